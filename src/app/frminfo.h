@@ -1,0 +1,16 @@
+#pragma once
+// The message dialog: one label and an Ok button; created once and reused.
+#include <QDialog>
+
+namespace Ui {
+class TfrmInfo;
+}
+
+class TfrmInfo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmInfo(QWidget *owner);
+    ~TfrmInfo() override;
+    void btnOkClick();
+    Ui::TfrmInfo *ui;
+};

@@ -1,0 +1,184 @@
+#include "app/frminterface.h"
+
+#include "app/exceptiondisplay.h"
+#include "app/frminfo.h"
+#include "app/frmprogress.h"
+#include "app/navlist.h"
+#include "platform/inifile.h"
+#include "platform/tag.h"
+#include "ui_frminterface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QScreen>
+#include <QUrl>
+
+TfrmInterface *frmInterface = nullptr;
+
+namespace {
+QString &programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString TfrmInterface::ProgramFolder()
+{
+    QString folder = programFolderOverride();
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void TfrmInterface::SetProgramFolder(const QString &folder) { programFolderOverride() = folder; }
+
+TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::TfrmInterface)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    ui->ControlsScene->setFixedSize(1044, 601);
+    setFixedSize(sizeHint());
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    BuildNavigationItems();
+    ConnectMenus();
+    frmInterface = this;
+    FormCreate();
+}
+
+TfrmInterface::~TfrmInterface()
+{
+    FormDestroy();
+    if (frmInterface == this)
+        frmInterface = nullptr;
+    delete ui;
+}
+
+void TfrmInterface::BuildNavigationItems()
+{
+    // Item 1 (About) starts in the visible list, the others wait in the hidden one.
+    for (int n = 1; n <= 10; ++n) {
+        auto *item = new NavItem(n);
+        (n == 1 ? ui->ListBox1 : ui->ListBox2)->insertItem(item);
+        connect(ui->ListBox1, &NavList::itemClicked, this, [this, item](NavItem *clicked) {
+            if (clicked == item)
+                ListBoxItemClick(item);
+        });
+    }
+}
+
+NavItem *TfrmInterface::NavigationItem(int n) const
+{
+    return findChild<NavItem *>(QStringLiteral("ListBoxItem%1").arg(n));
+}
+
+void TfrmInterface::GetXMLDBVersion()
+{
+    QString error;
+    if (!LoadLocalVersions(ProgramFolder() + QStringLiteral("version_control.xml"), &FXmlRoot,
+                           &FLocalProgramVersion, &FLocalDatabaseVersion, &error)) {
+        // Start-up carries on with empty installed versions: every later step expects the
+        // language file, the frame bytes and the flags.
+        FXmlRoot = VersionList();
+        FLocalProgramVersion.clear();
+        FLocalDatabaseVersion.clear();
+        ShowException(error);
+    }
+}
+
+void TfrmInterface::FormCreate()
+{
+    GetXMLDBVersion();
+
+    const QString langPath = ProgramFolder() + QStringLiteral("lang.ini");
+    FLangIni = std::make_unique<IniFile>();
+    QString error;
+    if (!FLangIni->load(langPath, &error)) {
+        // Keep the file as it is: an unreadable lang.ini is never overwritten at exit.
+        FLangIniUnreadable = true;
+        ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, error));
+    }
+
+    ui->web->setSource(QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("help/help_en.html")));
+
+    FFrameStart = 0xA5;
+    FFrameEnd = 0x5A;
+    FPendingUpgrade = 0;
+    FAutoReadCount = 0;
+    FStatusKey.clear();
+    FBusy = false;
+    FConnected = false;
+    FPolling = false;
+    FAutoUpdate = true;
+    FCaptureMode = false;
+    FCommEnabled = true;
+    FDisconnectSent = 0;
+    FProgressForm = nullptr;
+    FDeviceType.clear();
+    FHardwareVersion.clear();
+    FFirmwareVersion.clear();
+    FAddonBlock.fill(0);
+    FDeviceBlock.fill(0);
+
+    try {
+        ApplyLanguage();
+    } catch (const std::exception &e) {
+        // A faulty lang.ini ends the language step; start-up goes on with what it did.
+        std::fprintf(stderr, "quendral: applying lang.ini stopped: %s\n", e.what());
+    }
+
+    ui->ListBox1->setSelectedIndex(0);
+    FAddonBlock.fill(0);
+    ListBoxItemClick(NavigationItem(1));
+}
+
+void TfrmInterface::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    if (FAutoUpdate)
+        FAutoUpdate = false; // the one automatic update check belongs to this first activation
+}
+
+void TfrmInterface::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TfrmInterface::FormDestroy()
+{
+    if (FDestroyed || !FLangIni)
+        return;
+    FDestroyed = true;
+    if (FLangIniUnreadable)
+        return;
+    const QString common = QStringLiteral("common");
+    FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());
+    if (FCalcValuesLoaded)
+        for (int n = 1; n <= 19; ++n)
+            FLangIni->writeString(common, QStringLiteral("cacl%1").arg(n), CalcText(n));
+    // Written whole to a new file that replaces the old one, UTF-8 without byte-order mark.
+    QString error;
+    if (!FLangIni->save(&error))
+        ShowException(QStringLiteral("Cannot save %1: %2").arg(FLangIni->fileName(), error));
+}
+
+QString TfrmInterface::CalcText(int n) const
+{
+    const auto *box = findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(n));
+    return box ? box->text() : QString();
+}
+
+void TfrmInterface::SetCalcText(int n, const QString &text)
+{
+    if (auto *box = findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(n)))
+        box->setText(text);
+}

@@ -1,0 +1,198 @@
+#pragma once
+// The main window. It owns the program's shared state under the names the rest of the
+// program uses; each subsystem defines its group of members in its own folder
+// (frminterface_*.cpp in src/app, src/link, src/pages, src/tools).
+
+#include "link/settingslayout.h"
+#include "pages/paramodel.h"
+#include "tools/versionlist.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class IniFile;
+class HidDevice;
+class MyThread;
+class TfrmInfo;
+class TfrmProgress;
+class QAction;
+class QComboBox;
+class QLabel;
+class QObject;
+class QWidget;
+class NavItem;
+
+namespace Ui {
+class TfrmInterface;
+}
+
+// Interface language: value of [common] "lang" and tag of the language menu items.
+enum TUiLanguage { ulChinese = 1, ulEnglish = 2, ulGerman = 3, ulJapanese = 4 };
+// Where ShowInfo puts a message.
+enum TInfoMode { smLog = 0, smDialog = 1, smLogAndDialog = 2 };
+// Navigation page numbers (tags of the navigation items).
+enum TPageTag {
+    ptAbout = 0, ptParam1, ptParam2, ptParam3, ptParam4, ptParam5, ptParam6,
+    ptFirmware, ptRecorder, ptCalculator
+};
+
+class TfrmInterface : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmInterface(QWidget *parent = nullptr);
+    ~TfrmInterface() override;
+
+    // Folder of the program file, ending in a separator; tests point it elsewhere.
+    static QString ProgramFolder();
+    static void SetProgramFolder(const QString &folder);
+
+    // ---- Life cycle (src/app/frminterface.cpp)
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+
+    // ---- Texts (src/app/frminterface_lang.cpp)
+    QString GetLangKey(const QString &base) const;
+    // The [common] text of a base key in the interface language.
+    QString CommonText(const QString &base, const QString &def) const;
+    QString ReadSectionString(const QString &s1, const QString &s2, const QString &s3,
+                              const QString &s4, const QString &key, const QString &def) const;
+    int ReadSectionInteger(const QString &s1, const QString &s2, const QString &s3,
+                           const QString &s4, const QString &key, int def) const;
+    bool ReadSectionBool(const QString &s1, const QString &s2, const QString &s3,
+                         const QString &s4, const QString &key, bool def) const;
+    // The ticked language item's value (English when none is ticked).
+    TUiLanguage UiLanguage() const;
+    void ApplyLanguage();
+
+    // ---- Messages and progress (src/app/frminterface_info.cpp)
+    void ShowInfo(const QString &text, int mode);
+    // Opens a fresh progress window for a transfer of `maximum` bytes.
+    void OpenProgress(int maximum);
+    void CloseProgress();
+    // Block transfers move the bar: by n sent bytes, or to the running received count.
+    void AdvanceProgress(int bytes);
+    void SetProgress(int value);
+
+    // ---- Menus and device kinds (src/app/frminterface_menu.cpp)
+    void VersionClick(QAction *sender);
+    void DeviceKindClick(QAction *kind);
+    void Exit1Click();
+    void Help2Click();
+    void History1Click();
+    QString HelpPageName() const;
+
+    // ---- Context help (src/app/frminterface_help.cpp)
+    void ShowHelpPanel(int index);
+    // Loads program folder + name into the picture when the name is set and the file exists.
+    void LoadImageFile(QLabel *image, const QString &name);
+
+    // ---- Device link (src/link)
+    // Settings database for FDeviceType (src/link/frminterface_database.cpp).
+    void SelectDatabase();
+    // Device scan on arrival or removal of a HID device.
+    void HidCtlDeviceChange();
+
+    // ---- Parameter pages (src/pages)
+    // Loads the model of `section`, or of the identified device when it is empty.
+    void LoadParameterModel(const QString &section);
+    void BuildParameterPages();
+
+    // ---- Tools (src/tools)
+    // Recomputes the speed calculator page.
+    void Calculate();
+
+    // ---- Navigation (src/app/frminterface_nav.cpp)
+    void ListBoxItemClick(QObject *sender);
+    NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
+
+    // ---- Helpers that use no member state (src/app/utils.h has the free ones)
+    static int FindDefaultIndex(const QStringList &list);
+    static void SelectDefaultItem(QComboBox *combo);
+
+    // Calculator boxes 1..19 (compound boxes read through their text).
+    QString CalcText(int n) const;
+    void SetCalcText(int n, const QString &text);
+
+    Ui::TfrmInterface *ui;
+
+    // ---- Fields, in their declared order
+    HidDevice *FHidDevice = nullptr;
+    uint8_t FFrameStart = 0;
+    uint8_t FFrameEnd = 0;
+    QString FDeviceType;
+    QString FHardwareVersion;
+    QString FFirmwareVersion;
+    bool FConnected = false;
+    bool FPolling = false;
+    bool FAutoRead = false;
+    bool FReidentify = false;
+    bool FSoftwareTooOld = false;
+    bool FSettingsRead = false;
+    int32_t FAutoReadCount = 0;
+    std::array<uint8_t, 32768> FSettingsImage{};
+    TSettingsLayout FLayout;
+    std::array<uint8_t, 65> FRxBuffer{};
+    uint16_t FRxSize = 0;
+    int32_t FRxAvailable = 0;
+    std::unique_ptr<IniFile> FLangIni;
+    QString FStatusKey;
+    QString FDatabasePath;
+    int32_t FPendingUpgrade = 0;
+    bool FCaptureMode = false;
+    bool FMaskValid = false;
+    int32_t FRpmAvg = 0, FRpmMax = 0, FRpmMin = 0;
+    float FVoltageAvg = 0, FVoltageMax = 0, FVoltageMin = 0;
+    float FCurrentAvg = 0, FCurrentMax = 0, FCurrentMin = 0;
+    std::array<uint8_t, 16> FAddonBlock{};
+    std::array<uint8_t, 16> FDeviceBlock{};
+    bool FCommEnabled = false;
+    int32_t FDisconnectSent = 0;
+    VERSION FVersion;
+    MyThread *FPageThread = nullptr;
+    TfrmInfo *FInfoForm = nullptr;
+    QPointer<QWidget> FGraphForm;
+    TfrmProgress *FProgressForm = nullptr;
+    QPointer<QWidget> FUpdateForm;
+    QPointer<QWidget> FShowButton;
+    QString FDbVersion;
+    VersionList FXmlRoot; // the last loaded version list
+    QString FLocalProgramVersion;
+    QString FServerProgramVersion;
+    QString FLocalDatabaseVersion;
+    QString FServerDatabaseVersion;
+    QString FReadmeUrl;
+    QString FDownloadUrls;
+    QString FVersionListUrl;
+    bool FAutoUpdate = false;
+    bool FBusy = false;
+    bool FPageReady = false;
+
+    // Start-up state the exit save depends on: the calculator values are written back only
+    // when they were loaded from lang.ini, so a start-up that failed part-way cannot
+    // overwrite the user's stored values with defaults.
+    bool FCalcValuesLoaded = false;
+    // lang.ini exists but could not be read: it is left untouched at exit.
+    bool FLangIniUnreadable = false;
+    bool FDestroyed = false;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void BuildNavigationItems();
+    void ConnectMenus();
+    bool IsLanguageItem(const QAction *item) const;
+    QAction *TickedVersionItem() const;
+    void GetXMLDBVersion();
+    QString DatabaseVersionForTitle() const;
+
+    bool m_activated = false;
+};
+
+// The main window once created (the model-loading thread reaches it through this).
+extern TfrmInterface *frmInterface;

@@ -1,0 +1,76 @@
+// Messages to the log and the information dialog; the progress window of a transfer.
+#include "app/frminterface.h"
+
+#include "app/frminfo.h"
+#include "app/frmprogress.h"
+#include "platform/modal.h"
+#include "ui_frminfo.h"
+#include "ui_frminterface.h"
+#include "ui_frmprogress.h"
+
+#include <QTextCursor>
+
+void TfrmInterface::ShowInfo(const QString &text, int mode)
+{
+    if (mode != smDialog) {
+        // Newest message on top.
+        QPlainTextEdit *log = ui->eMessage;
+        if (log->document()->isEmpty()) {
+            log->setPlainText(text);
+        } else {
+            QTextCursor cursor(log->document());
+            cursor.movePosition(QTextCursor::Start);
+            cursor.insertText(text + QLatin1Char('\n'));
+        }
+    }
+    if (mode > smLog) {
+        if (!FInfoForm)
+            FInfoForm = new TfrmInfo(this);
+        FInfoForm->setStyle(style());
+        FInfoForm->ui->Label1->setText(text);
+        FInfoForm->setWindowTitle(CommonText(QStringLiteral("InfoTitle"), QStringLiteral("Information")));
+        FInfoForm->ui->btnOk->setText(CommonText(QStringLiteral("btn_Ok"), QStringLiteral("Ok")));
+        const QRect main = frameGeometry();
+        const QRect dialog = FInfoForm->frameGeometry();
+        FInfoForm->move(main.left() + (main.width() - dialog.width()) / 2,
+                        main.top() + (main.height() - dialog.height()) / 2);
+        RunModal(FInfoForm);
+    }
+}
+
+void TfrmInterface::OpenProgress(int maximum)
+{
+    CloseProgress();
+    FProgressForm = new TfrmProgress(this);
+    FProgressForm->setStyle(style());
+    FProgressForm->ui->Label1->setText(
+        CommonText(QStringLiteral("Process"), QStringLiteral("Progress Status: Please Wait...")));
+    FProgressForm->ui->ProgressBar1->setMaximum(maximum);
+    FProgressForm->ui->ProgressBar1->setValue(0);
+    const QRect main = frameGeometry();
+    FProgressForm->move(main.center() - QPoint(FProgressForm->width() / 2, FProgressForm->height() / 2));
+    FProgressForm->show();
+}
+
+void TfrmInterface::CloseProgress()
+{
+    delete FProgressForm;
+    FProgressForm = nullptr;
+}
+
+void TfrmInterface::AdvanceProgress(int bytes)
+{
+    if (FProgressForm)
+        SetProgress(FProgressForm->ui->ProgressBar1->value() + bytes);
+}
+
+void TfrmInterface::SetProgress(int value)
+{
+    if (!FProgressForm)
+        return;
+    QProgressBar *bar = FProgressForm->ui->ProgressBar1;
+    if (value > bar->maximum())
+        return; // a value past the maximum is not applied
+    bar->setValue(value);
+    FProgressForm->repaint();
+}

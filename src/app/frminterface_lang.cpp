@@ -1,0 +1,306 @@
+// Text lookup in lang.ini and applying language, icons and skin to the main window.
+#include "app/frminterface.h"
+
+#include "app/navlist.h"
+#include "platform/inifile.h"
+#include "ui_frminterface.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <optional>
+
+namespace {
+
+const QString kCommon = QStringLiteral("common");
+
+struct Caption {
+    const char *key;
+    const char *def;
+    const char *control;
+};
+
+// Fixed captions in the order they are applied.
+const Caption kCaptions[] = {
+    {"TabAbout", "About", "tabLabel1"},
+    {"TabFirmware", "Firmware Update", "tabLabel8"},
+    {"TabData", "Data Recorder", "tabLabel9"},
+    {"TabCale", "Speed Calculator", "tabLabel10"},
+    {"StateGroup", "Connection Status", "GroupBox1"},
+    {"Esc", "ESC Speed Controller", "Label1"},
+    {"Busy", "Busy", "Label2"},
+    {"SettingGroup", "Settings Control", "GroupBox2"},
+    {"Update", "Apply", "btnUpdate"},
+    {"Default", "Default", "btnDefault"},
+    {"UpdateHelp", "Send settings to ESC", "Label9"},
+    {"DefaultHelp", "Restore ESC to default", "Label10"},
+    {"Info", "Information", "Label3"},
+    {"Upgrade", "Update", "btnUpgrade"},
+    {"Controller", "Device Type", "Label4"},
+    {"Hardware", "Hardware Version", "Label5"},
+    {"Firmware", "Firmware Version", "Label6"},
+    {"UpgradeFirmware", "Available Versions", "Label7"},
+    {"Process", "Progress Status: Please Wait...", "Label8"},
+    {"Version", "Database Version:", "lVersion"},
+    {"File", "&File", "File1"},
+    {"File_menu_english", "English(&E)", "English1"},
+    {"File_menu_german", "German(&G)", "German1"},
+    {"File_menu_japanese", "Japanese(&J)", "Japanese1"},
+    {"File_menu_chinese", "Traditional Chinese(&C)", "Chinese1"},
+    {"File_menu_export", "Export Settings", "Export1"},
+    {"File_menu_import", "Import Settings", "Import1"},
+    {"File_menu_print", "Print Settings", "Print1"},
+    {"File_menu_style", "Style", "Style1"},
+    {"File_menu_version", "Demo Mode", "Version1"},
+    {"File_menu_demo", "Demo Mode", "Demo1"},
+    {"File_menu_exit", "Exit(&X)", "Exit1"},
+    {"Device", "Device(&D)", "Device1"},
+    {"Device_menu_esc", "ESC Speed Controller", "ESCSpeedController1"},
+    {"Device_menu_motor", "Motor Checker", "MotorChecker1"},
+    {"Device_menu_lcd", "TELIM Multifunction Program Box", "LCDProgramCard1"},
+    {"Help", "Help(&H)", "Help1"},
+    {"Help_menu_help", "Help(&H)...", "Help2"},
+    {"Help_menu_about", "About(&A)...", "About1"},
+    {"Help_menu_history", "Revision History(&R)...", "History1"},
+    {"Help_menu_update", "Update(&U)...", "Update1"},
+    {"Help_menu_dbupdate", "Database Update(&D)...", "DBUpdate"},
+    {"Desired_head_speed", "Desired Head Speed", "calcLabel1"},
+    {"Teeth_of_main_gear", "Main Drive Gear", "calcLabel2"},
+    {"Teeth_of_pinion", "Motor Pinion Gear", "calcLabel3"},
+    {"Magnetic_poles", "Pair of Magnetic Poles", "calcLabel4"},
+    {"Kv_of_motor", "KV of Motor", "calcLabel5"},
+    {"Number_of_cells", "Number of cells", "calcLabel6"},
+    {"Battery_type_for_voltage_cell", "Voltage/cell (Normal/Max/Min)", "calcLabel7"},
+    {"Battery_voltage", "Battery Voltage (Normal/Max/Min)", "calcLabel10"},
+    {"Head_remainder_enough", "Corresponding Head Speed (Normal/Max/Min)", "calcLabel13"},
+    {"Should_set_governor_area", "Should Set Governor Area", "calcCaption16"},
+    {"Should_set_throttle_value", "Should Set Throttle Value", "calcCaption17"},
+    {"Warning",
+     "Warning! This calculator is ONLY available for KORVA Veltrion series ESC. The misuse with "
+     "other brands ESCs may cause unpredictable effect.",
+     "calcLabel16"},
+};
+
+const char *const kCalcDefaults[19] = {"2300", "153", "16",   "4",     "740",   "12",
+                                       "3.3V", "3.6V", "2.7V", "39.6V", "42.2V", "32.4V",
+                                       "3064", "3343", "2507", "Governor_High", "77.5%",
+                                       "21993.75", "87975"};
+
+// Writes a caption to whatever kind of control carries the name.
+void setCaption(QObject *o, const QString &text)
+{
+    if (auto *a = qobject_cast<QAction *>(o))
+        a->setText(text);
+    else if (auto *m = qobject_cast<QMenu *>(o))
+        m->setTitle(text);
+    else if (auto *g = qobject_cast<QGroupBox *>(o))
+        g->setTitle(text);
+    else if (auto *b = qobject_cast<QAbstractButton *>(o))
+        b->setText(text);
+    else if (auto *l = qobject_cast<QLabel *>(o))
+        l->setText(text);
+}
+
+QString withoutAccessKey(QString text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1String("\x01"), QLatin1String("&"));
+    return text;
+}
+
+// "demo": a number (0 false, other true) or the word true/false in any letter case.
+std::optional<bool> parseBoolText(const QString &text)
+{
+    int v = 0;
+    if (IniFile::parseInteger(text, &v))
+        return v != 0;
+    if (text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+TUiLanguage TfrmInterface::UiLanguage() const
+{
+    if (ui->Chinese1->isChecked())
+        return ulChinese;
+    if (ui->German1->isChecked())
+        return ulGerman;
+    if (ui->Japanese1->isChecked())
+        return ulJapanese;
+    return ulEnglish;
+}
+
+QString TfrmInterface::GetLangKey(const QString &base) const
+{
+    if (ui->Chinese1->isChecked())
+        return QStringLiteral("cht") + base;
+    if (ui->German1->isChecked())
+        return QStringLiteral("de") + base;
+    if (ui->Japanese1->isChecked())
+        return QStringLiteral("jp") + base;
+    return QStringLiteral("eng") + base;
+}
+
+QString TfrmInterface::CommonText(const QString &base, const QString &def) const
+{
+    return FLangIni ? FLangIni->readString(kCommon, GetLangKey(base), def) : def;
+}
+
+namespace {
+const QString *firstSection(const QString &s1, const QString &s2, const QString &s3, const QString &s4)
+{
+    for (const QString *s : {&s1, &s2, &s3, &s4})
+        if (!s->isEmpty())
+            return s;
+    return nullptr;
+}
+} // namespace
+
+QString TfrmInterface::ReadSectionString(const QString &s1, const QString &s2, const QString &s3,
+                                         const QString &s4, const QString &key, const QString &def) const
+{
+    const QString *s = firstSection(s1, s2, s3, s4);
+    return s && FLangIni ? FLangIni->readString(*s, key, def) : def;
+}
+
+int TfrmInterface::ReadSectionInteger(const QString &s1, const QString &s2, const QString &s3,
+                                      const QString &s4, const QString &key, int def) const
+{
+    const QString *s = firstSection(s1, s2, s3, s4);
+    return s && FLangIni ? FLangIni->readInteger(*s, key, def) : def;
+}
+
+bool TfrmInterface::ReadSectionBool(const QString &s1, const QString &s2, const QString &s3,
+                                    const QString &s4, const QString &key, bool def) const
+{
+    const QString *s = firstSection(s1, s2, s3, s4);
+    return s && FLangIni ? FLangIni->readBool(*s, key, def) : def;
+}
+
+QString TfrmInterface::DatabaseVersionForTitle() const
+{
+    const QString &v = FLocalDatabaseVersion;
+    if (ui->Chinese1->isChecked() || ui->Japanese1->isChecked())
+        return v;
+    // Year-month-day is shown month-day-year: 2018-05-21 becomes 05-21-2018.
+    const QString year = v.left(4);
+    const qsizetype hyphen = v.indexOf(QLatin1Char('-')); // -1 reads as "no hyphen": from the start
+    const QString monthDay = v.mid(hyphen + 1, 5);
+    return monthDay + QLatin1Char('-') + year;
+}
+
+void TfrmInterface::ApplyLanguage()
+{
+    const IniFile &ini = *FLangIni;
+
+    // 1. Language, at start-up only (no item ticked yet).
+    if (!ui->Chinese1->isChecked() && !ui->English1->isChecked() && !ui->German1->isChecked() &&
+        !ui->Japanese1->isChecked()) {
+        const int lang = ini.readInteger(kCommon, QStringLiteral("lang"), ulEnglish);
+        ui->Chinese1->setChecked(lang == ulChinese);
+        ui->German1->setChecked(lang == ulGerman);
+        ui->Japanese1->setChecked(lang == ulJapanese);
+        ui->English1->setChecked(lang != ulChinese && lang != ulGerman && lang != ulJapanese);
+    }
+
+    // 2. Section names in file order.
+    const QStringList sections = ini.sections();
+
+    // 3. Window icon, the name taken as written.
+    const QString icon = ini.readString(kCommon, QStringLiteral("icon"), QString());
+    if (!icon.isEmpty() && QFile::exists(icon))
+        setWindowIcon(QIcon(icon));
+
+    // 4. About logo.
+    ui->imgLogo->setGeometry(ini.readInteger(kCommon, QStringLiteral("aboutimage_x"), 20),
+                             ini.readInteger(kCommon, QStringLiteral("aboutimage_y"), 20),
+                             ini.readInteger(kCommon, QStringLiteral("aboutimage_w"), 589),
+                             ini.readInteger(kCommon, QStringLiteral("aboutimage_h"), 427));
+    LoadImageFile(ui->imgLogo, ini.readString(kCommon, QStringLiteral("aboutimage"), QString()));
+
+    // 5. Navigation icons of the fixed pages.
+    const std::pair<const char *, int> icons[] = {
+        {"abouticon", 1}, {"firmwareicon", 8}, {"dataicon", 9}, {"calcicon", 10}};
+    for (const auto &[key, n] : icons)
+        LoadImageFile(NavigationItem(n)->image(), ini.readString(kCommon, QLatin1String(key), QString()));
+
+    // 6. Title with the installed database version.
+    setWindowTitle(CommonText(QStringLiteral("Title"), QStringLiteral("KORVA TELIM Quendral")) +
+                   QStringLiteral("        Database: ") + DatabaseVersionForTitle());
+
+    // 7. Fixed captions.
+    for (const Caption &c : kCaptions)
+        if (QObject *o = findChild<QObject *>(QLatin1String(c.control)))
+            setCaption(o, CommonText(QLatin1String(c.key), QString::fromUtf8(c.def)));
+
+    // 8. Connect button.
+    ui->btnConnect->setText(FCommEnabled ? CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
+                                         : CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
+
+    // 9. Device label: the caption of the ticked device kind.
+    for (QAction *kind : {ui->ESCSpeedController1, ui->MotorChecker1, ui->LCDProgramCard1})
+        if (kind->isChecked()) {
+            ui->Label1->setText(withoutAccessKey(kind->text()));
+            if (kind == ui->LCDProgramCard1 && !ui->eController->text().isEmpty())
+                ui->eController->setText(withoutAccessKey(kind->text()));
+        }
+
+    // 10. First run: one menu item per device-version section, calculator values, "autoupdate".
+    if (ui->Version1->actions().size() < 3) {
+        for (const QString &section : sections) {
+            if (section == kCommon)
+                continue;
+            const QString demoText = ini.readString(section, QStringLiteral("demo"), section);
+            const std::optional<bool> demo = parseBoolText(demoText);
+            if (!demo)
+                ShowInfo(QStringLiteral("lang.ini: section [%1] has no valid \"demo\" value; it is not offered "
+                                        "as a demonstration model.")
+                             .arg(section),
+                         smLog);
+            auto *item = new QAction(ini.readString(section, QStringLiteral("name"), section), ui->Version1);
+            item->setObjectName(QStringLiteral("VersionItem"));
+            item->setData(section); // the section the model loader reads
+            item->setToolTip(section);
+            item->setCheckable(true);
+            item->setVisible(demo.value_or(false));
+            connect(item, &QAction::triggered, this, [this, item] { VersionClick(item); });
+            ui->Version1->addAction(item);
+        }
+        for (int n = 1; n <= 19; ++n)
+            SetCalcText(n, ini.readString(kCommon, QStringLiteral("cacl%1").arg(n),
+                                          QString::fromLatin1(kCalcDefaults[n - 1])));
+        FCalcValuesLoaded = true;
+        if (FAutoUpdate)
+            FAutoUpdate = ini.readBool(kCommon, QStringLiteral("autoupdate"), true);
+    }
+
+    // 11. Navigation background.
+    const QString styleImage = ini.readString(kCommon, QStringLiteral("styleimage"), QString());
+    if (!styleImage.isEmpty() && QFile::exists(ProgramFolder() + styleImage)) {
+        QPixmap background;
+        if (background.load(ProgramFolder() + styleImage))
+            ui->ListBox1->setBackground(background);
+        else
+            ShowInfo(QStringLiteral("Cannot read the picture %1").arg(styleImage), smLog);
+    }
+
+    // 12. Label style "labelstyle2": light text for dark backgrounds.
+    if (ini.readBool(kCommon, QStringLiteral("stylecolor"), false))
+        for (int n = 1; n <= 10; ++n)
+            if (NavItem *item = NavigationItem(n)) {
+                item->label()->setProperty("labelstyle", QStringLiteral("labelstyle2"));
+                item->label()->setStyleSheet(QStringLiteral("color: #ffffff; font-weight: bold;"));
+            }
+
+    // 13. Settings database for the current device type.
+    SelectDatabase();
+}

@@ -1,0 +1,154 @@
+// Menus: interface language, demonstration models, device kinds, help and history.
+#include "app/frminterface.h"
+
+#include "app/lamp.h"
+#include "app/navlist.h"
+#include "platform/inifile.h"
+#include "platform/shell.h"
+#include "platform/tag.h"
+#include "ui_frminterface.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void TfrmInterface::ConnectMenus()
+{
+    auto *languages = new QActionGroup(this);
+    const std::pair<QAction *, int> langs[] = {
+        {ui->Chinese1, ulChinese}, {ui->English1, ulEnglish}, {ui->German1, ulGerman}, {ui->Japanese1, ulJapanese}};
+    for (const auto &[action, tag] : langs) {
+        SetTag(action, tag);
+        languages->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] { VersionClick(action); });
+    }
+    auto *kinds = new QActionGroup(this);
+    for (QAction *kind : {ui->ESCSpeedController1, ui->MotorChecker1, ui->LCDProgramCard1}) {
+        kinds->addAction(kind);
+        connect(kind, &QAction::triggered, this, [this, kind] { DeviceKindClick(kind); });
+    }
+    connect(ui->Exit1, &QAction::triggered, this, &TfrmInterface::Exit1Click);
+    ui->Help2->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(ui->Help2, &QAction::triggered, this, &TfrmInterface::Help2Click);
+    connect(ui->History1, &QAction::triggered, this, &TfrmInterface::History1Click);
+}
+
+bool TfrmInterface::IsLanguageItem(const QAction *item) const
+{
+    return item == ui->Chinese1 || item == ui->English1 || item == ui->German1 || item == ui->Japanese1;
+}
+
+QAction *TfrmInterface::TickedVersionItem() const
+{
+    for (QAction *a : ui->Version1->actions())
+        if (a->objectName() == QLatin1String("VersionItem") && a->isChecked())
+            return a;
+    return nullptr;
+}
+
+void TfrmInterface::VersionClick(QAction *sender)
+{
+    QAction *version = nullptr;
+    if (IsLanguageItem(sender)) {
+        // Clicking the ticked language keeps it ticked.
+        if (!ui->Chinese1->isChecked() && !ui->English1->isChecked() && !ui->German1->isChecked() &&
+            !ui->Japanese1->isChecked())
+            sender->setChecked(true);
+        // A language change while a demonstration model is shown rebuilds that model's pages.
+        version = TickedVersionItem();
+    } else {
+        version = sender;
+        // Version items form one radio group; a click on the ticked one unticks it.
+        if (version->isChecked())
+            for (QAction *a : ui->Version1->actions())
+                if (a != version && a->objectName() == QLatin1String("VersionItem"))
+                    a->setChecked(false);
+    }
+
+    ApplyLanguage();
+
+    if (version) {
+        ui->Demo1->setChecked(version->isChecked());
+        ui->Circle1->setFill(QString::fromLatin1(Lamp::Off));
+        ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
+        FDeviceType.clear();
+        FHardwareVersion.clear();
+        FFirmwareVersion.clear();
+        FConnected = false;
+        LoadParameterModel(version->data().toString());
+    } else {
+        LoadParameterModel(QString());
+    }
+    BuildParameterPages();
+    ui->ListBox1->setSelectedIndex(0);
+    ListBoxItemClick(NavigationItem(1));
+}
+
+void TfrmInterface::Exit1Click() { close(); }
+
+void TfrmInterface::DeviceKindClick(QAction *kind)
+{
+    struct Kind {
+        QAction *item;
+        uint8_t start, end;
+        int navIndex;
+        bool escControls;
+    };
+    const Kind kinds[] = {{ui->ESCSpeedController1, 0xA5, 0x5A, 0, true},
+                          {ui->MotorChecker1, 0xA6, 0x6A, 1, false},
+                          {ui->LCDProgramCard1, 0xC3, 0x3C, 1, false}};
+    for (const Kind &k : kinds) {
+        if (k.item != kind)
+            continue;
+        ui->Label1->setText(QString(kind->text()).remove(QLatin1Char('&')));
+        ui->ListBox1->setSelectedIndex(k.navIndex);
+        ListBoxItemClick(NavigationItem(1));
+        FFrameStart = k.start;
+        FFrameEnd = k.end;
+        ui->GroupBox2->setVisible(k.escControls);
+        FReidentify = true;
+        FBusy = false;
+        FPolling = false;
+        FConnected = false;
+        LoadParameterModel(QString());
+        BuildParameterPages();
+        kind->setChecked(true);
+        ui->btnConnect->setVisible(k.escControls);
+        for (QAction *a : {ui->Export1, ui->Import1, ui->Print1})
+            a->setEnabled(k.escControls);
+    }
+}
+
+QString TfrmInterface::HelpPageName() const
+{
+    switch (UiLanguage()) {
+    case ulChinese:
+        return QStringLiteral("help_ch.html");
+    case ulGerman:
+        return QStringLiteral("help_de.html");
+    case ulJapanese:
+        return QStringLiteral("help_jp.html");
+    default:
+        return QStringLiteral("help_en.html");
+    }
+}
+
+void TfrmInterface::Help2Click()
+{
+    const QString file = ProgramFolder() + QStringLiteral("help/") + HelpPageName();
+    if (QFile::exists(file))
+        ShellOpen(QUrl::fromLocalFile(file));
+}
+
+void TfrmInterface::History1Click()
+{
+    static const char *const prefixes[] = {"", "cht", "eng", "de", "jp"};
+    const QString key = QLatin1String(prefixes[UiLanguage()]) + QStringLiteral("History");
+    const QString value = FLangIni->readString(QStringLiteral("common"), key, QString());
+    if (value.isEmpty())
+        return;
+    const QUrl url = value.contains(QLatin1String("://")) ? QUrl(value)
+                                                          : QUrl::fromLocalFile(QFileInfo(value).absoluteFilePath());
+    ShellOpen(url);
+}

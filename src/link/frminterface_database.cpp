@@ -1,0 +1,4 @@
+// Settings databases and the firmware page.
+#include "app/frminterface.h"
+
+void TfrmInterface::SelectDatabase() {}

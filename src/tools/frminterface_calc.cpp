@@ -1,0 +1,4 @@
+// The speed and governor calculator page.
+#include "app/frminterface.h"
+
+void TfrmInterface::Calculate() {}
