@@ -1,0 +1,269 @@
+#include "app/frminterface.h"
+#include "app/frminfo.h"
+#include "app/frmprogress.h"
+#include "app/navlist.h"
+#include "platform/inifile.h"
+#include "support/programfolder.h"
+#include "ui_frminterface.h"
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TfrmInterface> start()
+    {
+        auto w = std::make_unique<TfrmInterface>();
+        return w;
+    }
+    QStringList logLines(TfrmInterface &w) { return w.ui->eMessage->toPlainText().split('\n'); }
+
+    ProgramFolder folder;
+};
+
+TEST_F(MainWindowTest, StartsWithTitleAboutPageAndDefaults)
+{
+    auto w = start();
+    EXPECT_EQ(w->windowTitle(), "KORVA TELIM Quendral        Database: 12-01-2026");
+    EXPECT_EQ(w->ui->ControlsScene->size(), QSize(1044, 601));
+    EXPECT_TRUE(w->ui->English1->isChecked());
+    EXPECT_EQ(w->FFrameStart, 0xA5);
+    EXPECT_EQ(w->FFrameEnd, 0x5A);
+    EXPECT_TRUE(w->FCommEnabled);
+    EXPECT_FALSE(w->FBusy);
+    EXPECT_FALSE(w->ui->tabLayout1->isHidden());
+    for (int n = 2; n <= 10; ++n)
+        EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden()) << n;
+    EXPECT_EQ(w->ui->ListBox1->count(), 1);
+    EXPECT_EQ(w->ui->ListBox1->selectedIndex(), 0);
+    EXPECT_EQ(w->ui->web->source().fileName(), "help_en.html");
+    EXPECT_EQ(w->CalcText(9), "2.7V");
+    EXPECT_TRUE(folder.dialogs.isEmpty());
+}
+
+TEST_F(MainWindowTest, TitleShowsTheDatabaseDateByLanguage)
+{
+    struct {
+        int lang;
+        const char *version, *shown;
+    } cases[] = {
+        {2, "2018-05-21", "05-21-2018"}, {3, "2018-05-21", "05-21-2018"}, {1, "2018-05-21", "2018-05-21"},
+        {4, "2018-05-21", "2018-05-21"}, {2, "", "-"},                    {2, "20180521", "20180-2018"},
+    };
+    for (const auto &c : cases) {
+        folder.write("version_control.xml", QString("<v><Software><Version>1</Version></Software><Database>"
+                                                    "<Version>%1</Version></Database></v>")
+                                                .arg(c.version)
+                                                .toUtf8());
+        IniFile ini(folder.path("lang.ini"));
+        ini.writeInteger("common", "lang", c.lang);
+        ini.save();
+        auto w = start();
+        EXPECT_TRUE(w->windowTitle().endsWith(QString("Database: ") + c.shown)) << w->windowTitle().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, LanguageKeysAndCaptions)
+{
+    IniFile ini(folder.path("lang.ini"));
+    struct {
+        int lang;
+        const char *prefix;
+    } cases[] = {{1, "cht"}, {2, "eng"}, {3, "de"}, {4, "jp"}, {7, "eng"}};
+    for (const auto &c : cases) {
+        IniFile edit(folder.path("lang.ini"));
+        edit.writeInteger("common", "lang", c.lang);
+        edit.save();
+        auto w = start();
+        EXPECT_EQ(w->GetLangKey("Title"), QString(c.prefix) + "Title");
+        // Every caption comes from the key of the chosen language.
+        EXPECT_EQ(w->ui->btnUpdate->text(), ini.readString("common", QString(c.prefix) + "Update", "?"));
+        EXPECT_EQ(w->ui->GroupBox1->title(), ini.readString("common", QString(c.prefix) + "StateGroup", "?"));
+        EXPECT_EQ(w->ui->Device1->title(), ini.readString("common", QString(c.prefix) + "Device", "?"));
+        EXPECT_TRUE(w->windowTitle().startsWith(ini.readString("common", QString(c.prefix) + "Title", "?")));
+    }
+}
+
+TEST_F(MainWindowTest, WithoutLangIniEverythingIsEnglishAndExitCreatesIt)
+{
+    folder.remove("lang.ini");
+    {
+        auto w = start();
+        EXPECT_EQ(w->windowTitle().left(20), "KORVA TELIM Quendral");
+        EXPECT_EQ(w->ui->btnDefault->text(), "Default");
+        EXPECT_EQ(w->ui->Japanese1->text(), "Japanese(&J)");
+        w->ui->German1->trigger();
+        EXPECT_EQ(w->GetLangKey("x"), "dex");
+    }
+    const QByteArray saved = folder.read("lang.ini");
+    EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF"));
+    IniFile ini(folder.path("lang.ini"));
+    EXPECT_EQ(ini.keys("common").size(), 20);
+    EXPECT_EQ(ini.readInteger("common", "lang", 0), 3);
+    EXPECT_EQ(ini.readString("common", "cacl1", ""), "2300");
+    EXPECT_EQ(ini.readString("common", "cacl19", ""), "87975");
+}
+
+TEST_F(MainWindowTest, ExitSavesLanguageAndCalculatorWithoutMark)
+{
+    QByteArray original = folder.read("lang.ini");
+    folder.write("lang.ini", "\xEF\xBB\xBF" + original);
+    {
+        auto w = start();
+        w->ui->Japanese1->trigger();
+        w->SetCalcText(9, "3.0V");
+        w->SetCalcText(16, "Governor_Low");
+    }
+    const QByteArray saved = folder.read("lang.ini");
+    EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(saved.endsWith("\r\n"));
+    IniFile ini(folder.path("lang.ini"));
+    EXPECT_EQ(ini.readInteger("common", "lang", 0), 4);
+    EXPECT_EQ(ini.readString("common", "cacl9", ""), "3.0V");
+    EXPECT_EQ(ini.readString("common", "cacl16", ""), "Governor_Low");
+    // Everything else survives, comments included.
+    EXPECT_TRUE(saved.startsWith("; Quendral"));
+    IniFile before;
+    before.parse(original);
+    EXPECT_EQ(ini.readString("common", "jpTitle", ""), before.readString("common", "jpTitle", "?"));
+}
+
+TEST_F(MainWindowTest, UnreadableLangIniIsNeverOverwritten)
+{
+    // A lang.ini that exists but cannot be read (here: a folder of that name, which even root
+    // cannot read as a file) is reported once and never replaced at exit.
+    folder.remove("lang.ini");
+    ASSERT_TRUE(QDir().mkpath(folder.path("lang.ini")));
+    {
+        auto w = start();
+        EXPECT_EQ(w->ui->btnUpdate->text(), "Apply");
+    }
+    EXPECT_EQ(folder.dialogs.size(), 1); // the read error; no attempt to save over it
+    EXPECT_TRUE(QFileInfo(folder.path("lang.ini")).isDir());
+}
+
+TEST_F(MainWindowTest, BrokenVersionFileStillStartsCompletely)
+{
+    for (const QByteArray &xml : {QByteArray(), QByteArray("<v><Software/>"), QByteArray("not xml"),
+                                  QByteArray("<v><Software><Version>1</Version></Software></v>")}) {
+        folder.dialogs.clear();
+        if (xml.isNull())
+            folder.remove("version_control.xml");
+        else
+            folder.write("version_control.xml", xml);
+        {
+            auto w = start();
+            EXPECT_EQ(folder.dialogs.size(), 1) << xml.constData();
+            EXPECT_TRUE(w->FLocalDatabaseVersion.isEmpty());
+            EXPECT_EQ(w->FFrameStart, 0xA5); // the later start-up steps ran
+            EXPECT_TRUE(w->FCommEnabled);
+            EXPECT_TRUE(w->windowTitle().endsWith("Database: -"));
+        }
+        EXPECT_EQ(IniFile(folder.path("lang.ini")).readString("common", "cacl1", ""), "2300");
+    }
+}
+
+TEST_F(MainWindowTest, ShowInfoModes)
+{
+    auto w = start();
+    struct {
+        int mode;
+        bool logged, dialog;
+    } cases[] = {{0, true, false}, {1, false, true}, {2, true, true}, {-1, true, false}, {5, true, true}};
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString text = QString("message %1").arg(++n);
+        const qsizetype dialogsBefore = folder.dialogs.size();
+        w->ShowInfo(text, c.mode);
+        EXPECT_EQ(logLines(*w).first() == text, c.logged) << c.mode;
+        EXPECT_EQ(folder.dialogs.size() - dialogsBefore, c.dialog ? 1 : 0) << c.mode;
+        if (c.dialog) {
+            EXPECT_TRUE(folder.dialogs.last().contains(text));
+        }
+    }
+    // Newest on top; one dialog object reused.
+    EXPECT_EQ(logLines(*w).mid(0, 3), (QStringList{"message 5", "message 4", "message 3"}));
+    EXPECT_EQ(w->findChildren<TfrmInfo *>().size(), 1);
+}
+
+TEST_F(MainWindowTest, InfoDialogCaptionFollowsTheLanguage)
+{
+    IniFile ini(folder.path("lang.ini"));
+    ini.writeString("common", "engInfoTitle", "Notice");
+    ini.save();
+    auto w = start();
+    w->ShowInfo("x", smDialog);
+    EXPECT_EQ(w->FInfoForm->windowTitle(), "Notice");
+    ini.deleteKey("common", "engInfoTitle");
+    ini.save();
+    w->FLangIni->deleteKey("common", "engInfoTitle");
+    w->ShowInfo("y", smDialog);
+    EXPECT_EQ(w->FInfoForm->windowTitle(), "Information");
+}
+
+TEST_F(MainWindowTest, ProgressWindowReplacesAndCapsTheBar)
+{
+    auto w = start();
+    w->OpenProgress(100);
+    TfrmProgress *first = w->FProgressForm;
+    w->AdvanceProgress(60);
+    w->AdvanceProgress(60); // would pass the maximum: not applied
+    EXPECT_EQ(w->FProgressForm->findChild<QProgressBar *>("ProgressBar1")->value(), 60);
+    w->SetProgress(100);
+    EXPECT_EQ(w->FProgressForm->findChild<QProgressBar *>("ProgressBar1")->value(), 100);
+    w->OpenProgress(240);
+    EXPECT_NE(w->FProgressForm, first);
+    EXPECT_EQ(w->FProgressForm->findChild<QProgressBar *>("ProgressBar1")->value(), 0);
+    EXPECT_EQ(w->findChildren<TfrmProgress *>().size(), 1);
+    w->CloseProgress();
+    EXPECT_EQ(w->FProgressForm, nullptr);
+}
+
+TEST_F(MainWindowTest, NavigationShowsOnePageAndTheHelpColumn)
+{
+    auto w = start();
+    struct {
+        int tag;
+        const char *page;
+        bool helpColumn;
+    } cases[] = {{9, "tabLayout10", true}, {8, "tabLayout9", false}, {0, "tabLayout1", false},
+                 {6, "tabLayout7", true},  {1, "tabLayout2", true},  {7, "tabLayout8", true}};
+    for (const auto &c : cases) {
+        QObject sender;
+        sender.setProperty("tag", c.tag);
+        w->ListBoxItemClick(&sender);
+        for (int n = 1; n <= 10; ++n) {
+            const QString name = QString("tabLayout%1").arg(n);
+            EXPECT_EQ(!w->findChild<QWidget *>(name)->isHidden(), name == c.page) << c.tag << " " << n;
+        }
+        EXPECT_EQ(!w->ui->Panel6->isHidden(), c.helpColumn) << c.tag;
+        EXPECT_EQ(w->ui->Panel2->width(), 215);
+        EXPECT_EQ(w->ui->web->x(), 1080); // out of view until a control has the focus
+    }
+    QObject outside;
+    outside.setProperty("tag", 12);
+    w->ListBoxItemClick(&outside);
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden());
+    EXPECT_TRUE(w->ui->Panel6->isHidden());
+}
+
+TEST_F(MainWindowTest, SectionReadersUseTheFirstNamedSectionOnly)
+{
+    auto w = start();
+    w->FLangIni->writeString("S2", "key", "two");
+    w->FLangIni->writeString("S3", "key", "three");
+    w->FLangIni->writeString("S3", "other", "only-in-three");
+    EXPECT_EQ(w->ReadSectionString("", "S2", "S3", "", "key", "d"), "two");
+    EXPECT_EQ(w->ReadSectionString("", "S2", "S3", "", "other", "d"), "d");
+    EXPECT_EQ(w->ReadSectionString("", "", "", "", "key", "d"), "d");
+    w->FLangIni->writeString("S2", "n", "0x10");
+    EXPECT_EQ(w->ReadSectionInteger("s2", "", "", "", "N", 0), 16);
+    EXPECT_FALSE(w->ReadSectionBool("nosuch", "S2", "", "", "n", false));
+}
+
+} // namespace

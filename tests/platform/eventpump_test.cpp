@@ -1,0 +1,59 @@
+#include "platform/eventpump.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(VirtualEventPump, RunsCallbacksInTimeOrderAndStopsAtTheCondition)
+{
+    VirtualEventPump pump;
+    const quint64 t0 = pump.tickCount();
+    std::vector<int> order;
+    bool done = false;
+    pump.post(30, [&] { order.push_back(30); });
+    pump.post(10, [&] { order.push_back(10); });
+    pump.post(20, [&] {
+        order.push_back(20);
+        done = true;
+    });
+    EXPECT_TRUE(pump.pumpUntil([&] { return done; }, t0 + 1000));
+    EXPECT_EQ(order, (std::vector<int>{10, 20}));
+    EXPECT_EQ(pump.tickCount(), t0 + 20); // stops right where the condition came true
+    pump.runAll();
+    EXPECT_EQ(order, (std::vector<int>{10, 20, 30}));
+}
+
+TEST(VirtualEventPump, DeadlineAndCancel)
+{
+    VirtualEventPump pump;
+    const quint64 t0 = pump.tickCount();
+    bool ran = false;
+    const quint64 id = pump.post(50, [&] { ran = true; });
+    EXPECT_FALSE(pump.pumpUntil([] { return false; }, t0 + 40));
+    EXPECT_EQ(pump.tickCount(), t0 + 40);
+    EXPECT_FALSE(ran);
+    pump.cancel(id);
+    pump.waitMilliseconds(100);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(pump.tickCount(), t0 + 140);
+}
+
+TEST(QtEventPump, WakesOnEventsAndHonoursTheDeadline)
+{
+    QtEventPump pump;
+    bool flag = false;
+    pump.post(5, [&] {
+        flag = true;
+        pump.wake();
+    });
+    const quint64 start = pump.tickCount();
+    EXPECT_TRUE(pump.pumpUntil([&] { return flag; }, start + 5000));
+    EXPECT_LT(pump.tickCount() - start, 4000u); // woken by the event, not by the deadline
+
+    const quint64 before = pump.tickCount();
+    EXPECT_FALSE(pump.pumpUntil([] { return false; }, before + 30));
+    EXPECT_GE(pump.tickCount(), before + 30);
+}
+
+} // namespace
