@@ -94,6 +94,8 @@ public:
     // ---- Device link (src/link)
     // Settings database for FDeviceType (src/link/frminterface_database.cpp).
     void SelectDatabase();
+    // Firmware page: identity boxes, upgrade targets, lamps and write buttons.
+    void ShowDeviceInfo();
     // Device scan on arrival or removal of a HID device.
     void HidCtlDeviceChange();
 

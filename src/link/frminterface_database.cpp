@@ -1,4 +1,116 @@
 // Settings databases and the firmware page.
 #include "app/frminterface.h"
 
-void TfrmInterface::SelectDatabase() {}
+#include "app/lamp.h"
+#include "app/navlist.h"
+#include "link/settingsdb.h"
+#include "platform/combo.h"
+#include "ui_frminterface.h"
+
+#include <QFileInfo>
+
+void TfrmInterface::SelectDatabase()
+{
+    try {
+        if (FDeviceType.isEmpty())
+            return;
+        const QStringList paths = FindSettingsDatabases(ProgramFolder());
+        ui->lVersion->setText(QString());
+
+        const DatabaseMatch match = FindDatabaseForType(paths, FDeviceType);
+        for (const QString &problem : match.problems)
+            ShowInfo(QStringLiteral("Cannot read settings database %1").arg(problem), smLog);
+        // Without a match the previous controller's database is forgotten, so its
+        // firmware can never be offered to (or flashed into) this controller.
+        FDatabasePath = match.path;
+        FDbVersion = match.version;
+        if (!FDbVersion.isEmpty())
+            ui->lVersion->setText(DatabaseVersionLabel(CommonText(QStringLiteral("Version"), QString()), FDbVersion,
+                                                       FLocalDatabaseVersion, ui->Chinese1->isChecked()));
+    } catch (...) {
+    }
+}
+
+namespace {
+
+void ShowFirmwarePage(TfrmInterface &w)
+{
+    w.ui->ListBox1->setSelectedIndex(w.FVersion.tab + 1);
+    w.ListBoxItemClick(w.NavigationItem(8));
+}
+
+// The controller and hardware boxes, by device kind.
+void FillIdentityBoxes(TfrmInterface &w, bool selectPage)
+{
+    Ui::TfrmInterface *ui = w.ui;
+    if (ui->LCDProgramCard1->isChecked()) {
+        ui->eController->setText(QString(ui->LCDProgramCard1->text()).remove(QLatin1Char('&')));
+        ui->eHardware->setText(w.FDeviceType == QLatin1String("PROGRAMECARD") ? QStringLiteral("TELIM V1.0")
+                                                                              : HardwareModelName(w.FHardwareVersion));
+    } else {
+        ui->eController->setText(w.FDeviceType);
+        ui->eHardware->setText(HardwareModelName(w.FHardwareVersion));
+    }
+    // The motor-checker kind is already set up; clicking its menu item again here would
+    // reset the link in the middle of the identification that called us.
+    if (selectPage && (ui->LCDProgramCard1->isChecked() || ui->MotorChecker1->isChecked()))
+        ShowFirmwarePage(w);
+}
+
+// Lamps and buttons: `listable` says the database holds versions for this controller.
+void EnableFirmwareControls(TfrmInterface &w, bool listable)
+{
+    Ui::TfrmInterface *ui = w.ui;
+    const bool read = w.FSettingsRead;
+    ui->Circle1->setFill(QString::fromLatin1(listable ? Lamp::On : Lamp::Off));
+    ui->Circle2->setFill(QString::fromLatin1(listable && read ? Lamp::On : Lamp::Off));
+    SetComboIndex(ui->cbFirmware, 0);
+    for (QWidget *box : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
+                         static_cast<QWidget *>(ui->eFirmware)})
+        box->setEnabled(listable);
+    const bool canWrite = listable && read && w.FVersion.tab > 0;
+    ui->btnUpdate->setEnabled(canWrite);
+    ui->btnDefault->setEnabled(canWrite);
+    const bool targets = ui->cbFirmware->count() > 0;
+    ui->cbFirmware->setEnabled(targets);
+    ui->btnUpgrade->setEnabled(targets);
+}
+
+} // namespace
+
+void TfrmInterface::ShowDeviceInfo()
+{
+    try {
+        QStringList versions;
+        QString error;
+        const bool haveList = !FDatabasePath.isEmpty() &&
+                              ReadFirmwareVersions(FDatabasePath, FHardwareVersion, FDeviceType, &versions, &error);
+        // Never leave another controller's targets on the page.
+        ui->cbFirmware->clear();
+
+        if (!haveList) {
+            if (!FDatabasePath.isEmpty())
+                ShowInfo(QStringLiteral("Cannot read settings database %1: %2")
+                             .arg(QFileInfo(FDatabasePath).fileName(), error),
+                         smLog);
+            if (!FDeviceType.isEmpty() && !FHardwareVersion.isEmpty() && !FFirmwareVersion.isEmpty()) {
+                FillIdentityBoxes(*this, false);
+                ui->eFirmware->setText(DisplayVersion(FFirmwareVersion, FHardwareVersion));
+            } else {
+                ui->eController->clear();
+                ui->eHardware->clear();
+                ui->eFirmware->clear();
+            }
+            EnableFirmwareControls(*this, false);
+            return;
+        }
+
+        const BatchList batches(BatchListPath(FDatabasePath), FDeviceType, FHardwareVersion);
+        const FirmwareChoices choices = BuildFirmwareChoices(versions, batches, FFirmwareVersion, FHardwareVersion);
+        ui->cbFirmware->addItems(choices.entries);
+        FillIdentityBoxes(*this, true);
+        ui->eFirmware->setText(choices.firmwareShown);
+        EnableFirmwareControls(*this, choices.listable);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,209 @@
+#include "link/settingsdb.h"
+
+#include "platform/sqlitedb.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+const char *const kSplashQuery = "select * from splash where title=?";
+const char *const kDbVersionQuery = "select a.name, 'ok' as value from dbversion a";
+const char *const kFirmwareListQuery =
+    "select a.key, a.bootloader_version from software a left join controller b on a.controller_key=b.key "
+    "left join splash c on b.splash_key=c.key where b.name=? and c.title=? order by a.key desc";
+
+QStringList FindSettingsDatabases(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QFileInfo &fi :
+         dir.entryInfoList({QStringLiteral("*_settings.db3")}, QDir::Files, QDir::Name))
+        paths << fi.absoluteFilePath();
+    return paths;
+}
+
+QString BatchListPath(const QString &databasePath)
+{
+    return databasePath.left(databasePath.size() - 12) + QStringLiteral("version_control.ini");
+}
+
+DatabaseMatch FindDatabaseForType(const QStringList &paths, const QString &deviceType)
+{
+    DatabaseMatch match;
+    for (const QString &path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        SqliteDb db;
+        if (!db.open(path)) {
+            match.problems << QStringLiteral("%1: %2").arg(name, db.errorMessage());
+            continue;
+        }
+        SqliteStatement splash(db, QString::fromLatin1(kSplashQuery));
+        if (!splash.ok()) {
+            match.problems << QStringLiteral("%1: %2").arg(name, db.errorMessage());
+            continue;
+        }
+        splash.bindText(1, deviceType);
+        const SqliteStatement::StepResult found = splash.step();
+        if (found == SqliteStatement::Error)
+            match.problems << QStringLiteral("%1: %2").arg(name, db.errorMessage());
+        if (found != SqliteStatement::Row)
+            continue;
+
+        match.path = path;
+        SqliteStatement version(db, QString::fromLatin1(kDbVersionQuery));
+        if (version.ok() && version.step() == SqliteStatement::Row)
+            match.version = version.columnText(0);
+        break;
+    }
+    return match;
+}
+
+bool ReadFirmwareVersions(const QString &databasePath, const QString &hardware, const QString &deviceType,
+                          QStringList *versions, QString *error)
+{
+    versions->clear();
+    SqliteDb db;
+    bool ok = db.open(databasePath);
+    if (ok) {
+        SqliteStatement query(db, QString::fromLatin1(kFirmwareListQuery));
+        ok = query.ok() && query.bindText(1, hardware) && query.bindText(2, deviceType);
+        SqliteStatement::StepResult r = SqliteStatement::Error;
+        while (ok && (r = query.step()) == SqliteStatement::Row)
+            *versions << query.columnText(1);
+        ok = ok && r == SqliteStatement::Done;
+    }
+    if (!ok) {
+        versions->clear();
+        if (error)
+            *error = db.errorMessage();
+    }
+    return ok;
+}
+
+// ---- Batch lists
+
+BatchList::BatchList(const QString &path, const QString &deviceType, const QString &hardware)
+    : m_ini(path), m_section(SectionName(deviceType, hardware))
+{
+    const int batches = std::min(m_ini.readInteger(m_section, QStringLiteral("batch"), 0), kMaxBatches);
+    for (int b = 1; b <= batches; ++b) {
+        std::vector<Entry> entries;
+        const int count =
+            std::min(m_ini.readInteger(m_section, QStringLiteral("versionnum%1").arg(b), 0), kMaxVersions);
+        for (int j = 1; j <= count; ++j)
+            entries.push_back(
+                {m_ini.readString(m_section, QStringLiteral("version%1_%2").arg(b).arg(j), QString()),
+                 m_ini.readInteger(m_section, QStringLiteral("verBeta%1_%2").arg(b).arg(j), 0) != 0});
+        m_batches.push_back(std::move(entries));
+    }
+}
+
+QString BatchList::SectionName(const QString &deviceType, const QString &hardware)
+{
+    return deviceType + QLatin1Char(' ') + hardware;
+}
+
+int BatchList::versionCount(int batch) const
+{
+    return batch >= 1 && batch <= batchCount() ? int(m_batches[size_t(batch - 1)].size()) : 0;
+}
+
+QString BatchList::version(int batch, int index) const
+{
+    return index >= 1 && index <= versionCount(batch) ? m_batches[size_t(batch - 1)][size_t(index - 1)].version
+                                                      : QString();
+}
+
+bool BatchList::isBeta(int batch, int index) const
+{
+    return index >= 1 && index <= versionCount(batch) && m_batches[size_t(batch - 1)][size_t(index - 1)].beta;
+}
+
+int BatchList::indexIn(int batch, const QString &version) const
+{
+    for (int j = 1; j <= versionCount(batch); ++j)
+        if (this->version(batch, j) == version)
+            return j;
+    return 0;
+}
+
+int BatchList::batchOf(const QString &version) const
+{
+    for (int b = 1; b <= batchCount(); ++b)
+        if (indexIn(b, version) > 0)
+            return b;
+    return 0;
+}
+
+QString BatchList::up(int batch) const
+{
+    return m_ini.readString(m_section, QStringLiteral("up%1").arg(batch), QString());
+}
+
+QString BatchList::down(int batch) const
+{
+    return m_ini.readString(m_section, QStringLiteral("down%1").arg(batch), QString());
+}
+
+QString BatchList::readme(const QString &langPrefix, const QString &version) const
+{
+    return m_ini.readString(m_section, langPrefix + version + QStringLiteral("_readme"), QString());
+}
+
+// ---- Firmware page contents
+
+FirmwareChoices BuildFirmwareChoices(const QStringList &databaseVersions, const BatchList &batches,
+                                     const QString &firmware, const QString &hardware)
+{
+    FirmwareChoices choices;
+    const int current = batches.batchOf(firmware);
+    for (const QString &version : databaseVersions) {
+        // Factory-internal builds are marked by their last character.
+        if (version.isEmpty() || version.endsWith(QLatin1Char('@')) || version.endsWith(QLatin1Char('$')))
+            continue;
+        choices.listable = true;
+        if (const int j = batches.indexIn(current, version))
+            choices.entries << DisplayVersion(version, hardware) +
+                                   (batches.isBeta(current, j) ? QStringLiteral(" (Beta)") : QString());
+    }
+    QString shown = firmware;
+    if (choices.listable)
+        if (const int j = batches.indexIn(current, firmware); j && batches.isBeta(current, j))
+            shown += QStringLiteral(" (Beta)");
+    choices.firmwareShown = DisplayVersion(shown, hardware);
+    return choices;
+}
+
+QString DisplayVersion(const QString &version, const QString &hardware)
+{
+    if (!version.startsWith(QLatin1String("VR")) || hardware == QLatin1String("QJ520_V1.00719KT") ||
+        hardware == QLatin1String("QJ520_V2.00719KT"))
+        return version;
+    return QStringLiteral("KS") + version.mid(2);
+}
+
+QString HardwareModelName(const QString &hardware)
+{
+    static const std::pair<const char *, const char *> names[] = {
+        {"QJ540V1_120719KT", "QXM-DV100A"},
+        {"QJ560_V1.00719KT", "QXM-DV130A"},
+        {"QXM-DV80A00719KT", "QXM-DV80A"},
+    };
+    for (const auto &[code, name] : names)
+        if (hardware == QLatin1String(code))
+            return QString::fromLatin1(name);
+    return hardware;
+}
+
+QString DatabaseVersionLabel(const QString &caption, const QString &databaseVersion,
+                             const QString &installedVersion, bool chinese)
+{
+    if (!databaseVersion.contains(QLatin1Char('-')))
+        return caption + QLatin1Char(' ') + databaseVersion;
+    if (chinese)
+        return caption + QLatin1Char(' ') + installedVersion;
+    // 2018-05-21 is shown as 05-21-2018.
+    const qsizetype hyphen = installedVersion.indexOf(QLatin1Char('-'));
+    return caption + QLatin1Char(' ') + installedVersion.mid(hyphen + 1, 5) + QLatin1Char('-') +
+           installedVersion.left(4);
+}

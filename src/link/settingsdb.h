@@ -1,0 +1,87 @@
+#pragma once
+// Settings databases "*_settings.db3" beside the program and their firmware batch lists
+// "*_version_control.ini": which database knows a device type, which firmware versions a
+// controller may be given, and how versions and hardware codes are shown.
+#include "platform/inifile.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+extern const char *const kSplashQuery;
+extern const char *const kDbVersionQuery;
+extern const char *const kFirmwareListQuery;
+
+// Full paths of the settings databases in `folder`, by file name.
+QStringList FindSettingsDatabases(const QString &folder);
+// x_settings.db3 goes with x_version_control.ini.
+QString BatchListPath(const QString &databasePath);
+
+struct DatabaseMatch {
+    QString path;         // empty when no database knows the type
+    QString version;      // the database's version text
+    QStringList problems; // one line per database that could not be searched
+};
+// The first database whose splash table names `deviceType`. A database that cannot be
+// opened or searched is noted in `problems` and the search goes on with the next one.
+DatabaseMatch FindDatabaseForType(const QStringList &paths, const QString &deviceType);
+
+// Firmware version texts of one controller, highest software key first. False (with the
+// reason in `error`) when the database cannot be opened or queried.
+bool ReadFirmwareVersions(const QString &databasePath, const QString &hardware, const QString &deviceType,
+                          QStringList *versions, QString *error = nullptr);
+
+// One controller's section of a batch list. Versions are grouped in numbered batches;
+// a controller moves freely inside its batch and only through an interim version between them.
+class BatchList {
+public:
+    // Batch and version counts beyond these are not read: a broken count must not stall the window.
+    static constexpr int kMaxBatches = 100;
+    static constexpr int kMaxVersions = 100;
+
+    BatchList() = default;
+    // A missing file or section reads as a list without batches.
+    BatchList(const QString &path, const QString &deviceType, const QString &hardware);
+    static QString SectionName(const QString &deviceType, const QString &hardware);
+
+    int batchCount() const { return int(m_batches.size()); }
+    int versionCount(int batch) const;
+    QString version(int batch, int index) const; // both from 1
+    bool isBeta(int batch, int index) const;
+    // The lowest batch that lists `version`, 0 when none does.
+    int batchOf(const QString &version) const;
+    // Index of `version` in `batch` (from 1), 0 when it is not there.
+    int indexIn(int batch, const QString &version) const;
+    QString up(int batch) const;
+    QString down(int batch) const;
+    // Release note asked before an upgrade; `langPrefix` is "cht", "de", "jp" or "eng".
+    QString readme(const QString &langPrefix, const QString &version) const;
+
+private:
+    struct Entry {
+        QString version;
+        bool beta = false;
+    };
+    IniFile m_ini;
+    QString m_section;
+    std::vector<std::vector<Entry>> m_batches;
+};
+
+struct FirmwareChoices {
+    QStringList entries;   // the upgrade targets as shown, highest software key first
+    QString firmwareShown; // the controller's own firmware as shown
+    bool listable = false; // the database holds a version that may be offered at all
+};
+// Offers the database versions of the current firmware's own batch. Versions ending in
+// "@" or "$" are never offered.
+FirmwareChoices BuildFirmwareChoices(const QStringList &databaseVersions, const BatchList &batches,
+                                     const QString &firmware, const QString &hardware);
+
+// "VR" versions are shown as "KS" except on the two hardware codes that keep the prefix.
+QString DisplayVersion(const QString &version, const QString &hardware);
+// The model name shown for a hardware code, or the code itself.
+QString HardwareModelName(const QString &hardware);
+// Text of the database-version label. A dated database version ("-" in it) shows the
+// installed version instead, month-day-year unless the interface is Chinese.
+QString DatabaseVersionLabel(const QString &caption, const QString &databaseVersion,
+                             const QString &installedVersion, bool chinese);

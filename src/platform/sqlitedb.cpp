@@ -1,0 +1,92 @@
+#include "platform/sqlitedb.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+SqliteDb::~SqliteDb() { close(); }
+
+bool SqliteDb::open(const QString &path)
+{
+    close();
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no database file");
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        m_error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromLatin1(sqlite3_errstr(rc));
+        sqlite3_close(db); // a handle comes back even on failure
+        return false;
+    }
+    m_db = db;
+    m_error.clear();
+    return true;
+}
+
+void SqliteDb::close()
+{
+    if (m_db) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+SqliteStatement::SqliteStatement(SqliteDb &db, const QString &sql) : m_db(db)
+{
+    if (!db.m_db) {
+        db.m_error = QStringLiteral("database not open");
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
+        db.m_error = QString::fromUtf8(sqlite3_errmsg(db.m_db));
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
+
+bool SqliteStatement::bindText(int index, const QString &text)
+{
+    if (!m_stmt)
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+SqliteStatement::StepResult SqliteStatement::step()
+{
+    if (!m_stmt)
+        return Error;
+    switch (sqlite3_step(m_stmt)) {
+    case SQLITE_ROW:
+        return Row;
+    case SQLITE_DONE:
+        return Done;
+    default:
+        m_db.m_error = QString::fromUtf8(sqlite3_errmsg(m_db.m_db));
+        return Error;
+    }
+}
+
+int SqliteStatement::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+
+QString SqliteStatement::columnText(int column) const
+{
+    if (!m_stmt)
+        return QString();
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int bytes = sqlite3_column_bytes(m_stmt, column);
+    return text ? QString::fromUtf8(text, bytes) : QString();
+}
+
+QByteArray SqliteStatement::columnBlob(int column) const
+{
+    if (!m_stmt)
+        return QByteArray();
+    const void *blob = sqlite3_column_blob(m_stmt, column);
+    const int bytes = sqlite3_column_bytes(m_stmt, column);
+    return blob && bytes > 0 ? QByteArray(static_cast<const char *>(blob), bytes) : QByteArray();
+}

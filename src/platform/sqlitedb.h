@@ -1,0 +1,53 @@
+#pragma once
+// Small owners of an SQLite connection and statement. Databases are only ever opened
+// read-write without the create flag: a missing file is an error, never a new empty file.
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteDb {
+public:
+    SqliteDb() = default;
+    ~SqliteDb();
+    SqliteDb(const SqliteDb &) = delete;
+    SqliteDb &operator=(const SqliteDb &) = delete;
+
+    // An empty path is refused rather than opening a temporary database.
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3 *handle() const { return m_db; }
+    // The reason of the last failure (open, prepare, step).
+    const QString &errorMessage() const { return m_error; }
+
+private:
+    friend class SqliteStatement;
+    sqlite3 *m_db = nullptr;
+    QString m_error;
+};
+
+class SqliteStatement {
+public:
+    enum StepResult { Row, Done, Error };
+
+    // Check ok() before use; a failed prepare leaves the reason in the database's errorMessage().
+    SqliteStatement(SqliteDb &db, const QString &sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    bool ok() const { return m_stmt != nullptr; }
+    // Parameters count from 1; the text is bound as UTF-8 and copied by the library.
+    bool bindText(int index, const QString &text);
+    StepResult step();
+    int columnCount() const;
+    QString columnText(int column) const;
+    // A NULL or zero-length blob gives an empty array.
+    QByteArray columnBlob(int column) const;
+
+private:
+    SqliteDb &m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
