@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 TfrmInterface *frmInterface = nullptr;
@@ -104,7 +105,12 @@ void TfrmInterface::FormCreate()
         ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, error));
     }
 
-    ui->web->setSource(QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("help/help_en.html")));
+    // The browser starts out of view: its start page is laid out once the window is up.
+    const QUrl startPage = QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("help/help_en.html"));
+    QTimer::singleShot(0, ui->web, [browser = ui->web, startPage] {
+        if (browser->source().isEmpty())
+            browser->setSource(startPage);
+    });
 
     FFrameStart = 0xA5;
     FFrameEnd = 0x5A;

@@ -40,6 +40,7 @@ TEST_F(MainWindowTest, StartsWithTitleAboutPageAndDefaults)
         EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden()) << n;
     EXPECT_EQ(w->ui->ListBox1->count(), 1);
     EXPECT_EQ(w->ui->ListBox1->selectedIndex(), 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(w->ui->web->source().fileName(), "help_en.html");
     EXPECT_EQ(w->CalcText(9), "2.7V");
     EXPECT_TRUE(folder.dialogs.isEmpty());
