@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -43,7 +44,8 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ui->ControlsScene->setFixedSize(1044, 601);
-    setFixedSize(sizeHint());
+    // Fixed border: the window follows the menu bar's height, which changes with the language.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     BuildNavigationItems();
