@@ -1,0 +1,193 @@
+// The database choice and the firmware page of the main window, against the generated databases.
+#include "app/frminterface.h"
+#include "app/lamp.h"
+#include "platform/sqlitedb.h"
+#include "support/programfolder.h"
+#include "ui_frminterface.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class FirmwarePageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QDir bin(QStringLiteral(QUENDRAL_BIN_DIR));
+        for (const QString &name : bin.entryList({"*_settings.db3", "*_version_control.ini"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(bin.filePath(name), folder.path(name)));
+        w = std::make_unique<TfrmInterface>();
+        w->FVersion.tab = 3;
+    }
+    void identify(const char *type, const char *hardware, const char *firmware, bool settingsRead = true)
+    {
+        w->FDeviceType = type;
+        w->FHardwareVersion = hardware;
+        w->FFirmwareVersion = firmware;
+        w->FSettingsRead = settingsRead;
+        w->SelectDatabase();
+        w->ShowDeviceInfo();
+    }
+    QStringList targets() const
+    {
+        QStringList entries;
+        for (int i = 0; i < w->ui->cbFirmware->count(); ++i)
+            entries << w->ui->cbFirmware->itemText(i);
+        return entries;
+    }
+    QString log() const { return w->ui->eMessage->toPlainText(); }
+    static QString on() { return Lamp::On; }
+    static QString off() { return Lamp::Off; }
+
+    ProgramFolder folder;
+    std::unique_ptr<TfrmInterface> w;
+};
+
+TEST_F(FirmwarePageTest, SampleControllersFillThePage)
+{
+    struct {
+        const char *type, *hardware, *firmware, *database, *shownHardware, *shownFirmware;
+        QStringList targets;
+    } cases[] = {
+        {"AIRPLANE", "QJ560_V1.00719KT", "G1.20", "airplane_settings.db3", "QXM-DV130A", "G1.20",
+         {"G1.30 (Beta)", "G1.20", "G1.10", "G1.00"}},
+        {"AIRPLANE_PID", "QJ540V1_120719KT", "P2.05", "airplane_settings.db3", "QXM-DV100A", "P2.05",
+         {"KS2.10", "P2.05", "P2.00"}},
+        {"Veltrion_V4", "QJ520_V2.00719KT", "VR4.20", "series_settings.db3", "QJ520_V2.00719KT", "VR4.20 (Beta)",
+         {"VR4.20 (Beta)", "V4.10", "V4.00"}},
+        {"CAR_ESC", "QJ710SD_V1.2", "C2.01", "car_settings.db3", "QJ710SD_V1.2", "C2.01",
+         {"C2.05", "C2.01", "C1.05"}},
+        {"AIRPLANE_ESC", "QXM-DV80A00719KT", "A3.01", "airplane_settings.db3", "QXM-DV80A", "A3.01",
+         {"A3.05", "A3.01", "A2.10"}},
+    };
+    for (const auto &c : cases) {
+        identify(c.type, c.hardware, c.firmware);
+        EXPECT_EQ(w->FDatabasePath, folder.path(c.database)) << c.type;
+        EXPECT_EQ(w->FDbVersion, "2026-12-01");
+        EXPECT_EQ(w->ui->lVersion->text(), "Database Version: 12-01-2026");
+        EXPECT_EQ(w->ui->eController->text(), c.type);
+        EXPECT_EQ(w->ui->eHardware->text(), c.shownHardware) << c.type;
+        EXPECT_EQ(w->ui->eFirmware->text(), c.shownFirmware) << c.type;
+        EXPECT_EQ(targets(), c.targets) << c.type;
+        EXPECT_EQ(w->ui->cbFirmware->currentIndex(), 0);
+        for (QWidget *enabled : std::initializer_list<QWidget *>{w->ui->eController, w->ui->eFirmware,
+                                                                  w->ui->cbFirmware, w->ui->btnUpgrade,
+                                                                  w->ui->btnUpdate, w->ui->btnDefault})
+            EXPECT_TRUE(enabled->isEnabled()) << c.type << " " << enabled->objectName().toStdString();
+        EXPECT_EQ(w->ui->Circle1->fill(), on());
+        EXPECT_EQ(w->ui->Circle2->fill(), on());
+    }
+    EXPECT_TRUE(log().isEmpty()) << log().toStdString();
+}
+
+TEST_F(FirmwarePageTest, WriteButtonsWaitForASettingsReadAndPages)
+{
+    struct {
+        bool read;
+        int tab;
+        bool writable;
+    } cases[] = {{false, 3, false}, {true, 0, false}, {true, 1, true}};
+    for (const auto &c : cases) {
+        w->FVersion.tab = c.tab;
+        identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20", c.read);
+        EXPECT_EQ(w->ui->btnUpdate->isEnabled(), c.writable);
+        EXPECT_EQ(w->ui->btnDefault->isEnabled(), c.writable);
+        EXPECT_EQ(w->ui->Circle2->fill(), c.read ? on() : off());
+        EXPECT_EQ(w->ui->Circle1->fill(), on());
+        EXPECT_TRUE(w->ui->btnUpgrade->isEnabled());
+    }
+}
+
+TEST_F(FirmwarePageTest, FirmwareOutsideEveryBatchIsOfferedNothing)
+{
+    identify("AIRPLANE", "QJ560_V1.00719KT", "G0.90");
+    EXPECT_EQ(w->ui->cbFirmware->count(), 0);
+    EXPECT_FALSE(w->ui->cbFirmware->isEnabled());
+    EXPECT_FALSE(w->ui->btnUpgrade->isEnabled());
+    // The database still knows this controller: its settings can be written.
+    EXPECT_TRUE(w->ui->btnUpdate->isEnabled());
+    EXPECT_EQ(w->ui->eFirmware->text(), "G0.90");
+}
+
+TEST_F(FirmwarePageTest, NoMatchingDatabaseShowsNoneOfThePreviousTargets)
+{
+    identify("CAR_ESC", "QJ710SD_V1.2", "C1.05");
+    ASSERT_EQ(w->ui->cbFirmware->count(), 3);
+
+    identify("BOAT_ESC", "QJ850_YT_V1", "Y1.00");
+    EXPECT_TRUE(w->FDatabasePath.isEmpty());
+    EXPECT_TRUE(w->FDbVersion.isEmpty());
+    EXPECT_EQ(w->ui->lVersion->text(), "");
+    EXPECT_EQ(w->ui->cbFirmware->count(), 0);
+    EXPECT_FALSE(w->ui->cbFirmware->isEnabled());
+    EXPECT_FALSE(w->ui->btnUpgrade->isEnabled());
+    EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
+    EXPECT_EQ(w->ui->eController->text(), "BOAT_ESC");
+    EXPECT_EQ(w->ui->eHardware->text(), "QJ850_YT_V1");
+    EXPECT_EQ(w->ui->eFirmware->text(), "Y1.00");
+    EXPECT_EQ(w->ui->Circle2->fill(), off());
+}
+
+TEST_F(FirmwarePageTest, AVanishedDatabaseShowsNoTargets)
+{
+    identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20");
+    ASSERT_GT(w->ui->cbFirmware->count(), 0);
+    folder.remove("airplane_settings.db3");
+    w->ShowDeviceInfo();
+    EXPECT_EQ(w->ui->cbFirmware->count(), 0);
+    EXPECT_FALSE(w->ui->btnUpgrade->isEnabled());
+    EXPECT_EQ(w->ui->eController->text(), "AIRPLANE");
+    EXPECT_TRUE(log().contains("Cannot read settings database airplane_settings.db3")) << log().toStdString();
+}
+
+TEST_F(FirmwarePageTest, AnUnreadableDatabaseDoesNotStopTheSearch)
+{
+    // Sorted before the real ones: a file that is no database, and one without the splash table.
+    folder.write("a_settings.db3", QByteArray(2048, 'Z'));
+    QFile::copy(folder.path("car_settings.db3"), folder.path("ab_settings.db3"));
+    {
+        SqliteDb db;
+        ASSERT_TRUE(db.open(folder.path("ab_settings.db3")));
+        SqliteStatement drop(db, "drop table splash");
+        ASSERT_EQ(drop.step(), SqliteStatement::Done);
+    }
+    identify("Veltrion_V4", "QJ520_V2.00719KT", "V4.10");
+    EXPECT_EQ(w->FDatabasePath, folder.path("series_settings.db3"));
+    EXPECT_EQ(targets(), QStringList({"VR4.20 (Beta)", "V4.10", "V4.00"}));
+    EXPECT_TRUE(log().contains("Cannot read settings database a_settings.db3")) << log().toStdString();
+    EXPECT_TRUE(log().contains("ab_settings.db3: no such table: splash")) << log().toStdString();
+}
+
+TEST_F(FirmwarePageTest, ProgramBoxKindShowsTheBoxAndItsPage)
+{
+    w->ui->LCDProgramCard1->setChecked(true);
+    identify("PROGRAMECARD", "QJ630_V2.1", "B1.00");
+    EXPECT_EQ(w->ui->eController->text(), "TELIM Multifunction Program Box");
+    EXPECT_EQ(w->ui->eHardware->text(), "TELIM V1.0");
+    EXPECT_EQ(targets(), QStringList({"B1.02", "B1.00"}));
+    EXPECT_FALSE(w->ui->tabLayout8->isHidden());
+    EXPECT_TRUE(w->ui->tabLayout1->isHidden());
+}
+
+TEST_F(FirmwarePageTest, VersionLabelByLanguage)
+{
+    w->ui->Chinese1->setChecked(true);
+    identify("CAR_ESC", "QJ710SD_V1.2", "C1.05");
+    EXPECT_EQ(w->ui->lVersion->text(), QString::fromUtf8("資料庫版本: 2026-12-01"));
+    w->ui->German1->setChecked(true);
+    w->SelectDatabase();
+    EXPECT_EQ(w->ui->lVersion->text(), "Datenbankversion: 12-01-2026");
+}
+
+TEST_F(FirmwarePageTest, NoDeviceTypeLeavesTheLabelAlone)
+{
+    const QString caption = w->ui->lVersion->text();
+    w->SelectDatabase();
+    EXPECT_EQ(w->ui->lVersion->text(), caption);
+    EXPECT_TRUE(w->FDatabasePath.isEmpty());
+}
+
+} // namespace
