@@ -148,7 +148,13 @@ void TfrmInterface::History1Click()
     const QString value = FLangIni->readString(QStringLiteral("common"), key, QString());
     if (value.isEmpty())
         return;
-    const QUrl url = value.contains(QLatin1String("://")) ? QUrl(value)
-                                                          : QUrl::fromLocalFile(QFileInfo(value).absoluteFilePath());
-    ShellOpen(url);
+    if (value.contains(QLatin1String("://"))) {
+        ShellOpen(QUrl(value));
+        return;
+    }
+    // A relative name is looked up in the current folder, then beside the program.
+    QFileInfo document(value);
+    if (document.isRelative() && !document.exists())
+        document = QFileInfo(ProgramFolder() + value);
+    ShellOpen(QUrl::fromLocalFile(document.absoluteFilePath()));
 }

@@ -1,0 +1,177 @@
+#include "app/frminterface.h"
+#include "app/lamp.h"
+#include "app/navlist.h"
+#include "platform/inifile.h"
+#include "support/programfolder.h"
+#include "ui_frminterface.h"
+
+#include <QAction>
+#include <QMenu>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MenuTest : public ::testing::Test {
+protected:
+    // Replaces the device-version sections of the shipped lang.ini by `sections`.
+    void useSections(const QByteArray &sections)
+    {
+        IniFile ini(folder.path("lang.ini"));
+        for (const QString &s : ini.sections())
+            if (s != "common")
+                ini.eraseSection(s);
+        ini.save();
+        folder.write("lang.ini", folder.read("lang.ini") + sections);
+    }
+    QList<QAction *> versionItems(TfrmInterface &w)
+    {
+        QList<QAction *> items;
+        for (QAction *a : w.ui->Version1->actions())
+            if (a->objectName() == "VersionItem")
+                items << a;
+        return items;
+    }
+    ProgramFolder folder;
+};
+
+TEST_F(MenuTest, VersionItemsFollowTheSectionsInFileOrder)
+{
+    useSections("[A]\r\ndemo=0\r\nname=Model A\r\n"
+                "[B]\r\ndemo=1\r\n"
+                "[C]\r\ndemo=TRUE\r\nname=Model C\r\n"
+                "[Common]\r\ndemo=false\r\n" // another letter case is a model section like any other
+                "[D]\r\nname=no demo key\r\n"
+                "[E]\r\ndemo=maybe\r\n"
+                "[F]\r\ndemo=2\r\n");
+    auto w = std::make_unique<TfrmInterface>();
+    const QList<QAction *> items = versionItems(*w);
+    struct {
+        const char *section, *caption;
+        bool visible;
+    } expected[] = {{"A", "Model A", false}, {"B", "B", true},           {"C", "Model C", true},
+                    {"Common", "Common", false}, {"D", "no demo key", false}, {"E", "E", false},
+                    {"F", "F", true}};
+    ASSERT_EQ(items.size(), int(std::size(expected)));
+    for (int i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->data().toString(), expected[i].section);
+        EXPECT_EQ(items[i]->text(), expected[i].caption);
+        EXPECT_EQ(items[i]->isVisible(), expected[i].visible) << expected[i].section;
+    }
+    // A section without a valid "demo" is reported but does not stop the rest of the start-up.
+    EXPECT_TRUE(w->ui->eMessage->toPlainText().contains("[D]"));
+    EXPECT_TRUE(w->ui->eMessage->toPlainText().contains("[E]"));
+    EXPECT_EQ(w->CalcText(1), "2300");
+
+    // A language switch neither adds items nor reloads the calculator values.
+    w->SetCalcText(1, "1234");
+    w->ui->German1->trigger();
+    EXPECT_EQ(versionItems(*w).size(), items.size());
+    EXPECT_EQ(w->CalcText(1), "1234");
+}
+
+TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
+{
+    useSections("[X1]\r\ndemo=1\r\n[X2]\r\ndemo=1\r\n[X3]\r\ndemo=1\r\n");
+    auto w = std::make_unique<TfrmInterface>();
+    w->FDeviceType = "AIRPLANE";
+    w->FHardwareVersion = "H";
+    w->FFirmwareVersion = "F";
+    w->FConnected = true;
+    w->ui->Circle1->setFill(Lamp::On);
+    const QList<QAction *> items = versionItems(*w);
+    // The first two items load their own sections (their position must not mistake them for languages).
+    for (QAction *item : {items[0], items[1], items[2]}) {
+        item->trigger();
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_TRUE(w->ui->Demo1->isChecked());
+        EXPECT_EQ(w->FDeviceType, item->data().toString()); // the loader names the model after its section
+        EXPECT_TRUE(w->FHardwareVersion.isEmpty());
+        EXPECT_FALSE(w->FConnected);
+        EXPECT_EQ(w->ui->Circle1->fill(), Lamp::Off);
+        EXPECT_FALSE(w->ui->tabLayout1->isHidden());
+        for (QAction *other : items) {
+            if (other != item) {
+                EXPECT_FALSE(other->isChecked());
+            }
+        }
+    }
+    // A second click on the ticked model leaves demo mode.
+    items[2]->trigger();
+    EXPECT_FALSE(items[2]->isChecked());
+    EXPECT_FALSE(w->ui->Demo1->isChecked());
+}
+
+TEST_F(MenuTest, LanguageClicksKeepOneLanguageTicked)
+{
+    auto w = std::make_unique<TfrmInterface>();
+    struct {
+        QAction *item;
+        const char *prefix;
+    } cases[] = {{w->ui->English1, "eng"}, {w->ui->English1, "eng"}, {w->ui->Chinese1, "cht"},
+                 {w->ui->Chinese1, "cht"}, {w->ui->German1, "de"},   {w->ui->Japanese1, "jp"}};
+    for (const auto &c : cases) {
+        c.item->trigger();
+        EXPECT_TRUE(c.item->isChecked());
+        int ticked = 0;
+        for (QAction *a : {w->ui->English1, w->ui->Chinese1, w->ui->German1, w->ui->Japanese1})
+            ticked += a->isChecked() ? 1 : 0;
+        EXPECT_EQ(ticked, 1);
+        EXPECT_EQ(w->GetLangKey(""), c.prefix);
+        EXPECT_FALSE(w->ui->tabLayout1->isHidden());
+    }
+}
+
+TEST_F(MenuTest, DeviceKinds)
+{
+    auto w = std::make_unique<TfrmInterface>();
+    struct {
+        QAction *item;
+        uint8_t start, end;
+        bool escControls;
+    } cases[] = {{w->ui->LCDProgramCard1, 0xC3, 0x3C, false},
+                 {w->ui->MotorChecker1, 0xA6, 0x6A, false},
+                 {w->ui->ESCSpeedController1, 0xA5, 0x5A, true},
+                 {w->ui->ESCSpeedController1, 0xA5, 0x5A, true}};
+    for (const auto &c : cases) {
+        w->FBusy = true;
+        w->FConnected = true;
+        c.item->trigger();
+        EXPECT_TRUE(c.item->isChecked());
+        EXPECT_EQ(w->FFrameStart, c.start);
+        EXPECT_EQ(w->FFrameEnd, c.end);
+        EXPECT_EQ(!w->ui->GroupBox2->isHidden(), c.escControls);
+        EXPECT_EQ(!w->ui->btnConnect->isHidden(), c.escControls);
+        EXPECT_EQ(w->ui->Export1->isEnabled(), c.escControls);
+        EXPECT_EQ(w->ui->Print1->isEnabled(), c.escControls);
+        EXPECT_TRUE(w->FReidentify);
+        EXPECT_FALSE(w->FBusy);
+        EXPECT_FALSE(w->FConnected);
+        EXPECT_EQ(w->ui->Label1->text(), QString(c.item->text()).remove('&'));
+    }
+}
+
+TEST_F(MenuTest, HelpAndHistoryOpenTheirDocuments)
+{
+    auto w = std::make_unique<TfrmInterface>();
+    w->ui->German1->trigger();
+    w->ui->Help2->trigger();
+    ASSERT_EQ(folder.opened.size(), 1);
+    EXPECT_EQ(folder.opened[0].fileName(), "help_de.html");
+
+    folder.remove("help/help_jp.html");
+    w->ui->Japanese1->trigger();
+    w->ui->Help2->trigger(); // no page for the language: nothing happens
+    EXPECT_EQ(folder.opened.size(), 1);
+
+    w->ui->History1->trigger();
+    ASSERT_EQ(folder.opened.size(), 2);
+    EXPECT_EQ(folder.opened[1].fileName(), "history.html");
+    EXPECT_TRUE(QFile::exists(folder.opened[1].toLocalFile()));
+
+    w->FLangIni->writeString("common", "jpHistory", "");
+    w->ui->History1->trigger();
+    EXPECT_EQ(folder.opened.size(), 2);
+}
+
+} // namespace
