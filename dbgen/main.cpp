@@ -12,11 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void die(const QString &message)
 {
@@ -33,7 +34,8 @@ QByteArray readFile(const QString &path)
 }
 
 // Deterministic filler, so a rebuild gives the same images.
-class Filler {
+class Filler
+{
 public:
     explicit Filler(const QByteArray &seedText)
     {
@@ -124,7 +126,8 @@ void fillImages(sqlite3 *db, const QString &what)
     sqlite3_stmt *select = nullptr;
     sqlite3_stmt *update = nullptr;
     if (sqlite3_prepare_v2(db, rows, -1, &select, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "update software set bootloader=? where key=?", -1, &update, nullptr) != SQLITE_OK)
+        sqlite3_prepare_v2(db, "update software set bootloader=? where key=?", -1, &update, nullptr) !=
+            SQLITE_OK)
         die(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
     auto text = [select](int column) {
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, column)),
@@ -188,11 +191,13 @@ int main(int argc, char **argv)
         die(QStringLiteral("cannot create %1").arg(out.path()));
 
     const QString schema = sources.filePath(QStringLiteral("schema.sql"));
-    const QStringList databases = sources.entryList({QStringLiteral("*_settings.sql")}, QDir::Files, QDir::Name);
+    const QStringList databases =
+        sources.entryList({QStringLiteral("*_settings.sql")}, QDir::Files, QDir::Name);
     if (databases.isEmpty())
         die(QStringLiteral("no *_settings.sql in %1").arg(sources.path()));
     for (const QString &name : databases)
-        buildDatabase(schema, sources.filePath(name), out.filePath(QFileInfo(name).completeBaseName() + ".db3"));
+        buildDatabase(schema, sources.filePath(name),
+                      out.filePath(QFileInfo(name).completeBaseName() + ".db3"));
 
     for (const QString &name : sources.entryList({QStringLiteral("*_version_control.ini")}, QDir::Files)) {
         const QString target = out.filePath(name);

@@ -25,13 +25,15 @@ void TfrmInterface::SelectDatabase()
         FDatabasePath = match.path;
         FDbVersion = match.version;
         if (!FDbVersion.isEmpty())
-            ui->lVersion->setText(DatabaseVersionLabel(CommonText(QStringLiteral("Version"), QString()), FDbVersion,
-                                                       FLocalDatabaseVersion, ui->Chinese1->isChecked()));
+            ui->lVersion->setText(DatabaseVersionLabel(CommonText(QStringLiteral("Version"), QString()),
+                                                       FDbVersion, FLocalDatabaseVersion,
+                                                       ui->Chinese1->isChecked()));
     } catch (...) {
     }
 }
 
-namespace {
+namespace
+{
 
 void ShowFirmwarePage(TfrmInterface &w)
 {
@@ -45,8 +47,9 @@ void FillIdentityBoxes(TfrmInterface &w, bool selectPage)
     Ui::TfrmInterface *ui = w.ui;
     if (ui->LCDProgramCard1->isChecked()) {
         ui->eController->setText(QString(ui->LCDProgramCard1->text()).remove(QLatin1Char('&')));
-        ui->eHardware->setText(w.FDeviceType == QLatin1String("PROGRAMECARD") ? QStringLiteral("TELIM V1.0")
-                                                                              : HardwareModelName(w.FHardwareVersion));
+        ui->eHardware->setText(w.FDeviceType == QLatin1String("PROGRAMECARD")
+                                   ? QStringLiteral("TELIM V1.0")
+                                   : HardwareModelName(w.FHardwareVersion));
     } else {
         ui->eController->setText(w.FDeviceType);
         ui->eHardware->setText(HardwareModelName(w.FHardwareVersion));
@@ -83,8 +86,9 @@ void TfrmInterface::ShowDeviceInfo()
     try {
         QStringList versions;
         QString error;
-        const bool haveList = !FDatabasePath.isEmpty() &&
-                              ReadFirmwareVersions(FDatabasePath, FHardwareVersion, FDeviceType, &versions, &error);
+        const bool haveList =
+            !FDatabasePath.isEmpty() &&
+            ReadFirmwareVersions(FDatabasePath, FHardwareVersion, FDeviceType, &versions, &error);
         // Never leave another controller's targets on the page.
         ui->cbFirmware->clear();
 
@@ -106,7 +110,8 @@ void TfrmInterface::ShowDeviceInfo()
         }
 
         const BatchList batches(BatchListPath(FDatabasePath), FDeviceType, FHardwareVersion);
-        const FirmwareChoices choices = BuildFirmwareChoices(versions, batches, FFirmwareVersion, FHardwareVersion);
+        const FirmwareChoices choices =
+            BuildFirmwareChoices(versions, batches, FFirmwareVersion, FHardwareVersion);
         ui->cbFirmware->addItems(choices.entries);
         FillIdentityBoxes(*this, true);
         ui->eFirmware->setText(choices.firmwareShown);

@@ -16,8 +16,7 @@ QStringList FindSettingsDatabases(const QString &folder)
 {
     const QDir dir(folder);
     QStringList paths;
-    for (const QFileInfo &fi :
-         dir.entryInfoList({QStringLiteral("*_settings.db3")}, QDir::Files, QDir::Name))
+    for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*_settings.db3")}, QDir::Files, QDir::Name))
         paths << fi.absoluteFilePath();
     return paths;
 }
@@ -110,8 +109,9 @@ int BatchList::versionCount(int batch) const
 
 QString BatchList::version(int batch, int index) const
 {
-    return index >= 1 && index <= versionCount(batch) ? m_batches[size_t(batch - 1)][size_t(index - 1)].version
-                                                      : QString();
+    return index >= 1 && index <= versionCount(batch)
+               ? m_batches[size_t(batch - 1)][size_t(index - 1)].version
+               : QString();
 }
 
 bool BatchList::isBeta(int batch, int index) const

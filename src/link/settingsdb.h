@@ -33,7 +33,8 @@ bool ReadFirmwareVersions(const QString &databasePath, const QString &hardware, 
 
 // One controller's section of a batch list. Versions are grouped in numbered batches;
 // a controller moves freely inside its batch and only through an interim version between them.
-class BatchList {
+class BatchList
+{
 public:
     // Batch and version counts beyond these are not read: a broken count must not stall the window.
     static constexpr int kMaxBatches = 100;

@@ -5,7 +5,8 @@
 #include <array>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 int aesIndex()
 {
@@ -89,5 +90,6 @@ QString HashToHex(const char *hashName, const QByteArray &data)
     const auto *in = data.isEmpty() ? empty : reinterpret_cast<const unsigned char *>(data.constData());
     if (hash_memory(hash, in, (unsigned long)data.size(), digest.data(), &length) != CRYPT_OK)
         return QString();
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest.data()), int(length)).toHex());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(digest.data()), int(length)).toHex());
 }

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <sqlite3.h>
 
-SqliteDb::~SqliteDb() { close(); }
+SqliteDb::~SqliteDb()
+{
+    close();
+}
 
 bool SqliteDb::open(const QString &path)
 {
@@ -46,14 +49,18 @@ SqliteStatement::SqliteStatement(SqliteDb &db, const QString &sql) : m_db(db)
     }
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
 
 bool SqliteStatement::bindText(int index, const QString &text)
 {
     if (!m_stmt)
         return false;
     const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    return sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
 }
 
 SqliteStatement::StepResult SqliteStatement::step()
@@ -71,7 +78,10 @@ SqliteStatement::StepResult SqliteStatement::step()
     }
 }
 
-int SqliteStatement::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+int SqliteStatement::columnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
 
 QString SqliteStatement::columnText(int column) const
 {

@@ -7,7 +7,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-class SqliteDb {
+class SqliteDb
+{
 public:
     SqliteDb() = default;
     ~SqliteDb();
@@ -28,7 +29,8 @@ private:
     QString m_error;
 };
 
-class SqliteStatement {
+class SqliteStatement
+{
 public:
     enum StepResult { Row, Done, Error };
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QByteArray kNonce = QByteArrayLiteral("quartzend");
 
@@ -21,7 +22,8 @@ TEST(Crypto, EaxMatchesAnIndependentlyComputedVector)
 
 TEST(Crypto, EaxKeepsTheLengthAndNeedsTheRightKey)
 {
-    const QByteArray plains[] = {QByteArray(), QByteArray(1, 'a'), QByteArray(16, '\0'), QByteArray(1000, '\x5a')};
+    const QByteArray plains[] = {QByteArray(), QByteArray(1, 'a'), QByteArray(16, '\0'),
+                                 QByteArray(1000, '\x5a')};
     for (const QByteArray &plain : plains) {
         QByteArray sealed, back, wrong;
         ASSERT_TRUE(EaxEncrypt("1000QJ560-G1.20", kNonce, plain, &sealed));

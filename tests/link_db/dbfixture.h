@@ -10,25 +10,27 @@
 struct FixtureFirmware {
     QString deviceType;
     QString hardware;
-    QString version;          // bootloader_version
-    QByteArray image = "x";   // bootloader blob
+    QString version;        // bootloader_version
+    QByteArray image = "x"; // bootloader blob
 };
 
 // Rows get software keys in the order given, so the newest comes last.
-inline void MakeDatabase(const QString &path, const QString &dbVersion, const std::vector<FixtureFirmware> &rows,
+inline void MakeDatabase(const QString &path, const QString &dbVersion,
+                         const std::vector<FixtureFirmware> &rows,
                          const QStringList &typesWithoutFirmware = {})
 {
     QFile schema(QStringLiteral(QUENDRAL_DATA_DIR "/db/schema.sql"));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     QFile::remove(path);
     sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                              nullptr),
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, schema.readAll().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     auto run = [db](const QString &sql, const QStringList &texts, const QByteArray &blob = {}) {
         sqlite3_stmt *st = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
         int i = 1;
         for (const QString &t : texts)
             sqlite3_bind_text(st, i++, t.toUtf8().constData(), -1, SQLITE_TRANSIENT);
@@ -60,8 +62,9 @@ inline void MakeDatabase(const QString &path, const QString &dbVersion, const st
                     .arg(s),
                 {r.hardware});
         }
-        run(QStringLiteral("insert into software (key, controller_key, bootloader_version, version, bootloader) "
-                           "values (%1, %2, ?, ?, ?)")
+        run(QStringLiteral(
+                "insert into software (key, controller_key, bootloader_version, version, bootloader) "
+                "values (%1, %2, ?, ?, ?)")
                 .arg(++key)
                 .arg(controller[id]),
             {r.version, r.version}, r.image);

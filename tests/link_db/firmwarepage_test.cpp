@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
-class FirmwarePageTest : public ::testing::Test {
+class FirmwarePageTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -52,15 +54,40 @@ TEST_F(FirmwarePageTest, SampleControllersFillThePage)
         const char *type, *hardware, *firmware, *database, *shownHardware, *shownFirmware;
         QStringList targets;
     } cases[] = {
-        {"AIRPLANE", "QJ560_V1.00719KT", "G1.20", "airplane_settings.db3", "QXM-DV130A", "G1.20",
+        {"AIRPLANE",
+         "QJ560_V1.00719KT",
+         "G1.20",
+         "airplane_settings.db3",
+         "QXM-DV130A",
+         "G1.20",
          {"G1.30 (Beta)", "G1.20", "G1.10", "G1.00"}},
-        {"AIRPLANE_PID", "QJ540V1_120719KT", "P2.05", "airplane_settings.db3", "QXM-DV100A", "P2.05",
+        {"AIRPLANE_PID",
+         "QJ540V1_120719KT",
+         "P2.05",
+         "airplane_settings.db3",
+         "QXM-DV100A",
+         "P2.05",
          {"KS2.10", "P2.05", "P2.00"}},
-        {"Veltrion_V4", "QJ520_V2.00719KT", "VR4.20", "series_settings.db3", "QJ520_V2.00719KT", "VR4.20 (Beta)",
+        {"Veltrion_V4",
+         "QJ520_V2.00719KT",
+         "VR4.20",
+         "series_settings.db3",
+         "QJ520_V2.00719KT",
+         "VR4.20 (Beta)",
          {"VR4.20 (Beta)", "V4.10", "V4.00"}},
-        {"CAR_ESC", "QJ710SD_V1.2", "C2.01", "car_settings.db3", "QJ710SD_V1.2", "C2.01",
+        {"CAR_ESC",
+         "QJ710SD_V1.2",
+         "C2.01",
+         "car_settings.db3",
+         "QJ710SD_V1.2",
+         "C2.01",
          {"C2.05", "C2.01", "C1.05"}},
-        {"AIRPLANE_ESC", "QXM-DV80A00719KT", "A3.01", "airplane_settings.db3", "QXM-DV80A", "A3.01",
+        {"AIRPLANE_ESC",
+         "QXM-DV80A00719KT",
+         "A3.01",
+         "airplane_settings.db3",
+         "QXM-DV80A",
+         "A3.01",
          {"A3.05", "A3.01", "A2.10"}},
     };
     for (const auto &c : cases) {
@@ -73,9 +100,9 @@ TEST_F(FirmwarePageTest, SampleControllersFillThePage)
         EXPECT_EQ(w->ui->eFirmware->text(), c.shownFirmware) << c.type;
         EXPECT_EQ(targets(), c.targets) << c.type;
         EXPECT_EQ(w->ui->cbFirmware->currentIndex(), 0);
-        for (QWidget *enabled : std::initializer_list<QWidget *>{w->ui->eController, w->ui->eFirmware,
-                                                                  w->ui->cbFirmware, w->ui->btnUpgrade,
-                                                                  w->ui->btnUpdate, w->ui->btnDefault})
+        for (QWidget *enabled :
+             std::initializer_list<QWidget *>{w->ui->eController, w->ui->eFirmware, w->ui->cbFirmware,
+                                              w->ui->btnUpgrade, w->ui->btnUpdate, w->ui->btnDefault})
             EXPECT_TRUE(enabled->isEnabled()) << c.type << " " << enabled->objectName().toStdString();
         EXPECT_EQ(w->ui->Circle1->fill(), on());
         EXPECT_EQ(w->ui->Circle2->fill(), on());

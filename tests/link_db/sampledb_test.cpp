@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QString kBin = QStringLiteral(QUENDRAL_BIN_DIR);
 
@@ -17,7 +18,11 @@ struct Sample {
 };
 
 const Sample kSamples[] = {
-    {"AIRPLANE", "QJ560_V1.00719KT", "G1.20", "airplane_settings.db3", {"G1.30 (Beta)", "G1.20", "G1.10", "G1.00"}},
+    {"AIRPLANE",
+     "QJ560_V1.00719KT",
+     "G1.20",
+     "airplane_settings.db3",
+     {"G1.30 (Beta)", "G1.20", "G1.10", "G1.00"}},
     {"AIRPLANE_PID", "QJ540V1_120719KT", "P2.05", "airplane_settings.db3", {"KS2.10", "P2.05", "P2.00"}},
     {"Veltrion_V4", "QJ520_V2.00719KT", "V4.10", "series_settings.db3", {"VR4.20 (Beta)", "V4.10", "V4.00"}},
     {"CAR_ESC", "QJ710SD_V1.2", "C1.05", "car_settings.db3", {"C1.08 (Beta)", "C1.05", "C1.00"}},
@@ -51,13 +56,17 @@ struct Decoded {
     QByteArray part1, part2;
 };
 
-Decoded Failed(const char *why) { return {QString::fromLatin1(why), {}, {}}; }
+Decoded Failed(const char *why)
+{
+    return {QString::fromLatin1(why), {}, {}};
+}
 
 Decoded DecodeImage(SqliteDb &db, const QString &hardware, const QString &type, const QString &version)
 {
-    SqliteStatement st(db, "select a.version, a.bootloader from software a left join controller b on "
-                           "a.controller_key=b.key left join splash c on b.splash_key=c.key where b.name=? and "
-                           "c.title=?  and a.bootloader_version=? order by a.key desc");
+    SqliteStatement st(db,
+                       "select a.version, a.bootloader from software a left join controller b on "
+                       "a.controller_key=b.key left join splash c on b.splash_key=c.key where b.name=? and "
+                       "c.title=?  and a.bootloader_version=? order by a.key desc");
     if (!st.ok())
         return Failed("SQL parse Error.");
     st.bindText(1, hardware);
@@ -114,8 +123,9 @@ TEST(SampleDatabases, EveryImageDecodesAsTheUpgradeExpects)
     for (const QString &path : FindSettingsDatabases(kBin)) {
         SqliteDb db;
         ASSERT_TRUE(db.open(path));
-        SqliteStatement rows(db, "select b.name, c.title, a.bootloader_version from software a join controller b "
-                                 "on a.controller_key=b.key join splash c on b.splash_key=c.key");
+        SqliteStatement rows(db,
+                             "select b.name, c.title, a.bootloader_version from software a join controller b "
+                             "on a.controller_key=b.key join splash c on b.splash_key=c.key");
         ASSERT_TRUE(rows.ok());
         while (rows.step() == SqliteStatement::Row) {
             const QString hw = rows.columnText(0), type = rows.columnText(1), version = rows.columnText(2);

@@ -6,9 +6,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class SettingsDbTest : public ::testing::Test {
+class SettingsDbTest : public ::testing::Test
+{
 protected:
     QString path(const QString &name) const { return dir.filePath(name); }
     void write(const QString &name, const QByteArray &bytes) const
@@ -27,10 +29,12 @@ protected:
 
 TEST_F(SettingsDbTest, ListsOnlySettingsDatabasesByName)
 {
-    for (const char *name : {"b_settings.db3", "a_settings.db3", "settings.db3", "c_settings.db3.bak", "notes.txt"})
+    for (const char *name :
+         {"b_settings.db3", "a_settings.db3", "settings.db3", "c_settings.db3.bak", "notes.txt"})
         write(name, "");
     QDir().mkdir(path("d_settings.db3"));
-    EXPECT_EQ(FindSettingsDatabases(dir.path()), QStringList({path("a_settings.db3"), path("b_settings.db3")}));
+    EXPECT_EQ(FindSettingsDatabases(dir.path()),
+              QStringList({path("a_settings.db3"), path("b_settings.db3")}));
     EXPECT_EQ(BatchListPath("/p/air_settings.db3"), "/p/air_version_control.ini");
 }
 
@@ -83,16 +87,19 @@ TEST_F(SettingsDbTest, UnreadableDatabasesAreReportedAndSkipped)
     const DatabaseMatch m = FindDatabaseForType(FindSettingsDatabases(dir.path()), "AIRPLANE");
     EXPECT_EQ(m.path, path("d_settings.db3"));
     EXPECT_EQ(m.version, "2026-12-01");
-    EXPECT_EQ(m.problems, QStringList({"a_settings.db3: file is not a database",
-                                       "b_settings.db3: no such table: splash",
-                                       "c_settings.db3: no such table: splash"}));
+    EXPECT_EQ(m.problems,
+              QStringList({"a_settings.db3: file is not a database", "b_settings.db3: no such table: splash",
+                           "c_settings.db3: no such table: splash"}));
 }
 
 TEST_F(SettingsDbTest, FirmwareVersionsOfOneControllerNewestFirst)
 {
     MakeDatabase(path("a_settings.db3"), "v",
-                 {{"AIRPLANE", "H1", "1.0"}, {"AIRPLANE", "H2", "9.9"}, {"AIRPLANE", "H1", "1.1"},
-                  {"OTHER", "H1", "7.7"}, {"AIRPLANE", "H1", "1.2@"}});
+                 {{"AIRPLANE", "H1", "1.0"},
+                  {"AIRPLANE", "H2", "9.9"},
+                  {"AIRPLANE", "H1", "1.1"},
+                  {"OTHER", "H1", "7.7"},
+                  {"AIRPLANE", "H1", "1.2@"}});
     QStringList versions;
     ASSERT_TRUE(ReadFirmwareVersions(path("a_settings.db3"), "H1", "AIRPLANE", &versions));
     EXPECT_EQ(versions, QStringList({"1.2@", "1.1", "1.0"}));
@@ -108,9 +115,10 @@ TEST_F(SettingsDbTest, FirmwareVersionsOfOneControllerNewestFirst)
 
 TEST_F(SettingsDbTest, BatchListReading)
 {
-    const BatchList b = batches("batch=0x2\r\nversionnum1=$2\r\nversion1_1=A\r\nversion1_2=B\r\nverBeta1_2=1\r\n"
-                                "versionnum2=2\r\nversion2_1=C\r\nversion2_2=A\r\nverBeta2_1=yes\r\n"
-                                "up1=U\r\ndown2=D\r\nengB_readme=Note\r\nchtB_readme=說明\r\n");
+    const BatchList b =
+        batches("batch=0x2\r\nversionnum1=$2\r\nversion1_1=A\r\nversion1_2=B\r\nverBeta1_2=1\r\n"
+                "versionnum2=2\r\nversion2_1=C\r\nversion2_2=A\r\nverBeta2_1=yes\r\n"
+                "up1=U\r\ndown2=D\r\nengB_readme=Note\r\nchtB_readme=說明\r\n");
     EXPECT_EQ(b.batchCount(), 2);
     EXPECT_EQ(b.versionCount(1), 2);
     EXPECT_EQ(b.version(2, 1), "C");
