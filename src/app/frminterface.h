@@ -102,7 +102,28 @@ public:
     // ---- Parameter pages (src/pages)
     // Loads the model of `section`, or of the identified device when it is empty.
     void LoadParameterModel(const QString &section);
+    // Loads the identified device's model on MyThread: FPageReady is false until the GUI
+    // thread has taken the model over (also after a failed load).
+    void StartModelLoad();
+    // Pumps events until the model of StartModelLoad is in FVersion, at most 10 s (then a
+    // message); returns FPageReady.
+    bool WaitModelLoaded();
+    // Takes the model of a finished MyThread over into FVersion and sets FPageReady.
+    void TakeOverModelLoad();
     void BuildParameterPages();
+    // Settings image <-> page controls, by settings family (src/pages/frminterface_fill.cpp).
+    void SettingsToControls();
+    void ControlsToSettings();
+    void SetComboFromDevice(const QString &name, int def, bool enabled, int highest, int value);
+    void EnableItemControls(bool enable);
+    // Handlers of the page controls (src/pages/frminterface_items.cpp).
+    void itemChange(QObject *sender);
+    void itemEnterFocus(QObject *sender);
+    void itemKeyDown(QObject *sender, int &key, QChar ch);
+    void itemClick(QObject *sender);
+    void btnShowClick();
+    // Watches focus and keys of the page controls for the handlers above.
+    QObject *FPageEvents = nullptr;
 
     // ---- Tools (src/tools)
     // Recomputes the speed calculator page.

@@ -1,0 +1,430 @@
+#include "pages/modelloader.h"
+
+#include "app/utils.h"
+#include "platform/inifile.h"
+
+#include <QSet>
+#include <functional>
+
+QString ModelSections::chosen() const
+{
+    for (const QString *s : {&s1, &s2, &s3, &s4})
+        if (!s->isEmpty())
+            return *s;
+    return QString();
+}
+
+ModelSections ChooseModelSections(const IniFile &ini, const QString &section, const QString &type,
+                                  const QString &hardware, const QString &firmware)
+{
+    ModelSections s;
+    if (!section.isEmpty()) {
+        s.s1 = section;
+        return s;
+    }
+    if (type.isEmpty())
+        return s;
+    const QString blank = QStringLiteral(" ");
+    s.s1 = type + blank + hardware + blank + firmware;
+    for (qsizetype n = firmware.size(); n >= 2; --n) {
+        s.s2 = type + blank + hardware + blank + firmware.left(n);
+        if (ini.sectionExists(s.s2))
+            break;
+    }
+    for (qsizetype m = hardware.size(); m >= 2; --m) {
+        s.s3 = type + blank + hardware.left(m);
+        if (ini.sectionExists(s.s3))
+            break;
+    }
+    s.s4 = type;
+    for (QString *name : {&s.s1, &s.s2, &s.s3, &s.s4})
+        if (!ini.sectionExists(*name))
+            name->clear();
+    return s;
+}
+
+bool ParseModelNumber(const QString &text, double *out)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok)
+        *out = v;
+    return ok;
+}
+
+QList<LinkRule> ParseLinkRules(const QString &link, int *bad)
+{
+    QList<LinkRule> rules;
+    int rejected = 0;
+    for (const QString &entry : ExpandValueList(link)) {
+        const QStringList f = SplitText(QStringLiteral(","), entry, 0);
+        LinkRule r;
+        if (f.size() < 4 || !IniFile::parseInteger(f[0], &r.trigger) || !IniFile::parseInteger(f[1], &r.action) ||
+            !IniFile::parseInteger(f[2], &r.target) || !IniFile::parseInteger(f[3], &r.value)) {
+            ++rejected;
+            continue;
+        }
+        rules.append(r);
+    }
+    if (bad)
+        *bad = rejected;
+    return rules;
+}
+
+namespace {
+
+int defaultMaxNode(int mode)
+{
+    if (mode == imTableGraph || mode == imComboChart)
+        return 16;
+    if (mode == imCurveGraph)
+        return 64;
+    return 0;
+}
+
+class Mender {
+public:
+    Mender(VERSION &m, const QString &section, QStringList *problems) : m(m), section(section), problems(problems) {}
+
+    void run()
+    {
+        counts();
+        if (countsOnly)
+            return;
+        siteLists();
+        for (int k = 0; k < m.item; ++k)
+            item(k);
+        forceCycles();
+        pages();
+    }
+
+    bool countsOnly = false;
+
+private:
+    void report(const QString &text)
+    {
+        if (problems)
+            problems->append(QStringLiteral("lang.ini [%1]: %2").arg(section, text));
+    }
+
+    void counts()
+    {
+        if (m.tab < 0 || m.tab > kMaxPages) {
+            report(QStringLiteral("\"tab\" is %1; it must lie in 0..%2, %3 pages are used.")
+                       .arg(m.tab)
+                       .arg(kMaxPages)
+                       .arg(qBound(0, m.tab, kMaxPages)));
+            m.tab = qBound(0, m.tab, kMaxPages);
+        }
+        if (m.item < 0 || m.item > kMaxItems) {
+            report(QStringLiteral("\"item\" is %1; it must lie in 0..%2, %3 parameters are used.")
+                       .arg(m.item)
+                       .arg(kMaxItems)
+                       .arg(qBound(0, m.item, kMaxItems)));
+            m.item = qBound(0, m.item, kMaxItems);
+        }
+        if (m.max < 0) {
+            report(QStringLiteral("\"max\" is %1; 0 is used.").arg(m.max));
+            m.max = 0;
+        }
+    }
+
+    // An option list that cannot be expanded is dropped: the combo then has no entries and
+    // its stored byte is left as read.
+    void optionList(QString &list, const QString &what)
+    {
+        QString error;
+        ExpandValueList(list, &error);
+        if (!error.isEmpty()) {
+            report(QStringLiteral("%1: %2; the list is left empty.").arg(what, error));
+            list.clear();
+        }
+    }
+
+    void siteLists()
+    {
+        const std::pair<QString TSite::*, const char *> lists[] = {
+            {&TSite::_cvalue, "site_cvalue"}, {&TSite::_evalue, "site_evalue"},
+            {&TSite::_dvalue, "site_dvalue"}, {&TSite::_jvalue, "site_jvalue"}};
+        for (const auto &[member, key] : lists)
+            optionList(m.site.*member, QLatin1String(key));
+    }
+
+    void wholeNumber(QString &text, int n, const char *suffix, const QString &fallback)
+    {
+        int v = 0;
+        if (!text.isEmpty() && !IniFile::parseInteger(text, &v)) {
+            report(QStringLiteral("\"item%1%2\" = '%3' is no whole number; %4 is used.")
+                       .arg(n)
+                       .arg(QLatin1String(suffix), text, fallback.isEmpty() ? QStringLiteral("the default") : fallback));
+            text = fallback;
+        }
+    }
+
+    void decimalNumber(QString &text, int n, const char *suffix)
+    {
+        double v = 0;
+        if (!ParseModelNumber(text, &v)) {
+            report(QStringLiteral("\"item%1%2\" = '%3' is no number; 0 is used.").arg(n).arg(QLatin1String(suffix), text));
+            text = QStringLiteral("0");
+        }
+    }
+
+    void item(int k)
+    {
+        ITEM &it = m.items[size_t(k)];
+        const int n = k + 1;
+        if (it._maxnode > kMaxCurveNodes || it._maxnode < 0) {
+            const int mended = it._maxnode > kMaxCurveNodes ? kMaxCurveNodes : defaultMaxNode(it._mode);
+            report(QStringLiteral("\"item%1_maxnode\" is %2; the curve editor allows at most %3 nodes, %4 is used.")
+                       .arg(n)
+                       .arg(it._maxnode)
+                       .arg(kMaxCurveNodes)
+                       .arg(mended));
+            it._maxnode = mended;
+        }
+        const std::pair<QString ITEM::*, const char *> lists[] = {
+            {&ITEM::_cvalue, "_cvalue"}, {&ITEM::_evalue, "_evalue"}, {&ITEM::_dvalue, "_dvalue"}, {&ITEM::_jvalue, "_jvalue"}};
+        for (const auto &[member, suffix] : lists)
+            optionList(it.*member, QStringLiteral("\"item%1%2\"").arg(n).arg(QLatin1String(suffix)));
+
+        if (ModeIsTrack(it._mode)) {
+            decimalNumber(it._min, n, "_min");
+            decimalNumber(it._max, n, "_max");
+        } else if (ModeHasCombo(it._mode)) {
+            wholeNumber(it._min, n, "_min", QStringLiteral("0"));
+        }
+        if (it._mode == imComboTenths) {
+            wholeNumber(it._mincustom, n, "_mincustom", QStringLiteral("0"));
+            wholeNumber(it._maxcustom, n, "_maxcustom", QStringLiteral("0"));
+        } else if (it._mode == imComboInt) {
+            decimalNumber(it._mincustom, n, "_mincustom");
+            decimalNumber(it._maxcustom, n, "_maxcustom");
+        }
+        wholeNumber(it._locklink, n, "_locklink", QString());
+        wholeNumber(it._minlink, n, "_minlink", QString());
+        wholeNumber(it._maxlink, n, "_maxlink", QString());
+
+        if (it._link.isEmpty())
+            return;
+        QString error;
+        const QStringList entries = ExpandValueList(it._link, &error);
+        if (!error.isEmpty()) {
+            report(QStringLiteral("\"item%1_link\": %2; the item has no link rules.").arg(n).arg(error));
+            it._link.clear();
+            return;
+        }
+        QStringList kept;
+        for (const QString &entry : entries) {
+            const QStringList f = SplitText(QStringLiteral(","), entry, 0);
+            int v = 0;
+            bool numbers = true;
+            for (int i = 0; i < qMin<qsizetype>(f.size(), 4); ++i)
+                numbers = numbers && IniFile::parseInteger(f[i], &v);
+            if (!numbers) {
+                report(QStringLiteral("\"item%1_link\": rule '%2' is not made of whole numbers; it is left out.")
+                           .arg(n)
+                           .arg(entry));
+                continue;
+            }
+            if (f.size() < 4)
+                report(QStringLiteral("\"item%1_link\": rule '%2' has fewer than four fields; no rule after it applies.")
+                           .arg(n)
+                           .arg(entry));
+            kept << entry;
+        }
+        if (kept.size() != entries.size())
+            it._link = kept.join(QLatin1Char('|'));
+    }
+
+    // Forced values that come back to where they started would switch each other forever;
+    // the rule that closes such a cycle is left out.
+    void forceCycles()
+    {
+        std::vector<int> state(size_t(m.item), 0); // 0 new, 1 on the path, 2 done
+        std::function<void(int)> visit = [&](int k) {
+            state[size_t(k)] = 1;
+            ITEM &it = m.items[size_t(k)];
+            const QStringList entries = ExpandValueList(it._link);
+            QStringList kept;
+            for (const QString &entry : entries) {
+                const QStringList f = SplitText(QStringLiteral(","), entry, 0);
+                int action = -1, target = -1;
+                if (f.size() >= 4 && IniFile::parseInteger(f[1], &action) && action == 2 &&
+                    IniFile::parseInteger(f[2], &target) && target >= 0 && target < m.item) {
+                    if (state[size_t(target)] == 1) {
+                        report(QStringLiteral("\"item%1_link\": rule '%2' forces a value back along a cycle of "
+                                              "forced values; it is left out.")
+                                   .arg(k + 1)
+                                   .arg(entry));
+                        continue;
+                    }
+                    if (state[size_t(target)] == 0)
+                        visit(target);
+                }
+                kept << entry;
+            }
+            if (kept.size() != entries.size())
+                it._link = kept.join(QLatin1Char('|'));
+            state[size_t(k)] = 2;
+        };
+        for (int k = 0; k < m.item; ++k)
+            if (state[size_t(k)] == 0)
+                visit(k);
+    }
+
+    void pages()
+    {
+        QSet<int> placed;
+        for (int p = 0; p < m.tab; ++p) {
+            TTabPage &page = m.tabs[size_t(p)];
+            const QStringList entries = SplitText(QStringLiteral(","), page._group, 0);
+            QStringList kept;
+            for (const QString &entry : entries) {
+                int k = 0;
+                if (entry == QLatin1String("-")) {
+                    kept << entry;
+                } else if (!IniFile::parseInteger(entry, &k)) {
+                    report(QStringLiteral("\"tab%1_group\": entry '%2' is neither \"-\" nor a parameter index; it is "
+                                          "left out.")
+                               .arg(p + 1)
+                               .arg(entry));
+                } else if (k < 0 || k >= m.item) {
+                    report(QStringLiteral("\"tab%1_group\": parameter %2 does not exist (%3 parameters); it is "
+                                          "left out.")
+                               .arg(p + 1)
+                               .arg(k)
+                               .arg(m.item));
+                } else if (placed.contains(k)) {
+                    report(QStringLiteral("\"tab%1_group\": parameter %2 is listed twice; only its first row is "
+                                          "built.")
+                               .arg(p + 1)
+                               .arg(k));
+                } else {
+                    placed.insert(k);
+                    kept << entry;
+                }
+            }
+            if (kept.size() != entries.size())
+                page._group = kept.join(QLatin1Char(','));
+        }
+    }
+
+    VERSION &m;
+    const QString &section;
+    QStringList *problems;
+};
+
+} // namespace
+
+void MendParameterModel(VERSION &model, const QString &section, QStringList *problems)
+{
+    Mender(model, section, problems).run();
+}
+
+namespace {
+void MendModelCounts(VERSION &model, const QString &section, QStringList *problems)
+{
+    Mender mender(model, section, problems);
+    mender.countsOnly = true;
+    mender.run();
+}
+} // namespace
+
+void ReadParameterModel(const IniFile &ini, const QString &section, VERSION &m, ModelLoadNotes *notes)
+{
+    auto text = [&](const QString &key, const QString &def) {
+        return section.isEmpty() ? def : ini.readString(section, key, def);
+    };
+    auto integer = [&](const QString &key, int def) { return section.isEmpty() ? def : ini.readInteger(section, key, def); };
+
+    ModelLoadNotes local;
+    ModelLoadNotes &out = notes ? *notes : local;
+    const char *const iconKeys[4] = {"abouticon", "firmwareicon", "dataicon", "calcicon"};
+    for (int i = 0; i < 4; ++i)
+        out.icons[size_t(i)] = text(QLatin1String(iconKeys[i]), QString());
+
+    m.tab = integer(QStringLiteral("tab"), 0);
+    m.item = integer(QStringLiteral("item"), 0);
+    m.max = integer(QStringLiteral("max"), m.item);
+    m.addon = integer(QStringLiteral("addon"), 0);
+    m.site._enabled = !section.isEmpty() && ini.readBool(section, QStringLiteral("site_enabled"), false);
+
+    // The counts are mended before anything is read by them: the records end at 6 and 40.
+    QStringList countProblems;
+    MendModelCounts(m, section, &countProblems);
+
+    const std::pair<QString TSite::*, const char *> siteKeys[] = {
+        {&TSite::_cvalue, "site_cvalue"}, {&TSite::_evalue, "site_evalue"}, {&TSite::_dvalue, "site_dvalue"},
+        {&TSite::_jvalue, "site_jvalue"}, {&TSite::_link, "site_link"},     {&TSite::_chelp, "site_chelp"},
+        {&TSite::_ehelp, "site_ehelp"},   {&TSite::_dhelp, "site_dhelp"},   {&TSite::_jhelp, "site_jhelp"}};
+    for (const auto &[member, key] : siteKeys)
+        m.site.*member = text(QLatin1String(key), QString());
+
+    bool anyGroup = false;
+    for (int p = 0; p < m.tab; ++p) {
+        TTabPage &page = m.tabs[size_t(p)];
+        const QString n = QString::number(p + 1);
+        const QString key = QStringLiteral("tab") + n;
+        page._cname = text(key + QStringLiteral("_cname"), QStringLiteral("標籤 ") + n);
+        page._cdetail = text(key + QStringLiteral("_cdetail"), QStringLiteral("說明 ") + n);
+        page._ename = text(key + QStringLiteral("_ename"), QStringLiteral("Tab ") + n);
+        page._edetail = text(key + QStringLiteral("_edetail"), QStringLiteral("Detail ") + n);
+        page._dname = text(key + QStringLiteral("_dname"), QStringLiteral("Tab ") + n);
+        page._ddetail = text(key + QStringLiteral("_ddetail"), QStringLiteral("Detail ") + n);
+        page._jname = text(key + QStringLiteral("_jname"), QStringLiteral("Tab ") + n);
+        page._jdetail = text(key + QStringLiteral("_jdetail"), QStringLiteral("Detail ") + n);
+        page._icon = text(key + QStringLiteral("_icon"), QString());
+        page._group = text(key + QStringLiteral("_group"), QString());
+        anyGroup = anyGroup || !page._group.isEmpty();
+    }
+
+    for (int k = 0; k < m.item; ++k) {
+        ITEM &it = m.items[size_t(k)];
+        const QString n = QString::number(k + 1);
+        const QString key = QStringLiteral("item") + n;
+        for (int slot = 0; slot < ITEM::kTextSlots; ++slot) {
+            QString def;
+            switch (slot) {
+            case 0:
+                def = QStringLiteral("幫助 ") + n;
+                break;
+            case 1:
+                def = QStringLiteral("項目 ") + n;
+                break;
+            case 3:
+            case 6:
+            case 9:
+                def = QStringLiteral("Help ") + n;
+                break;
+            case 4:
+            case 7:
+            case 10:
+                def = QStringLiteral("Item ") + n;
+                break;
+            case 12:
+            case 13:
+            case 24:
+            case 25:
+                def = QStringLiteral("0");
+                break;
+            default:
+                break;
+            }
+            it.*ITEM::slotMember(slot) = text(key + QLatin1String(ITEM::slotKey(slot)), def);
+        }
+        it._mode = integer(key + QStringLiteral("_mode"), imHidden);
+        it._maxnode = integer(key + QStringLiteral("_maxnode"), defaultMaxNode(it._mode));
+    }
+
+    // A model without page contents shows all its parameters on page 1.
+    if (!anyGroup) {
+        QStringList all;
+        for (int k = 0; k < m.item; ++k)
+            all << QString::number(k);
+        m.tabs[0]._group = all.join(QStringLiteral(", "));
+    }
+
+    out.problems = countProblems;
+    MendParameterModel(m, section, &out.problems);
+}
