@@ -1,6 +1,105 @@
-// Parameter pages of the main window.
+// Parameter pages of the main window: loading the model and building the pages.
 #include "app/frminterface.h"
 
-void TfrmInterface::LoadParameterModel(const QString &section) { Q_UNUSED(section); }
+#include "app/navlist.h"
+#include "pages/modelloader.h"
+#include "pages/mythread.h"
+#include "pages/pagebuilder.h"
+#include "pages/pageevents.h"
+#include "platform/eventpump.h"
+#include "platform/inifile.h"
+#include "ui_frminterface.h"
 
-void TfrmInterface::BuildParameterPages() {}
+namespace {
+constexpr quint64 kModelLoadLimitMs = 10000;
+
+void applyModelNotes(TfrmInterface &w, const ModelLoadNotes &notes)
+{
+    const int icons[4] = {1, 8, 9, 10};
+    for (int i = 0; i < 4; ++i)
+        if (NavItem *item = w.NavigationItem(icons[i]))
+            w.LoadImageFile(item->image(), notes.icons[size_t(i)]);
+    for (const QString &problem : notes.problems)
+        w.ShowInfo(problem, smLog);
+}
+} // namespace
+
+void TfrmInterface::LoadParameterModel(const QString &section)
+{
+    // One load at a time: a worker still loading is let finish, and its model is taken over
+    // first so that its waiter is released.
+    if (FPageThread && !FPageThread->taken)
+        TakeOverModelLoad();
+    if (!section.isEmpty())
+        FDeviceType = section;
+    if (!FLangIni)
+        return;
+    const QString chosen =
+        ChooseModelSections(*FLangIni, section, FDeviceType, FHardwareVersion, FFirmwareVersion).chosen();
+    ModelLoadNotes notes;
+    ReadParameterModel(*FLangIni, chosen, FVersion, &notes);
+    applyModelNotes(*this, notes);
+}
+
+void TfrmInterface::StartModelLoad()
+{
+    if (FPageThread) {
+        // An earlier identification's load ends first; its model is no longer wanted.
+        delete FPageThread; // waits for it
+        FPageThread = nullptr;
+    }
+    FPageReady = false;
+    auto *thread = new MyThread(true, this);
+    connect(thread, &QThread::finished, this, [this, guard = QPointer<MyThread>(thread)] {
+        if (guard && guard == FPageThread) {
+            TakeOverModelLoad();
+            EventPump::instance().wake();
+        }
+    });
+    FPageThread = thread;
+    thread->start();
+}
+
+void TfrmInterface::TakeOverModelLoad()
+{
+    if (!FPageThread)
+        return;
+    FPageThread->wait();
+    if (!FPageThread->taken) {
+        FPageThread->taken = true;
+        FVersion = std::move(FPageThread->model());
+        applyModelNotes(*this, FPageThread->notes());
+    }
+    FPageReady = true;
+}
+
+bool TfrmInterface::WaitModelLoaded()
+{
+    if (FPageReady || !FPageThread)
+        return FPageReady;
+    EventPump &pump = EventPump::instance();
+    // Virtual time does not pass while the worker runs: join it for real, or the virtual
+    // clock would jump to the deadline.
+    if (dynamic_cast<VirtualEventPump *>(&pump))
+        FPageThread->wait(QDeadlineTimer(qint64(kModelLoadLimitMs)));
+    pump.pumpUntil(
+        [this] {
+            if (!FPageReady && FPageThread && FPageThread->isFinished())
+                TakeOverModelLoad();
+            return FPageReady;
+        },
+        pump.tickCount() + kModelLoadLimitMs);
+    if (!FPageReady)
+        ShowInfo(QStringLiteral("The parameter model of %1 did not load within %2 seconds; no pages are shown.")
+                     .arg(FDeviceType)
+                     .arg(kModelLoadLimitMs / 1000),
+                 smLog);
+    return FPageReady;
+}
+
+void TfrmInterface::BuildParameterPages()
+{
+    if (!FPageEvents)
+        FPageEvents = CreatePageEvents(*this);
+    PageBuilder(*this).build();
+}

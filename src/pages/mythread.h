@@ -1,0 +1,40 @@
+#pragma once
+// The worker that loads the identified controller's parameter model while the GUI thread
+// reads the settings. It works on its own copies of the identity and of lang.ini and fills
+// a private model; the GUI thread takes that over once the thread has finished.
+#include "pages/modelloader.h"
+#include "platform/inifile.h"
+
+#include <QThread>
+#include <memory>
+
+class TfrmInterface;
+
+class MyThread : public QThread {
+    Q_OBJECT
+public:
+    // Copies the identity and lang.ini of the main window (`frmInterface` when none is
+    // given); starts at once unless created suspended. The main window owns the thread.
+    explicit MyThread(bool createSuspended, TfrmInterface *window = nullptr);
+    ~MyThread() override;
+
+    // The load, on the worker.
+    void Execute();
+
+    // Once finished: the section the model came from, the model and what was mended.
+    const QString &section() const { return m_section; }
+    VERSION &model() { return *m_model; }
+    const ModelLoadNotes &notes() const { return m_notes; }
+    // Set by the GUI thread when it has taken the model over.
+    bool taken = false;
+
+protected:
+    void run() override;
+
+private:
+    IniFile m_ini;
+    QString m_type, m_hardware, m_firmware;
+    QString m_section;
+    std::unique_ptr<VERSION> m_model;
+    ModelLoadNotes m_notes;
+};

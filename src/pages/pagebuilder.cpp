@@ -1,0 +1,363 @@
+#include "pages/pagebuilder.h"
+
+#include "app/frminterface.h"
+#include "app/navlist.h"
+#include "app/utils.h"
+#include "pages/modelloader.h"
+#include "pages/rowvalues.h"
+#include "platform/inifile.h"
+#include "platform/tag.h"
+#include "ui_frminterface.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <cmath>
+
+namespace {
+
+constexpr int kRowPitch = 40;
+constexpr int kControlY = 22;
+constexpr int kLabelY = 25;
+constexpr int kSiteTag = 99;
+
+void place(QWidget *widget, int x, int y, int width)
+{
+    widget->setGeometry(x, y, width, widget->sizeHint().height());
+}
+
+QLabel *rowLabel(QWidget *container, const QString &name, const QString &text, int x, int y)
+{
+    auto *label = new QLabel(text, container);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    place(label, x, y, 270);
+    return label;
+}
+
+} // namespace
+
+void PageBuilder::report(const QString &text) { w.ShowInfo(text, smLog); }
+
+void PageBuilder::build()
+{
+    m_language = w.UiLanguage();
+    // The Show button goes with the old layouts.
+    w.FShowButton = nullptr;
+    recreateLayouts();
+
+    const VERSION &m = w.FVersion;
+    bool profilePlaced = false;
+    for (int p = 0; p < qBound(0, m.tab, kMaxPages); ++p)
+        buildPage(p, profilePlaced);
+    applyLinkRules();
+    updateNavigation();
+    fillAddonBoxes();
+
+    const bool identified = w.FConnected && !w.FDeviceType.isEmpty() && !w.FHardwareVersion.isEmpty() &&
+                            !w.FFirmwareVersion.isEmpty();
+    if (!identified)
+        return;
+    if (w.FSettingsRead) {
+        w.SettingsToControls();
+    } else {
+        // Pages without device values show the model's defaults; they are never written.
+        w.ui->btnUpdate->setEnabled(false);
+    }
+}
+
+void PageBuilder::recreateLayouts()
+{
+    QWidget *area = w.ui->Panel3;
+    for (int n = 2; n <= 7; ++n) {
+        const QString name = QStringLiteral("tabLayout%1").arg(n);
+        delete w.findChild<QWidget *>(name);
+        auto *layout = new QWidget(area);
+        layout->setObjectName(name);
+        layout->setGeometry(area->rect());
+        layout->hide();
+    }
+}
+
+void PageBuilder::buildPage(int p, bool &profilePlaced)
+{
+    const VERSION &m = w.FVersion;
+    const TTabPage &page = m.tabs[size_t(p)];
+    if (NavItem *nav = w.NavigationItem(p + 2)) {
+        nav->label()->setText(ByLanguage(m_language, page._cname, page._ename, page._dname, page._jname));
+        w.LoadImageFile(nav->image(), page._icon);
+    }
+    auto *layout = w.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(p + 2));
+    QWidget *container = layout;
+    QGroupBox *box = nullptr;
+    // Where the next group box may begin (minus its 8 units of margin).
+    int runningY = 0;
+    int row = 0;
+
+    int bad = 0;
+    const QList<GroupEntry> entries = ParseGroupList(page._group, &bad);
+    if (bad > 0)
+        report(QStringLiteral("Page %1 lists %2 entries that are no parameter index; they are passed over.")
+                   .arg(p + 1)
+                   .arg(bad));
+    for (const GroupEntry &e : entries) {
+        if (e.groupBox) {
+            box = new QGroupBox(QStringLiteral("v"), layout);
+            QFont font = box->font();
+            font.setFamily(QStringLiteral("Wingdings"));
+            box->setFont(font);
+            box->setGeometry(9, runningY + 8, 620, 20);
+            container = box;
+            row = 0;
+            continue;
+        }
+        const int k = e.index;
+        if (k < 0 || k >= qBound(0, m.item, kMaxItems))
+            continue;
+        const int x0 = box ? 10 : 25;
+        const bool hidden = m.items[size_t(k)]._mode == imHidden;
+        if (p == 0 && row == 0 && m.tab > 0 && m.site._enabled && !profilePlaced) {
+            placeProfileRow(container, 0, x0);
+            profilePlaced = true;
+            row = 2;
+            if (box)
+                box->resize(box->width(), box->height() + 2 * kRowPitch);
+        }
+        if (hidden)
+            continue; // kind 7 has no row and leaves no gap
+        placeParameterRow(container, row, x0, k);
+        ++row;
+        if (box)
+            box->resize(box->width(), box->height() + kRowPitch);
+        runningY = box ? box->y() + box->height() + 12 : kRowPitch * row + 14;
+    }
+}
+
+void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
+{
+    const TSite &site = w.FVersion.site;
+    rowLabel(container, QStringLiteral("lMode"), w.CommonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0,
+             kLabelY + kRowPitch * r);
+
+    auto *combo = new QComboBox(container);
+    combo->setObjectName(QStringLiteral("cbMode"));
+    combo->addItems(ExpandValueList(ByLanguage(m_language, site._cvalue, site._evalue, site._dvalue, site._jvalue)));
+    place(combo, x0 + 180, kControlY + kRowPitch * r, 200);
+    TfrmInterface::SelectDefaultItem(combo);
+    SetTag(combo, kSiteTag);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, &w, [this, combo] { w.itemChange(combo); });
+    combo->installEventFilter(w.FPageEvents);
+
+    auto *name = new QLineEdit(container);
+    name->setObjectName(QStringLiteral("eName"));
+    place(name, x0 + 400, kControlY + kRowPitch * r, 200);
+    SetTag(name, kSiteTag);
+    // The name field of the image holds 15 bytes.
+    name->setMaxLength(15);
+    name->installEventFilter(w.FPageEvents);
+}
+
+QString PageBuilder::startCurve(int k)
+{
+    const ITEM &it = w.FVersion.items[size_t(k)];
+    int a = k - 2, b = k - 1;
+    if (!it._minlink.isEmpty())
+        IniFile::parseInteger(it._minlink, &a);
+    if (!it._maxlink.isEmpty())
+        IniFile::parseInteger(it._maxlink, &b);
+    int rpm[2] = {0, 0};
+    const int links[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        const auto *combo = w.findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(links[i]));
+        if (!combo || !RpmOfEntry(combo->currentText(), &rpm[i])) {
+            report(QStringLiteral("Parameter %1: its curve needs the RPM option of parameter %2 on an earlier row; the "
+                                  "curve starts flat at 0.")
+                       .arg(k)
+                       .arg(links[i]));
+            return StartCurveHex(0, 0);
+        }
+    }
+    return StartCurveHex(rpm[0], rpm[1]);
+}
+
+void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
+{
+    const ITEM &it = w.FVersion.items[size_t(k)];
+    const int mode = it._mode;
+    if (mode == imHidden)
+        return;
+    const int y = kControlY + kRowPitch * r;
+    QObject *events = w.FPageEvents;
+    auto *label = rowLabel(container, QStringLiteral("lItem%1").arg(k),
+                           ByLanguage(m_language, it._cname, it._ename, it._dname, it._jname), x0, kLabelY + kRowPitch * r);
+    SetTag(label, k);
+
+    QComboBox *combo = nullptr;
+    if (ModeHasCombo(mode)) {
+        combo = new QComboBox(container);
+        combo->setObjectName(QStringLiteral("cbItem%1").arg(k));
+        combo->addItems(ExpandValueList(ByLanguage(m_language, it._cvalue, it._evalue, it._dvalue, it._jvalue)));
+        place(combo, x0 + 270, y, ModeHasSpin(mode) ? 250 : 330);
+        TfrmInterface::SelectDefaultItem(combo);
+        SetTag(combo, k);
+        QObject::connect(combo, &QComboBox::currentIndexChanged, &w, [this, combo] { w.itemChange(combo); });
+        combo->installEventFilter(events);
+    }
+
+    const QString second = QStringLiteral("eItem%1").arg(k);
+    if (ModeHasSpin(mode)) {
+        auto *spin = new QDoubleSpinBox(container);
+        spin->setObjectName(second);
+        QFont font = spin->font();
+        font.setPixelSize(10);
+        spin->setFont(font);
+        const QString unit = ByLanguage(m_language, it._cunit, it._eunit, it._dunit, it._junit);
+        if (!unit.isEmpty())
+            spin->setSuffix(QLatin1Char(' ') + unit);
+        double low = 0, high = 0;
+        ParseModelNumber(it._mincustom, &low);
+        ParseModelNumber(it._maxcustom, &high);
+        if (mode == imComboTenths) {
+            spin->setDecimals(1);
+            spin->setSingleStep(0.1);
+            spin->setRange(std::trunc(low) * 0.1, std::trunc(high) * 0.1);
+        } else {
+            spin->setDecimals(0);
+            spin->setSingleStep(1);
+            spin->setRange(low, high);
+        }
+        spin->setValue(spin->minimum());
+        place(spin, x0 + 520, y, 80);
+        SetTag(spin, k);
+        spin->setEnabled(false);
+        spin->installEventFilter(events);
+    } else if (ModeIsTrack(mode)) {
+        auto *track = new QSlider(Qt::Horizontal, container);
+        track->setObjectName(second);
+        TrackSetup setup;
+        QString error;
+        const QStringList options =
+            ExpandValueList(ByLanguage(m_language, it._cvalue, it._evalue, it._dvalue, it._jvalue));
+        if (!TrackSetupOf(it, options, &setup, &error))
+            report(QStringLiteral("Parameter %1: %2; its track bar runs from 0 to 0.").arg(k).arg(error));
+        track->setRange(int(std::lround(setup.minimum)), int(std::lround(setup.maximum)));
+        track->setTickInterval(int(std::lround(setup.frequency)));
+        track->setTickPosition(QSlider::TicksBelow);
+        track->setValue(int(std::lround(setup.value)));
+        place(track, x0 + 270, y, 250);
+        SetTag(track, k);
+        auto *value = new QLabel(QString::number(track->value()), container);
+        value->setObjectName(QStringLiteral("leItem%1").arg(k));
+        value->setAlignment(Qt::AlignCenter);
+        place(value, x0 + 520, y, 80);
+        SetTag(value, k);
+        QObject::connect(track, &QSlider::valueChanged, &w, [this, track] { w.itemChange(track); });
+        track->installEventFilter(events);
+    } else if (mode == imDisplay) {
+        auto *box = new QLineEdit(container);
+        box->setObjectName(second);
+        box->setReadOnly(true);
+        place(box, x0 + 270, y, 330);
+        SetTag(box, k);
+        box->installEventFilter(events);
+    } else if (ModeIsCurve(mode) || ModeIsTable(mode) || mode == imComboChart) {
+        auto *box = new QLineEdit(container);
+        box->setObjectName(second);
+        box->setReadOnly(true);
+        place(box, x0 + (mode == imComboChart ? 320 : 290), y, mode == imComboChart ? 100 : 120);
+        box->hide();
+        SetTag(box, k);
+        box->installEventFilter(events);
+        if (ModeIsTable(mode))
+            box->setText(StartTableHex());
+        else if (ModeIsCurve(mode))
+            box->setText(startCurve(k));
+    }
+
+    if (mode == imComboChart) {
+        auto *show = new QPushButton(w.CommonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
+        place(show, x0 + 200, y, 60);
+        show->setEnabled(w.FDeviceBlock[5] == 1 || w.ui->Demo1->isChecked());
+        QObject::connect(show, &QPushButton::clicked, &w, [this] { w.btnShowClick(); });
+        w.FShowButton = show;
+    }
+}
+
+void PageBuilder::applyLinkRules()
+{
+    const VERSION &m = w.FVersion;
+    for (int p = 0; p < qBound(0, m.tab, kMaxPages); ++p)
+        for (const GroupEntry &e : ParseGroupList(m.tabs[size_t(p)]._group)) {
+            if (e.groupBox || e.index < 0 || e.index >= qBound(0, m.item, kMaxItems))
+                continue;
+            if (m.items[size_t(e.index)]._link.isEmpty())
+                continue;
+            auto *combo = w.findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(e.index));
+            if (combo && combo->isEnabled())
+                w.itemChange(combo);
+        }
+}
+
+void PageBuilder::updateNavigation()
+{
+    Ui::TfrmInterface *ui = w.ui;
+    const bool esc = ui->ESCSpeedController1->isChecked();
+    const bool motor = ui->MotorChecker1->isChecked();
+    const bool box = ui->LCDProgramCard1->isChecked();
+    const bool shown = ui->Demo1->isChecked() || w.FConnected;
+    const QString &type = w.FDeviceType;
+    auto list = [&](int n, bool visible) {
+        if (NavItem *item = w.NavigationItem(n))
+            (visible ? ui->ListBox1 : ui->ListBox2)->insertItem(item);
+    };
+    for (int n = 0; n < kMaxPages; ++n)
+        list(n + 2, esc && w.FVersion.tab > n && shown);
+    list(8, (esc && !type.isEmpty() && !type.contains(QLatin1String("PROGRAMECARD"))) || motor || box);
+    list(9, motor);
+    list(10, esc && shown && (type == QLatin1String("AIRPLANE_ESC") || type == QLatin1String("AIRPLANE_ESC_HV")));
+}
+
+void PageBuilder::fillAddonBoxes()
+{
+    const VERSION &m = w.FVersion;
+    if (m.addon != 1)
+        return;
+    const bool demo = w.ui->Demo1->isChecked();
+    struct Field {
+        int first, last;
+    };
+    const Field fields[4] = {{1, 3}, {4, 6}, {7, 9}, {10, 15}};
+    for (int b = 0; b < 4; ++b) {
+        const int k = m.max + b;
+        auto *box = w.findChild<QLineEdit *>(QStringLiteral("eItem%1").arg(k));
+        if (!box || k < 0 || k >= kMaxItems)
+            continue;
+        int v = 0;
+        if (!demo) {
+            QByteArray digits;
+            for (int i = fields[b].first; i <= fields[b].last && w.FAddonBlock[size_t(i)] != 0; ++i)
+                digits.append(char(w.FAddonBlock[size_t(i)]));
+            bool ok = false;
+            v = QString::fromLatin1(digits).toInt(&ok);
+            if (!ok)
+                return; // this box and the following ones keep their text
+        }
+        const ITEM &it = m.items[size_t(Tag(box))];
+        const QString blank = QStringLiteral(" ");
+        if (b < 2)
+            box->setText(QString::number(v) + blank + it._unit1 + blank + QLatin1Char('/') + blank +
+                         QString::number(v * 1.8 + 32, 'f', 2) + blank + it._unit2);
+        else if (b == 2)
+            box->setText(QString::number(v * 0.1, 'f', 2) + blank + it._eunit);
+        else
+            box->setText(QString::number(v) + blank + it._eunit);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Builds the parameter pages of the main window from its model: page layouts, group boxes,
+// one row of controls per listed parameter, the profile row, the navigation items and the
+// add-on telemetry boxes.
+#include <QString>
+
+class QGroupBox;
+class QWidget;
+class TfrmInterface;
+
+class PageBuilder {
+public:
+    explicit PageBuilder(TfrmInterface &window) : w(window) {}
+    void build();
+
+    // The rows of one container, at row r with its label at x0 (also used by tests).
+    void placeProfileRow(QWidget *container, int r, int x0);
+    void placeParameterRow(QWidget *container, int r, int x0, int k);
+
+private:
+    void recreateLayouts();
+    void buildPage(int p, bool &profilePlaced);
+    void applyLinkRules();
+    void updateNavigation();
+    void fillAddonBoxes();
+    void report(const QString &text);
+    QString startCurve(int k);
+
+    TfrmInterface &w;
+    int m_language = 2;
+};

@@ -1,0 +1,6 @@
+#pragma once
+// Focus and key events of the page controls, handed to the main window's item handlers.
+class QObject;
+class TfrmInterface;
+
+QObject *CreatePageEvents(TfrmInterface &window);
