@@ -3,6 +3,7 @@
 // program uses; each subsystem defines its group of members in its own folder
 // (frminterface_*.cpp in src/app, src/link, src/pages, src/tools).
 
+#include "link/boxpackets.h"
 #include "link/settingslayout.h"
 #include "pages/paramodel.h"
 #include "tools/versionlist.h"
@@ -16,6 +17,10 @@
 
 class IniFile;
 class HidDevice;
+class HidController;
+class PollTimer;
+class WindowLinkContext;
+struct HidDeviceInfo;
 class MyThread;
 class TfrmInfo;
 class TfrmProgress;
@@ -98,6 +103,34 @@ public:
     void ShowDeviceInfo();
     // Device scan on arrival or removal of a HID device.
     void HidCtlDeviceChange();
+    // Packets and the receive slot (src/link/frminterface_link.cpp).
+    int SendCommand(uint8_t code);
+    int WritePacket(const uint8_t *packet, int length);
+    // Copies one payload (at most `capacity` bytes); 1 when one came in time.
+    int ReadPacket(uint8_t *destination, int capacity, int timeoutMs);
+    TReplyResult CheckReply(uint8_t code);
+    TReplyResult WaitReply(uint8_t code);
+    void WaitMilliseconds(int ms);
+    // Data handler of the selected box: the payload after the report id.
+    void HidDeviceData(HidDevice *device, const uint8_t *data, int size);
+    // Acknowledged block transfer; 1 on success.
+    int SendData(uint8_t command, const uint8_t *data, int length, int delayMs);
+    int ReceiveData(uint8_t command, uint8_t *destination, int capacity, bool waitForAck);
+    // Discovery and the poll timer.
+    bool HidCtlEnumerate(const HidDeviceInfo &device, int index);
+    void HidCtlArrival(HidDevice *) {}
+    void HidCtlRemoval(HidDevice *) {}
+    void SelectDevice();
+    void ResetConnection();
+    void Timer1Timer();
+    // Poll and identification (src/link/frminterface_poll.cpp).
+    void PollDevice();
+    QString GetInformation(bool keep);
+    QString GetSettings();
+    // The HID controller and the poll timer are components of the window, made with it.
+    HidController *HidCtl = CreateHidCtl(this);
+    PollTimer *Timer1 = CreateTimer1(this);
+    WindowLinkContext *LinkContextOf();
 
     // ---- Parameter pages (src/pages)
     // Loads the model of `section`, or of the identified device when it is empty.
@@ -207,6 +240,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    static HidController *CreateHidCtl(TfrmInterface *window);
+    static PollTimer *CreateTimer1(TfrmInterface *window);
+    WindowLinkContext *m_linkContext = nullptr;
+
     void BuildNavigationItems();
     void ConnectMenus();
     bool IsLanguageItem(const QAction *item) const;
