@@ -50,6 +50,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
         move(screen->availableGeometry().center() - rect().center());
     BuildNavigationItems();
     ConnectMenus();
+    ConnectSettingsButtons();
     frmInterface = this;
     FormCreate();
 }

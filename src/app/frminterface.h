@@ -127,6 +127,14 @@ public:
     void PollDevice();
     QString GetInformation(bool keep);
     QString GetSettings();
+    // Writing, restoring and the connect switch (src/link/frminterface_settings.cpp).
+    QString UpdateSettings();
+    void btnUpdateClick();
+    void btnDefaultClick();
+    void btnConnectClick();
+    // The write and restore buttons run only outside demo mode, when idle and identified.
+    bool DeviceButtonAllowed() const;
+    void ConnectSettingsButtons();
     // The HID controller and the poll timer are components of the window, made with it.
     HidController *HidCtl = CreateHidCtl(this);
     PollTimer *Timer1 = CreateTimer1(this);
