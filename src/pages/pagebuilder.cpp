@@ -153,7 +153,7 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
     place(combo, x0 + 180, kControlY + kRowPitch * r, 200);
     TfrmInterface::SelectDefaultItem(combo);
     SetTag(combo, kSiteTag);
-    QObject::connect(combo, &QComboBox::currentIndexChanged, &w, [this, combo] { w.itemChange(combo); });
+    QObject::connect(combo, &QComboBox::currentIndexChanged, &w, [win = &w, combo] { win->itemChange(combo); });
     combo->installEventFilter(w.FPageEvents);
 
     auto *name = new QLineEdit(container);
@@ -208,7 +208,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         place(combo, x0 + 270, y, ModeHasSpin(mode) ? 250 : 330);
         TfrmInterface::SelectDefaultItem(combo);
         SetTag(combo, k);
-        QObject::connect(combo, &QComboBox::currentIndexChanged, &w, [this, combo] { w.itemChange(combo); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, &w, [win = &w, combo] { win->itemChange(combo); });
         combo->installEventFilter(events);
     }
 
@@ -259,7 +259,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         value->setAlignment(Qt::AlignCenter);
         place(value, x0 + 520, y, 80);
         SetTag(value, k);
-        QObject::connect(track, &QSlider::valueChanged, &w, [this, track] { w.itemChange(track); });
+        QObject::connect(track, &QSlider::valueChanged, &w, [win = &w, track] { win->itemChange(track); });
         track->installEventFilter(events);
     } else if (mode == imDisplay) {
         auto *box = new QLineEdit(container);
@@ -286,7 +286,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         auto *show = new QPushButton(w.CommonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
         place(show, x0 + 200, y, 60);
         show->setEnabled(w.FDeviceBlock[5] == 1 || w.ui->Demo1->isChecked());
-        QObject::connect(show, &QPushButton::clicked, &w, [this] { w.btnShowClick(); });
+        QObject::connect(show, &QPushButton::clicked, &w, [win = &w] { win->btnShowClick(); });
         w.FShowButton = show;
     }
 }

@@ -1,0 +1,253 @@
+#include "app/navlist.h"
+#include "pageswindow.h"
+#include "platform/tag.h"
+#include "ui_frminterface.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PageBuilderTest : public ::testing::Test, public PagesWindow {};
+
+TEST_F(PageBuilderTest, RowsStandAtTheirPositions)
+{
+    start();
+    showDemo("LAYOUT");
+    struct {
+        const char *name;
+        int x, y;
+        const char *parent;
+    } cases[] = {
+        // page 1 with profiles: the profile row on row 0, parameters from row 2
+        {"lMode", 25, 25, "tabLayout2"},
+        {"cbMode", 205, 22, "tabLayout2"},
+        {"eName", 425, 22, "tabLayout2"},
+        {"lItem0", 25, 105, "tabLayout2"},
+        {"cbItem0", 295, 102, "tabLayout2"},
+        {"cbItem1", 295, 142, "tabLayout2"},
+        // group boxes: rows at 22 and 62 inside, x0 10
+        {"lItem2", 10, 25, nullptr},
+        {"cbItem2", 280, 22, nullptr},
+        {"cbItem3", 280, 62, nullptr},
+        {"cbItem4", 280, 22, nullptr},
+        // a kind-7 parameter leaves no gap
+        {"cbItem5", 295, 22, "tabLayout4"},
+        {"cbItem7", 295, 62, "tabLayout4"},
+        // entries with blanks name the same controls
+        {"cbItem8", 295, 22, "tabLayout5"},
+        {"cbItem9", 295, 62, "tabLayout5"},
+        // kinds 1 and 2: a narrower combo and the spin box beside it
+        {"cbItem10", 295, 22, "tabLayout6"},
+        {"eItem10", 545, 22, "tabLayout6"},
+    };
+    for (const auto &c : cases) {
+        QWidget *widget = control<QWidget>(c.name);
+        ASSERT_TRUE(widget) << c.name;
+        EXPECT_EQ(widget->pos(), QPoint(c.x, c.y)) << c.name;
+        if (c.parent) {
+            EXPECT_EQ(widget->parentWidget()->objectName(), c.parent) << c.name;
+        }
+    }
+    EXPECT_EQ(control<QComboBox>("cbItem0")->width(), 330);
+    EXPECT_EQ(control<QComboBox>("cbItem10")->width(), 250);
+    EXPECT_EQ(control<QLabel>("lItem0")->width(), 270);
+    EXPECT_FALSE(control<QWidget>("cbItem6"));
+    EXPECT_FALSE(control<QWidget>("lItem6"));
+    EXPECT_EQ(control<QComboBox>("cbMode")->currentText(), "Mode 2(*)");
+    EXPECT_EQ(Tag(control<QComboBox>("cbMode")), 99);
+    EXPECT_EQ(Tag(control<QLineEdit>("eName")), 99);
+    EXPECT_EQ(Tag(control<QComboBox>("cbItem9")), 9);
+
+    const auto boxes = control<QWidget>("tabLayout3")->findChildren<QGroupBox *>();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0]->geometry(), QRect(9, 8, 620, 100));
+    EXPECT_EQ(boxes[1]->geometry(), QRect(9, 128, 620, 60));
+    EXPECT_EQ(control<QComboBox>("cbItem4")->parentWidget(), boxes[1]);
+}
+
+TEST_F(PageBuilderTest, StartingValuesByKind)
+{
+    start();
+    showDemo("KINDS");
+    auto *track = control<QSlider>("eItem0");
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->minimum(), 0);
+    EXPECT_EQ(track->maximum(), 4);
+    EXPECT_EQ(track->tickInterval(), 1);
+    EXPECT_EQ(track->value(), 3);
+    EXPECT_EQ(control<QLabel>("leItem0")->text(), "3");
+    auto *track2 = control<QSlider>("eItem1");
+    EXPECT_EQ(track2->minimum(), 10);
+    EXPECT_EQ(track2->maximum(), 40);
+    EXPECT_EQ(track2->tickInterval(), 10);
+    EXPECT_EQ(track2->value(), 10); // the mark's position 2 lies below the minimum
+
+    const QString curve = control<QLineEdit>("eItem4")->text();
+    EXPECT_EQ(curve.size(), 256);
+    EXPECT_EQ(curve.left(8), "27102981");
+    EXPECT_EQ(curve.right(4), "C0DF");
+    EXPECT_TRUE(control<QLineEdit>("eItem4")->isHidden());
+    const QString table = control<QLineEdit>("eItem5")->text();
+    EXPECT_EQ(table.size(), 512);
+    EXPECT_TRUE(table.startsWith("000102"));
+    EXPECT_TRUE(table.endsWith("FDFEFF"));
+
+    // Demonstration pages show the add-on boxes with the value 0.
+    EXPECT_EQ(control<QLineEdit>("eItem6")->text(), "0 C / 32.00 F");
+    EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "0 C / 32.00 F");
+    EXPECT_EQ(control<QLineEdit>("eItem8")->text(), "0.00 V");
+    EXPECT_EQ(control<QLineEdit>("eItem9")->text(), "0 s");
+    EXPECT_TRUE(control<QLineEdit>("eItem9")->isReadOnly());
+
+    showDemo("LAYOUT");
+    auto *tenths = control<QDoubleSpinBox>("eItem10");
+    EXPECT_DOUBLE_EQ(tenths->minimum(), 0.5);
+    EXPECT_DOUBLE_EQ(tenths->maximum(), 25.0);
+    EXPECT_DOUBLE_EQ(tenths->singleStep(), 0.1);
+    EXPECT_DOUBLE_EQ(tenths->value(), 0.5);
+    EXPECT_EQ(tenths->suffix(), " V");
+    EXPECT_FALSE(tenths->isEnabled());
+    auto *whole = control<QDoubleSpinBox>("eItem11");
+    EXPECT_DOUBLE_EQ(whole->minimum(), 100);
+    EXPECT_DOUBLE_EQ(whole->maximum(), 2000);
+    EXPECT_DOUBLE_EQ(whole->singleStep(), 1);
+    EXPECT_EQ(whole->decimals(), 0);
+}
+
+TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
+{
+    start();
+    showDemo("KINDS");
+    w->ui->Demo1->setChecked(false);
+    w->FConnected = true;
+    const char block[16] = {0, '0', '4', '5', '7', '\0', '0', '1', '2', '3', '0', '0', '9', '0', '0', '1'};
+    std::copy(block, block + 16, w->FAddonBlock.begin());
+    w->BuildParameterPages();
+    EXPECT_EQ(control<QLineEdit>("eItem6")->text(), "45 C / 113.00 F");
+    EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
+    EXPECT_EQ(control<QLineEdit>("eItem8")->text(), "12.30 V");
+    EXPECT_EQ(control<QLineEdit>("eItem9")->text(), "9001 s");
+
+    // A field that is no number stops the fill: that box and the later ones keep their text.
+    w->FAddonBlock[7] = 'x';
+    w->BuildParameterPages();
+    EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
+    EXPECT_EQ(control<QLineEdit>("eItem8")->text(), "");
+    EXPECT_EQ(control<QLineEdit>("eItem9")->text(), "");
+}
+
+TEST_F(PageBuilderTest, OutOfRangeKindsAreCombosAndTheChartRowHasAShowButton)
+{
+    start();
+    showDemo("CHART");
+    EXPECT_EQ(control<QComboBox>("cbItem0")->width(), 330);
+    EXPECT_EQ(control<QComboBox>("cbItem1")->width(), 330);
+    ASSERT_TRUE(w->FShowButton);
+    EXPECT_TRUE(w->FShowButton->isEnabled()); // demonstration mode
+    EXPECT_EQ(w->FShowButton->pos(), QPoint(225, 102));
+    EXPECT_EQ(qobject_cast<QPushButton *>(w->FShowButton.data())->text(), "Show");
+    EXPECT_EQ(control<QLineEdit>("eItem2")->text(), "");
+
+    w->ui->Demo1->setChecked(false);
+    w->FConnected = true;
+    w->FDeviceBlock[5] = 0;
+    w->BuildParameterPages();
+    EXPECT_FALSE(w->FShowButton->isEnabled());
+    w->FDeviceBlock[5] = 1;
+    w->BuildParameterPages();
+    EXPECT_TRUE(w->FShowButton->isEnabled());
+
+    showDemo("LAYOUT");
+    EXPECT_FALSE(w->FShowButton); // only while the model asks for it
+}
+
+TEST_F(PageBuilderTest, BuildingAgainLeavesOneControlOfEachName)
+{
+    start();
+    showDemo("LAYOUT");
+    w->BuildParameterPages();
+    showDemo("LAYOUT");
+    for (const char *name : {"tabLayout2", "tabLayout7", "cbItem0", "lItem3", "eItem10", "cbMode", "eName", "lMode"})
+        EXPECT_EQ(w->findChildren<QWidget *>(name).size(), 1) << name;
+    for (int n = 2; n <= 7; ++n) {
+        auto *layout = control<QWidget>(QString("tabLayout%1").arg(n));
+        EXPECT_EQ(layout->parentWidget(), w->ui->Panel3);
+        EXPECT_EQ(layout->geometry(), w->ui->Panel3->rect());
+        EXPECT_TRUE(layout->isHidden());
+    }
+    showDemo("KINDS");
+    EXPECT_FALSE(control<QWidget>("cbMode")); // only while the model keeps profiles
+}
+
+QStringList listed(TfrmInterface &w)
+{
+    QStringList names;
+    for (int i = 0; i < w.ui->ListBox1->count(); ++i)
+        names << w.ui->ListBox1->item(i)->objectName().mid(11);
+    return names;
+}
+
+TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
+{
+    start();
+    showDemo("LAYOUT");
+    EXPECT_EQ(listed(*w).join(','), "1,2,3,4,5,6,8");
+    EXPECT_EQ(w->NavigationItem(2)->label()->text(), "First");
+    EXPECT_EQ(w->NavigationItem(4)->label()->text(), "Tab 3");
+
+    // Neither identified nor in demonstration mode: no parameter page.
+    w->ui->Demo1->setChecked(false);
+    w->FConnected = false;
+    w->BuildParameterPages();
+    EXPECT_EQ(listed(*w).join(','), "1,8");
+
+    // The calculator follows the firmware page for the calculator device types.
+    for (const char *type : {"AIRPLANE_ESC", "AIRPLANE_ESC_HV"}) {
+        w->FConnected = true;
+        w->FDeviceType = type;
+        w->FVersion.tab = 2;
+        w->BuildParameterPages();
+        EXPECT_EQ(listed(*w).join(','), "1,2,3,8,10") << type;
+    }
+    w->FDeviceType = "PROGRAMECARD";
+    w->FVersion.tab = 0;
+    w->BuildParameterPages();
+    EXPECT_EQ(listed(*w).join(','), "1");
+    w->ui->LCDProgramCard1->setChecked(true);
+    w->BuildParameterPages();
+    EXPECT_EQ(listed(*w).join(','), "1,8");
+}
+
+TEST_F(PageBuilderTest, AFreshModelListsNoParameterPage)
+{
+    start();
+    w->ui->Demo1->setChecked(true);
+    w->BuildParameterPages();
+    EXPECT_EQ(listed(*w).join(','), "1");
+    for (int n = 2; n <= 7; ++n)
+        EXPECT_TRUE(control<QWidget>(QString("tabLayout%1").arg(n))->children().isEmpty());
+}
+
+TEST_F(PageBuilderTest, FocusPointsTheCalloutAndShowsHelp)
+{
+    start();
+    showDemo("LAYOUT");
+    w->FVersion.items[3]._ehelp = "Third help";
+    w->itemEnterFocus(control<QComboBox>("cbItem3"));
+    // inside the group box at 8: 8 + 62 - 5
+    EXPECT_EQ(w->ui->Panel2->property("calloutOffset").toInt(), 65);
+    EXPECT_EQ(w->ui->Panel2->width(), 226);
+    auto *help = control<QWidget>("helpLayout");
+    ASSERT_TRUE(help);
+    ASSERT_EQ(help->findChildren<QLabel *>().size(), 1);
+    EXPECT_EQ(help->findChildren<QLabel *>()[0]->text(), "Third help");
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// The sample models' pages filled from a device image and written back, through the widgets.
+#include "app/navlist.h"
+#include "app/utils.h"
+#include "pages/rowvalues.h"
+#include "pageswindow.h"
+#include "platform/inifile.h"
+#include "ui_frminterface.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+
+namespace {
+
+using Image = std::array<uint8_t, 32768>;
+
+struct Sample {
+    const char *type, *hardware, *firmware;
+    TSettingsFamily family;
+    TSettingsLayout layout;
+};
+
+const TSettingsLayout kAirplane{0, 16, 7, 0, 0, 0};
+const TSettingsLayout kCar{48, 688, 64, 1376, 1424, 16};
+const TSettingsLayout kV4{48, 96, 64, 96, 144, 16};
+const TSettingsLayout kGeneric{176, 64, 192, 0, 96, 32};
+
+const Sample kSamples[] = {
+    {"AIRPLANE", "QJ560_V1.00719KT", "G1.20", TSettingsFamily::Airplane, kAirplane},
+    {"AIRPLANE_PID", "QJ540V1_120719KT", "P2.05", TSettingsFamily::Airplane, kAirplane},
+    {"Veltrion_V4", "QJ520_V2.00719KT", "V4.10", TSettingsFamily::V4Series, kV4},
+    {"CAR_ESC", "QJ710SD_V1.2", "C1.05", TSettingsFamily::CarWithProfiles, kCar},
+    {"CAR_ESC", "QJ710SD_V1.2", "C2.01", TSettingsFamily::CarWithProfiles, kCar},
+    {"AIRPLANE_ESC", "QXM-DV80A00719KT", "A3.01", TSettingsFamily::Generic, kGeneric},
+};
+
+const int kAirplaneHighest[7] = {2, 2, 2, 3, 2, 3, 2};
+
+int offsetOf(const ITEM &it)
+{
+    int m = 0;
+    return IniFile::parseInteger(it._min, &m) ? m : 0;
+}
+
+// A controller image the model can show whole (every stored option inside its list); all
+// other bytes are noise that must survive. `shown` gets the option each combo should show.
+Image deviceImage(const VERSION &m, const Sample &s, unsigned seed, std::map<int, int> *shown)
+{
+    std::mt19937 rng(seed);
+    Image img;
+    for (auto &b : img)
+        b = uint8_t(rng());
+    const TSettingsLayout &L = s.layout;
+    if (s.family == TSettingsFamily::Airplane) {
+        for (int i = 0; i < 7 && i < m.item; ++i)
+            if (m.items[i]._mode != imHidden)
+                img[7 + i] = uint8_t((*shown)[i] = int(rng() % (kAirplaneHighest[i] + 1)));
+        return img;
+    }
+    if (m.site._enabled) {
+        img[L.countStart] = 2;
+        img[L.blockStart] = 1;
+        const QByteArray name = "Club race      ";
+        std::copy(name.begin(), name.end(), img.begin() + L.blockStart + 1);
+    }
+    img[L.countStart + 1] = uint8_t(m.max);
+    for (int i = 0; i < m.item; ++i) {
+        const ITEM &it = m.items[i];
+        const int mode = it._mode;
+        const QStringList options = ExpandValueList(it._evalue);
+        if (ModeIsTrack(mode)) {
+            if (s.family == TSettingsFamily::Generic)
+                continue;
+            TrackSetup t;
+            QString error;
+            TrackSetupOf(it, options, &t, &error);
+            img[L.valueStart + i] = uint8_t(int(t.minimum) + int(rng() % unsigned(t.maximum - t.minimum + 1)));
+            continue;
+        }
+        if (!ModeHasCombo(mode) || options.isEmpty())
+            continue;
+        const int n = int(options.size());
+        const int index = int(rng() % unsigned(n));
+        const int def = int(rng() % unsigned(n));
+        (*shown)[i] = index;
+        const bool offset = s.family != TSettingsFamily::Generic &&
+                            !(ModeIsCurve(mode) || ModeIsTable(mode) || mode == imComboChart);
+        const int mi = offset ? offsetOf(it) : 0;
+        img[L.limitStart + i] = uint8_t(n - 1);
+        img[L.valueStart + i] = uint8_t(index + mi);
+        img[L.defaultStart + i] = uint8_t(def + (s.family == TSettingsFamily::CarWithProfiles && !ModeHasSpin(mode) ? mi : 0));
+        if (s.family == TSettingsFamily::Generic && ModeHasSpin(mode)) {
+            const int low = int(rng() % 100), high = low + 50 + int(rng() % 1000), value = low + int(rng() % 50);
+            for (const auto &[at, v] : {std::pair{L.limitStart + 16, low}, {L.limitStart + 48, high}, {L.valueStart + 16, value}}) {
+                img[at + 2 * i] = uint8_t(v >> 8);
+                img[at + 2 * i + 1] = uint8_t(v);
+            }
+        }
+    }
+    if (s.family == TSettingsFamily::Generic) {
+        // A controller keeps its options consistent with the model's forced values.
+        if (img[L.valueStart + 2] == 2)
+            img[L.valueStart + 3] = uint8_t((*shown)[3] = 0);
+        if (img[L.valueStart + 3] == 0)
+            img[L.valueStart + 5] = uint8_t((*shown)[5] = 0);
+    }
+    return img;
+}
+
+class PageImageTest : public ::testing::Test, public PagesWindow {
+protected:
+    void identify(const Sample &s)
+    {
+        w->ui->Demo1->setChecked(false);
+        w->FDeviceType = s.type;
+        w->FHardwareVersion = s.hardware;
+        w->FFirmwareVersion = s.firmware;
+        w->FLayout = s.layout;
+        w->FConnected = true;
+        w->FSettingsRead = true;
+        w->ui->btnUpdate->setEnabled(true);
+        w->LoadParameterModel(QString());
+    }
+};
+
+TEST_F(PageImageTest, UnchangedPagesWriteTheImageBackUnchanged)
+{
+    start();
+    for (const Sample &s : kSamples) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(s.type) + " " + s.firmware + " seed " + std::to_string(seed));
+            identify(s);
+            ASSERT_GT(w->FVersion.item, 0);
+            std::map<int, int> shown;
+            const Image image = deviceImage(w->FVersion, s, seed, &shown);
+            w->FSettingsImage = image;
+            folder.dialogs.clear();
+            w->BuildParameterPages();
+            EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
+            EXPECT_TRUE(w->ui->btnUpdate->isEnabled());
+            EXPECT_EQ(w->ui->ListBox1->selectedIndex(), 1);
+            EXPECT_FALSE(control<QWidget>("tabLayout2")->isHidden()); // the first parameter page
+            for (const auto &[k, index] : shown)
+                EXPECT_EQ(control<QComboBox>(QString("cbItem%1").arg(k))->currentIndex(), index) << k;
+
+            w->ControlsToSettings();
+            EXPECT_TRUE(w->FSettingsImage == image);
+            for (size_t i = 0; i < image.size(); ++i)
+                if (w->FSettingsImage[i] != image[i]) {
+                    ADD_FAILURE() << "byte " << i << " changed";
+                    break;
+                }
+        }
+    }
+}
+
+TEST_F(PageImageTest, CurvesTablesTracksAndProfilesShowTheirBytes)
+{
+    start();
+    const Sample &car = kSamples[3];
+    identify(car);
+    std::map<int, int> shown;
+    const Image image = deviceImage(w->FVersion, car, 7, &shown);
+    w->FSettingsImage = image;
+    w->BuildParameterPages();
+    // Item 6 is the car's only curve, items 7 and 8 its two tables.
+    EXPECT_EQ(control<QLineEdit>("eItem6")->text(), BytesToHex(image.data() + 608, 128));
+    EXPECT_EQ(control<QLineEdit>("eItem7")->text(), BytesToHex(image.data() + 96, 256));
+    EXPECT_EQ(control<QLineEdit>("eItem8")->text(), BytesToHex(image.data() + 352, 256));
+    EXPECT_EQ(control<QSlider>("eItem9")->value(), image[64 + 9]);
+    EXPECT_EQ(control<QLabel>("leItem9")->text(), QString::number(image[64 + 9]));
+    EXPECT_EQ(control<QComboBox>("cbMode")->count(), 3);
+    EXPECT_EQ(control<QComboBox>("cbMode")->currentIndex(), 1);
+    EXPECT_EQ(control<QLineEdit>("eName")->text(), "Club race      ");
+
+    // Edits land on their own bytes.
+    auto *brake = control<QComboBox>("cbItem11"); // stored with offset 1
+    brake->setCurrentIndex((brake->currentIndex() + 1) % brake->count());
+    control<QSlider>("eItem10")->setValue(35);
+    control<QLineEdit>("eItem8")->setText(QString(512, '0'));
+    control<QLineEdit>("eName")->setText("Wet");
+    w->ControlsToSettings();
+    Image expected = image;
+    expected[64 + 11] = uint8_t(brake->currentIndex() + 1);
+    expected[64 + 10] = 35;
+    std::fill(expected.begin() + 352, expected.begin() + 608, 0);
+    const QByteArray name = "Wet            ";
+    std::copy(name.begin(), name.end(), expected.begin() + 49);
+    EXPECT_TRUE(w->FSettingsImage == expected);
+}
+
+TEST_F(PageImageTest, ADeviceNewerThanTheModelDisablesWriting)
+{
+    start();
+    struct {
+        int at;
+        int value;
+    } cases[] = {
+        {1377, 21},        // more items than the model knows (max 20)
+        {64 + 1, 6},       // battery cells: an option past the list of six
+        {1424 + 1, 6},     // a highest option the list does not hold
+    };
+    for (const auto &c : cases) {
+        identify(kSamples[3]);
+        std::map<int, int> shown;
+        Image image = deviceImage(w->FVersion, kSamples[3], 3, &shown);
+        image[c.at] = uint8_t(c.value);
+        w->FSettingsImage = image;
+        folder.dialogs.clear();
+        w->BuildParameterPages();
+        ASSERT_EQ(folder.dialogs.size(), 1) << c.at;
+        EXPECT_TRUE(folder.dialogs[0].contains("Please update software!"));
+        EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
+        EXPECT_EQ(w->ui->ListBox1->selectedIndex(), 0);
+    }
+}
+
+TEST_F(PageImageTest, PagesWithoutSettingsShowDefaultsAndStayUnwritable)
+{
+    start();
+    identify(kSamples[5]);
+    w->FSettingsRead = false;
+    w->FSettingsImage.fill(0x55);
+    folder.dialogs.clear();
+    w->BuildParameterPages();
+    EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
+    EXPECT_TRUE(folder.dialogs.isEmpty());
+    EXPECT_EQ(control<QComboBox>("cbItem2")->currentIndex(), 0);      // model default, not 0x55
+    EXPECT_EQ(control<QComboBox>("cbItem1")->count(), 11);            // the range list, untrimmed
+    EXPECT_EQ(control<QComboBox>("cbItem1")->itemText(10), "100.0");
+    EXPECT_TRUE(control<QWidget>("tabLayout2")->isHidden());
+}
+
+TEST_F(PageImageTest, EnablingTheValueControls)
+{
+    start();
+    identify(kSamples[3]);
+    std::map<int, int> shown;
+    w->FSettingsImage = deviceImage(w->FVersion, kSamples[3], 5, &shown);
+    w->BuildParameterPages();
+    auto *table = control<QComboBox>("cbItem7");
+    table->setCurrentIndex(table->count() - 1);
+    w->EnableItemControls(false);
+    for (const char *name : {"cbItem0", "cbItem2", "eItem2", "cbItem7", "eItem7"})
+        EXPECT_FALSE(control<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(control<QWidget>("eItem9")->isEnabled()); // track bars are left alone
+    w->EnableItemControls(true);
+    EXPECT_TRUE(control<QWidget>("cbItem7")->isEnabled());
+    EXPECT_TRUE(control<QWidget>("eItem7")->isEnabled()); // on its custom entry
+    EXPECT_EQ(table->currentIndex(), table->count() - 1);
+    table->setCurrentIndex(0);
+    w->EnableItemControls(true);
+    EXPECT_FALSE(control<QWidget>("eItem7")->isEnabled());
+}
+
+} // namespace
