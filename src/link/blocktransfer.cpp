@@ -93,8 +93,13 @@ bool BlockTransfer::receiveLoop(uint8_t command, uint8_t *destination, int capac
     for (;;) {
         // Request.
         for (;;) {
-            if (errors >= kReceiveErrors || !ctx.busy())
+            if (errors >= kReceiveErrors || !ctx.busy()) {
+                // Errors that piled up while collecting (the box's NAKs) end it as a
+                // collection failure.
+                if (resend)
+                    ctx.setConnected(false);
                 return false;
+            }
             if (!m_link.SendCommand(command))
                 return false;
             if (waitForAck && m_link.WaitReply(bcAck) != rrExpected) {

@@ -1,0 +1,122 @@
+#pragma once
+// Test rigs for the box link: a plain link over a simulated box on virtual time, and the
+// main window with simulated boxes plugged into its HID controller.
+#include "app/frminterface.h"
+#include "link/blocktransfer.h"
+#include "link/boxlink.h"
+#include "platform/eventpump.h"
+#include "platform/hidcontroller.h"
+#include "simbox.h"
+#include "simtransport.h"
+#include "support/programfolder.h"
+
+#include <memory>
+
+// Installs a virtual pump for the lifetime of the scope.
+struct VirtualTime {
+    VirtualEventPump pump;
+    VirtualTime() { EventPump::setInstance(&pump); }
+    ~VirtualTime() { EventPump::setInstance(nullptr); }
+    quint64 now() const { return pump.tickCount(); }
+};
+
+// The owner's side of a plain link: fields a test can set and read.
+class TestLinkContext : public LinkContext {
+public:
+    bool boxSelected() const override { return selected && device_; }
+    HidDevice *device() const override { return device_; }
+    FrameBytes frame() const override { return frameBytes; }
+    ReceiveSlot slot() override { return {&rx, &rxSize, &rxAvailable}; }
+    bool connected() const override { return connected_; }
+    void setConnected(bool c) override { connected_ = c; }
+    bool busy() const override { return busy_; }
+    QString deviceType() const override { return type; }
+    uint8_t modeByte() const override { return mode; }
+    bool programCardKind() const override { return programCard; }
+    void transferLamp(bool on) override { lampOn = on; }
+    void advanceProgress(int bytes) override { progress += bytes; }
+    void setProgress(int value) override { progress = value; }
+    void recorderBatch(const uint8_t *data, int size) override
+    {
+        batches.append(QByteArray(reinterpret_cast<const char *>(data), size));
+    }
+
+    HidDevice *device_ = nullptr;
+    bool selected = true;
+    FrameBytes frameBytes;
+    std::array<uint8_t, kRxSlotSize> rx{};
+    uint16_t rxSize = 0;
+    int32_t rxAvailable = 0;
+    bool connected_ = true;
+    bool busy_ = true;
+    QString type = QStringLiteral("AIRPLANE_ESC");
+    uint8_t mode = 0xFF;
+    bool programCard = false;
+    bool lampOn = false;
+    int progress = 0;
+    QList<QByteArray> batches;
+};
+
+// One simulated box, opened, its payloads going into the context's slot.
+struct PlainLinkRig {
+    VirtualTime time;
+    SimTransport transport;
+    SimBox box;
+    TestLinkContext ctx;
+    std::unique_ptr<HidDevice> device;
+    BoxLink link{ctx, time.pump};
+    BlockTransfer transfer{link};
+
+    PlainLinkRig()
+    {
+        const QString path = transport.plug(&box);
+        device.reset(transport.open(transport.enumerate().value(0)));
+        ctx.device_ = device.get();
+        device->setInputHandler([this](const uint8_t *d, int n) {
+            ctx.slot().store(d, n);
+            EventPump::instance().wake();
+        });
+        time.pump.runAll(0);
+        Q_UNUSED(path);
+    }
+    // Packets the host wrote (report id dropped), with their times.
+    QList<SimTransport::Write> writes() const { return transport.writeLog; }
+};
+
+// The main window with a simulated transport, on virtual time.
+struct WindowRig {
+    ProgramFolder folder;
+    VirtualTime time;
+    SimTransport transport;
+    std::unique_ptr<TfrmInterface> w;
+
+    WindowRig() { HidController::setTransportOverride(&transport); }
+    ~WindowRig()
+    {
+        w.reset();
+        HidController::setTransportOverride(nullptr);
+    }
+    TfrmInterface &start()
+    {
+        w = std::make_unique<TfrmInterface>();
+        return *w;
+    }
+    void run(quint64 ms) { time.pump.advance(ms); }
+    // Writes of the host that were handshakes, by time.
+    QList<quint64> handshakeTimes() const
+    {
+        QList<quint64> times;
+        for (const auto &write : transport.writeLog)
+            if (write.report.size() > 4 && uint8_t(write.report[2]) == 0 && uint8_t(write.report[3]) == 0xFF)
+                times << write.at;
+        return times;
+    }
+    int writesOfCommand(uint8_t code) const
+    {
+        int n = 0;
+        for (const auto &write : transport.writeLog)
+            if (write.report.size() > 2 && uint8_t(write.report[2]) == code)
+                ++n;
+        return n;
+    }
+};
