@@ -29,7 +29,7 @@ void TfrmInterface::SettingsToControls()
     FSoftwareTooOld = false;
     {
         WidgetPageControls controls(ui->Panel3);
-        const TSettingsFamily family = ImageFamilyOf(FDeviceType, FHardwareVersion);
+        const TSettingsFamily family = SettingsFamilyOf(FDeviceType, FHardwareVersion);
         FSoftwareTooOld = ImageToControls(FSettingsImage, FLayout, family, FDeviceType, FVersion, controls);
     }
 
@@ -56,7 +56,7 @@ void TfrmInterface::SettingsToControls()
 void TfrmInterface::ControlsToSettings()
 {
     const WidgetPageControls controls(ui->Panel3);
-    ControlsToImage(FSettingsImage, FLayout, ImageFamilyOf(FDeviceType, FHardwareVersion), FDeviceType, FVersion,
+    ControlsToImage(FSettingsImage, FLayout, SettingsFamilyOf(FDeviceType, FHardwareVersion), FDeviceType, FVersion,
                     controls);
 }
 

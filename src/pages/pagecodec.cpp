@@ -5,25 +5,6 @@
 
 #include <cmath>
 
-TSettingsFamily ImageFamilyOf(const QString &type, const QString &hw)
-{
-    if (type == QLatin1String("AIRPLANE") || type == QLatin1String("AIRPLANE_PID") ||
-        type == QLatin1String("AIRPLANE_V2") || type == QLatin1String("AIRPLANE_PID_V2"))
-        return TSettingsFamily::Airplane;
-    if (type == QLatin1String("CAR_ESC")) {
-        const bool qj7 = hw.startsWith(QLatin1String("QJ71")) || hw.startsWith(QLatin1String("QJ72")) ||
-                         hw.startsWith(QLatin1String("QJ73")) || hw.startsWith(QLatin1String("QJ74"));
-        if (hw.startsWith(QLatin1String("FENDRAKOR_719")) || (qj7 && hw.mid(5, 2) == QLatin1String("SD")))
-            return TSettingsFamily::CarWithProfiles;
-    }
-    static const char *const v4[] = {"Veltrion_HV_V4.1", "Veltrion_HV_V4",  "Veltrion_V4",
-                                     "Veltrion_V4_FL",   "Veltrion_V4_YT", "Veltrion_HV_V4YT"};
-    for (const char *name : v4)
-        if (type == QLatin1String(name))
-            return TSettingsFamily::V4Series;
-    return TSettingsFamily::Generic;
-}
-
 namespace {
 
 int byteAt(ImageView img, long offset) { return offset >= 0 && offset < kImageSize ? img[size_t(offset)] : 0; }

@@ -18,9 +18,6 @@ constexpr int kModeCombo = -1;
 using ImageView = std::span<const uint8_t, kImageSize>;
 using ImageSpan = std::span<uint8_t, kImageSize>;
 
-// The family of an identity, by the same tests as the identification.
-TSettingsFamily ImageFamilyOf(const QString &deviceType, const QString &hardware);
-
 class PageControls {
 public:
     enum Kind { Combo, Spin, Track };

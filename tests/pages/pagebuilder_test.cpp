@@ -235,6 +235,21 @@ TEST_F(PageBuilderTest, AFreshModelListsNoParameterPage)
         EXPECT_TRUE(control<QWidget>(QString("tabLayout%1").arg(n))->children().isEmpty());
 }
 
+TEST_F(PageBuilderTest, RowsThatCannotBeBuiltAsWrittenAreReportedAndBuiltSound)
+{
+    start();
+    showDemo("BROKENROWS");
+    auto *track = control<QSlider>("eItem0");
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->minimum(), 0);
+    EXPECT_EQ(track->maximum(), 0);
+    EXPECT_EQ(control<QLineEdit>("eItem1")->text(), QString(256, '0'));
+    EXPECT_TRUE(control<QComboBox>("cbItem2")); // the rows after them are built
+    const QString log = this->log().join('\n');
+    EXPECT_TRUE(log.contains("Parameter 0: the option list 'slow|fast' is not made of numbers")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Parameter 1: its curve needs the RPM option of parameter -1")) << log.toStdString();
+}
+
 TEST_F(PageBuilderTest, FocusPointsTheCalloutAndShowsHelp)
 {
     start();

@@ -381,26 +381,4 @@ TEST(AirplaneFamily, FixedMapAndHiddenItem)
     EXPECT_EQ(v2.combos[7].index, 1);
 }
 
-TEST(Families, ByIdentity)
-{
-    struct {
-        const char *type, *hardware;
-        TSettingsFamily family;
-    } cases[] = {
-        {"AIRPLANE", "QJ560_V1.00719KT", TSettingsFamily::Airplane},
-        {"AIRPLANE_PID_V2", "", TSettingsFamily::Airplane},
-        {"CAR_ESC", "QJ710SD_V1.2", TSettingsFamily::CarWithProfiles},
-        {"CAR_ESC", "FENDRAKOR_719X", TSettingsFamily::CarWithProfiles},
-        {"CAR_ESC", "QJ710SL_V1.2", TSettingsFamily::Generic},
-        {"CAR_ESC", "QJ750SD_V1.2", TSettingsFamily::Generic},
-        {"BOAT_ESC", "QJ710SD_V1.2", TSettingsFamily::Generic},
-        {"Veltrion_V4", "QJ520_V2.00719KT", TSettingsFamily::V4Series},
-        {"Veltrion_HV_V4.1", "", TSettingsFamily::V4Series},
-        {"veltrion_v4", "", TSettingsFamily::Generic},
-        {"AIRPLANE_ESC", "QXM-DV80A00719KT", TSettingsFamily::Generic},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(ImageFamilyOf(c.type, c.hardware), c.family) << c.type << " " << c.hardware;
-}
-
 } // namespace
