@@ -65,6 +65,8 @@ void TfrmInterface::TakeOverModelLoad()
     if (!FPageThread)
         return;
     FPageThread->wait();
+    if (!FPageThread->done())
+        return; // not started (or still running after all): nothing to take over yet
     if (!FPageThread->taken) {
         FPageThread->taken = true;
         FVersion = std::move(FPageThread->model());

@@ -33,4 +33,6 @@ void MyThread::Execute()
         // The GUI thread still takes over what was read and ends its wait.
         m_notes.problems << QStringLiteral("Loading the parameter model stopped: %1").arg(QString::fromUtf8(e.what()));
     }
+    // Publishes the results to the GUI thread, which reads them only after seeing this.
+    m_done.store(true, std::memory_order_release);
 }

@@ -6,6 +6,7 @@
 #include "platform/inifile.h"
 
 #include <QThread>
+#include <atomic>
 #include <memory>
 
 class TfrmInterface;
@@ -21,7 +22,9 @@ public:
     // The load, on the worker.
     void Execute();
 
-    // Once finished: the section the model came from, the model and what was mended.
+    // True once the load has ended; what it produced may then be read on any thread.
+    bool done() const { return m_done.load(std::memory_order_acquire); }
+    // Once done: the section the model came from, the model and what was mended.
     const QString &section() const { return m_section; }
     VERSION &model() { return *m_model; }
     const ModelLoadNotes &notes() const { return m_notes; }
@@ -37,4 +40,5 @@ private:
     QString m_section;
     std::unique_ptr<VERSION> m_model;
     ModelLoadNotes m_notes;
+    std::atomic<bool> m_done{false};
 };
