@@ -451,6 +451,8 @@ void SimBox::replyShort(uint8_t code)
 
 void SimBox::reply(const Packet &packet)
 {
+    if (silentNow())
+        return; // nothing leaves a silent box, resends included
     QByteArray payload(kPayloadSize, '\0');
     std::memcpy(payload.data(), packet.data(), qMin<size_t>(packet.size(), kPayloadSize));
     if (log)

@@ -1,0 +1,86 @@
+// The built program against quendral-boxsim over the virtual box socket: the box is found,
+// the controller identified and its settings read, all through the real event loop, the
+// socket transport and its reader thread.
+#include "link/boxpackets.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reads the process's output until `needle` shows up or the deadline passes.
+bool waitForLine(QProcess &p, QByteArray &seen, const QByteArray &needle, QDeadlineTimer deadline,
+                 QProcess::ProcessChannel channel)
+{
+    p.setReadChannel(channel);
+    while (!seen.contains(needle)) {
+        if (deadline.hasExpired() || p.state() != QProcess::Running)
+            return false;
+        if (p.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 500))))
+            seen += p.readAll();
+    }
+    return true;
+}
+
+TEST(EndToEnd, ProgramIdentifiesTheSimulatedBoxAndReadsItsSettings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("box.sock"));
+    QByteArray image(240, '\0');
+    for (int k = 0; k < image.size(); ++k)
+        image[k] = char(k * 5 + 1);
+
+    QProcess sim;
+    sim.setProgram(QStringLiteral(QUENDRAL_BIN_DIR "/quendral-boxsim"));
+    sim.setArguments({"--socket", socket, "--preset", "generic", "--latency", "1", "--image-hex",
+                      QString::fromLatin1(image.toHex())});
+    sim.start();
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    // Whatever happens, neither process outlives the test.
+    struct Stop {
+        QProcess &p;
+        ~Stop()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+        }
+    } stopSim{sim};
+    QByteArray simOut;
+    ASSERT_TRUE(waitForLine(sim, simOut, "listening", QDeadlineTimer(10000), QProcess::StandardOutput))
+        << simOut.constData();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUENDRAL_VIRTUAL_BOX"), socket);
+    program.setProcessEnvironment(env);
+    program.setProgram(QStringLiteral(QUENDRAL_BIN_DIR "/quendral"));
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(10000));
+    Stop stopProgram{program};
+    QByteArray log;
+    const QDeadlineTimer deadline(30000);
+    const bool identified = waitForLine(program, log, "controller identified: AIRPLANE_ESC / QXM-DV80A00719KT / A3.01",
+                                        deadline, QProcess::StandardError);
+    const QByteArray expectedRead =
+        QStringLiteral("settings read: 240 bytes, crc %1")
+            .arg(CalcCrc16(reinterpret_cast<const uint8_t *>(image.constData()), 240), 4, 16, QLatin1Char('0'))
+            .toLatin1();
+    const bool read = identified && waitForLine(program, log, expectedRead, deadline, QProcess::StandardError);
+
+    // The program is ended without its exit steps, so the program folder's lang.ini stays.
+    program.kill();
+    program.waitForFinished(5000);
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(5000));
+    EXPECT_TRUE(identified) << log.constData();
+    EXPECT_TRUE(read) << log.constData();
+    EXPECT_FALSE(QFile::exists(socket)); // the simulator cleans up after itself
+}
+
+} // namespace
