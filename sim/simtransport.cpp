@@ -174,12 +174,10 @@ bool SimTransport::deviceWrite(const QString &path, const uint8_t *report, int l
             box->receiveReport(reinterpret_cast<const uint8_t *>(bytes.constData()), int(bytes.size()));
     };
     if (m_line) {
-        // Through the cable, then back to the GUI thread where the box lives.
-        QPointer<SimTransport> self(this);
-        m_line->schedule(std::chrono::milliseconds(latencyMs), [self, toBox] {
-            if (self)
-                QMetaObject::invokeMethod(self, toBox, Qt::QueuedConnection);
-        });
+        // The box answers at once and its reply travels both ways on the delay line: the
+        // same timing as a box that takes no time to think, without waking this thread for
+        // the box in between (a real box runs on its own hardware).
+        toBox();
     } else {
         EventPump::instance().post(quint64(latencyMs), toBox);
     }
@@ -194,7 +192,7 @@ void SimTransport::deliverToHost(const QString &path, const QByteArray &payload)
     QPointer<HidDevice> device = slot->device;
     if (m_line) {
         // Like a device's reader thread: hands over from its own thread.
-        m_line->schedule(std::chrono::milliseconds(latencyMs), [gate = slot->gate, payload] {
+        m_line->schedule(std::chrono::milliseconds(2 * latencyMs), [gate = slot->gate, payload] {
             std::lock_guard lock(gate->mutex);
             if (gate->device)
                 gate->device->fromBox(payload, true);

@@ -40,7 +40,8 @@ public:
 
     // Time each report takes, each way.
     int latencyMs = 0;
-    // Reports travel on a thread with real time (benchmarks) instead of the event pump.
+    // Reports travel on a thread with real time (benchmarks) instead of the event pump; the
+    // box then answers at once and its reply arrives after both ways (2 x latencyMs).
     void useDelayLine(bool on);
     // The next n writes fail.
     int failWrites = 0;

@@ -2,12 +2,14 @@
 // settings read; and the settings read itself.
 #include "app/frminterface.h"
 
+#include "app/frmprogress.h"
 #include "app/lamp.h"
 #include "link/deviceidentity.h"
 #include "link/windowlinkcontext.h"
 #include "platform/eventpump.h"
 #include "platform/hidtransport.h"
 #include "ui_frminterface.h"
+#include "ui_frmprogress.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -154,7 +156,9 @@ void TfrmInterface::PollDevice()
                     if (FAutoReadCount <= 2) {
                         OpenProgress(240);
                         const int maximum = AutoReadProgressMax(FDeviceType, FHardwareVersion);
-                        OpenProgress(maximum);
+                        FProgressForm->ui->ProgressBar1->setMaximum(maximum);
+                        FProgressForm->ui->ProgressBar1->setValue(0);
+                        FProgressForm->show();
                         const QString read = GetSettings();
                         if (!read.isEmpty()) {
                             linkLog(QStringLiteral("automatic settings read failed (%1, pass %2)")

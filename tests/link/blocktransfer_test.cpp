@@ -293,6 +293,35 @@ TEST(ReceiveData, FailuresLeaveTheDestinationUntouched)
     }
 }
 
+TEST(ReceiveData, GarbageFromTheBoxIsNeverTaken)
+{
+    // Random payloads, many of them with the right start byte, command and a length byte
+    // of any size: the transfer fails, nothing is written anywhere.
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        ReceiveCase rig;
+        rig.box.faults.silent = true;
+        uint32_t state = seed;
+        auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return uint8_t(state >> 24);
+        };
+        for (int k = 0; k < 200; ++k) {
+            uint8_t payload[64];
+            for (uint8_t &b : payload)
+                b = next();
+            if (k % 2 == 0)
+                payload[0] = 0xA5, payload[1] = bcReadSettings;
+            if (k % 4 == 0)
+                payload[3] = 0, payload[4] = 0;
+            rig.time.pump.post(quint64(3 * k), [&rig, p = QByteArray(reinterpret_cast<char *>(payload), 64)] {
+                rig.ctx.slot().store(reinterpret_cast<const uint8_t *>(p.constData()), int(p.size()));
+            });
+        }
+        EXPECT_FALSE(rig.read()) << seed;
+        EXPECT_TRUE(rig.untouched()) << seed;
+    }
+}
+
 TEST(ReceiveData, FiveSilentReadsEndTheCollection)
 {
     ReceiveCase rig;
