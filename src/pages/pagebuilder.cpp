@@ -110,10 +110,9 @@ void PageBuilder::buildPage(int p, bool &profilePlaced)
                    .arg(bad));
     for (const GroupEntry &e : entries) {
         if (e.groupBox) {
-            box = new QGroupBox(QStringLiteral("v"), layout);
-            QFont font = box->font();
-            font.setFamily(QStringLiteral("Wingdings"));
-            box->setFont(font);
+            // The caption is the symbol font's "v", the same glyph in Unicode; a symbol font on
+            // the box would pass on to every row inside it.
+            box = new QGroupBox(QString(QChar(0x2756)), layout);
             box->setGeometry(9, runningY + 8, 620, 20);
             container = box;
             row = 0;
