@@ -158,6 +158,56 @@ TEST_F(PageImageTest, UnchangedPagesWriteTheImageBackUnchanged)
     }
 }
 
+TEST_F(PageImageTest, SampleModelsFitTheirFamilysImage)
+{
+    // Every byte a sample binds lies in the family's write window, and no two bindings share one.
+    start();
+    for (const Sample &s : kSamples) {
+        SCOPED_TRACE(std::string(s.type) + " " + s.firmware);
+        identify(s);
+        const VERSION &m = w->FVersion;
+        const TSettingsLayout &L = s.layout;
+        std::map<int, QString> owner;
+        auto bind = [&](int from, int count, const QString &what) {
+            for (int b = from; b < from + count; ++b) {
+                EXPECT_TRUE(b >= L.blockStart && b < L.blockStart + L.blockLength) << what.toStdString() << " byte " << b;
+                EXPECT_FALSE(owner.count(b)) << what.toStdString() << " shares byte " << b << " with "
+                                             << owner[b].toStdString();
+                owner[b] = what;
+            }
+        };
+        if (s.family != TSettingsFamily::Airplane && m.site._enabled)
+            bind(L.blockStart, 1 + 15, "profile");
+        if (s.family == TSettingsFamily::V4Series || s.family == TSettingsFamily::CarWithProfiles)
+            for (int b : {L.countStart, L.countStart + 1})
+                if (b >= L.blockStart && b < L.blockStart + L.blockLength)
+                    owner[b] = "counts"; // sent back as read, never bound to a control
+        int curves = 0, tables = 0;
+        for (int i = 0; i < m.item; ++i) {
+            const int mode = m.items[i]._mode;
+            const QString item = QString("item %1").arg(i);
+            if (mode == imHidden || mode == imDisplay)
+                continue;
+            if (s.family == TSettingsFamily::Airplane) {
+                EXPECT_LT(i, 7) << "outside the fixed map";
+                bind(L.valueStart + i, 1, item);
+            } else if (s.family == TSettingsFamily::Generic) {
+                EXPECT_TRUE(ModeHasCombo(mode)) << i;
+                bind(L.valueStart + i, 1, item);
+                if (ModeHasSpin(mode))
+                    bind(L.valueStart + 16 + 2 * i, 2, item + " custom");
+                EXPECT_FALSE(ModeIsCurve(mode) || ModeIsTable(mode)) << i;
+            } else {
+                bind(L.valueStart + i, 1, item);
+                if (ModeIsCurve(mode))
+                    bind(L.valueStart + 544 + 128 * curves++, 128, item + " curve");
+                if (ModeIsTable(mode))
+                    bind(L.valueStart + 32 + 256 * tables++, 256, item + " table");
+            }
+        }
+    }
+}
+
 TEST_F(PageImageTest, CurvesTablesTracksAndProfilesShowTheirBytes)
 {
     start();
