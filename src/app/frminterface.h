@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -159,6 +160,22 @@ public:
     void EnableItemControls(bool enable);
     // Handlers of the page controls (src/pages/frminterface_items.cpp).
     void itemChange(QObject *sender);
+    // Parts of itemChange: the link rules (false when an entry ended the handler), the custom
+    // entry's companion and editor, and the profile switch of cbMode.
+    bool ApplyLinkRules(QComboBox *combo, int k);
+    void ApplyCustomEntry(QComboBox *combo, int k, bool userChange);
+    void ProfileChange(QComboBox *combo);
+    QWidget *ItemCompanion(int k, int mode) const;
+    // Changes the program makes to the page controls (building, filling, rules) are told
+    // from the user's: they never start a profile read or open an editor.
+    int FProgramChange = 0;
+    struct ProgramChange {
+        explicit ProgramChange(TfrmInterface &w) : w(w) { ++w.FProgramChange; }
+        ~ProgramChange() { --w.FProgramChange; }
+        TfrmInterface &w;
+    };
+    QSet<QObject *> FRulesRunning; // combos whose link rules are being applied
+    int FProfileIndex = -1;        // the profile the pages hold values of
     void itemEnterFocus(QObject *sender);
     void itemKeyDown(QObject *sender, int &key, QChar ch);
     void itemClick(QObject *sender);

@@ -8,12 +8,6 @@
 
 namespace {
 
-// Bytes a restore or profile read moves, for the progress bar.
-int ProfileReadProgressMax(const QString &hardware)
-{
-    return hardware.startsWith(QLatin1String("FENDRAKOR_719")) || IsQjProfileCode(hardware, "SD") ? 736 : 240;
-}
-
 bool lampIsOn(const TfrmInterface &w) { return w.ui->Circle1->fill() == QLatin1String(Lamp::On); }
 
 // A device operation of a button: FBusy set and the window disabled for its length, both

@@ -46,3 +46,8 @@ TSettingsLayout LayoutOfFamily(TSettingsFamily family)
     }
     return {176, 64, 192, 0, 96, 32};
 }
+
+int ProfileReadProgressMax(const QString &hardware)
+{
+    return hardware.startsWith(QLatin1String("FENDRAKOR_719")) || IsQjProfileCode(hardware, "SD") ? 736 : 240;
+}

@@ -21,6 +21,10 @@ struct TSettingsLayout {
 // characters 6 and 7 (counted from 1).
 bool IsQjProfileCode(const QString &hardware, const char *tag, const char *firstSeries = "QJ71");
 
+// Bytes a restore or profile read moves, for the progress bar: 736 for the car controllers
+// with profiles, else 240.
+int ProfileReadProgressMax(const QString &hardware);
+
 // The family of an identity, tested in the order airplane, car with profiles, V4 series.
 TSettingsFamily SettingsFamilyOf(const QString &deviceType, const QString &hardware);
 TSettingsLayout LayoutOfFamily(TSettingsFamily family);

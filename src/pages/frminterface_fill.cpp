@@ -26,6 +26,7 @@ void TfrmInterface::SetComboFromDevice(const QString &name, int def, bool enable
 
 void TfrmInterface::SettingsToControls()
 {
+    ProgramChange filling(*this);
     FSoftwareTooOld = false;
     {
         WidgetPageControls controls(ui->Panel3);

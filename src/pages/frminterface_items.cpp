@@ -2,7 +2,10 @@
 // editors build on these.
 #include "app/frminterface.h"
 
+#include "app/utils.h"
+#include "link/settingslayout.h"
 #include "pages/pageevents.h"
+#include "platform/combo.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
 
@@ -53,29 +56,192 @@ private:
 
 QObject *CreatePageEvents(TfrmInterface &window) { return new PageEvents(window); }
 
+namespace {
+
+enum TLinkAction { laHide = 0, laDisable = 1, laForce = 2 };
+
+// One link rule entry: trigger option, action, target item, forced option.
+struct LinkRule {
+    int trigger = 0;
+    int action = -1;
+    QString target; // used as written in the target's control names
+    int value = 0;
+};
+
+// Entries of an item's link text. False when an entry has fewer than four fields, which
+// ends the rule evaluation there; rules before it are in *rules.
+bool ParseLinkRules(const QString &link, QList<LinkRule> *rules, QString *problem)
+{
+    QString error;
+    for (const QString &entry : ExpandValueList(link, &error)) {
+        const QStringList f = SplitText(QStringLiteral(","), entry, 0);
+        if (f.size() < 4)
+            return false;
+        bool ok[4] = {};
+        LinkRule r{f[0].trimmed().toInt(&ok[0]), f[1].trimmed().toInt(&ok[1]), f[2].trimmed(),
+                   f[3].trimmed().toInt(&ok[3])};
+        f[2].trimmed().toInt(&ok[2]);
+        if (!(ok[0] && ok[1] && ok[2] && ok[3])) {
+            *problem = entry;
+            continue;
+        }
+        rules->append(r);
+    }
+    if (!error.isEmpty())
+        *problem = link;
+    return true;
+}
+
+} // namespace
+
 void TfrmInterface::itemChange(QObject *sender)
 {
     if (auto *combo = qobject_cast<QComboBox *>(sender)) {
-        if (combo->objectName() == QLatin1String("cbMode"))
+        if (combo->objectName() == QLatin1String("cbMode")) {
+            ProfileChange(combo);
             return;
+        }
         const int k = Tag(combo);
         if (k < 0 || k >= qBound(0, FVersion.item, kMaxItems))
             return;
-        // The spin box or curve text goes with the last ("custom") entry.
-        const int mode = FVersion.items[size_t(k)]._mode;
-        const bool custom = combo->currentIndex() >= 0 && combo->currentIndex() + 1 == combo->count();
-        QWidget *companion = nullptr;
-        if (ModeHasSpin(mode))
-            companion = findChild<QAbstractSpinBox *>(QStringLiteral("eItem%1").arg(k));
-        else if (ModeIsCurve(mode) || ModeIsTable(mode) || mode == imComboChart)
-            companion = findChild<QLineEdit *>(QStringLiteral("eItem%1").arg(k));
-        if (companion)
-            companion->setEnabled(custom);
+        // A combo whose rules are being applied is not entered again: rules that lead back
+        // to it would otherwise recurse without end.
+        if (FRulesRunning.contains(combo))
+            return;
+        FRulesRunning.insert(combo);
+        const bool userChange = FProgramChange == 0;
+        {
+            ProgramChange cascade(*this); // what the rules change is the program's doing
+            const bool completed = ApplyLinkRules(combo, k);
+            FRulesRunning.remove(combo);
+            if (!completed)
+                return;
+        }
+        ApplyCustomEntry(combo, k, userChange);
         return;
     }
     if (auto *track = qobject_cast<QSlider *>(sender))
         if (auto *label = findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
             label->setText(QString::number(track->value()));
+}
+
+QWidget *TfrmInterface::ItemCompanion(int k, int mode) const
+{
+    // Spin box for the number kinds, hex text for curves and tables.
+    if (mode == imComboInt || mode == imComboTenths || mode == imCurveBars || mode == imTableBars ||
+        mode == imTableGraph || mode == imCurveGraph)
+        return findChild<QWidget *>(QStringLiteral("eItem%1").arg(k));
+    return nullptr;
+}
+
+bool TfrmInterface::ApplyLinkRules(QComboBox *combo, int k)
+{
+    const ITEM &item = FVersion.items[size_t(k)];
+    if (item._mode == imCurveBars || item._link.isEmpty())
+        return true;
+    QList<LinkRule> rules;
+    QString problem;
+    const bool complete = ParseLinkRules(item._link, &rules, &problem);
+    if (!problem.isEmpty())
+        ShowInfo(QStringLiteral("Parameter %1: link rule '%2' is not understood and is skipped.").arg(k).arg(problem),
+                 smLog);
+    const int s = combo->currentIndex();
+    auto targetOf = [this](const LinkRule &r) {
+        return findChild<QComboBox *>(QStringLiteral("cbItem") + r.target);
+    };
+    auto targetMode = [this](const LinkRule &r) {
+        const int t = r.target.toInt();
+        return t >= 0 && t < kMaxItems ? FVersion.items[size_t(t)]._mode : -1;
+    };
+    // Companion enabled with its target, and then only on the target's custom entry.
+    auto syncCompanion = [this, &targetMode](const LinkRule &r, QComboBox *target) {
+        if (QWidget *companion = ItemCompanion(r.target.toInt(), targetMode(r)))
+            companion->setEnabled(target->isEnabled() && target->currentIndex() >= 0 &&
+                                  target->currentIndex() + 1 == target->count());
+    };
+
+    for (const LinkRule &r : rules) {
+        QComboBox *target = targetOf(r);
+        if (!target)
+            continue;
+        switch (r.action) {
+        case laHide:
+            target->setVisible(r.trigger != s);
+            if (QWidget *companion = ItemCompanion(r.target.toInt(), targetMode(r)))
+                companion->setVisible(target->isVisibleTo(target->parentWidget()));
+            break;
+        case laDisable:
+            target->setEnabled(r.trigger != s);
+            syncCompanion(r, target);
+            break;
+        case laForce:
+            if (r.trigger == s)
+                SetComboIndex(target, r.value);
+            syncCompanion(r, target);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!complete)
+        return false;
+    for (const LinkRule &r : rules) {
+        QComboBox *target = targetOf(r);
+        const int t = r.target.toInt();
+        if (target && target->isEnabled() && t >= 0 && t < kMaxItems && !FVersion.items[size_t(t)]._link.isEmpty())
+            itemChange(target);
+    }
+    return true;
+}
+
+void TfrmInterface::ApplyCustomEntry(QComboBox *combo, int k, bool userChange)
+{
+    const int mode = FVersion.items[size_t(k)]._mode;
+    const bool custom = combo->currentIndex() >= 0 && combo->currentIndex() + 1 == combo->count();
+    const bool numbers = mode == imComboInt || mode == imComboTenths;
+    const bool hexText = mode == imCurveBars || mode == imTableBars || mode == imTableGraph ||
+                         mode == imCurveGraph || mode == imComboChart;
+    if (!numbers && !hexText)
+        return;
+    QWidget *companion = findChild<QWidget *>(QStringLiteral("eItem%1").arg(k));
+    if (!companion)
+        return;
+    companion->setEnabled(custom);
+    // Focus and editors follow the user's own choice only, never a fill or a rule.
+    if (!custom || !userChange)
+        return;
+    companion->setFocus();
+    if (hexText && !FBusy)
+        itemClick(companion);
+}
+
+void TfrmInterface::ProfileChange(QComboBox *combo)
+{
+    if (FProgramChange > 0) {
+        FProfileIndex = combo->currentIndex(); // the pages now hold this profile's values
+        return;
+    }
+    if (FBusy || !FConnected)
+        return;
+    FBusy = true;
+    setEnabled(false);
+    OpenProgress(ProfileReadProgressMax(FHardwareVersion));
+    const QString result = GetSettings(); // the read carries the selected profile
+    if (result.isEmpty()) {
+        SettingsToControls();
+        FProfileIndex = combo->currentIndex();
+    } else {
+        // The pages still hold the previous profile: select it again, so a later write
+        // cannot store these values under the other profile.
+        if (FProfileIndex >= 0 && FProfileIndex < combo->count()) {
+            ProgramChange back(*this);
+            SetComboIndex(combo, FProfileIndex);
+        }
+        ShowInfo(CommonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!")), smLog);
+    }
+    CloseProgress();
+    FBusy = false;
+    setEnabled(true);
 }
 
 void TfrmInterface::itemEnterFocus(QObject *sender)
@@ -99,9 +265,9 @@ void TfrmInterface::itemEnterFocus(QObject *sender)
 
 void TfrmInterface::itemKeyDown(QObject *sender, int &key, QChar ch)
 {
-    Q_UNUSED(ch);
     auto *edit = qobject_cast<QLineEdit *>(sender);
-    if (!edit || edit->text().size() < 15)
+    // Only a key that types a character makes room for it: editing keys keep the name whole.
+    if (!edit || edit->text().size() < 15 || !ch.isPrint() || edit->hasSelectedText())
         return;
     edit->setText(edit->text().left(14));
     key = 0;

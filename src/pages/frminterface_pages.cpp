@@ -103,5 +103,7 @@ void TfrmInterface::BuildParameterPages()
 {
     if (!FPageEvents)
         FPageEvents = CreatePageEvents(*this);
+    ProgramChange building(*this);
+    FProfileIndex = -1;
     PageBuilder(*this).build();
 }

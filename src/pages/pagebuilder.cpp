@@ -77,6 +77,9 @@ void PageBuilder::build()
 void PageBuilder::recreateLayouts()
 {
     QWidget *area = w.ui->Panel3;
+    // The form's own pointers follow the new layouts, so none is left dangling.
+    QWidget **formPointers[] = {&w.ui->tabLayout2, &w.ui->tabLayout3, &w.ui->tabLayout4,
+                                &w.ui->tabLayout5, &w.ui->tabLayout6, &w.ui->tabLayout7};
     for (int n = 2; n <= 7; ++n) {
         const QString name = QStringLiteral("tabLayout%1").arg(n);
         delete w.findChild<QWidget *>(name);
@@ -84,6 +87,7 @@ void PageBuilder::recreateLayouts()
         layout->setObjectName(name);
         layout->setGeometry(area->rect());
         layout->hide();
+        *formPointers[n - 2] = layout;
     }
 }
 
