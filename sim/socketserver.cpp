@@ -46,7 +46,10 @@ BoxSocketServer::~BoxSocketServer()
 
 bool BoxSocketServer::listen(QString *error)
 {
-    const QByteArray path = QFile::encodeName(m_path);
+    // Bound and listening under a temporary name first, then renamed into place: the path
+    // never shows up before somebody listens at it.
+    const QByteArray finalPath = QFile::encodeName(m_path);
+    const QByteArray path = finalPath + ".tmp" + QByteArray::number(::getpid());
     sockaddr_un addr{};
     if (size_t(path.size()) >= sizeof addr.sun_path) {
         *error = QStringLiteral("socket path too long: %1").arg(m_path);
@@ -59,9 +62,10 @@ bool BoxSocketServer::listen(QString *error)
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    ::unlink(path.constData()); // a stale socket of an earlier run
+    ::unlink(path.constData());
     if (::bind(m_listenFd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 ||
-        ::listen(m_listenFd, 4) != 0) {
+        ::listen(m_listenFd, 4) != 0 || ::rename(path.constData(), finalPath.constData()) != 0) {
+        ::unlink(path.constData());
         *error = QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
         ::close(m_listenFd);
         m_listenFd = -1;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QPointer>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -105,6 +106,7 @@ void VirtualBoxTransport::folderChanged()
     if (present == m_present)
         return;
     m_present = present;
+    m_retries = 0;
     emit devicesChanged();
 }
 
@@ -128,14 +130,39 @@ int VirtualBoxTransport::connectSocket() const
 
 QList<HidDeviceInfo> VirtualBoxTransport::enumerate()
 {
-    if (m_probeFd >= 0) {
-        ::close(m_probeFd);
-        m_probeFd = -1;
-    }
     // Only a socket somebody listens at is a box; a stale file is not.
-    if (!socketExists(m_path) || (m_probeFd = connectSocket()) < 0)
+    if (!socketExists(m_path)) {
+        if (m_probeFd >= 0)
+            ::close(m_probeFd);
+        m_probeFd = -1;
         return {};
+    }
+    if (m_probeFd < 0)
+        m_probeFd = connectSocket();
+    if (m_probeFd < 0) {
+        // The path may show up a moment before its owner listens there.
+        scheduleRetry();
+        return {};
+    }
     return {{m_path, kVendorId, kProductId, productName()}};
+}
+
+void VirtualBoxTransport::scheduleRetry()
+{
+    if (m_retryPending || m_retries >= kMaxRetries)
+        return;
+    m_retryPending = true;
+    ++m_retries;
+    QTimer::singleShot(kRetryMs, this, [this] {
+        m_retryPending = false;
+        if (m_probeFd >= 0 || !socketExists(m_path))
+            return;
+        m_probeFd = connectSocket();
+        if (m_probeFd >= 0)
+            emit devicesChanged();
+        else
+            scheduleRetry();
+    });
 }
 
 HidDevice *VirtualBoxTransport::open(const HidDeviceInfo &info)

@@ -29,9 +29,15 @@ public:
 private:
     void folderChanged();
     int connectSocket() const;
+    void scheduleRetry();
+
+    static constexpr int kRetryMs = 100;
+    static constexpr int kMaxRetries = 20;
 
     QString m_path;
     QFileSystemWatcher *m_watcher = nullptr;
     bool m_present = false;
-    int m_probeFd = -1; // connection made by the last scan, handed to open()
+    int m_probeFd = -1; // connection made by a scan or a retry, handed to open()
+    bool m_retryPending = false;
+    int m_retries = 0;
 };
