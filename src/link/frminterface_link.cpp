@@ -9,6 +9,7 @@
 #include "link/polltimer.h"
 #include "link/recorder.h"
 #include "link/windowlinkcontext.h"
+#include "pages/pageevents.h"
 #include "platform/eventpump.h"
 #include "platform/hidcontroller.h"
 #include "ui_frminterface.h"
@@ -298,6 +299,10 @@ void TfrmInterface::ResetConnection()
     Timer1->stop();
     linkOf(*this).emptySlot();
     ui->eMessage->clear();
+    // Focusing the message log shows its help, as the page controls do.
+    if (!FPageEvents)
+        FPageEvents = CreatePageEvents(*this);
+    ui->eMessage->installEventFilter(FPageEvents);
     FDeviceType.clear();
     FHardwareVersion.clear();
     FFirmwareVersion.clear();

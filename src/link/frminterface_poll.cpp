@@ -177,8 +177,10 @@ void TfrmInterface::PollDevice()
                                         .arg(maximum)
                                         .arg(CalcCrc16(FSettingsImage.data(), size_t(maximum)), 4, 16,
                                              QLatin1Char('0')));
-                            ShowDeviceInfo();
+                            // The write buttons need the model's page count: take the model
+                            // over before the firmware page lights them.
                             WaitModelLoaded();
+                            ShowDeviceInfo();
                             BuildParameterPages();
                             ui->Circle1->setFill(lampOn());
                             CloseProgress();

@@ -25,9 +25,6 @@ public:
     HidDevice *checkOut(const HidDeviceInfo &info);
     void release(HidDevice *device);
 
-    // Sleep time of the devices' reader threads.
-    int deviceThreadSleepTime = 20;
-
 signals:
     void deviceChange();
 
