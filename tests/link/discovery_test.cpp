@@ -118,6 +118,30 @@ TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
     EXPECT_EQ(box.stats.readRequests, 2); // a new automatic read
 }
 
+TEST(Discovery, PulledOutDuringTheReadAndPluggedInAgain)
+{
+    WindowRig rig;
+    SimBox box;
+    box.faults.command = bcReadSettings;
+    box.faults.unplug = {5, 1};
+    box.faults.replugAfterMs = 500;
+    rig.transport.latencyMs = 1;
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return w.ui->DevListBox->count() == 0; }, rig.time.now() + 2000));
+    // The running read stopped; the link is reset, nothing waits on the box.
+    rig.run(0);
+    EXPECT_FALSE(w.FConnected);
+    EXPECT_FALSE(w.FBusy);
+    EXPECT_EQ(w.FProgressForm, nullptr);
+    EXPECT_TRUE(w.isEnabled());
+    rig.run(1500);
+    EXPECT_TRUE(identified(w));
+    EXPECT_TRUE(w.FSettingsRead);
+    EXPECT_EQ(w.FAutoReadCount, 0);
+    EXPECT_EQ(box.stats.infoRequests, 2);
+}
+
 TEST(PollTimer, KeepAliveEvery150msAfterThePassEnds)
 {
     WindowRig rig;
