@@ -56,10 +56,10 @@ bool parseBlockFault(const QString &value, SimBlockFault *fault)
     return parts.size() <= 2;
 }
 
-bool applyFault(const QString &spec, SimBox &box, QString *error)
+bool applyFault(const QString &faultText, SimBox &box, QString *error)
 {
-    const QString name = spec.section(QLatin1Char('='), 0, 0);
-    const QString value = spec.section(QLatin1Char('='), 1);
+    const QString name = faultText.section(QLatin1Char('='), 0, 0);
+    const QString value = faultText.section(QLatin1Char('='), 1);
     SimFaults &f = box.faults;
     bool ok = true;
     if (name == QLatin1String("lost-ack"))
@@ -100,7 +100,7 @@ bool applyFault(const QString &spec, SimBox &box, QString *error)
         return false;
     }
     if (!ok)
-        *error = QStringLiteral("bad fault value: %1").arg(spec);
+        *error = QStringLiteral("bad fault value: %1").arg(faultText);
     return ok;
 }
 
@@ -169,7 +169,7 @@ QString BoxSimUsage()
         "  --records N          recorder records offered by command 14 (default 20)\n"
         "  --new-firmware TEXT  firmware version reported after both firmware parts arrived\n"
         "  --latency MS         time each report takes, each way (default 0)\n"
-        "  --fault SPEC         repeatable; block numbers count from 0 within one transfer:\n"
+        "  --fault FAULT        repeatable; block numbers count from 0 within one transfer:\n"
         "                         lost-ack=K[xN]     the box's ACK of host block K is lost\n"
         "                         ignore-ack=K[xN]   the host's ACK of box block K is lost\n"
         "                         bad-crc=K[xN]      box block K has a damaged CRC\n"
