@@ -4,6 +4,7 @@
 
 #include "app/utils.h"
 #include "link/settingslayout.h"
+#include "pages/modelloader.h"
 #include "pages/pageevents.h"
 #include "platform/combo.h"
 #include "platform/tag.h"
@@ -60,38 +61,6 @@ namespace {
 
 enum TLinkAction { laHide = 0, laDisable = 1, laForce = 2 };
 
-// One link rule entry: trigger option, action, target item, forced option.
-struct LinkRule {
-    int trigger = 0;
-    int action = -1;
-    QString target; // used as written in the target's control names
-    int value = 0;
-};
-
-// Entries of an item's link text. False when an entry has fewer than four fields, which
-// ends the rule evaluation there; rules before it are in *rules.
-bool ParseLinkRules(const QString &link, QList<LinkRule> *rules, QString *problem)
-{
-    QString error;
-    for (const QString &entry : ExpandValueList(link, &error)) {
-        const QStringList f = SplitText(QStringLiteral(","), entry, 0);
-        if (f.size() < 4)
-            return false;
-        bool ok[4] = {};
-        LinkRule r{f[0].trimmed().toInt(&ok[0]), f[1].trimmed().toInt(&ok[1]), f[2].trimmed(),
-                   f[3].trimmed().toInt(&ok[3])};
-        f[2].trimmed().toInt(&ok[2]);
-        if (!(ok[0] && ok[1] && ok[2] && ok[3])) {
-            *problem = entry;
-            continue;
-        }
-        rules->append(r);
-    }
-    if (!error.isEmpty())
-        *problem = link;
-    return true;
-}
-
 } // namespace
 
 void TfrmInterface::itemChange(QObject *sender)
@@ -139,23 +108,19 @@ bool TfrmInterface::ApplyLinkRules(QComboBox *combo, int k)
     const ITEM &item = FVersion.items[size_t(k)];
     if (item._mode == imCurveBars || item._link.isEmpty())
         return true;
-    QList<LinkRule> rules;
-    QString problem;
-    const bool complete = ParseLinkRules(item._link, &rules, &problem);
-    if (!problem.isEmpty())
-        ShowInfo(QStringLiteral("Parameter %1: link rule '%2' is not understood and is skipped.").arg(k).arg(problem),
-                 smLog);
+    int bad = 0;
+    bool ended = false;
+    const QList<LinkRule> rules = ParseLinkRules(item._link, &bad, &ended);
+    if (bad > int(ended))
+        ShowInfo(QStringLiteral("Parameter %1: link rules that are not whole numbers are skipped.").arg(k), smLog);
     const int s = combo->currentIndex();
-    auto targetOf = [this](const LinkRule &r) {
-        return findChild<QComboBox *>(QStringLiteral("cbItem") + r.target);
-    };
+    auto targetOf = [this](const LinkRule &r) { return findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(r.target)); };
     auto targetMode = [this](const LinkRule &r) {
-        const int t = r.target.toInt();
-        return t >= 0 && t < kMaxItems ? FVersion.items[size_t(t)]._mode : -1;
+        return r.target >= 0 && r.target < kMaxItems ? FVersion.items[size_t(r.target)]._mode : -1;
     };
     // Companion enabled with its target, and then only on the target's custom entry.
     auto syncCompanion = [this, &targetMode](const LinkRule &r, QComboBox *target) {
-        if (QWidget *companion = ItemCompanion(r.target.toInt(), targetMode(r)))
+        if (QWidget *companion = ItemCompanion(r.target, targetMode(r)))
             companion->setEnabled(target->isEnabled() && target->currentIndex() >= 0 &&
                                   target->currentIndex() + 1 == target->count());
     };
@@ -167,7 +132,7 @@ bool TfrmInterface::ApplyLinkRules(QComboBox *combo, int k)
         switch (r.action) {
         case laHide:
             target->setVisible(r.trigger != s);
-            if (QWidget *companion = ItemCompanion(r.target.toInt(), targetMode(r)))
+            if (QWidget *companion = ItemCompanion(r.target, targetMode(r)))
                 companion->setVisible(target->isVisibleTo(target->parentWidget()));
             break;
         case laDisable:
@@ -183,11 +148,11 @@ bool TfrmInterface::ApplyLinkRules(QComboBox *combo, int k)
             break;
         }
     }
-    if (!complete)
+    if (ended)
         return false;
     for (const LinkRule &r : rules) {
         QComboBox *target = targetOf(r);
-        const int t = r.target.toInt();
+        const int t = r.target;
         if (target && target->isEnabled() && t >= 0 && t < kMaxItems && !FVersion.items[size_t(t)]._link.isEmpty())
             itemChange(target);
     }

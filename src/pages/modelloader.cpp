@@ -52,14 +52,22 @@ bool ParseModelNumber(const QString &text, double *out)
     return ok;
 }
 
-QList<LinkRule> ParseLinkRules(const QString &link, int *bad)
+QList<LinkRule> ParseLinkRules(const QString &link, int *bad, bool *ended)
 {
     QList<LinkRule> rules;
     int rejected = 0;
+    if (ended)
+        *ended = false;
     for (const QString &entry : ExpandValueList(link)) {
         const QStringList f = SplitText(QStringLiteral(","), entry, 0);
         LinkRule r;
-        if (f.size() < 4 || !IniFile::parseInteger(f[0], &r.trigger) || !IniFile::parseInteger(f[1], &r.action) ||
+        if (f.size() < 4) {
+            ++rejected;
+            if (ended)
+                *ended = true;
+            break;
+        }
+        if (!IniFile::parseInteger(f[0], &r.trigger) || !IniFile::parseInteger(f[1], &r.action) ||
             !IniFile::parseInteger(f[2], &r.target) || !IniFile::parseInteger(f[3], &r.value)) {
             ++rejected;
             continue;

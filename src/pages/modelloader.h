@@ -45,8 +45,8 @@ struct LinkRule {
     int value = 0;
 };
 // The rules of a "_link" text; entries that are not four whole numbers are left out
-// (counted in *bad).
-QList<LinkRule> ParseLinkRules(const QString &link, int *bad = nullptr);
+// (counted in *bad). An entry of fewer than four fields ends the rules there: *ended is set.
+QList<LinkRule> ParseLinkRules(const QString &link, int *bad = nullptr, bool *ended = nullptr);
 
 // A decimal number as the model writes it ("." separator); false for anything else.
 bool ParseModelNumber(const QString &text, double *out);

@@ -18,9 +18,8 @@ class FirmwarePageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QDir bin(QStringLiteral(QUENDRAL_BIN_DIR));
-        for (const QString &name : bin.entryList({"*_settings.db3", "*_version_control.ini"}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(bin.filePath(name), folder.path(name)));
+        // The program folder holds the generated sample databases.
+        ASSERT_TRUE(QFile::exists(folder.path("airplane_settings.db3")));
         w = std::make_unique<TfrmInterface>();
         w->FVersion.tab = 3;
     }

@@ -15,10 +15,17 @@
 
 class ProgramFolder {
 public:
-    // Copies data/ into a fresh folder and makes it the program folder.
+    // Copies data/ and the generated settings databases into a fresh folder and makes it
+    // the program folder.
     ProgramFolder()
     {
         copyTree(QStringLiteral(QUENDRAL_DATA_DIR), m_dir.path());
+        QDir(m_dir.filePath(QStringLiteral("db"))).removeRecursively(); // sources, not shipped
+        // The settings databases the build generated beside the program.
+        const QDir bin(QStringLiteral(QUENDRAL_BIN_DIR));
+        for (const QString &name :
+             bin.entryList({QStringLiteral("*_settings.db3"), QStringLiteral("*_version_control.ini")}, QDir::Files))
+            QFile::copy(bin.filePath(name), m_dir.filePath(name));
         TfrmInterface::SetProgramFolder(m_dir.path());
         SetModalRunner([this](QDialog *d) {
             QStringList texts;

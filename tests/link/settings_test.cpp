@@ -1,0 +1,198 @@
+// The everyday road against a simulated controller: identify, read automatically, edit a
+// page, write it back; restore the factory settings; switch communication off and on; and
+// writes that fail half-way.
+#include "app/lamp.h"
+#include "app/utils.h"
+#include "linkrig.h"
+#include "pages/modelloader.h"
+#include "pages/paramodel.h"
+#include "platform/inifile.h"
+#include "ui_frminterface.h"
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kValues = 192, kLimits = 96, kDefaults = 32; // the generic family's image
+
+// A generic controller image its model (the shipped "AIRPLANE_ESC" section) can show whole:
+// every parameter on option `option` of its list (or its last), numbers inside their range.
+QByteArray genericImage(const QString &langIni, int option)
+{
+    VERSION m;
+    ModelLoadNotes notes;
+    ReadParameterModel(IniFile(langIni), QStringLiteral("AIRPLANE_ESC"), m, &notes);
+    QByteArray image(240, '\0');
+    image[1] = char(m.max); // parameters the controller knows
+    for (int i = 0; i < m.item; ++i) {
+        const ITEM &it = m.items[size_t(i)];
+        const qsizetype n = ExpandValueList(it._evalue).size();
+        if (!ModeHasCombo(it._mode) || n == 0)
+            continue;
+        image[kLimits + i] = char(n - 1);
+        image[kValues + i] = char(qMin<qsizetype>(option, n - 1));
+        image[kDefaults + i] = 0;
+        if (ModeHasSpin(it._mode)) { // 16-bit custom range and value, high byte first
+            image[kLimits + 16 + 2 * i + 1] = 0;
+            image[kLimits + 48 + 2 * i] = char(1000 >> 8);
+            image[kLimits + 48 + 2 * i + 1] = char(1000 & 0xFF);
+            image[kValues + 16 + 2 * i + 1] = 10;
+        }
+    }
+    return image;
+}
+
+struct SettingsRig : WindowRig {
+    SimBox box;
+    TfrmInterface *window = nullptr;
+
+    // Plugs a generic controller in and waits for its pages.
+    void identify()
+    {
+        box.applyPreset(QStringLiteral("generic"));
+        box.image = genericImage(folder.path(QStringLiteral("lang.ini")), 1);
+        box.factoryImage = genericImage(folder.path(QStringLiteral("lang.ini")), 0);
+        transport.plug(&box);
+        window = &start();
+        time.pump.pumpUntil([this] { return window->FSettingsRead && !window->FBusy; }, time.now() + 5000);
+        ASSERT_TRUE(window->FSettingsRead);
+    }
+    QComboBox *combo(int k) const { return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k)); }
+    bool idle() const { return !window->FBusy && window->isEnabled(); }
+};
+
+TEST(SettingsRoad, EditAndWriteChangesExactlyThatByte)
+{
+    SettingsRig rig;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    ASSERT_NE(rig.combo(0), nullptr);
+    EXPECT_EQ(rig.combo(0)->currentIndex(), 1); // the pages show the controller's values
+    const QByteArray before = rig.box.image;
+
+    rig.combo(0)->setCurrentIndex(2);
+    ASSERT_TRUE(w.ui->btnUpdate->isEnabled());
+    w.ui->btnUpdate->click();
+    ASSERT_FALSE(rig.folder.dialogs.isEmpty());
+
+    EXPECT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...ok!");
+    QByteArray expected = before;
+    expected[kValues + 0] = 2;
+    EXPECT_EQ(rig.box.image, expected);
+    EXPECT_EQ(rig.box.stats.lastWrite.size(), 64); // the family's write window
+    EXPECT_TRUE(rig.idle());
+    EXPECT_TRUE(w.ui->btnUpdate->isEnabled());
+}
+
+TEST(SettingsRoad, RestoreShowsTheFactoryValues)
+{
+    SettingsRig rig;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    w.ui->btnDefault->click();
+    EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
+    EXPECT_EQ(rig.box.stats.restores, 1);
+    EXPECT_EQ(rig.combo(0)->currentIndex(), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSettingsImage.data()), 240), rig.box.factoryImage);
+    EXPECT_TRUE(rig.idle());
+}
+
+TEST(SettingsRoad, ButtonsDoNothingInDemoModeOrWhileBusy)
+{
+    SettingsRig rig;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    const int writes = rig.transport.writeLog.size();
+    w.ui->Demo1->setChecked(true);
+    w.btnUpdateClick();
+    w.btnDefaultClick();
+    w.ui->Demo1->setChecked(false);
+    w.FBusy = true;
+    w.btnUpdateClick();
+    w.FBusy = false;
+    EXPECT_EQ(rig.transport.writeLog.size(), writes);
+    EXPECT_EQ(rig.box.stats.writesCompleted, 0);
+}
+
+TEST(SettingsRoad, ConnectSwitchSendsOneDisconnectAndIdentifiesAgain)
+{
+    SettingsRig rig;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    const int infoRequests = rig.box.stats.infoRequests;
+    w.ui->btnConnect->click();
+    EXPECT_EQ(w.ui->btnConnect->text(), "Connect");
+    EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+    EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
+    rig.run(2000);
+    EXPECT_EQ(rig.box.stats.disconnects, 1);
+
+    w.ui->btnConnect->click();
+    EXPECT_EQ(w.ui->btnConnect->text(), "Disconnect");
+    rig.time.pump.pumpUntil([&] { return w.FConnected && w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
+    EXPECT_EQ(rig.box.stats.infoRequests, infoRequests + 1);
+    EXPECT_EQ(rig.box.stats.disconnects, 1);
+    EXPECT_EQ(w.ui->Circle1->fill(), Lamp::On);
+}
+
+TEST(SettingsRoad, AWriteThatFailsHalfWayIsReportedAndReleasesTheWindow)
+{
+    struct Fault {
+        const char *name;
+        std::function<void(SimFaults &)> set;
+    } faults[] = {
+        {"ack lost for good", [](SimFaults &f) { f.lostAckToHost = {2, -1}; }},
+        {"unplugged", [](SimFaults &f) { f.unplug = {2, 1}; }},
+        {"NAK storm", [](SimFaults &f) { f.nakStorm = -1; }},
+    };
+    for (const Fault &fault : faults) {
+        SettingsRig rig;
+        rig.identify();
+        TfrmInterface &w = *rig.window;
+        rig.box.faults.command = bcWriteSettings;
+        fault.set(rig.box.faults);
+        rig.combo(0)->setCurrentIndex(3);
+        w.ui->btnUpdate->click();
+        EXPECT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...fail!") << fault.name;
+        EXPECT_TRUE(rig.idle()) << fault.name;
+        EXPECT_EQ(w.FProgressForm, nullptr) << fault.name;
+        EXPECT_EQ(rig.box.stats.writesCompleted, 0) << fault.name;
+    }
+}
+
+TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
+{
+    SettingsRig rig;
+    rig.box.applyPreset(QStringLiteral("v4"));
+    rig.box.image[96] = 2; // the controller keeps three profiles (highest index 2)
+    rig.transport.plug(&rig.box);
+    rig.window = &rig.start();
+    TfrmInterface &w = *rig.window;
+    rig.time.pump.pumpUntil([&] { return w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
+    auto *profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
+    ASSERT_NE(profile, nullptr);
+    ASSERT_GE(profile->count(), 2);
+    const int held = profile->currentIndex();
+    const int other = held == 0 ? 1 : 0;
+
+    rig.box.faults.silent = true;
+    profile->setCurrentIndex(other);
+    EXPECT_EQ(profile->currentIndex(), held); // back on the profile the pages show
+    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("Read profile from ESC...fail!"));
+    EXPECT_TRUE(rig.idle());
+
+    // The controller answers again and is identified anew; now the switch reads that profile.
+    rig.box.faults.silent = false;
+    rig.time.pump.pumpUntil([&] { return w.FConnected && !w.FBusy; }, rig.time.now() + 5000);
+    profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
+    ASSERT_NE(profile, nullptr);
+    const int reads = rig.box.stats.readRequests;
+    const int wanted = profile->currentIndex() == 1 ? 2 : 1;
+    profile->setCurrentIndex(wanted);
+    EXPECT_EQ(rig.box.stats.readRequests, reads + 1);
+    EXPECT_EQ(rig.box.stats.lastMode, wanted); // the read asked for that profile
+    EXPECT_TRUE(rig.idle());
+}
+
+} // namespace
