@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class IniFile;
 class HidDevice;
@@ -45,6 +46,14 @@ enum TPageTag {
     ptAbout = 0, ptParam1, ptParam2, ptParam3, ptParam4, ptParam5, ptParam6,
     ptFirmware, ptRecorder, ptCalculator
 };
+
+// A fixed caption of the window: the [common] base key, its English default, the control.
+struct FixedCaption {
+    const char *key;
+    const char *def;
+    const char *control;
+};
+std::span<const FixedCaption> FixedCaptions();
 
 class TfrmInterface : public QMainWindow {
     Q_OBJECT

@@ -18,14 +18,8 @@ namespace {
 
 const QString kCommon = QStringLiteral("common");
 
-struct Caption {
-    const char *key;
-    const char *def;
-    const char *control;
-};
-
 // Fixed captions in the order they are applied.
-const Caption kCaptions[] = {
+const FixedCaption kCaptions[] = {
     {"TabAbout", "About", "tabLabel1"},
     {"TabFirmware", "Firmware Update", "tabLabel8"},
     {"TabData", "Data Recorder", "tabLabel9"},
@@ -127,6 +121,8 @@ std::optional<bool> parseBoolText(const QString &text)
 }
 
 } // namespace
+
+std::span<const FixedCaption> FixedCaptions() { return kCaptions; }
 
 TUiLanguage TfrmInterface::UiLanguage() const
 {
@@ -238,7 +234,7 @@ void TfrmInterface::ApplyLanguage()
                    QStringLiteral("        Database: ") + DatabaseVersionForTitle());
 
     // 7. Fixed captions.
-    for (const Caption &c : kCaptions)
+    for (const FixedCaption &c : kCaptions)
         if (QObject *o = findChild<QObject *>(QLatin1String(c.control)))
             setCaption(o, CommonText(QLatin1String(c.key), QString::fromUtf8(c.def)));
 

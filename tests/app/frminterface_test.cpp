@@ -6,6 +6,11 @@
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <gtest/gtest.h>
@@ -68,9 +73,24 @@ TEST_F(MainWindowTest, TitleShowsTheDatabaseDateByLanguage)
     }
 }
 
-TEST_F(MainWindowTest, LanguageKeysAndCaptions)
+QString captionOf(QObject *o)
 {
-    IniFile ini(folder.path("lang.ini"));
+    if (auto *a = qobject_cast<QAction *>(o))
+        return a->text();
+    if (auto *m = qobject_cast<QMenu *>(o))
+        return m->title();
+    if (auto *g = qobject_cast<QGroupBox *>(o))
+        return g->title();
+    if (auto *b = qobject_cast<QAbstractButton *>(o))
+        return b->text();
+    if (auto *l = qobject_cast<QLabel *>(o))
+        return l->text();
+    return QStringLiteral("<no caption>");
+}
+
+TEST_F(MainWindowTest, EveryCaptionFollowsTheLanguage)
+{
+    const IniFile ini(folder.path("lang.ini"));
     struct {
         int lang;
         const char *prefix;
@@ -81,11 +101,19 @@ TEST_F(MainWindowTest, LanguageKeysAndCaptions)
         edit.save();
         auto w = start();
         EXPECT_EQ(w->GetLangKey("Title"), QString(c.prefix) + "Title");
-        // Every caption comes from the key of the chosen language.
-        EXPECT_EQ(w->ui->btnUpdate->text(), ini.readString("common", QString(c.prefix) + "Update", "?"));
-        EXPECT_EQ(w->ui->GroupBox1->title(), ini.readString("common", QString(c.prefix) + "StateGroup", "?"));
-        EXPECT_EQ(w->ui->Device1->title(), ini.readString("common", QString(c.prefix) + "Device", "?"));
+        for (const FixedCaption &caption : FixedCaptions()) {
+            // Label1 shows the ticked device kind instead of its own key.
+            if (QLatin1String(caption.control) == QLatin1String("Label1"))
+                continue;
+            QObject *control = w->findChild<QObject *>(caption.control);
+            ASSERT_NE(control, nullptr) << caption.control;
+            const QString key = QString(c.prefix) + caption.key;
+            ASSERT_TRUE(ini.valueExists("common", key)) << key.toStdString(); // shipped in every language
+            EXPECT_EQ(captionOf(control), ini.readString("common", key, "")) << key.toStdString();
+        }
         EXPECT_TRUE(w->windowTitle().startsWith(ini.readString("common", QString(c.prefix) + "Title", "?")));
+        EXPECT_EQ(w->ui->btnConnect->text(), ini.readString("common", QString(c.prefix) + "DisConnect", "?"));
+        EXPECT_EQ(w->ui->Label1->text(), QString(w->ui->ESCSpeedController1->text()).remove('&'));
     }
 }
 
