@@ -97,6 +97,7 @@ public:
     void VersionClick(QAction *sender);
     void DeviceKindClick(QAction *kind);
     void Exit1Click();
+    void StyleClick(QAction *sender);
     void Help2Click();
     void History1Click();
     QString HelpPageName() const;

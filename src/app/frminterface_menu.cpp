@@ -28,6 +28,16 @@ void TfrmInterface::ConnectMenus()
         kinds->addAction(kind);
         connect(kind, &QAction::triggered, this, [this, kind] { DeviceKindClick(kind); });
     }
+    auto *styles = new QActionGroup(this);
+    const std::pair<QAction *, int> styleItems[] = {{ui->Default1, 0}, {ui->Modern1, 1}, {ui->Vista1, 2},
+                                                    {ui->AIR1, 3},     {ui->Blend1, 4},  {ui->Extreme1, 5}};
+    for (const auto &[action, tag] : styleItems) {
+        SetTag(action, tag);
+        styles->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] { StyleClick(action); });
+    }
+    ui->Style1->menuAction()->setVisible(false);
+    connect(ui->test1, &QAction::triggered, this, &TfrmInterface::HidCtlDeviceChange);
     connect(ui->Exit1, &QAction::triggered, this, &TfrmInterface::Exit1Click);
     ui->Help2->setShortcut(QKeySequence(Qt::Key_F1));
     connect(ui->Help2, &QAction::triggered, this, &TfrmInterface::Help2Click);
@@ -86,6 +96,21 @@ void TfrmInterface::VersionClick(QAction *sender)
 }
 
 void TfrmInterface::Exit1Click() { close(); }
+
+void TfrmInterface::StyleClick(QAction *sender)
+{
+    // Tag 0 draws plainly, tag 2 is the program's own look; the others have no look of their own.
+    switch (Tag(sender)) {
+    case 0:
+        ui->ControlsScene->setStyleSheet(QStringLiteral("* { background: palette(window); }"));
+        break;
+    case 2:
+        ui->ControlsScene->setStyleSheet(QString());
+        break;
+    default:
+        break;
+    }
+}
 
 void TfrmInterface::DeviceKindClick(QAction *kind)
 {

@@ -31,9 +31,15 @@ struct QtEventPump::Private {
     std::vector<QEventLoop *> loops;
     QHash<quint64, QPointer<QTimer>> timers;
     quint64 nextId = 1;
+    bool quitting = false;
 };
 
-QtEventPump::QtEventPump() : d(new Private) { d->clock.start(); }
+QtEventPump::QtEventPump() : d(new Private)
+{
+    d->clock.start();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { d->quitting = true; });
+}
 
 QtEventPump::~QtEventPump() { delete d; }
 
@@ -43,7 +49,8 @@ bool QtEventPump::pumpUntil(const Condition &done, quint64 deadline)
 {
     while (!done()) {
         const quint64 now = tickCount();
-        if (now >= deadline)
+        // Once the application quits, nested loops return at once: waiting on would spin.
+        if (now >= deadline || QCoreApplication::closingDown() || d->quitting)
             return done();
         QEventLoop loop;
         QTimer timer;
