@@ -133,6 +133,8 @@ public:
     void HidCtlRemoval(HidDevice *) {}
     void SelectDevice();
     void ResetConnection();
+    // Both lamps dark; write, restore and upgrade buttons and the value controls disabled.
+    void DarkenDeviceControls();
     void Timer1Timer();
     // Poll and identification (src/link/frminterface_poll.cpp).
     void PollDevice();

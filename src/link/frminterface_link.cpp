@@ -315,12 +315,7 @@ void TfrmInterface::ResetConnection()
     WindowLinkContext *ctx = LinkContextOf();
     ctx->ColorKeyAnimation1->stop();
     ctx->ColorKeyAnimation2->stop();
-    ui->Circle1->setFill(QString::fromLatin1(Lamp::Off));
-    ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
-    ui->btnUpdate->setEnabled(false);
-    ui->btnDefault->setEnabled(false);
-    ui->btnUpgrade->setEnabled(false);
-    EnableItemControls(false);
+    DarkenDeviceControls();
     for (QAction *item : ui->Version1->actions())
         item->setEnabled(true);
 }
@@ -335,4 +330,14 @@ void TfrmInterface::Timer1Timer()
         FConnected = false;
     }
     PollDevice();
+}
+
+void TfrmInterface::DarkenDeviceControls()
+{
+    ui->Circle1->setFill(QString::fromLatin1(Lamp::Off));
+    ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
+    ui->btnUpdate->setEnabled(false);
+    ui->btnDefault->setEnabled(false);
+    ui->btnUpgrade->setEnabled(false);
+    EnableItemControls(false);
 }

@@ -129,12 +129,7 @@ void TfrmInterface::PollDevice()
                 FConnected = true;
                 FSettingsRead = false;
                 FAutoRead = false;
-                ui->Circle1->setFill(QString::fromLatin1(Lamp::Off));
-                ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
-                ui->btnUpdate->setEnabled(false);
-                ui->btnDefault->setEnabled(false);
-                ui->btnUpgrade->setEnabled(false);
-                EnableItemControls(false);
+                DarkenDeviceControls();
                 linkLog(QStringLiteral("controller not supported"));
                 ShowInfo(CommonText(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")),
                          smDialog);
