@@ -196,3 +196,27 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingsRoad, ChangesTheProgramMakesNeverStartAProfileRead)
+{
+    SettingsRig rig;
+    rig.box.applyPreset(QStringLiteral("v4"));
+    rig.box.image[96] = 2;
+    rig.box.image[48] = 1; // the controller shows its second profile
+    rig.transport.plug(&rig.box);
+    rig.window = &rig.start();
+    TfrmInterface &w = *rig.window;
+    rig.time.pump.pumpUntil([&] { return w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
+    const int reads = rig.box.stats.readRequests;
+    ASSERT_GE(reads, 1);
+
+    w.ui->German1->trigger();              // a language change rebuilds the pages
+    w.ui->ESCSpeedController1->trigger();  // so does a device-kind switch
+    w.SettingsToControls();                // and a refill selects the profile again
+    EXPECT_EQ(rig.box.stats.readRequests, reads);
+    EXPECT_TRUE(rig.idle());
+}
+
+} // namespace
