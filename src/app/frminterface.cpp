@@ -19,6 +19,10 @@
 TfrmInterface *frmInterface = nullptr;
 
 namespace {
+constexpr int kBrowserStartDelayMs = 300;
+} // namespace
+
+namespace {
 QString &programFolderOverride()
 {
     static QString folder;
@@ -108,9 +112,10 @@ void TfrmInterface::FormCreate()
         ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, error));
     }
 
-    // The browser starts out of view: its start page is laid out once the window is up.
+    // The browser starts out of view: its start page is laid out when the window has been up
+    // a moment, not on the way to showing it.
     const QUrl startPage = QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("help/help_en.html"));
-    QTimer::singleShot(0, ui->web, [browser = ui->web, startPage] {
+    QTimer::singleShot(kBrowserStartDelayMs, ui->web, [browser = ui->web, startPage] {
         if (browser->source().isEmpty())
             browser->setSource(startPage);
     });

@@ -2,6 +2,7 @@
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
 #include "app/navlist.h"
+#include "platform/eventpump.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
@@ -45,7 +46,9 @@ TEST_F(MainWindowTest, StartsWithTitleAboutPageAndDefaults)
         EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden()) << n;
     EXPECT_EQ(w->ui->ListBox1->count(), 1);
     EXPECT_EQ(w->ui->ListBox1->selectedIndex(), 0);
-    QCoreApplication::processEvents();
+    QtEventPump pump;
+    for (int i = 0; i < 100 && w->ui->web->source().isEmpty(); ++i)
+        pump.waitMilliseconds(20);
     EXPECT_EQ(w->ui->web->source().fileName(), "help_en.html");
     EXPECT_EQ(w->CalcText(9), "2.7V");
     EXPECT_TRUE(folder.dialogs.isEmpty());
