@@ -104,7 +104,13 @@ bool applyFault(const QString &faultText, SimBox &box, QString *error)
     return ok;
 }
 
-bool applyConfigFile(const QString &path, SimBox &box, QString *error, bool *imageGiven, bool *factoryGiven)
+QStringList identityOf(const SimBox &box)
+{
+    return {box.identity.deviceType, box.identity.hardware, box.identity.firmware};
+}
+
+bool applyConfigFile(const QString &path, SimBox &box, QString *error, bool *imageGiven, bool *factoryGiven,
+                     QStringList *presetIdentity)
 {
     if (!QFile::exists(path)) {
         *error = QStringLiteral("no such file: %1").arg(path);
@@ -117,6 +123,8 @@ bool applyConfigFile(const QString &path, SimBox &box, QString *error, bool *ima
         *error = QStringLiteral("unknown preset: %1").arg(preset);
         return false;
     }
+    if (!preset.isEmpty())
+        *presetIdentity = identityOf(box);
     box.identity.deviceType = ini.readString(s, QStringLiteral("type"), box.identity.deviceType);
     box.identity.hardware = ini.readString(s, QStringLiteral("hardware"), box.identity.hardware);
     box.identity.firmware = ini.readString(s, QStringLiteral("firmware"), box.identity.firmware);
@@ -195,6 +203,7 @@ bool ParseBoxSimArguments(const QStringList &args, SimBox &box, BoxSimOptions &o
         error = &dummy;
     bool imageGiven = false;
     bool factoryGiven = false;
+    QStringList presetIdentity = identityOf(box); // the images the box holds belong to it
     for (int k = 0; k < args.size(); ++k) {
         const QString &a = args[k];
         auto value = [&](QString *out) {
@@ -218,6 +227,7 @@ bool ParseBoxSimArguments(const QStringList &args, SimBox &box, BoxSimOptions &o
                 *error = QStringLiteral("unknown preset: %1").arg(v);
                 return false;
             }
+            presetIdentity = identityOf(box);
         } else if (a == QLatin1String("--type")) {
             ok = value(&box.identity.deviceType);
         } else if (a == QLatin1String("--hardware")) {
@@ -247,7 +257,7 @@ bool ParseBoxSimArguments(const QStringList &args, SimBox &box, BoxSimOptions &o
             }
             *(target == &box.image ? &imageGiven : &factoryGiven) = true;
         } else if (a == QLatin1String("--config")) {
-            if ((ok = value(&v)) && !applyConfigFile(v, box, error, &imageGiven, &factoryGiven))
+            if ((ok = value(&v)) && !applyConfigFile(v, box, error, &imageGiven, &factoryGiven, &presetIdentity))
                 return false;
         } else if (a == QLatin1String("--records")) {
             if ((ok = value(&v)))
@@ -265,10 +275,12 @@ bool ParseBoxSimArguments(const QStringList &args, SimBox &box, BoxSimOptions &o
         if (!ok)
             return false;
     }
-    // Without an image of its own, the box holds a plain one of its identity's size.
-    if (!imageGiven)
+    // Without an image of its own, the box keeps its preset's images; an identity changed
+    // after the preset holds a plain image of its size instead.
+    const bool ownIdentity = identityOf(box) != presetIdentity;
+    if (!imageGiven && ownIdentity)
         box.image = SimBox::defaultImage(box.identity);
-    if (!factoryGiven)
+    if (!factoryGiven && (imageGiven || ownIdentity))
         box.factoryImage = box.image;
     if (!options.help && options.socketPath.isEmpty()) {
         *error = QStringLiteral("no socket path: give --socket or set QUENDRAL_VIRTUAL_BOX");

@@ -2,6 +2,7 @@
 
 #include "link/settingslayout.h"
 #include "platform/eventpump.h"
+#include "simpresets.h"
 
 #include <QPointer>
 #include <cstring>
@@ -59,8 +60,14 @@ bool SimBox::applyPreset(const QString &name)
         std::memcpy(identity.block1.data(), "1234567890123456", 16);
         for (int k = 0; k < 16; ++k)
             identity.block2[size_t(k)] = uint8_t(0x10 + k);
-        image = defaultImage(identity);
-        factoryImage = image;
+        SimPresetImages images;
+        if (PresetImages(name, &images)) {
+            image = images.image;
+            factoryImage = images.factory;
+        } else {
+            image = defaultImage(identity);
+            factoryImage = image;
+        }
         records = makeRecords(20);
         return true;
     }
@@ -212,6 +219,7 @@ void SimBox::handlePacket(const uint8_t *p, int size)
         stats.lastMode = mode;
         if (takeNak())
             return;
+        selectProfile(mode);
         startSending(code, image);
         break;
     case bcRestoreDefaults:
@@ -232,6 +240,19 @@ void SimBox::handlePacket(const uint8_t *p, int size)
     default:
         break;
     }
+}
+
+void SimBox::selectProfile(int mode)
+{
+    // A read that names one of the kept profiles switches the controller to it, so the pages
+    // show the profile they asked for.
+    const TSettingsFamily family = SettingsFamilyOf(identity.deviceType, identity.hardware);
+    if (mode < 0 || (family != TSettingsFamily::V4Series && family != TSettingsFamily::CarWithProfiles))
+        return;
+    const TSettingsLayout layout = LayoutOfFamily(family);
+    if (layout.countStart < image.size() && layout.blockStart < image.size() &&
+        mode <= uint8_t(image[layout.countStart]))
+        image[layout.blockStart] = char(mode);
 }
 
 bool SimBox::takeNak()

@@ -60,7 +60,8 @@ public:
     explicit SimBox(QObject *parent = nullptr);
 
     // Sample identities: glider, pid, v4, car, car2, generic, programcard, opto (an
-    // unsupported glider). Sets identity, settings and factory image and records.
+    // unsupported glider). Sets identity, settings and factory image (values the shipped
+    // sample model of the identity shows whole) and records.
     static QStringList presetNames();
     bool applyPreset(const QString &name);
     // A plain image for an identity: the automatic read's size, zeros, with the profile name
@@ -120,6 +121,7 @@ private:
     bool silentNow() const;
     bool faultApplies(uint8_t command) const { return faults.command == 0 || faults.command == command; }
     bool takeNak();
+    void selectProfile(int mode);
     void checkUnplug(uint8_t command, int block);
 
     Sender m_send;

@@ -1,0 +1,90 @@
+// The simulator's sample controllers hold settings their shipped models show whole: the
+// automatic read fills every page control with the stored value, and so does a restore.
+#include "link/deviceidentity.h"
+#include "link/settingslayout.h"
+#include "linkrig.h"
+#include "pages/widgetcontrols.h"
+#include "ui_frminterface.h"
+
+#include <QComboBox>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The pages show the image without asking for a newer program, every value control is
+// enabled and none shows a stand-in for a value it could not show.
+void ExpectShownWhole(TfrmInterface &w, const ProgramFolder &folder, const char *when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_FALSE(w.FSoftwareTooOld);
+    for (const QString &d : folder.dialogs)
+        EXPECT_FALSE(d.contains("Please update software!")) << d.toStdString();
+    const VERSION &m = w.FVersion;
+    if (m.item == 0)
+        return; // the program box's own model has no parameters
+    auto *first = w.findChild<QComboBox *>(QStringLiteral("cbItem0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isEnabled());
+    const WidgetPageControls controls(w.ui->Panel3);
+    for (int k = 0; k < m.item; ++k) {
+        for (PageControls::Kind kind : {PageControls::Combo, PageControls::Spin, PageControls::Track})
+            EXPECT_FALSE(controls.standIn(kind, k).has_value()) << "item " << k << " kind " << kind;
+        if (QComboBox *combo = controls.combo(k)) {
+            EXPECT_TRUE(combo->isEnabled() || combo->isHidden()) << "item " << k;
+        }
+    }
+}
+
+TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
+{
+    for (const QString &name : SimBox::presetNames()) {
+        SCOPED_TRACE(name.toStdString());
+        WindowRig rig;
+        SimBox box;
+        ASSERT_TRUE(box.applyPreset(name));
+        const SimIdentity id = box.identity;
+        if (id.deviceType != QLatin1String("PROGRAMECARD")) { // nothing to set on the box itself
+            EXPECT_NE(box.image, box.factoryImage);
+        }
+        EXPECT_EQ(box.image.size(), AutoReadProgressMax(id.deviceType, id.hardware));
+
+        if (IsSupportedDevice(id.deviceType, id.hardware, id.firmware)) {
+            rig.transport.plug(&box);
+            TfrmInterface &w = rig.start();
+            rig.time.pump.pumpUntil([&] { return w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
+            ASSERT_TRUE(w.FSettingsRead);
+            ExpectShownWhole(w, rig.folder, "automatic read");
+            if (w.FVersion.item == 0)
+                continue; // nothing to restore: the buttons stay off
+
+            w.ui->btnDefault->click();
+            EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSettingsImage.data()), box.factoryImage.size()),
+                      box.factoryImage);
+            ExpectShownWhole(w, rig.folder, "restore");
+            continue;
+        }
+
+        // The program turns these controllers away before reading; their pages are filled
+        // from the images directly, as after a read.
+        TfrmInterface &w = rig.start();
+        for (const QByteArray &image : {box.image, box.factoryImage}) {
+            w.ui->Demo1->setChecked(false);
+            w.FDeviceType = id.deviceType;
+            w.FHardwareVersion = id.hardware;
+            w.FFirmwareVersion = id.firmware;
+            w.FLayout = LayoutOfFamily(SettingsFamilyOf(id.deviceType, id.hardware));
+            w.FConnected = true;
+            w.FSettingsRead = true;
+            w.LoadParameterModel(QString());
+            ASSERT_GT(w.FVersion.item, 0);
+            w.FSettingsImage.fill(0);
+            std::copy(image.begin(), image.end(), w.FSettingsImage.begin());
+            rig.folder.dialogs.clear();
+            w.BuildParameterPages();
+            ExpectShownWhole(w, rig.folder, image == box.image ? "image" : "factory image");
+        }
+    }
+}
+
+} // namespace
