@@ -94,15 +94,16 @@ void TfrmInterface::btnDefaultClick()
         return;
     ButtonOperation operation(*this, ui->btnDefault);
     QString result;
-    const auto restore = [&]() -> bool { // true when the tries ended with an answer
+    // Outer tries wait for the box, inner ones for its acknowledgement of command 10.
+    const auto restore = [&] {
         for (int outer = 0; outer < 5 && FConnected; ++outer) {
             if (!lampIsOn(*this)) {
                 result = QStringLiteral("USB Error");
-                return true;
+                return;
             }
             if (!SendCommand(bcHandshake)) {
                 result = QStringLiteral("Connect Fail.");
-                return true;
+                return;
             }
             if (WaitReply(bcReady) != rrExpected) {
                 result = QStringLiteral("Return Fail.");
@@ -111,7 +112,7 @@ void TfrmInterface::btnDefaultClick()
             for (int inner = 0; inner < 5 && FConnected; ++inner) {
                 if (!SendCommand(bcRestoreDefaults)) {
                     result = QStringLiteral("SendCommand Fail.");
-                    return true;
+                    return;
                 }
                 if (WaitReply(bcAck) != rrExpected) {
                     result = QStringLiteral("Return Fail.");
@@ -124,13 +125,12 @@ void TfrmInterface::btnDefaultClick()
                 else
                     EnableItemControls(false);
                 CloseProgress();
-                return true;
+                return;
             }
             FConnected = false;
-            return false;
+            return;
         }
         FConnected = false;
-        return false;
     };
     restore();
     if (result.isEmpty())

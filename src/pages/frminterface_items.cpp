@@ -2,7 +2,6 @@
 // editors build on these.
 #include "app/frminterface.h"
 
-#include "app/utils.h"
 #include "link/settingslayout.h"
 #include "pages/modelloader.h"
 #include "pages/pageevents.h"
