@@ -4,7 +4,8 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 QByteArray generate(int sections, int keysPerSection)
 {
@@ -13,7 +14,8 @@ QByteArray generate(int sections, int keysPerSection)
     for (int s = 0; s < sections; ++s) {
         out += "[DEVICE_" + QByteArray::number(s) + " QJ560_V1.00719KT G1.20]\r\n";
         for (int k = 0; k < keysPerSection; ++k)
-            out += "item" + QByteArray::number(k) + "_ehelp=Some help text for this parameter, with "
+            out += "item" + QByteArray::number(k) +
+                   "_ehelp=Some help text for this parameter, with "
                    "enough words to make the line realistic;;pic.png\r\n";
     }
     return out;

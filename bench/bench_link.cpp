@@ -20,16 +20,19 @@
 #include <sys/resource.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 double cpuSeconds()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-class BenchContext : public LinkContext {
+class BenchContext : public LinkContext
+{
 public:
     bool boxSelected() const override { return true; }
     HidDevice *device() const override { return dev; }
@@ -71,7 +74,8 @@ void settingsRead()
     const int blocks = 4832 / 16 + 1;
     const double floorMs = blocks * 2.0;
 
-    const int runs = qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5;
+    const int runs =
+        qEnvironmentVariableIntValue("BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("BENCH_RUNS") : 5;
     std::vector<double> ratios, cpu;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer wall;
@@ -87,12 +91,14 @@ void settingsRead()
         }
         ratios.push_back(ms / floorMs);
         cpu.push_back(100.0 * cpuMs / ms);
-        std::printf("settings read %d: %d blocks in %.1f ms (floor %.0f ms): ratio %.3f, CPU %.1f%% of a core\n",
-                    run + 1, blocks, ms, floorMs, ms / floorMs, 100.0 * cpuMs / ms);
+        std::printf(
+            "settings read %d: %d blocks in %.1f ms (floor %.0f ms): ratio %.3f, CPU %.1f%% of a core\n",
+            run + 1, blocks, ms, floorMs, ms / floorMs, 100.0 * cpuMs / ms);
     }
     std::sort(ratios.begin(), ratios.end());
     std::sort(cpu.begin(), cpu.end());
-    std::printf("settings read, median: ratio %.3f (goal <= 1.10), CPU %.1f%% (goal < 20%%)\n", ratios[ratios.size() / 2], cpu[cpu.size() / 2]);
+    std::printf("settings read, median: ratio %.3f (goal <= 1.10), CPU %.1f%% (goal < 20%%)\n",
+                ratios[ratios.size() / 2], cpu[cpu.size() / 2]);
 }
 
 void idlePolling(const QString &programFolder)
@@ -135,7 +141,8 @@ void idlePolling(const QString &programFolder)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     settingsRead();
     idlePolling(QCoreApplication::applicationDirPath());

@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+namespace
+{
 
 const char *const kType = "CAR_ESC";
 const char *const kHardware = "QJ710SD_BENCH";
@@ -47,7 +48,9 @@ QByteArray benchSection()
             mode = 11;
         s += key + "_ename=Parameter " + QByteArray::number(k) + "\r\n";
         s += key + "_ehelp=What parameter " + QByteArray::number(k) + " does, in a sentence or two.\r\n";
-        s += key + "_evalue=" + (mode == 5 ? QByteArray("0-100/1") : options + (mode == 1 || mode == 2 ? "|Custom" : "")) + "\r\n";
+        s += key + "_evalue=" +
+             (mode == 5 ? QByteArray("0-100/1") : options + (mode == 1 || mode == 2 ? "|Custom" : "")) +
+             "\r\n";
         s += key + "_mode=" + QByteArray::number(mode) + "\r\n";
         if (mode == 1 || mode == 2)
             s += key + "_mincustom=0\r\n" + key + "_maxcustom=300\r\n";
@@ -66,8 +69,10 @@ QByteArray bigLangIni(const QByteArray &shipped)
     const qsizetype first = shipped.indexOf("\n[", shipped.indexOf("[common]") + 1);
     const QByteArray models = first > 0 ? shipped.mid(first + 1) : QByteArray();
     for (int copy = 0; out.size() < 2 * 1024 * 1024 && !models.isEmpty(); ++copy)
-        out += "\r\n" + QByteArray(models).replace("\n[", "\n[COPY" + QByteArray::number(copy) + " ").replace(
-                                   "[AIRPLANE QJ560]", "[COPY" + QByteArray::number(copy) + " AIRPLANE QJ560]");
+        out += "\r\n" +
+               QByteArray(models)
+                   .replace("\n[", "\n[COPY" + QByteArray::number(copy) + " ")
+                   .replace("[AIRPLANE QJ560]", "[COPY" + QByteArray::number(copy) + " AIRPLANE QJ560]");
     return out;
 }
 
@@ -111,8 +116,9 @@ int main(int argc, char **argv)
         const QString section = ChooseModelSections(ini, {}, kType, kHardware, kFirmware).chosen();
         ReadParameterModel(ini, section, model, nullptr);
     });
-    std::printf("model load: %.2f MB lang.ini, %d sections, %d parameters: %.2f ms (best of 20; goal < 10 ms)\n",
-                big.size() / 1048576.0, int(ini.sections().size()), model.item, load);
+    std::printf(
+        "model load: %.2f MB lang.ini, %d sections, %d parameters: %.2f ms (best of 20; goal < 10 ms)\n",
+        big.size() / 1048576.0, int(ini.sections().size()), model.item, load);
 
     // The whole window in a program folder of its own (it writes lang.ini at exit).
     QTemporaryDir folder;
@@ -150,8 +156,8 @@ int main(int argc, char **argv)
     for (int k = 0; k < 40; ++k)
         w.FSettingsImage[1424 + k] = 9;
     const double build = bestOf(10, [&] { w.BuildParameterPages(); });
-    std::printf("build and fill of %d pages with %d parameters: %.1f ms (best of 10; goal < 50 ms)\n", w.FVersion.tab,
-                w.FVersion.item, build);
+    std::printf("build and fill of %d pages with %d parameters: %.1f ms (best of 10; goal < 50 ms)\n",
+                w.FVersion.tab, w.FVersion.item, build);
     const double write = bestOf(20, [&] { w.ControlsToSettings(); });
     std::printf("pages to image: %.2f ms (best of 20)\n", write);
     return 0;

@@ -14,7 +14,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int child(const QString &mode)
 {
@@ -79,7 +80,8 @@ int main(int argc, char **argv)
     const double b = median(bare), q = median(quendral);
     std::printf("start-up to window shown (median of %d, platform %s)\n", runs,
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
-    std::printf("  bare Qt window: %.1f ms\n  quendral:       %.1f ms\n  ratio:          %.2f (goal <= 1.5)\n", b, q,
-                q / b);
+    std::printf(
+        "  bare Qt window: %.1f ms\n  quendral:       %.1f ms\n  ratio:          %.2f (goal <= 1.5)\n", b, q,
+        q / b);
     return 0;
 }

@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 int g_signalPipe[2] = {-1, -1};
 void onSignal(int)
 {
@@ -51,9 +52,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "quendral-boxsim: %s\n", qPrintable(error));
         return 1;
     }
-    QObject::connect(&server, &BoxSocketServer::clientConnected, [] {
-        std::fprintf(stderr, "quendral-boxsim: program connected\n");
-    });
+    QObject::connect(&server, &BoxSocketServer::clientConnected,
+                     [] { std::fprintf(stderr, "quendral-boxsim: program connected\n"); });
 
     // SIGINT and SIGTERM end the event loop, so the socket path is removed on the way out.
     if (::pipe(g_signalPipe) == 0) {

@@ -5,7 +5,8 @@
 
 #include <QFile>
 
-namespace {
+namespace
+{
 
 bool parseHex(const QString &text, QByteArray *out)
 {
@@ -133,7 +134,8 @@ bool applyConfigFile(const QString &path, SimBox &box, QString *error, bool *ima
         DeviceBlock *block;
     } blocks[] = {{"block1", &box.identity.block1}, {"block2", &box.identity.block2}};
     for (const auto &b : blocks)
-        if (ini.valueExists(s, QLatin1String(b.key)) && !parseBlock(ini.readString(s, QLatin1String(b.key), {}), b.block)) {
+        if (ini.valueExists(s, QLatin1String(b.key)) &&
+            !parseBlock(ini.readString(s, QLatin1String(b.key), {}), b.block)) {
             *error = QStringLiteral("%1 must be 32 hex digits").arg(QLatin1String(b.key));
             return false;
         }
@@ -257,7 +259,8 @@ bool ParseBoxSimArguments(const QStringList &args, SimBox &box, BoxSimOptions &o
             }
             *(target == &box.image ? &imageGiven : &factoryGiven) = true;
         } else if (a == QLatin1String("--config")) {
-            if ((ok = value(&v)) && !applyConfigFile(v, box, error, &imageGiven, &factoryGiven, &presetIdentity))
+            if ((ok = value(&v)) &&
+                !applyConfigFile(v, box, error, &imageGiven, &factoryGiven, &presetIdentity))
                 return false;
         } else if (a == QLatin1String("--records")) {
             if ((ok = value(&v)))

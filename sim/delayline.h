@@ -8,7 +8,8 @@
 #include <mutex>
 #include <thread>
 
-class DelayLine {
+class DelayLine
+{
 public:
     using Clock = std::chrono::steady_clock;
 

@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 struct Preset {
     const char *name, *type, *hardware, *firmware;
@@ -37,7 +38,10 @@ void putBig32(QByteArray &out, int offset, uint32_t v)
 
 } // namespace
 
-SimBox::SimBox(QObject *parent) : QObject(parent) { applyPreset(QStringLiteral("generic")); }
+SimBox::SimBox(QObject *parent) : QObject(parent)
+{
+    applyPreset(QStringLiteral("generic"));
+}
 
 QStringList SimBox::presetNames()
 {
@@ -146,8 +150,9 @@ void SimBox::handlePacket(const uint8_t *p, int size)
         return;
     }
     if (log)
-        log(QStringLiteral("host: %1").arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(p),
-                                                                             qMin(size, 24)).toHex(' '))));
+        log(QStringLiteral("host: %1")
+                .arg(QString::fromLatin1(
+                    QByteArray(reinterpret_cast<const char *>(p), qMin(size, 24)).toHex(' '))));
     if (silentNow())
         return;
 
@@ -440,7 +445,8 @@ void SimBox::finishHostTransfer(uint8_t command, const QByteArray &data)
     case bcWriteSettings: {
         ++stats.writesCompleted;
         stats.lastWrite = data;
-        const TSettingsLayout layout = LayoutOfFamily(SettingsFamilyOf(identity.deviceType, identity.hardware));
+        const TSettingsLayout layout =
+            LayoutOfFamily(SettingsFamilyOf(identity.deviceType, identity.hardware));
         if (image.size() < layout.blockStart + data.size())
             image.resize(layout.blockStart + data.size(), '\0');
         std::memcpy(image.data() + layout.blockStart, data.constData(), size_t(data.size()));
@@ -477,7 +483,8 @@ void SimBox::reply(const Packet &packet)
     QByteArray payload(kPayloadSize, '\0');
     std::memcpy(payload.data(), packet.data(), qMin<size_t>(packet.size(), kPayloadSize));
     if (log)
-        log(QStringLiteral("box:  %1").arg(QString::fromLatin1(payload.left(int(qMin<size_t>(packet.size(), 24))).toHex(' '))));
+        log(QStringLiteral("box:  %1")
+                .arg(QString::fromLatin1(payload.left(int(qMin<size_t>(packet.size(), 24))).toHex(' '))));
     if (faults.lateMs > 0 && faults.lateCount != 0) {
         if (faults.lateCount > 0)
             --faults.lateCount;

@@ -52,7 +52,8 @@ struct SimFaults {
     int replugAfterMs = -1;        // and plugged in again this much later (-1: never)
 };
 
-class SimBox : public QObject {
+class SimBox : public QObject
+{
     Q_OBJECT
 public:
     using Sender = std::function<void(const QByteArray &payload)>; // 64 bytes
@@ -100,11 +101,11 @@ public:
         int naksSent = 0;
         int acksReceived = 0;
         int naksReceived = 0;
-        int lastMode = -1;            // mode byte of the last read or restore; -1: command form
-        int writesCompleted = 0;      // command 8 transfers
-        QByteArray lastWrite;         // their data
+        int lastMode = -1;       // mode byte of the last read or restore; -1: command form
+        int writesCompleted = 0; // command 8 transfers
+        QByteArray lastWrite;    // their data
         QByteArray firmwarePart1, firmwarePart2;
-        QList<int> hostBlockIndexes;  // indexes of the host's blocks, as they came
+        QList<int> hostBlockIndexes; // indexes of the host's blocks, as they came
     } stats;
 
 private:

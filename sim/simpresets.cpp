@@ -7,7 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace {
+namespace
+{
 
 // One option parameter as the controller stores it: its value, the highest option it allows
 // and its default, all as stored bytes (with the model's offset where the family keeps one).
@@ -20,7 +21,8 @@ struct Custom {
     int item, low, high, value;
 };
 
-class Image {
+class Image
+{
 public:
     Image(const char *type, const char *hardware)
         : L(LayoutOfFamily(SettingsFamilyOf(QLatin1String(type), QLatin1String(hardware)))),
@@ -152,8 +154,9 @@ Image carBase()
                  {1, 2, 0},   // expo throttle table
                  {0, 2, 0}}); // linear brake table
     // Initial brake is stored one up, its default too.
-    img.options({{2, 5, 1}, {2, 4, 0}, {2, 4, 0}, {1, 4, 0}, {2, 4, 0}, {1, 3, 1}, {1, 3, 1}, {2, 2, 2}, {0, 1, 0}},
-                11);
+    img.options(
+        {{2, 5, 1}, {2, 4, 0}, {2, 4, 0}, {1, 4, 0}, {2, 4, 0}, {1, 3, 1}, {1, 3, 1}, {2, 2, 2}, {0, 1, 0}},
+        11);
     img.track(9, 18);
     img.track(10, 10);
     img.curve(0, 10000, 50000, 1.3);
@@ -207,17 +210,17 @@ Image genericBase()
 {
     Image img("AIRPLANE_ESC", "QXM-DV80A00719KT");
     img.counts(1, 11);
-    img.options({{1, 3, 0},   // normal brake
-                 {5, 10, 5},  // 50 %
-                 {0, 2, 0},   // LiPo
-                 {3, 5, 0},   // 4S
-                 {4, 4, 2},   // custom cutoff voltage
-                 {0, 1, 0},   // soft cut
-                 {2, 4, 1},   // 15 degrees
-                 {1, 2, 1},   // medium startup power
-                 {1, 2, 0},   // governor low
-                 {1, 2, 1},   // medium gain
-                 {0, 1, 0}}); // normal rotation
+    img.options({{1, 3, 0},      // normal brake
+                 {5, 10, 5},     // 50 %
+                 {0, 2, 0},      // LiPo
+                 {3, 5, 0},      // 4S
+                 {4, 4, 2},      // custom cutoff voltage
+                 {0, 1, 0},      // soft cut
+                 {2, 4, 1},      // 15 degrees
+                 {1, 2, 1},      // medium startup power
+                 {1, 2, 0},      // governor low
+                 {1, 2, 1},      // medium gain
+                 {0, 1, 0}});    // normal rotation
     img.custom({4, 25, 40, 31}); // tenths of a volt
     img.custom({6, 0, 30, 18});  // degrees
     return img;
@@ -249,8 +252,13 @@ bool PresetImages(const QString &preset, SimPresetImages *out)
     static const struct {
         const char *name;
         SimPresetImages (*make)();
-    } kImages[] = {{"glider", glider}, {"pid", pid},         {"v4", v4},          {"car", car},
-                   {"car2", car2},     {"generic", generic}, {"programcard", programCard},
+    } kImages[] = {{"glider", glider},
+                   {"pid", pid},
+                   {"v4", v4},
+                   {"car", car},
+                   {"car2", car2},
+                   {"generic", generic},
+                   {"programcard", programCard},
                    {"opto", glider}};
     for (const auto &p : kImages)
         if (preset == QLatin1String(p.name)) {

@@ -6,7 +6,8 @@
 
 #include <mutex>
 
-namespace {
+namespace
+{
 
 class SimHidDevice;
 
@@ -16,7 +17,8 @@ struct DeviceGate {
     SimHidDevice *device = nullptr;
 };
 
-class SimHidDevice final : public HidDevice {
+class SimHidDevice final : public HidDevice
+{
 public:
     SimHidDevice(const HidDeviceInfo &info, SimTransport *transport)
         : HidDevice(info), gate(std::make_shared<DeviceGate>()), m_transport(transport)

@@ -11,7 +11,8 @@
 class DelayLine;
 class SimBox;
 
-class SimTransport final : public HidTransport {
+class SimTransport final : public HidTransport
+{
     Q_OBJECT
 public:
     static constexpr quint16 kVendorId = 0x10C4;

@@ -13,7 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr int kMessageSize = 65;
 
@@ -169,7 +170,8 @@ void BoxSocketServer::sendToClient(const QByteArray &payload)
         return;
     QByteArray message(kMessageSize, '\0');
     message[0] = char(inputReportId(payload));
-    std::memcpy(message.data() + 1, payload.constData(), size_t(qMin<qsizetype>(payload.size(), kMessageSize - 1)));
+    std::memcpy(message.data() + 1, payload.constData(),
+                size_t(qMin<qsizetype>(payload.size(), kMessageSize - 1)));
     const int fd = m_clientFd;
     auto send = [live = m_liveFd, fd, message] {
         if (live->load() == fd)

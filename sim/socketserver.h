@@ -13,7 +13,8 @@ class DelayLine;
 class QSocketNotifier;
 class SimBox;
 
-class BoxSocketServer : public QObject {
+class BoxSocketServer : public QObject
+{
     Q_OBJECT
 public:
     BoxSocketServer(SimBox &box, const QString &path, int latencyMs, QObject *parent = nullptr);

@@ -9,6 +9,12 @@ TfrmInfo::TfrmInfo(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmInfo)
     connect(ui->btnOk, &QPushButton::clicked, this, &TfrmInfo::btnOkClick);
 }
 
-TfrmInfo::~TfrmInfo() { delete ui; }
+TfrmInfo::~TfrmInfo()
+{
+    delete ui;
+}
 
-void TfrmInfo::btnOkClick() { done(1); }
+void TfrmInfo::btnOkClick()
+{
+    done(1);
+}

@@ -2,11 +2,13 @@
 // The message dialog: one label and an Ok button; created once and reused.
 #include <QDialog>
 
-namespace Ui {
+namespace Ui
+{
 class TfrmInfo;
 }
 
-class TfrmInfo : public QDialog {
+class TfrmInfo : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmInfo(QWidget *owner);

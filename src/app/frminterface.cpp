@@ -18,11 +18,13 @@
 
 TfrmInterface *frmInterface = nullptr;
 
-namespace {
+namespace
+{
 constexpr int kBrowserStartDelayMs = 300;
 } // namespace
 
-namespace {
+namespace
+{
 QString &programFolderOverride()
 {
     static QString folder;
@@ -40,7 +42,10 @@ QString TfrmInterface::ProgramFolder()
     return folder;
 }
 
-void TfrmInterface::SetProgramFolder(const QString &folder) { programFolderOverride() = folder; }
+void TfrmInterface::SetProgramFolder(const QString &folder)
+{
+    programFolderOverride() = folder;
+}
 
 TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::TfrmInterface)
 {

@@ -33,7 +33,8 @@ class QObject;
 class QWidget;
 class NavItem;
 
-namespace Ui {
+namespace Ui
+{
 class TfrmInterface;
 }
 
@@ -43,8 +44,16 @@ enum TUiLanguage { ulChinese = 1, ulEnglish = 2, ulGerman = 3, ulJapanese = 4 };
 enum TInfoMode { smLog = 0, smDialog = 1, smLogAndDialog = 2 };
 // Navigation page numbers (tags of the navigation items).
 enum TPageTag {
-    ptAbout = 0, ptParam1, ptParam2, ptParam3, ptParam4, ptParam5, ptParam6,
-    ptFirmware, ptRecorder, ptCalculator
+    ptAbout = 0,
+    ptParam1,
+    ptParam2,
+    ptParam3,
+    ptParam4,
+    ptParam5,
+    ptParam6,
+    ptFirmware,
+    ptRecorder,
+    ptCalculator
 };
 
 // A fixed caption of the window: the [common] base key, its English default, the control.
@@ -55,7 +64,8 @@ struct FixedCaption {
 };
 std::span<const FixedCaption> FixedCaptions();
 
-class TfrmInterface : public QMainWindow {
+class TfrmInterface : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit TfrmInterface(QWidget *parent = nullptr);
@@ -74,12 +84,12 @@ public:
     QString GetLangKey(const QString &base) const;
     // The [common] text of a base key in the interface language.
     QString CommonText(const QString &base, const QString &def) const;
-    QString ReadSectionString(const QString &s1, const QString &s2, const QString &s3,
-                              const QString &s4, const QString &key, const QString &def) const;
-    int ReadSectionInteger(const QString &s1, const QString &s2, const QString &s3,
-                           const QString &s4, const QString &key, int def) const;
-    bool ReadSectionBool(const QString &s1, const QString &s2, const QString &s3,
-                         const QString &s4, const QString &key, bool def) const;
+    QString ReadSectionString(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
+                              const QString &key, const QString &def) const;
+    int ReadSectionInteger(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
+                           const QString &key, int def) const;
+    bool ReadSectionBool(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
+                         const QString &key, bool def) const;
     // The ticked language item's value (English when none is ticked).
     TUiLanguage UiLanguage() const;
     void ApplyLanguage();

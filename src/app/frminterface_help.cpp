@@ -11,7 +11,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-namespace {
+namespace
+{
 constexpr int kSiteTopic = 99;
 
 // Lines of a help text file: by its byte-order mark, otherwise in the system's 8-bit code page.
@@ -56,8 +57,12 @@ void TfrmInterface::ShowHelpPanel(int index)
         const TSite &s = FVersion.site;
         text = ByLanguage(language, s._chelp, s._ehelp, s._dhelp, s._jhelp);
     } else if (index >= 100 && index <= 105) {
-        static const char *const keys[] = {"upgrade_controller_help", "upgrade_hardware_help", "upgrade_firmware_help",
-                                           "upgrade_version_help",    "calc_help",             "upgrade_info_help"};
+        static const char *const keys[] = {"upgrade_controller_help",
+                                           "upgrade_hardware_help",
+                                           "upgrade_firmware_help",
+                                           "upgrade_version_help",
+                                           "calc_help",
+                                           "upgrade_info_help"};
         QString key = QLatin1String(keys[index - 100]);
         if (programBox && index <= 103)
             key.prepend(QLatin1String("lcd_"));
@@ -81,7 +86,8 @@ void TfrmInterface::ShowHelpPanel(int index)
                 text += part;
                 continue;
             }
-            if (suffix == QLatin1String(".gif") || suffix == QLatin1String(".png") || suffix == QLatin1String(".jpg")) {
+            if (suffix == QLatin1String(".gif") || suffix == QLatin1String(".png") ||
+                suffix == QLatin1String(".jpg")) {
                 layout->setGeometry(14, 3, panel->width() - 17, panel->height() - 7);
                 auto *picture = new QLabel(layout);
                 picture->setScaledContents(true);
@@ -94,7 +100,8 @@ void TfrmInterface::ShowHelpPanel(int index)
             } else {
                 QFile file(path);
                 if (!file.open(QIODevice::ReadOnly)) {
-                    ShowInfo(QStringLiteral("Cannot read the help file %1: %2").arg(path, file.errorString()), smLog);
+                    ShowInfo(QStringLiteral("Cannot read the help file %1: %2").arg(path, file.errorString()),
+                             smLog);
                     continue;
                 }
                 for (const QString &line : textFileLines(file.readAll()))

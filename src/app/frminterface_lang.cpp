@@ -14,7 +14,8 @@
 #include <QMenu>
 #include <optional>
 
-namespace {
+namespace
+{
 
 const QString kCommon = QStringLiteral("common");
 
@@ -79,10 +80,9 @@ const FixedCaption kCaptions[] = {
      "calcLabel16"},
 };
 
-const char *const kCalcDefaults[19] = {"2300", "153", "16",   "4",     "740",   "12",
-                                       "3.3V", "3.6V", "2.7V", "39.6V", "42.2V", "32.4V",
-                                       "3064", "3343", "2507", "Governor_High", "77.5%",
-                                       "21993.75", "87975"};
+const char *const kCalcDefaults[19] = {"2300", "153",           "16",    "4",        "740",   "12",   "3.3V",
+                                       "3.6V", "2.7V",          "39.6V", "42.2V",    "32.4V", "3064", "3343",
+                                       "2507", "Governor_High", "77.5%", "21993.75", "87975"};
 
 // Writes a caption to whatever kind of control carries the name.
 void setCaption(QObject *o, const QString &text)
@@ -122,7 +122,10 @@ std::optional<bool> parseBoolText(const QString &text)
 
 } // namespace
 
-std::span<const FixedCaption> FixedCaptions() { return kCaptions; }
+std::span<const FixedCaption> FixedCaptions()
+{
+    return kCaptions;
+}
 
 TUiLanguage TfrmInterface::UiLanguage() const
 {
@@ -151,7 +154,8 @@ QString TfrmInterface::CommonText(const QString &base, const QString &def) const
     return FLangIni ? FLangIni->readString(kCommon, GetLangKey(base), def) : def;
 }
 
-namespace {
+namespace
+{
 const QString *firstSection(const QString &s1, const QString &s2, const QString &s3, const QString &s4)
 {
     for (const QString *s : {&s1, &s2, &s3, &s4})
@@ -239,8 +243,9 @@ void TfrmInterface::ApplyLanguage()
             setCaption(o, CommonText(QLatin1String(c.key), QString::fromUtf8(c.def)));
 
     // 8. Connect button.
-    ui->btnConnect->setText(FCommEnabled ? CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
-                                         : CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
+    ui->btnConnect->setText(FCommEnabled
+                                ? CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
+                                : CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
 
     // 9. Device label: the caption of the ticked device kind.
     for (QAction *kind : {ui->ESCSpeedController1, ui->MotorChecker1, ui->LCDProgramCard1})
@@ -258,10 +263,11 @@ void TfrmInterface::ApplyLanguage()
             const QString demoText = ini.readString(section, QStringLiteral("demo"), section);
             const std::optional<bool> demo = parseBoolText(demoText);
             if (!demo)
-                ShowInfo(QStringLiteral("lang.ini: section [%1] has no valid \"demo\" value; it is not offered "
-                                        "as a demonstration model.")
-                             .arg(section),
-                         smLog);
+                ShowInfo(
+                    QStringLiteral("lang.ini: section [%1] has no valid \"demo\" value; it is not offered "
+                                   "as a demonstration model.")
+                        .arg(section),
+                    smLog);
             auto *item = new QAction(ini.readString(section, QStringLiteral("name"), section), ui->Version1);
             item->setObjectName(QStringLiteral("VersionItem"));
             item->setData(section); // the section the model loader reads

@@ -16,8 +16,10 @@
 void TfrmInterface::ConnectMenus()
 {
     auto *languages = new QActionGroup(this);
-    const std::pair<QAction *, int> langs[] = {
-        {ui->Chinese1, ulChinese}, {ui->English1, ulEnglish}, {ui->German1, ulGerman}, {ui->Japanese1, ulJapanese}};
+    const std::pair<QAction *, int> langs[] = {{ui->Chinese1, ulChinese},
+                                               {ui->English1, ulEnglish},
+                                               {ui->German1, ulGerman},
+                                               {ui->Japanese1, ulJapanese}};
     for (const auto &[action, tag] : langs) {
         SetTag(action, tag);
         languages->addAction(action);
@@ -95,7 +97,10 @@ void TfrmInterface::VersionClick(QAction *sender)
     ListBoxItemClick(NavigationItem(1));
 }
 
-void TfrmInterface::Exit1Click() { close(); }
+void TfrmInterface::Exit1Click()
+{
+    close();
+}
 
 void TfrmInterface::StyleClick(QAction *sender)
 {

@@ -5,7 +5,10 @@
 
 #include <QComboBox>
 
-int TfrmInterface::FindDefaultIndex(const QStringList &list) { return ::FindDefaultIndex(list); }
+int TfrmInterface::FindDefaultIndex(const QStringList &list)
+{
+    return ::FindDefaultIndex(list);
+}
 
 void TfrmInterface::SelectDefaultItem(QComboBox *combo)
 {

@@ -9,4 +9,7 @@ TfrmProgress::TfrmProgress(QWidget *owner)
     setFixedSize(350, 91);
 }
 
-TfrmProgress::~TfrmProgress() { delete ui; }
+TfrmProgress::~TfrmProgress()
+{
+    delete ui;
+}

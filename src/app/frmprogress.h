@@ -2,11 +2,13 @@
 // The borderless progress window of one transfer: a label and a bar.
 #include <QDialog>
 
-namespace Ui {
+namespace Ui
+{
 class TfrmProgress;
 }
 
-class TfrmProgress : public QDialog {
+class TfrmProgress : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmProgress(QWidget *owner);

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QWidget>
 
-class Lamp : public QWidget {
+class Lamp : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr const char *On = "#FF00AA00";

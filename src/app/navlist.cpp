@@ -26,7 +26,10 @@ void NavItem::setSelected(bool on)
     update();
 }
 
-void NavItem::mousePressEvent(QMouseEvent *) { emit clicked(this); }
+void NavItem::mousePressEvent(QMouseEvent *)
+{
+    emit clicked(this);
+}
 
 void NavItem::paintEvent(QPaintEvent *)
 {

@@ -5,7 +5,8 @@
 #include <QList>
 #include <QWidget>
 
-class NavItem : public QWidget {
+class NavItem : public QWidget
+{
     Q_OBJECT
 public:
     // Builds `ListBoxItem<n>` with its icon `tabImage<n>` and caption `tabLabel<n>`; tag = n - 1.
@@ -27,7 +28,8 @@ private:
     bool m_selected = false;
 };
 
-class NavList : public QWidget {
+class NavList : public QWidget
+{
     Q_OBJECT
 public:
     explicit NavList(QWidget *parent = nullptr);

@@ -58,7 +58,8 @@ QString BytesToHex(const unsigned char *data, int count)
     return QString::fromLatin1(buffer.constData(), n);
 }
 
-namespace {
+namespace
+{
 
 QStringList splitOneChar(QChar delimiter, const QString &text)
 {
@@ -142,8 +143,8 @@ QString oneDecimal(float v)
 // Appends the values of start-end/step. The comparison is done the way the device option
 // indexes were fixed: the running value rounded to two decimals in extended precision
 // against the end held as a 32-bit float.
-bool expandRange(const QString &startText, const QString &endText, const QString &stepText,
-                 QStringList *out, QString *error)
+bool expandRange(const QString &startText, const QString &endText, const QString &stepText, QStringList *out,
+                 QString *error)
 {
     float start = 0, end = 0, step = 0;
     if (!toFloat(startText, &start) || !toFloat(endText, &end) || !toFloat(stepText, &step)) {
@@ -151,7 +152,8 @@ bool expandRange(const QString &startText, const QString &endText, const QString
         return false;
     }
     if (!(step > 0.0f)) {
-        *error = QStringLiteral("range '%1-%2/%3' has a step of zero or less").arg(startText, endText, stepText);
+        *error =
+            QStringLiteral("range '%1-%2/%3' has a step of zero or less").arg(startText, endText, stepText);
         return false;
     }
     const long double endValue = static_cast<long double>(end);

@@ -64,7 +64,8 @@ bool BlockTransfer::sendLoop(uint8_t command, const uint8_t *data, int length)
     }
 }
 
-bool BlockTransfer::receive(uint8_t command, uint8_t *destination, int capacity, bool waitForAck, int *received)
+bool BlockTransfer::receive(uint8_t command, uint8_t *destination, int capacity, bool waitForAck,
+                            int *received)
 {
     LinkContext &ctx = m_link.context();
     ctx.transferLamp(true);
@@ -77,7 +78,8 @@ bool BlockTransfer::receive(uint8_t command, uint8_t *destination, int capacity,
     return ok;
 }
 
-bool BlockTransfer::receiveLoop(uint8_t command, uint8_t *destination, int capacity, bool waitForAck, int *received)
+bool BlockTransfer::receiveLoop(uint8_t command, uint8_t *destination, int capacity, bool waitForAck,
+                                int *received)
 {
     LinkContext &ctx = m_link.context();
     std::vector<uint8_t> collection(kCollectionSize, 0);

@@ -5,10 +5,11 @@
 
 class BoxLink;
 
-class BlockTransfer {
+class BlockTransfer
+{
 public:
-    static constexpr int kSendAttempts = 10;   // per block
-    static constexpr int kReceiveErrors = 5;   // in a row
+    static constexpr int kSendAttempts = 10; // per block
+    static constexpr int kReceiveErrors = 5; // in a row
     static constexpr int kCollectionSize = 32768;
     static constexpr int kRecorderBatch = 192; // sixteen 12-byte records
 
@@ -25,7 +26,8 @@ public:
     // waitForAck the box acknowledges the request first. Five errors in a row, a block over
     // 16 bytes or beyond the capacity, or the busy flag cleared: false, and the controller
     // counts as not identified. Received bytes are reported through `received`.
-    bool receive(uint8_t command, uint8_t *destination, int capacity, bool waitForAck, int *received = nullptr);
+    bool receive(uint8_t command, uint8_t *destination, int capacity, bool waitForAck,
+                 int *received = nullptr);
 
 private:
     bool sendLoop(uint8_t command, const uint8_t *data, int length);

@@ -26,7 +26,8 @@ struct ReceiveSlot {
 };
 
 // What the link reads from and reports to its owner.
-class LinkContext {
+class LinkContext
+{
 public:
     virtual ~LinkContext() = default;
     // A box is listed and one is selected.
@@ -52,7 +53,8 @@ public:
     virtual void recorderBatch(const uint8_t * /*data*/, int /*size*/) {}
 };
 
-class BoxLink {
+class BoxLink
+{
 public:
     static constexpr int kReadTimeoutMs = 150;
     static constexpr int kReplyReads = 5;

@@ -42,7 +42,10 @@ Packet BuildDataBlock(FrameBytes f, uint8_t command, uint16_t index, const uint8
     return p;
 }
 
-Packet BuildCommandPacket(FrameBytes f, uint8_t command) { return BuildDataBlock(f, command, 0, nullptr, 0); }
+Packet BuildCommandPacket(FrameBytes f, uint8_t command)
+{
+    return BuildDataBlock(f, command, 0, nullptr, 0);
+}
 
 Packet BuildModePacket(FrameBytes f, uint8_t command, uint8_t mode)
 {

@@ -31,7 +31,7 @@ struct FrameBytes {
     uint8_t end = 0x5A;
 };
 
-constexpr int kMaxBlockData = 16;    // data bytes in one block
+constexpr int kMaxBlockData = 16;     // data bytes in one block
 constexpr int kOutputReportSize = 65; // report id + 64 bytes
 constexpr int kPayloadSize = 64;      // input report without its id
 constexpr int kRxSlotSize = 65;
@@ -69,9 +69,9 @@ bool IsShortPacket(FrameBytes f, const uint8_t *data, size_t size, uint8_t code)
 // A received data block, checked against the frame, command and its CRC.
 struct DataBlockView {
     enum Status {
-        Valid,       // well formed: frame, command, CRC and end byte right, n <= 16
-        Malformed,   // wrong frame/command/CRC/end byte, or shorter than it claims
-        Oversized,   // well framed for this command but announcing more than 16 data bytes
+        Valid,     // well formed: frame, command, CRC and end byte right, n <= 16
+        Malformed, // wrong frame/command/CRC/end byte, or shorter than it claims
+        Oversized, // well framed for this command but announcing more than 16 data bytes
     };
     Status status = Malformed;
     uint8_t n = 0;

@@ -33,10 +33,10 @@ bool IsV4SeriesType(const QString &deviceType);
 
 // Which blocks an identification keeps (the first rule that applies).
 struct DeviceBlockRule {
-    bool takeAddon = false;       // FAddonBlock := block1
-    int deviceBlockSource = 0;    // FDeviceBlock := block1 (1), block2 (2), unchanged (0)
+    bool takeAddon = false;    // FAddonBlock := block1
+    int deviceBlockSource = 0; // FDeviceBlock := block1 (1), block2 (2), unchanged (0)
     bool maskValid = false;
-    int rule = 5;                 // 1..5, for the log and tests
+    int rule = 5; // 1..5, for the log and tests
 };
 DeviceBlockRule DeviceBlockRuleOf(const QString &deviceType, const QString &hardware);
 

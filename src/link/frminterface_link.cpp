@@ -21,12 +21,16 @@
 #include <QTableWidget>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 constexpr quint16 kBoxVendorId = 0x10C4;
 constexpr quint16 kBoxProductId = 0x82CD;
 
-BoxLink linkOf(TfrmInterface &w) { return BoxLink(*w.LinkContextOf(), EventPump::instance()); }
+BoxLink linkOf(TfrmInterface &w)
+{
+    return BoxLink(*w.LinkContextOf(), EventPump::instance());
+}
 
 HidDevice *deviceOf(const QListWidgetItem *item)
 {
@@ -63,7 +67,10 @@ void LampBlink::stop()
         effect->setOpacity(1.0);
 }
 
-bool LampBlink::isRunning() const { return m_timer->isActive(); }
+bool LampBlink::isRunning() const
+{
+    return m_timer->isActive();
+}
 
 // ---- The window as link owner
 
@@ -78,19 +85,40 @@ bool WindowLinkContext::boxSelected() const
     return w.ui->DevListBox->count() > 0 && w.ui->DevListBox->currentRow() >= 0;
 }
 
-HidDevice *WindowLinkContext::device() const { return w.FHidDevice; }
+HidDevice *WindowLinkContext::device() const
+{
+    return w.FHidDevice;
+}
 
-FrameBytes WindowLinkContext::frame() const { return {w.FFrameStart, w.FFrameEnd}; }
+FrameBytes WindowLinkContext::frame() const
+{
+    return {w.FFrameStart, w.FFrameEnd};
+}
 
-ReceiveSlot WindowLinkContext::slot() { return {&w.FRxBuffer, &w.FRxSize, &w.FRxAvailable}; }
+ReceiveSlot WindowLinkContext::slot()
+{
+    return {&w.FRxBuffer, &w.FRxSize, &w.FRxAvailable};
+}
 
-bool WindowLinkContext::connected() const { return w.FConnected; }
+bool WindowLinkContext::connected() const
+{
+    return w.FConnected;
+}
 
-void WindowLinkContext::setConnected(bool connected) { w.FConnected = connected; }
+void WindowLinkContext::setConnected(bool connected)
+{
+    w.FConnected = connected;
+}
 
-bool WindowLinkContext::busy() const { return w.FBusy; }
+bool WindowLinkContext::busy() const
+{
+    return w.FBusy;
+}
 
-QString WindowLinkContext::deviceType() const { return w.FDeviceType; }
+QString WindowLinkContext::deviceType() const
+{
+    return w.FDeviceType;
+}
 
 uint8_t WindowLinkContext::modeByte() const
 {
@@ -101,7 +129,10 @@ uint8_t WindowLinkContext::modeByte() const
     return mode ? uint8_t(mode->currentIndex()) : 0xFF;
 }
 
-bool WindowLinkContext::programCardKind() const { return w.ui->LCDProgramCard1->isChecked(); }
+bool WindowLinkContext::programCardKind() const
+{
+    return w.ui->LCDProgramCard1->isChecked();
+}
 
 void WindowLinkContext::transferLamp(bool on)
 {
@@ -117,9 +148,15 @@ void WindowLinkContext::showProgress()
         w.FProgressForm->show();
 }
 
-void WindowLinkContext::advanceProgress(int bytes) { w.AdvanceProgress(bytes); }
+void WindowLinkContext::advanceProgress(int bytes)
+{
+    w.AdvanceProgress(bytes);
+}
 
-void WindowLinkContext::setProgress(int value) { w.SetProgress(value); }
+void WindowLinkContext::setProgress(int value)
+{
+    w.SetProgress(value);
+}
 
 void WindowLinkContext::recorderBatch(const uint8_t *data, int size)
 {
@@ -189,7 +226,10 @@ PollTimer *TfrmInterface::CreateTimer1(TfrmInterface *window)
 
 // ---- Packets and the receive slot
 
-int TfrmInterface::SendCommand(uint8_t code) { return linkOf(*this).SendCommand(code) ? 1 : 0; }
+int TfrmInterface::SendCommand(uint8_t code)
+{
+    return linkOf(*this).SendCommand(code) ? 1 : 0;
+}
 
 int TfrmInterface::WritePacket(const uint8_t *packet, int length)
 {
@@ -201,11 +241,20 @@ int TfrmInterface::ReadPacket(uint8_t *destination, int capacity, int timeoutMs)
     return linkOf(*this).ReadPacket(destination, capacity, timeoutMs) > 0 ? 1 : 0;
 }
 
-TReplyResult TfrmInterface::CheckReply(uint8_t code) { return linkOf(*this).CheckReply(code); }
+TReplyResult TfrmInterface::CheckReply(uint8_t code)
+{
+    return linkOf(*this).CheckReply(code);
+}
 
-TReplyResult TfrmInterface::WaitReply(uint8_t code) { return linkOf(*this).WaitReply(code); }
+TReplyResult TfrmInterface::WaitReply(uint8_t code)
+{
+    return linkOf(*this).WaitReply(code);
+}
 
-void TfrmInterface::WaitMilliseconds(int ms) { linkOf(*this).WaitMilliseconds(ms); }
+void TfrmInterface::WaitMilliseconds(int ms)
+{
+    linkOf(*this).WaitMilliseconds(ms);
+}
 
 void TfrmInterface::HidDeviceData(HidDevice *device, const uint8_t *data, int size)
 {

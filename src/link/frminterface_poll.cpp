@@ -15,7 +15,8 @@
 #include <QPushButton>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 const QString &lampOn()
 {
@@ -25,7 +26,10 @@ const QString &lampOn()
 
 // One line on standard error per identification and automatic read, so a run against a
 // simulator can be followed from outside.
-void linkLog(const QString &text) { std::fprintf(stderr, "quendral: %s\n", qPrintable(text)); }
+void linkLog(const QString &text)
+{
+    std::fprintf(stderr, "quendral: %s\n", qPrintable(text));
+}
 
 } // namespace
 
@@ -131,8 +135,9 @@ void TfrmInterface::PollDevice()
                 FAutoRead = false;
                 DarkenDeviceControls();
                 linkLog(QStringLiteral("controller not supported"));
-                ShowInfo(CommonText(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")),
-                         smDialog);
+                ShowInfo(
+                    CommonText(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")),
+                    smDialog);
             } else {
                 succeeded = true;
                 StartModelLoad();
@@ -204,10 +209,11 @@ void TfrmInterface::PollDevice()
         ui->eMessage->clear();
         if (FHidDevice && !FHidDevice->isReadWrite())
             ShowInfo(UnopenedBoxNote(), smLog);
-        for (QWidget *control : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
-                                 static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware),
-                                 static_cast<QWidget *>(ui->btnUpdate), static_cast<QWidget *>(ui->btnDefault),
-                                 static_cast<QWidget *>(ui->btnUpgrade)})
+        for (QWidget *control :
+             {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
+              static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware),
+              static_cast<QWidget *>(ui->btnUpdate), static_cast<QWidget *>(ui->btnDefault),
+              static_cast<QWidget *>(ui->btnUpgrade)})
             control->setEnabled(false);
         if (ui->ListBox1->selectedIndex() != 0) {
             ui->ListBox1->setSelectedIndex(0);

@@ -6,13 +6,18 @@
 #include "link/settingslayout.h"
 #include "ui_frminterface.h"
 
-namespace {
+namespace
+{
 
-bool lampIsOn(const TfrmInterface &w) { return w.ui->Circle1->fill() == QLatin1String(Lamp::On); }
+bool lampIsOn(const TfrmInterface &w)
+{
+    return w.ui->Circle1->fill() == QLatin1String(Lamp::On);
+}
 
 // A device operation of a button: FBusy set and the window disabled for its length, both
 // undone on every way out.
-class ButtonOperation {
+class ButtonOperation
+{
 public:
     ButtonOperation(TfrmInterface &w, QWidget *button) : m_w(w), m_button(button)
     {
@@ -43,7 +48,10 @@ void TfrmInterface::ConnectSettingsButtons()
     connect(ui->btnConnect, &QPushButton::clicked, this, &TfrmInterface::btnConnectClick);
 }
 
-bool TfrmInterface::DeviceButtonAllowed() const { return !ui->Demo1->isChecked() && !FBusy && FConnected; }
+bool TfrmInterface::DeviceButtonAllowed() const
+{
+    return !ui->Demo1->isChecked() && !FBusy && FConnected;
+}
 
 QString TfrmInterface::UpdateSettings()
 {
@@ -82,7 +90,8 @@ void TfrmInterface::btnUpdateClick()
     ButtonOperation operation(*this, ui->btnUpdate);
     const QString result = UpdateSettings();
     if (result.isEmpty())
-        ShowInfo(CommonText(QStringLiteral("setting_succ"), QStringLiteral("Send Settings to ESC...ok!")), smDialog);
+        ShowInfo(CommonText(QStringLiteral("setting_succ"), QStringLiteral("Send Settings to ESC...ok!")),
+                 smDialog);
     else
         ShowInfo(CommonText(QStringLiteral("setting_fail"), QStringLiteral("Send Settings to ESC...fail!")),
                  smDialog);

@@ -6,7 +6,10 @@
 
 PollTimer::PollTimer(int intervalMs, QObject *parent) : QObject(parent), m_interval(intervalMs) {}
 
-PollTimer::~PollTimer() { stop(); }
+PollTimer::~PollTimer()
+{
+    stop();
+}
 
 void PollTimer::start()
 {

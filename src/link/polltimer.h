@@ -6,7 +6,8 @@
 #include <QObject>
 #include <functional>
 
-class PollTimer : public QObject {
+class PollTimer : public QObject
+{
     Q_OBJECT
 public:
     explicit PollTimer(int intervalMs, QObject *parent = nullptr);
@@ -29,6 +30,6 @@ private:
     bool m_enabled = false;
     bool m_inTick = false;
     bool m_restarted = false;
-    quint64 m_posted = 0; // id of the scheduled tick, 0 when none
+    quint64 m_posted = 0;              // id of the scheduled tick, 0 when none
     class EventPump *m_pump = nullptr; // where m_posted lives
 };

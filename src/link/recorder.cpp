@@ -2,8 +2,12 @@
 
 #include <cstring>
 
-namespace {
-uint32_t bigEndian32(const uint8_t *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+namespace
+{
+uint32_t bigEndian32(const uint8_t *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 float bigEndianFloat(const uint8_t *p)
 {
     const uint32_t bits = bigEndian32(p);
@@ -17,7 +21,8 @@ QList<TRecorderRecord> DecodeRecorderRecords(const uint8_t *data, int size)
 {
     QList<TRecorderRecord> records;
     for (int o = 0; o + 12 <= size; o += 12)
-        records.append({int32_t(bigEndian32(data + o)), bigEndianFloat(data + o + 4), bigEndianFloat(data + o + 8)});
+        records.append(
+            {int32_t(bigEndian32(data + o)), bigEndianFloat(data + o + 4), bigEndianFloat(data + o + 8)});
     return records;
 }
 

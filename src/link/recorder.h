@@ -21,4 +21,5 @@ struct RecorderStats {
 };
 
 // Adds a batch to statistics that already cover `rowsBefore` records; returns the records.
-QList<TRecorderRecord> ApplyRecorderBatch(const uint8_t *data, int size, int rowsBefore, RecorderStats &stats);
+QList<TRecorderRecord> ApplyRecorderBatch(const uint8_t *data, int size, int rowsBefore,
+                                          RecorderStats &stats);

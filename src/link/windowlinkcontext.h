@@ -13,7 +13,8 @@ class TfrmInterface;
 QString UnopenedBoxNote();
 
 // Blinks a lamp by fading it, leaving its fill colour (which the link tests) untouched.
-class LampBlink : public QObject {
+class LampBlink : public QObject
+{
     Q_OBJECT
 public:
     LampBlink(Lamp *lamp, int periodMs, QObject *parent);
@@ -27,7 +28,8 @@ private:
     bool m_dim = false;
 };
 
-class WindowLinkContext final : public QObject, public LinkContext {
+class WindowLinkContext final : public QObject, public LinkContext
+{
     Q_OBJECT
 public:
     explicit WindowLinkContext(TfrmInterface &window);

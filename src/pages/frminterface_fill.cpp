@@ -37,7 +37,8 @@ void TfrmInterface::SettingsToControls()
     // Hidden, disabled and forced states follow the device values.
     for (int p = 0; p < qBound(0, FVersion.tab, kMaxPages); ++p)
         for (const GroupEntry &e : ParseGroupList(FVersion.tabs[size_t(p)]._group)) {
-            if (e.groupBox || e.index < 0 || e.index >= kMaxItems || FVersion.items[size_t(e.index)]._link.isEmpty())
+            if (e.groupBox || e.index < 0 || e.index >= kMaxItems ||
+                FVersion.items[size_t(e.index)]._link.isEmpty())
                 continue;
             auto *combo = findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(e.index));
             if (combo && combo->isEnabled())
@@ -47,7 +48,8 @@ void TfrmInterface::SettingsToControls()
     if (FSoftwareTooOld) {
         ui->ListBox1->setSelectedIndex(0);
         ui->btnUpdate->setEnabled(false);
-        ShowInfo(CommonText(QStringLiteral("please_upgrade_soft"), QStringLiteral("Please update software!")), smDialog);
+        ShowInfo(CommonText(QStringLiteral("please_upgrade_soft"), QStringLiteral("Please update software!")),
+                 smDialog);
     } else {
         ui->ListBox1->setSelectedIndex(1);
         ListBoxItemClick(NavigationItem(ui->ESCSpeedController1->isChecked() ? 2 : 8));
@@ -57,8 +59,8 @@ void TfrmInterface::SettingsToControls()
 void TfrmInterface::ControlsToSettings()
 {
     const WidgetPageControls controls(ui->Panel3);
-    ControlsToImage(FSettingsImage, FLayout, SettingsFamilyOf(FDeviceType, FHardwareVersion), FDeviceType, FVersion,
-                    controls);
+    ControlsToImage(FSettingsImage, FLayout, SettingsFamilyOf(FDeviceType, FHardwareVersion), FDeviceType,
+                    FVersion, controls);
 }
 
 void TfrmInterface::EnableItemControls(bool enable)

@@ -19,9 +19,11 @@
 #include <QTextEdit>
 #include <cmath>
 
-namespace {
+namespace
+{
 
-class PageEvents : public QObject {
+class PageEvents : public QObject
+{
 public:
     explicit PageEvents(TfrmInterface &window) : QObject(&window), w(window)
     {
@@ -40,7 +42,8 @@ protected:
             w.itemKeyDown(watched, code, text.isEmpty() ? QChar() : text[0]);
             if (code == 0) {
                 // The key's own action is dropped; a typed character still goes in.
-                if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && !text.isEmpty() && text[0].isPrint())
+                if (auto *edit = qobject_cast<QLineEdit *>(watched);
+                    edit && !text.isEmpty() && text[0].isPrint())
                     edit->insert(text);
                 return true;
             }
@@ -54,9 +57,13 @@ private:
 
 } // namespace
 
-QObject *CreatePageEvents(TfrmInterface &window) { return new PageEvents(window); }
+QObject *CreatePageEvents(TfrmInterface &window)
+{
+    return new PageEvents(window);
+}
 
-namespace {
+namespace
+{
 
 enum TLinkAction { laHide = 0, laDisable = 1, laForce = 2 };
 
@@ -111,9 +118,12 @@ bool TfrmInterface::ApplyLinkRules(QComboBox *combo, int k)
     bool ended = false;
     const QList<LinkRule> rules = ParseLinkRules(item._link, &bad, &ended);
     if (bad > int(ended))
-        ShowInfo(QStringLiteral("Parameter %1: link rules that are not whole numbers are skipped.").arg(k), smLog);
+        ShowInfo(QStringLiteral("Parameter %1: link rules that are not whole numbers are skipped.").arg(k),
+                 smLog);
     const int s = combo->currentIndex();
-    auto targetOf = [this](const LinkRule &r) { return findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(r.target)); };
+    auto targetOf = [this](const LinkRule &r) {
+        return findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(r.target));
+    };
     auto targetMode = [this](const LinkRule &r) {
         return r.target >= 0 && r.target < kMaxItems ? FVersion.items[size_t(r.target)]._mode : -1;
     };
@@ -152,7 +162,8 @@ bool TfrmInterface::ApplyLinkRules(QComboBox *combo, int k)
     for (const LinkRule &r : rules) {
         QComboBox *target = targetOf(r);
         const int t = r.target;
-        if (target && target->isEnabled() && t >= 0 && t < kMaxItems && !FVersion.items[size_t(t)]._link.isEmpty())
+        if (target && target->isEnabled() && t >= 0 && t < kMaxItems &&
+            !FVersion.items[size_t(t)]._link.isEmpty())
             itemChange(target);
     }
     return true;
@@ -201,7 +212,8 @@ void TfrmInterface::ProfileChange(QComboBox *combo)
             ProgramChange back(*this);
             SetComboIndex(combo, FProfileIndex);
         }
-        ShowInfo(CommonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!")), smLog);
+        ShowInfo(CommonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!")),
+                 smLog);
     }
     CloseProgress();
     FBusy = false;

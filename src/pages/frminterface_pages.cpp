@@ -10,7 +10,8 @@
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
 
-namespace {
+namespace
+{
 constexpr quint64 kModelLoadLimitMs = 10000;
 
 void applyModelNotes(TfrmInterface &w, const ModelLoadNotes &notes)
@@ -92,10 +93,11 @@ bool TfrmInterface::WaitModelLoaded()
         },
         pump.tickCount() + kModelLoadLimitMs);
     if (!FPageReady)
-        ShowInfo(QStringLiteral("The parameter model of %1 did not load within %2 seconds; no pages are shown.")
-                     .arg(FDeviceType)
-                     .arg(kModelLoadLimitMs / 1000),
-                 smLog);
+        ShowInfo(
+            QStringLiteral("The parameter model of %1 did not load within %2 seconds; no pages are shown.")
+                .arg(FDeviceType)
+                .arg(kModelLoadLimitMs / 1000),
+            smLog);
     return FPageReady;
 }
 

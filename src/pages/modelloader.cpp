@@ -79,7 +79,8 @@ QList<LinkRule> ParseLinkRules(const QString &link, int *bad, bool *ended)
     return rules;
 }
 
-namespace {
+namespace
+{
 
 int defaultMaxNode(int mode)
 {
@@ -90,9 +91,13 @@ int defaultMaxNode(int mode)
     return 0;
 }
 
-class Mender {
+class Mender
+{
 public:
-    Mender(VERSION &m, const QString &section, QStringList *problems) : m(m), section(section), problems(problems) {}
+    Mender(VERSION &m, const QString &section, QStringList *problems)
+        : m(m), section(section), problems(problems)
+    {
+    }
 
     void run()
     {
@@ -151,9 +156,10 @@ private:
 
     void siteLists()
     {
-        const std::pair<QString TSite::*, const char *> lists[] = {
-            {&TSite::_cvalue, "site_cvalue"}, {&TSite::_evalue, "site_evalue"},
-            {&TSite::_dvalue, "site_dvalue"}, {&TSite::_jvalue, "site_jvalue"}};
+        const std::pair<QString TSite::*, const char *> lists[] = {{&TSite::_cvalue, "site_cvalue"},
+                                                                   {&TSite::_evalue, "site_evalue"},
+                                                                   {&TSite::_dvalue, "site_dvalue"},
+                                                                   {&TSite::_jvalue, "site_jvalue"}};
         for (const auto &[member, key] : lists)
             optionList(m.site.*member, QLatin1String(key));
     }
@@ -164,7 +170,8 @@ private:
         if (!text.isEmpty() && !IniFile::parseInteger(text, &v)) {
             report(QStringLiteral("\"item%1%2\" = '%3' is no whole number; %4 is used.")
                        .arg(n)
-                       .arg(QLatin1String(suffix), text, fallback.isEmpty() ? QStringLiteral("the default") : fallback));
+                       .arg(QLatin1String(suffix), text,
+                            fallback.isEmpty() ? QStringLiteral("the default") : fallback));
             text = fallback;
         }
     }
@@ -173,7 +180,9 @@ private:
     {
         double v = 0;
         if (!ParseModelNumber(text, &v)) {
-            report(QStringLiteral("\"item%1%2\" = '%3' is no number; 0 is used.").arg(n).arg(QLatin1String(suffix), text));
+            report(QStringLiteral("\"item%1%2\" = '%3' is no number; 0 is used.")
+                       .arg(n)
+                       .arg(QLatin1String(suffix), text));
             text = QStringLiteral("0");
         }
     }
@@ -184,15 +193,18 @@ private:
         const int n = k + 1;
         if (it._maxnode > kMaxCurveNodes || it._maxnode < 0) {
             const int mended = it._maxnode > kMaxCurveNodes ? kMaxCurveNodes : defaultMaxNode(it._mode);
-            report(QStringLiteral("\"item%1_maxnode\" is %2; the curve editor allows at most %3 nodes, %4 is used.")
+            report(QStringLiteral(
+                       "\"item%1_maxnode\" is %2; the curve editor allows at most %3 nodes, %4 is used.")
                        .arg(n)
                        .arg(it._maxnode)
                        .arg(kMaxCurveNodes)
                        .arg(mended));
             it._maxnode = mended;
         }
-        const std::pair<QString ITEM::*, const char *> lists[] = {
-            {&ITEM::_cvalue, "_cvalue"}, {&ITEM::_evalue, "_evalue"}, {&ITEM::_dvalue, "_dvalue"}, {&ITEM::_jvalue, "_jvalue"}};
+        const std::pair<QString ITEM::*, const char *> lists[] = {{&ITEM::_cvalue, "_cvalue"},
+                                                                  {&ITEM::_evalue, "_evalue"},
+                                                                  {&ITEM::_dvalue, "_dvalue"},
+                                                                  {&ITEM::_jvalue, "_jvalue"}};
         for (const auto &[member, suffix] : lists)
             optionList(it.*member, QStringLiteral("\"item%1%2\"").arg(n).arg(QLatin1String(suffix)));
 
@@ -230,13 +242,15 @@ private:
             for (int i = 0; i < qMin<qsizetype>(f.size(), 4); ++i)
                 numbers = numbers && IniFile::parseInteger(f[i], &v);
             if (!numbers) {
-                report(QStringLiteral("\"item%1_link\": rule '%2' is not made of whole numbers; it is left out.")
-                           .arg(n)
-                           .arg(entry));
+                report(
+                    QStringLiteral("\"item%1_link\": rule '%2' is not made of whole numbers; it is left out.")
+                        .arg(n)
+                        .arg(entry));
                 continue;
             }
             if (f.size() < 4)
-                report(QStringLiteral("\"item%1_link\": rule '%2' has fewer than four fields; no rule after it applies.")
+                report(QStringLiteral(
+                           "\"item%1_link\": rule '%2' has fewer than four fields; no rule after it applies.")
                            .arg(n)
                            .arg(entry));
             kept << entry;
@@ -261,10 +275,11 @@ private:
                 if (f.size() >= 4 && IniFile::parseInteger(f[1], &action) && action == 2 &&
                     IniFile::parseInteger(f[2], &target) && target >= 0 && target < m.item) {
                     if (state[size_t(target)] == 1) {
-                        report(QStringLiteral("\"item%1_link\": rule '%2' forces a value back along a cycle of "
-                                              "forced values; it is left out.")
-                                   .arg(k + 1)
-                                   .arg(entry));
+                        report(
+                            QStringLiteral("\"item%1_link\": rule '%2' forces a value back along a cycle of "
+                                           "forced values; it is left out.")
+                                .arg(k + 1)
+                                .arg(entry));
                         continue;
                     }
                     if (state[size_t(target)] == 0)
@@ -293,21 +308,24 @@ private:
                 if (entry == QLatin1String("-")) {
                     kept << entry;
                 } else if (!IniFile::parseInteger(entry, &k)) {
-                    report(QStringLiteral("\"tab%1_group\": entry '%2' is neither \"-\" nor a parameter index; it is "
-                                          "left out.")
+                    report(QStringLiteral(
+                               "\"tab%1_group\": entry '%2' is neither \"-\" nor a parameter index; it is "
+                               "left out.")
                                .arg(p + 1)
                                .arg(entry));
                 } else if (k < 0 || k >= m.item) {
-                    report(QStringLiteral("\"tab%1_group\": parameter %2 does not exist (%3 parameters); it is "
-                                          "left out.")
-                               .arg(p + 1)
-                               .arg(k)
-                               .arg(m.item));
+                    report(
+                        QStringLiteral("\"tab%1_group\": parameter %2 does not exist (%3 parameters); it is "
+                                       "left out.")
+                            .arg(p + 1)
+                            .arg(k)
+                            .arg(m.item));
                 } else if (placed.contains(k)) {
-                    report(QStringLiteral("\"tab%1_group\": parameter %2 is listed twice; only its first row is "
-                                          "built.")
-                               .arg(p + 1)
-                               .arg(k));
+                    report(
+                        QStringLiteral("\"tab%1_group\": parameter %2 is listed twice; only its first row is "
+                                       "built.")
+                            .arg(p + 1)
+                            .arg(k));
                 } else {
                     placed.insert(k);
                     kept << entry;
@@ -330,7 +348,8 @@ void MendParameterModel(VERSION &model, const QString &section, QStringList *pro
     Mender(model, section, problems).run();
 }
 
-namespace {
+namespace
+{
 void MendModelCounts(VERSION &model, const QString &section, QStringList *problems)
 {
     Mender mender(model, section, problems);
@@ -344,7 +363,9 @@ void ReadParameterModel(const IniFile &ini, const QString &section, VERSION &m, 
     auto text = [&](const QString &key, const QString &def) {
         return section.isEmpty() ? def : ini.readString(section, key, def);
     };
-    auto integer = [&](const QString &key, int def) { return section.isEmpty() ? def : ini.readInteger(section, key, def); };
+    auto integer = [&](const QString &key, int def) {
+        return section.isEmpty() ? def : ini.readInteger(section, key, def);
+    };
 
     ModelLoadNotes local;
     ModelLoadNotes &out = notes ? *notes : local;

@@ -11,7 +11,8 @@
 
 class TfrmInterface;
 
-class MyThread : public QThread {
+class MyThread : public QThread
+{
     Q_OBJECT
 public:
     // Copies the identity and lang.ini of the main window (`frmInterface` when none is

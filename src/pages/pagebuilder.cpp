@@ -18,7 +18,8 @@
 #include <QSlider>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr int kRowPitch = 40;
 constexpr int kControlY = 22;
@@ -45,7 +46,10 @@ QLabel *rowLabel(QWidget *container, const QString &name, const QString &text, i
 
 } // namespace
 
-void PageBuilder::report(const QString &text) { w.ShowInfo(text, smLog); }
+void PageBuilder::report(const QString &text)
+{
+    w.ShowInfo(text, smLog);
+}
 
 void PageBuilder::build()
 {
@@ -147,16 +151,18 @@ void PageBuilder::buildPage(int p, bool &profilePlaced)
 void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
 {
     const TSite &site = w.FVersion.site;
-    rowLabel(container, QStringLiteral("lMode"), w.CommonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0,
-             kLabelY + kRowPitch * r);
+    rowLabel(container, QStringLiteral("lMode"),
+             w.CommonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0, kLabelY + kRowPitch * r);
 
     auto *combo = new QComboBox(container);
     combo->setObjectName(QStringLiteral("cbMode"));
-    combo->addItems(ExpandValueList(ByLanguage(m_language, site._cvalue, site._evalue, site._dvalue, site._jvalue)));
+    combo->addItems(
+        ExpandValueList(ByLanguage(m_language, site._cvalue, site._evalue, site._dvalue, site._jvalue)));
     place(combo, x0 + 180, kControlY + kRowPitch * r, 200);
     TfrmInterface::SelectDefaultItem(combo);
     SetTag(combo, kSiteTag);
-    QObject::connect(combo, &QComboBox::currentIndexChanged, &w, [win = &w, combo] { win->itemChange(combo); });
+    QObject::connect(combo, &QComboBox::currentIndexChanged, &w,
+                     [win = &w, combo] { win->itemChange(combo); });
     combo->installEventFilter(w.FPageEvents);
 
     auto *name = new QLineEdit(container);
@@ -181,8 +187,9 @@ QString PageBuilder::startCurve(int k)
     for (int i = 0; i < 2; ++i) {
         const auto *combo = w.findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(links[i]));
         if (!combo || !RpmOfEntry(combo->currentText(), &rpm[i])) {
-            report(QStringLiteral("Parameter %1: its curve needs the RPM option of parameter %2 on an earlier row; the "
-                                  "curve starts flat at 0.")
+            report(QStringLiteral(
+                       "Parameter %1: its curve needs the RPM option of parameter %2 on an earlier row; the "
+                       "curve starts flat at 0.")
                        .arg(k)
                        .arg(links[i]));
             return StartCurveHex(0, 0);
@@ -200,18 +207,21 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     const int y = kControlY + kRowPitch * r;
     QObject *events = w.FPageEvents;
     auto *label = rowLabel(container, QStringLiteral("lItem%1").arg(k),
-                           ByLanguage(m_language, it._cname, it._ename, it._dname, it._jname), x0, kLabelY + kRowPitch * r);
+                           ByLanguage(m_language, it._cname, it._ename, it._dname, it._jname), x0,
+                           kLabelY + kRowPitch * r);
     SetTag(label, k);
 
     QComboBox *combo = nullptr;
     if (ModeHasCombo(mode)) {
         combo = new QComboBox(container);
         combo->setObjectName(QStringLiteral("cbItem%1").arg(k));
-        combo->addItems(ExpandValueList(ByLanguage(m_language, it._cvalue, it._evalue, it._dvalue, it._jvalue)));
+        combo->addItems(
+            ExpandValueList(ByLanguage(m_language, it._cvalue, it._evalue, it._dvalue, it._jvalue)));
         place(combo, x0 + 270, y, ModeHasSpin(mode) ? 250 : 330);
         TfrmInterface::SelectDefaultItem(combo);
         SetTag(combo, k);
-        QObject::connect(combo, &QComboBox::currentIndexChanged, &w, [win = &w, combo] { win->itemChange(combo); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, &w,
+                         [win = &w, combo] { win->itemChange(combo); });
         combo->installEventFilter(events);
     }
 
@@ -286,7 +296,8 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     }
 
     if (mode == imComboChart) {
-        auto *show = new QPushButton(w.CommonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
+        auto *show =
+            new QPushButton(w.CommonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
         place(show, x0 + 200, y, 60);
         show->setEnabled(w.FDeviceBlock[5] == 1 || w.ui->Demo1->isChecked());
         QObject::connect(show, &QPushButton::clicked, &w, [win = &w] { win->btnShowClick(); });
@@ -325,7 +336,8 @@ void PageBuilder::updateNavigation()
         list(n + 2, esc && w.FVersion.tab > n && shown);
     list(8, (esc && !type.isEmpty() && !type.contains(QLatin1String("PROGRAMECARD"))) || motor || box);
     list(9, motor);
-    list(10, esc && shown && (type == QLatin1String("AIRPLANE_ESC") || type == QLatin1String("AIRPLANE_ESC_HV")));
+    list(10,
+         esc && shown && (type == QLatin1String("AIRPLANE_ESC") || type == QLatin1String("AIRPLANE_ESC_HV")));
 }
 
 void PageBuilder::fillAddonBoxes()

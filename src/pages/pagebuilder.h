@@ -8,7 +8,8 @@ class QGroupBox;
 class QWidget;
 class TfrmInterface;
 
-class PageBuilder {
+class PageBuilder
+{
 public:
     explicit PageBuilder(TfrmInterface &window) : w(window) {}
     void build();

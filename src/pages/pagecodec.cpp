@@ -5,9 +5,13 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-int byteAt(ImageView img, long offset) { return offset >= 0 && offset < kImageSize ? img[size_t(offset)] : 0; }
+int byteAt(ImageView img, long offset)
+{
+    return offset >= 0 && offset < kImageSize ? img[size_t(offset)] : 0;
+}
 
 void putByte(ImageSpan img, long offset, int value)
 {
@@ -15,7 +19,10 @@ void putByte(ImageSpan img, long offset, int value)
         img[size_t(offset)] = uint8_t(value & 0xFF);
 }
 
-int word16(ImageView img, long offset) { return byteAt(img, offset) << 8 | byteAt(img, offset + 1); }
+int word16(ImageView img, long offset)
+{
+    return byteAt(img, offset) << 8 | byteAt(img, offset + 1);
+}
 
 QString hexOf(ImageView img, long offset, int count)
 {
@@ -52,7 +59,8 @@ int comboOffset(const ITEM &it)
 struct AirplaneRow {
     int def, highest, byte;
 };
-const AirplaneRow kAirplane[] = {{0, 2, 7}, {0, 2, 8}, {0, 2, 9}, {2, 3, 10}, {0, 2, 11}, {1, 3, 12}, {0, 2, 13}};
+const AirplaneRow kAirplane[] = {{0, 2, 7},  {0, 2, 8},  {0, 2, 9}, {2, 3, 10},
+                                 {0, 2, 11}, {1, 3, 12}, {0, 2, 13}};
 const AirplaneRow kAirplaneV2[] = {{1, 3, 7},  {0, 2, 8},  {0, 3, 9},  {0, 3, 10},
                                    {0, 2, 11}, {1, 3, 12}, {1, 3, 13}, {1, 2, 14}};
 
@@ -157,8 +165,8 @@ bool SetComboFromDevice(PageControls &c, int k, int def, bool enabled, int highe
     return tooOld;
 }
 
-bool ImageToControls(ImageView img, const TSettingsLayout &L, TSettingsFamily family, const QString &deviceType,
-                     const VERSION &m, PageControls &c)
+bool ImageToControls(ImageView img, const TSettingsLayout &L, TSettingsFamily family,
+                     const QString &deviceType, const VERSION &m, PageControls &c)
 {
     bool tooOld = false;
     if (family == TSettingsFamily::Airplane) {
@@ -255,7 +263,8 @@ bool ImageToControls(ImageView img, const TSettingsLayout &L, TSettingsFamily fa
     return tooOld;
 }
 
-namespace {
+namespace
+{
 
 void storeProfile(ImageSpan img, const TSettingsLayout &L, bool trimmed, const PageControls &c)
 {
@@ -276,8 +285,8 @@ void storeProfile(ImageSpan img, const TSettingsLayout &L, bool trimmed, const P
 
 } // namespace
 
-void ControlsToImage(ImageSpan img, const TSettingsLayout &L, TSettingsFamily family, const QString &deviceType,
-                     const VERSION &m, const PageControls &c)
+void ControlsToImage(ImageSpan img, const TSettingsLayout &L, TSettingsFamily family,
+                     const QString &deviceType, const VERSION &m, const PageControls &c)
 {
     const int items = qBound(0, m.item, kMaxItems);
     if (family == TSettingsFamily::Airplane) {

@@ -18,7 +18,8 @@ constexpr int kModeCombo = -1;
 using ImageView = std::span<const uint8_t, kImageSize>;
 using ImageSpan = std::span<uint8_t, kImageSize>;
 
-class PageControls {
+class PageControls
+{
 public:
     enum Kind { Combo, Spin, Track };
 

@@ -127,10 +127,22 @@ inline bool ModeHasCombo(int mode)
 {
     return mode != imTrackBar && mode != imTrackBar2 && mode != imHidden && mode != imDisplay;
 }
-inline bool ModeIsCurve(int mode) { return mode == imCurveBars || mode == imCurveGraph; }
-inline bool ModeIsTable(int mode) { return mode == imTableBars || mode == imTableGraph; }
-inline bool ModeIsTrack(int mode) { return mode == imTrackBar || mode == imTrackBar2; }
-inline bool ModeHasSpin(int mode) { return mode == imComboInt || mode == imComboTenths; }
+inline bool ModeIsCurve(int mode)
+{
+    return mode == imCurveBars || mode == imCurveGraph;
+}
+inline bool ModeIsTable(int mode)
+{
+    return mode == imTableBars || mode == imTableGraph;
+}
+inline bool ModeIsTrack(int mode)
+{
+    return mode == imTrackBar || mode == imTrackBar2;
+}
+inline bool ModeHasSpin(int mode)
+{
+    return mode == imComboInt || mode == imComboTenths;
+}
 
 // One entry of a page's "_group" list.
 struct GroupEntry {

@@ -34,7 +34,8 @@ QString StartTableHex()
     return BytesToHex(bytes.data(), int(bytes.size()));
 }
 
-namespace {
+namespace
+{
 bool entryNumber(const QString &entry, double *out)
 {
     return ParseModelNumber(QString(entry).remove(QLatin1String("(*)")), out);
@@ -61,7 +62,8 @@ bool TrackSetupOf(const ITEM &item, const QStringList &options, TrackSetup *out,
     double second = 0;
     if (!entryNumber(options.first(), &t.minimum) || !entryNumber(options.last(), &t.maximum) ||
         (options.size() > 1 && !entryNumber(options[1], &second))) {
-        *error = QStringLiteral("the option list '%1' is not made of numbers").arg(options.join(QLatin1Char('|')));
+        *error =
+            QStringLiteral("the option list '%1' is not made of numbers").arg(options.join(QLatin1Char('|')));
         return false;
     }
     t.frequency = options.size() > 1 ? second - t.minimum : 1;

@@ -8,7 +8,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-namespace {
+namespace
+{
 const char *const kStandIn = "standIn";
 } // namespace
 
@@ -34,7 +35,8 @@ WidgetPageControls::WidgetPageControls(QWidget *pageArea)
 
 QComboBox *WidgetPageControls::combo(int k) const
 {
-    return qobject_cast<QComboBox *>(named(k == kModeCombo ? QStringLiteral("cbMode") : QStringLiteral("cbItem%1").arg(k)));
+    return qobject_cast<QComboBox *>(
+        named(k == kModeCombo ? QStringLiteral("cbMode") : QStringLiteral("cbItem%1").arg(k)));
 }
 
 QLineEdit *WidgetPageControls::textBox(int k) const
@@ -47,13 +49,25 @@ QDoubleSpinBox *WidgetPageControls::spin(int k) const
     return qobject_cast<QDoubleSpinBox *>(named(QStringLiteral("eItem%1").arg(k)));
 }
 
-QSlider *WidgetPageControls::track(int k) const { return qobject_cast<QSlider *>(named(QStringLiteral("eItem%1").arg(k))); }
+QSlider *WidgetPageControls::track(int k) const
+{
+    return qobject_cast<QSlider *>(named(QStringLiteral("eItem%1").arg(k)));
+}
 
-QLineEdit *WidgetPageControls::nameBox() const { return qobject_cast<QLineEdit *>(named(QStringLiteral("eName"))); }
+QLineEdit *WidgetPageControls::nameBox() const
+{
+    return qobject_cast<QLineEdit *>(named(QStringLiteral("eName")));
+}
 
-int WidgetPageControls::comboCount(int k) const { return combo(k) ? combo(k)->count() : 0; }
+int WidgetPageControls::comboCount(int k) const
+{
+    return combo(k) ? combo(k)->count() : 0;
+}
 
-QString WidgetPageControls::comboText(int k, int i) const { return combo(k) ? combo(k)->itemText(i) : QString(); }
+QString WidgetPageControls::comboText(int k, int i) const
+{
+    return combo(k) ? combo(k)->itemText(i) : QString();
+}
 
 void WidgetPageControls::setComboText(int k, int i, const QString &text)
 {
@@ -80,7 +94,10 @@ void WidgetPageControls::setComboEntries(int k, const QStringList &entries)
     }
 }
 
-bool WidgetPageControls::comboEnabled(int k) const { return combo(k) && combo(k)->isEnabled(); }
+bool WidgetPageControls::comboEnabled(int k) const
+{
+    return combo(k) && combo(k)->isEnabled();
+}
 
 void WidgetPageControls::setComboEnabled(int k, bool on)
 {
@@ -88,7 +105,10 @@ void WidgetPageControls::setComboEnabled(int k, bool on)
         c->setEnabled(on);
 }
 
-int WidgetPageControls::comboIndex(int k) const { return combo(k) ? combo(k)->currentIndex() : -1; }
+int WidgetPageControls::comboIndex(int k) const
+{
+    return combo(k) ? combo(k)->currentIndex() : -1;
+}
 
 void WidgetPageControls::selectCombo(int k, int index)
 {
@@ -96,7 +116,10 @@ void WidgetPageControls::selectCombo(int k, int index)
         SetComboIndex(c, index < c->count() ? index : -1);
 }
 
-QString WidgetPageControls::text(int k) const { return textBox(k) ? textBox(k)->text() : QString(); }
+QString WidgetPageControls::text(int k) const
+{
+    return textBox(k) ? textBox(k)->text() : QString();
+}
 
 void WidgetPageControls::setText(int k, const QString &text)
 {
@@ -104,7 +127,10 @@ void WidgetPageControls::setText(int k, const QString &text)
         e->setText(text);
 }
 
-double WidgetPageControls::spinValue(int k) const { return spin(k) ? spin(k)->value() : 0.0; }
+double WidgetPageControls::spinValue(int k) const
+{
+    return spin(k) ? spin(k)->value() : 0.0;
+}
 
 void WidgetPageControls::setSpin(int k, double minimum, double maximum, double value)
 {
@@ -114,7 +140,10 @@ void WidgetPageControls::setSpin(int k, double minimum, double maximum, double v
     }
 }
 
-int WidgetPageControls::trackValue(int k) const { return track(k) ? track(k)->value() : 0; }
+int WidgetPageControls::trackValue(int k) const
+{
+    return track(k) ? track(k)->value() : 0;
+}
 
 void WidgetPageControls::setTrack(int k, int value)
 {
@@ -122,7 +151,10 @@ void WidgetPageControls::setTrack(int k, int value)
         SetTrackValue(t, value);
 }
 
-QString WidgetPageControls::name() const { return nameBox() ? nameBox()->text() : QString(); }
+QString WidgetPageControls::name() const
+{
+    return nameBox() ? nameBox()->text() : QString();
+}
 
 void WidgetPageControls::setName(const QString &name)
 {

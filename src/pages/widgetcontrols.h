@@ -12,7 +12,8 @@ class QObject;
 class QSlider;
 class QWidget;
 
-class WidgetPageControls final : public PageControls {
+class WidgetPageControls final : public PageControls
+{
 public:
     // Looks the controls up once, below `pageArea`.
     explicit WidgetPageControls(QWidget *pageArea);

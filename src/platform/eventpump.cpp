@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace {
+namespace
+{
 EventPump *g_override = nullptr;
 } // namespace
 
@@ -24,7 +25,10 @@ EventPump &EventPump::instance()
     return pump;
 }
 
-void EventPump::setInstance(EventPump *pump) { g_override = pump; }
+void EventPump::setInstance(EventPump *pump)
+{
+    g_override = pump;
+}
 
 struct QtEventPump::Private {
     QElapsedTimer clock;
@@ -41,9 +45,15 @@ QtEventPump::QtEventPump() : d(new Private)
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { d->quitting = true; });
 }
 
-QtEventPump::~QtEventPump() { delete d; }
+QtEventPump::~QtEventPump()
+{
+    delete d;
+}
 
-quint64 QtEventPump::tickCount() const { return quint64(d->clock.elapsed()); }
+quint64 QtEventPump::tickCount() const
+{
+    return quint64(d->clock.elapsed());
+}
 
 bool QtEventPump::pumpUntil(const Condition &done, quint64 deadline)
 {

@@ -11,7 +11,8 @@
 
 class QEventLoop;
 
-class EventPump {
+class EventPump
+{
 public:
     using Condition = std::function<bool()>;
     using Callback = std::function<void()>;
@@ -36,7 +37,8 @@ public:
     static void setInstance(EventPump *pump); // nullptr restores the Qt pump
 };
 
-class QtEventPump final : public EventPump {
+class QtEventPump final : public EventPump
+{
 public:
     QtEventPump();
     ~QtEventPump() override;
@@ -54,7 +56,8 @@ private:
 // Virtual time: nothing happens between callbacks, so a pumpUntil jumps straight to the next
 // scheduled callback (or the deadline). Qt's posted events are delivered at every step, so
 // queued calls still arrive.
-class VirtualEventPump final : public EventPump {
+class VirtualEventPump final : public EventPump
+{
 public:
     quint64 tickCount() const override { return m_now; }
     bool pumpUntil(const Condition &done, quint64 deadline) override;

@@ -8,15 +8,20 @@
 #include <libudev.h>
 #include <thread>
 
-namespace {
+namespace
+{
 
 // Thread sleep time of the device reader: the longest a read waits before it looks at its
 // stop flag again.
 constexpr int kReaderSleepMs = 20;
 
-QString fromWide(const wchar_t *text) { return text ? QString::fromWCharArray(text) : QString(); }
+QString fromWide(const wchar_t *text)
+{
+    return text ? QString::fromWCharArray(text) : QString();
+}
 
-class HidapiDevice final : public HidDevice {
+class HidapiDevice final : public HidDevice
+{
 public:
     HidapiDevice(const HidDeviceInfo &info, hid_device *handle) : HidDevice(info), m_handle(handle)
     {
@@ -98,7 +103,8 @@ QList<HidDeviceInfo> HidapiTransport::enumerate()
         return found;
     hid_device_info *all = hid_enumerate(0, 0);
     for (hid_device_info *d = all; d; d = d->next)
-        found.append({QString::fromLocal8Bit(d->path), d->vendor_id, d->product_id, fromWide(d->product_string)});
+        found.append(
+            {QString::fromLocal8Bit(d->path), d->vendor_id, d->product_id, fromWide(d->product_string)});
     hid_free_enumeration(all);
     return found;
 }
@@ -112,10 +118,11 @@ HidDevice *HidapiTransport::open(const HidDeviceInfo &info)
     static QSet<QString> reported;
     if (!reported.contains(info.path)) {
         reported.insert(info.path);
-        std::fprintf(stderr,
-                     "quendral: the program box at %s was found but cannot be opened for reading and writing; "
-                     "install the udev rule dist/70-quendral-program-box.rules and plug the box in again\n",
-                     path.constData());
+        std::fprintf(
+            stderr,
+            "quendral: the program box at %s was found but cannot be opened for reading and writing; "
+            "install the udev rule dist/70-quendral-program-box.rules and plug the box in again\n",
+            path.constData());
     }
     return new UnopenedHidDevice(info);
 }

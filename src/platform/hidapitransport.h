@@ -7,7 +7,8 @@ class QSocketNotifier;
 struct udev;
 struct udev_monitor;
 
-class HidapiTransport final : public HidTransport {
+class HidapiTransport final : public HidTransport
+{
     Q_OBJECT
 public:
     explicit HidapiTransport(QObject *parent = nullptr);

@@ -6,11 +6,15 @@
 
 #include <QPointer>
 
-namespace {
+namespace
+{
 HidTransport *g_override = nullptr;
 } // namespace
 
-void HidController::setTransportOverride(HidTransport *transport) { g_override = transport; }
+void HidController::setTransportOverride(HidTransport *transport)
+{
+    g_override = transport;
+}
 
 HidController::HidController(QObject *parent) : QObject(parent)
 {

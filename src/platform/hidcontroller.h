@@ -8,7 +8,8 @@
 #include <QList>
 #include <vector>
 
-class HidController : public QObject {
+class HidController : public QObject
+{
     Q_OBJECT
 public:
     // Transports: hidapi, plus the virtual box when QUENDRAL_VIRTUAL_BOX is set, unless a

@@ -48,7 +48,8 @@ void HidDevice::handOverFromReader(const QByteArray &payload)
         m_untaken = true;
     }
     // The device object is the context: once it is gone, queued payloads are dropped.
-    QMetaObject::invokeMethod(this, [this, payload] { deliver(payload); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, payload] { deliver(payload); }, Qt::QueuedConnection);
 }
 
 void HidDevice::handOverOnGuiThread(const QByteArray &payload)

@@ -12,13 +12,14 @@
 #include <mutex>
 
 struct HidDeviceInfo {
-    QString path;          // unique per device and transport
+    QString path; // unique per device and transport
     quint16 vendorId = 0;
     quint16 productId = 0;
     QString productName;
 };
 
-class HidDevice : public QObject {
+class HidDevice : public QObject
+{
     Q_OBJECT
 public:
     using InputHandler = std::function<void(const uint8_t *payload, int size)>;
@@ -70,7 +71,8 @@ private:
     quint64 m_flushTimer = 0;
 };
 
-class HidTransport : public QObject {
+class HidTransport : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -86,7 +88,8 @@ signals:
 };
 
 // A device that could not be opened: listed, never written, never heard.
-class UnopenedHidDevice final : public HidDevice {
+class UnopenedHidDevice final : public HidDevice
+{
 public:
     using HidDevice::HidDevice;
     bool isReadWrite() const override { return false; }

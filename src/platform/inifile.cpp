@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
-QString lowerName(const QString &name) { return name.trimmed().toLower(); }
+namespace
+{
+QString lowerName(const QString &name)
+{
+    return name.trimmed().toLower();
+}
 } // namespace
 
 void IniFile::reindex(Section &s)
@@ -17,7 +21,10 @@ void IniFile::reindex(Section &s)
     }
 }
 
-IniFile::IniFile(const QString &path) { load(path); }
+IniFile::IniFile(const QString &path)
+{
+    load(path);
+}
 
 bool IniFile::load(const QString &path, QString *error)
 {
@@ -146,7 +153,10 @@ const QString *IniFile::findValue(const QString &section, const QString &key) co
     return it == s->index.constEnd() ? nullptr : &s->lines[size_t(*it)].value;
 }
 
-bool IniFile::sectionExists(const QString &section) const { return findSection(section) != nullptr; }
+bool IniFile::sectionExists(const QString &section) const
+{
+    return findSection(section) != nullptr;
+}
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {

@@ -12,7 +12,8 @@
 #include <QStringList>
 #include <vector>
 
-class IniFile {
+class IniFile
+{
 public:
     IniFile() = default;
     // Loads `path` when it exists; a missing file gives an empty object.

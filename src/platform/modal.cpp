@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-namespace {
+namespace
+{
 ModalRunner &runner()
 {
     static ModalRunner r;
@@ -17,4 +18,7 @@ int RunModal(QDialog *dialog)
     return dialog->exec();
 }
 
-void SetModalRunner(ModalRunner r) { runner() = std::move(r); }
+void SetModalRunner(ModalRunner r)
+{
+    runner() = std::move(r);
+}

@@ -2,7 +2,8 @@
 
 #include <QDesktopServices>
 
-namespace {
+namespace
+{
 ShellHandler &handler()
 {
     static ShellHandler h;
@@ -17,4 +18,7 @@ bool ShellOpen(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
-void SetShellHandler(ShellHandler h) { handler() = std::move(h); }
+void SetShellHandler(ShellHandler h)
+{
+    handler() = std::move(h);
+}

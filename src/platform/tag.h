@@ -3,5 +3,11 @@
 #include <QObject>
 #include <QVariant>
 
-inline int Tag(const QObject *o) { return o ? o->property("tag").toInt() : 0; }
-inline void SetTag(QObject *o, int tag) { o->setProperty("tag", tag); }
+inline int Tag(const QObject *o)
+{
+    return o ? o->property("tag").toInt() : 0;
+}
+inline void SetTag(QObject *o, int tag)
+{
+    o->setProperty("tag", tag);
+}

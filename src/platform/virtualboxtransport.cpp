@@ -13,15 +13,18 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 bool socketExists(const QString &path)
 {
-    struct stat st{};
+    struct stat st {
+    };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-class VirtualBoxDevice final : public HidDevice {
+class VirtualBoxDevice final : public HidDevice
+{
 public:
     VirtualBoxDevice(const HidDeviceInfo &info, int fd, VirtualBoxTransport *transport)
         : HidDevice(info), m_fd(fd), m_transport(transport)
@@ -61,7 +64,8 @@ private:
                 m_closed = true;
                 QPointer<VirtualBoxTransport> transport = m_transport;
                 QMetaObject::invokeMethod(
-                    this, [transport] {
+                    this,
+                    [transport] {
                         if (transport)
                             emit transport->devicesChanged();
                     },
@@ -97,7 +101,10 @@ VirtualBoxTransport::~VirtualBoxTransport()
         ::close(m_probeFd);
 }
 
-QString VirtualBoxTransport::pathFromEnvironment() { return qEnvironmentVariable("QUENDRAL_VIRTUAL_BOX"); }
+QString VirtualBoxTransport::pathFromEnvironment()
+{
+    return qEnvironmentVariable("QUENDRAL_VIRTUAL_BOX");
+}
 
 void VirtualBoxTransport::folderChanged()
 {

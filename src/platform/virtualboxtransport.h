@@ -9,7 +9,8 @@
 
 class QFileSystemWatcher;
 
-class VirtualBoxTransport final : public HidTransport {
+class VirtualBoxTransport final : public HidTransport
+{
     Q_OBJECT
 public:
     static constexpr quint16 kVendorId = 0x10C4;

@@ -1,5 +1,5 @@
-#include "app/frminterface.h"
 #include "app/frminfo.h"
+#include "app/frminterface.h"
 #include "app/frmprogress.h"
 #include "app/navlist.h"
 #include "platform/eventpump.h"
@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test
+{
 protected:
     std::unique_ptr<TfrmInterface> start()
     {
@@ -60,8 +62,12 @@ TEST_F(MainWindowTest, TitleShowsTheDatabaseDateByLanguage)
         int lang;
         const char *version, *shown;
     } cases[] = {
-        {2, "2018-05-21", "05-21-2018"}, {3, "2018-05-21", "05-21-2018"}, {1, "2018-05-21", "2018-05-21"},
-        {4, "2018-05-21", "2018-05-21"}, {2, "", "-"},                    {2, "20180521", "20180-2018"},
+        {2, "2018-05-21", "05-21-2018"},
+        {3, "2018-05-21", "05-21-2018"},
+        {1, "2018-05-21", "2018-05-21"},
+        {4, "2018-05-21", "2018-05-21"},
+        {2, "", "-"},
+        {2, "20180521", "20180-2018"},
     };
     for (const auto &c : cases) {
         folder.write("version_control.xml", QString("<v><Software><Version>1</Version></Software><Database>"
@@ -72,7 +78,8 @@ TEST_F(MainWindowTest, TitleShowsTheDatabaseDateByLanguage)
         ini.writeInteger("common", "lang", c.lang);
         ini.save();
         auto w = start();
-        EXPECT_TRUE(w->windowTitle().endsWith(QString("Database: ") + c.shown)) << w->windowTitle().toStdString();
+        EXPECT_TRUE(w->windowTitle().endsWith(QString("Database: ") + c.shown))
+            << w->windowTitle().toStdString();
     }
 }
 

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::Test
+{
 protected:
     // Replaces the device-version sections of the shipped lang.ini by `sections`.
     void useSections(const QByteArray &sections)
@@ -49,9 +51,9 @@ TEST_F(MenuTest, VersionItemsFollowTheSectionsInFileOrder)
     struct {
         const char *section, *caption;
         bool visible;
-    } expected[] = {{"A", "Model A", false}, {"B", "B", true},           {"C", "Model C", true},
-                    {"Common", "Common", false}, {"D", "no demo key", false}, {"E", "E", false},
-                    {"F", "F", true}};
+    } expected[] = {
+        {"A", "Model A", false},     {"B", "B", true},  {"C", "Model C", true}, {"Common", "Common", false},
+        {"D", "no demo key", false}, {"E", "E", false}, {"F", "F", true}};
     ASSERT_EQ(items.size(), int(std::size(expected)));
     for (int i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i]->data().toString(), expected[i].section);

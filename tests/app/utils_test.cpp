@@ -4,7 +4,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(Utils, HexToBytes)
 {
@@ -18,7 +19,10 @@ TEST(Utils, HexToBytes)
         {"ABC", -2, {0xEE}},
         {"0aFf", 2, {0x0A, 0xFF}},
         {"12zz34", -1, {0x12, 0xEE}}, // earlier pairs stay written
-        {"\xC1" "1", -1, {0xEE}},     // bytes above 0x7F are no digits
+        {"\xC1"
+         "1",
+         -1,
+         {0xEE}}, // bytes above 0x7F are no digits
     };
     for (const auto &c : cases) {
         unsigned char out[8];
@@ -60,8 +64,8 @@ TEST(Utils, SplitText)
         {",", "", 0, {}},
         {"|", "a|", 0, {"a", ""}},
         {"|", "a||b", 0, {"a", "", "b"}},
-        {"|", " a | b ", 0, {" a ", " b "}},          // strict: blanks stay
-        {"|", "\"x|y\"|z", 0, {"x|y", "z"}},          // quoted piece
+        {"|", " a | b ", 0, {" a ", " b "}},           // strict: blanks stay
+        {"|", "\"x|y\"|z", 0, {"x|y", "z"}},           // quoted piece
         {"|", "\"a\"\"b\"c|d", 0, {"a\"b", "c", "d"}}, // doubled quote; text after the quote is a piece
         {";;", "pic.png;;", 0, {"pic.png"}},
         {";;", "a;;;;b", 0, {"a", "", "b"}},
@@ -98,7 +102,7 @@ TEST(Utils, ExpandValueList)
         {"3.0-3.8/0.1", numbers(3.0, 8, 0.1)}, // ends at 3.7
         {"2.5-4.5/0.1", numbers(2.5, 21, 0.1)},
         {"0-255/1", numbers(0, 256, 1)},
-        {"5-1/1", {}},                          // start above the end adds nothing
+        {"5-1/1", {}}, // start above the end adds nothing
         {"Forward", {"Forward"}},
         {"1/8", {"1"}},
         {"Forward/Reverse|Low-High", {"Forward/Reverse", "Low-High"}},

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QByteArray pattern(int n)
 {
@@ -14,7 +15,10 @@ QByteArray pattern(int n)
     return b;
 }
 
-const uint8_t *bytes(const QByteArray &b) { return reinterpret_cast<const uint8_t *>(b.constData()); }
+const uint8_t *bytes(const QByteArray &b)
+{
+    return reinterpret_cast<const uint8_t *>(b.constData());
+}
 
 // Times of the host's writes of data blocks with this index.
 QList<quint64> blockWrites(const PlainLinkRig &rig, uint8_t command, int index)
@@ -231,7 +235,7 @@ TEST(ReceiveData, ReadsTheWholeImage)
     ASSERT_TRUE(rig.read());
     EXPECT_EQ(rig.received, 240);
     EXPECT_TRUE(rig.holdsImage());
-    rig.time.pump.advance(0); // the last ACK reaches the box
+    rig.time.pump.advance(0);                // the last ACK reaches the box
     EXPECT_EQ(rig.box.stats.blocksSent, 16); // 15 full blocks and the empty closing one
     EXPECT_EQ(rig.box.stats.acksReceived, 16);
     EXPECT_TRUE(rig.ctx.connected_);
@@ -243,9 +247,18 @@ TEST(ReceiveData, DamagedOrRepeatedBlocksAreRefusedAndSentAgain)
         const char *what;
         std::function<void(SimFaults &)> fault;
     } cases[] = {
-        {"bad CRC", [](SimFaults &f) { f.badCrc = {3, 1}; }},
-        {"index of a block already taken", [](SimFaults &f) { f.wrongIndex = {4, 1}; }},
-        {"index ahead", [](SimFaults &f) { f.wrongIndex = {0, 1}; }},
+        {"bad CRC",
+         [](SimFaults &f) {
+             f.badCrc = {3, 1};
+         }},
+        {"index of a block already taken",
+         [](SimFaults &f) {
+             f.wrongIndex = {4, 1};
+         }},
+        {"index ahead",
+         [](SimFaults &f) {
+             f.wrongIndex = {0, 1};
+         }},
         {"late reply", [](SimFaults &f) { f.lateMs = 200, f.lateCount = 1; }},
     };
     for (const auto &c : cases) {
@@ -271,15 +284,30 @@ TEST(ReceiveData, FailuresLeaveTheDestinationUntouched)
         int capacity;
     } cases[] = {
         {"silence", [](ReceiveCase &r) { r.box.faults.silent = true; }, bcReadSettings, 32768},
-        {"oversized block", [](ReceiveCase &r) { r.box.faults.oversized = {2, 1}; }, bcReadSettings, 32768},
+        {"oversized block",
+         [](ReceiveCase &r) {
+             r.box.faults.oversized = {2, 1};
+         },
+         bcReadSettings, 32768},
         {"more blocks than the identification buffer holds",
          [](ReceiveCase &r) { r.box.faults.extraBlocks = 40; }, bcGetInformation, 512},
         {"more than the settings image holds", [](ReceiveCase &r) { r.box.image = pattern(40000); },
          bcReadSettings, 32768},
-        {"silence from block 5", [](ReceiveCase &r) { r.box.faults.silence = {5, 1}; }, bcReadSettings, 32768},
-        {"the host's ACK lost", [](ReceiveCase &r) { r.box.faults.lostAckFromHost = {2, 1}; }, bcReadSettings,
-         32768},
-        {"pulled out at block 5", [](ReceiveCase &r) { r.box.faults.unplug = {5, 1}; }, bcReadSettings, 32768},
+        {"silence from block 5",
+         [](ReceiveCase &r) {
+             r.box.faults.silence = {5, 1};
+         },
+         bcReadSettings, 32768},
+        {"the host's ACK lost",
+         [](ReceiveCase &r) {
+             r.box.faults.lostAckFromHost = {2, 1};
+         },
+         bcReadSettings, 32768},
+        {"pulled out at block 5",
+         [](ReceiveCase &r) {
+             r.box.faults.unplug = {5, 1};
+         },
+         bcReadSettings, 32768},
     };
     for (const auto &c : cases) {
         ReceiveCase rig;

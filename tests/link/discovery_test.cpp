@@ -7,9 +7,13 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-bool identified(const TfrmInterface &w) { return w.FConnected && !w.FDeviceType.isEmpty(); }
+bool identified(const TfrmInterface &w)
+{
+    return w.FConnected && !w.FDeviceType.isEmpty();
+}
 
 TEST(Discovery, NoBox)
 {
@@ -128,7 +132,8 @@ TEST(Discovery, PulledOutDuringTheReadAndPluggedInAgain)
     rig.transport.latencyMs = 1;
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
-    ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return w.ui->DevListBox->count() == 0; }, rig.time.now() + 2000));
+    ASSERT_TRUE(
+        rig.time.pump.pumpUntil([&] { return w.ui->DevListBox->count() == 0; }, rig.time.now() + 2000));
     // The running read stopped; the link is reset, nothing waits on the box.
     rig.run(0);
     EXPECT_FALSE(w.FConnected);
@@ -206,7 +211,8 @@ TEST(PollTimer, TicksNeverOverlapEvenWhenADeviceChangeRestartsTheTimer)
     // Device changes land inside running passes: each resets the link and restarts the
     // timer from within the tick.
     int changesInsideTicks = 0;
-    QObject::connect(w.HidCtl, &HidController::deviceChange, &w, [&] { changesInsideTicks += w.Timer1->inTick(); });
+    QObject::connect(w.HidCtl, &HidController::deviceChange, &w,
+                     [&] { changesInsideTicks += w.Timer1->inTick(); });
     for (quint64 at : {30u, 500u, 1210u, 2000u})
         rig.time.pump.post(at, [&] { rig.transport.plug(&other); });
     rig.run(6000);

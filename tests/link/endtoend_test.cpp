@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Reads the process's output until `needle` shows up or the deadline passes.
 bool waitForLine(QProcess &p, QByteArray &seen, const QByteArray &needle, QDeadlineTimer deadline,
@@ -65,13 +66,16 @@ TEST(EndToEnd, ProgramIdentifiesTheSimulatedBoxAndReadsItsSettings)
     Stop stopProgram{program};
     QByteArray log;
     const QDeadlineTimer deadline(30000);
-    const bool identified = waitForLine(program, log, "controller identified: AIRPLANE_ESC / QXM-DV80A00719KT / A3.01",
-                                        deadline, QProcess::StandardError);
+    const bool identified =
+        waitForLine(program, log, "controller identified: AIRPLANE_ESC / QXM-DV80A00719KT / A3.01", deadline,
+                    QProcess::StandardError);
     const QByteArray expectedRead =
         QStringLiteral("settings read: 240 bytes, crc %1")
-            .arg(CalcCrc16(reinterpret_cast<const uint8_t *>(image.constData()), 240), 4, 16, QLatin1Char('0'))
+            .arg(CalcCrc16(reinterpret_cast<const uint8_t *>(image.constData()), 240), 4, 16,
+                 QLatin1Char('0'))
             .toLatin1();
-    const bool read = identified && waitForLine(program, log, expectedRead, deadline, QProcess::StandardError);
+    const bool read =
+        identified && waitForLine(program, log, expectedRead, deadline, QProcess::StandardError);
 
     // The program is ended without its exit steps, so the program folder's lang.ini stays.
     program.kill();

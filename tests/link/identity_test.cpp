@@ -7,7 +7,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QByteArray reply(const char *fw, const char *hw, const char *type)
 {
@@ -123,7 +124,8 @@ TEST(Identification, SupportedDevices)
         {"AIRPLANE", "qj560_v1.00719kt", "G1.20", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IsSupportedDevice(QLatin1String(c.type), QLatin1String(c.hw), QLatin1String(c.fw)), c.supported)
+        EXPECT_EQ(IsSupportedDevice(QLatin1String(c.type), QLatin1String(c.hw), QLatin1String(c.fw)),
+                  c.supported)
             << c.type << " " << c.hw << " " << c.fw;
 }
 
@@ -168,7 +170,8 @@ TEST(Recorder, BatchesKeepRunningStatistics)
     EXPECT_EQ(s.rpmMax, 1000 + 7 * 15);
     EXPECT_FLOAT_EQ(s.voltageMin, 10.0f);
     // The second batch multiplies the truncated average back.
-    const auto second = ApplyRecorderBatch(reinterpret_cast<const uint8_t *>(bytes.constData()) + 192, 48, 16, s);
+    const auto second =
+        ApplyRecorderBatch(reinterpret_cast<const uint8_t *>(bytes.constData()) + 192, 48, 16, s);
     ASSERT_EQ(second.size(), 4);
     int64_t sum20 = int64_t(sum16 / 16) * 16;
     for (int k = 16; k < 20; ++k)

@@ -21,7 +21,8 @@ struct VirtualTime {
 };
 
 // The owner's side of a plain link: fields a test can set and read.
-class TestLinkContext : public LinkContext {
+class TestLinkContext : public LinkContext
+{
 public:
     bool boxSelected() const override { return selected && device_; }
     HidDevice *device() const override { return device_; }

@@ -6,9 +6,13 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-QByteArray hex(const Packet &p) { return QByteArray(reinterpret_cast<const char *>(p.data()), qsizetype(p.size())).toHex(' ').toUpper(); }
+QByteArray hex(const Packet &p)
+{
+    return QByteArray(reinterpret_cast<const char *>(p.data()), qsizetype(p.size())).toHex(' ').toUpper();
+}
 
 constexpr FrameBytes kEsc{0xA5, 0x5A};
 constexpr FrameBytes kCard{0xC3, 0x3C};
@@ -41,13 +45,18 @@ TEST(Packets, WorkedPacketsByteForByte)
         {"read settings, command form", BuildCommandPacket(kEsc, bcReadSettings), "A5 09 00 00 00 44 FA 5A"},
         {"read settings, mode FF", BuildModePacket(kEsc, bcReadSettings, 0xFF), "A5 09 01 00 00 FF 11 62 5A"},
         {"read settings, mode 1", BuildModePacket(kEsc, bcReadSettings, 1), "A5 09 01 00 00 01 C0 6C 5A"},
-        {"restore defaults, mode 0", BuildModePacket(kEsc, bcRestoreDefaults, 0), "A5 0A 01 00 00 00 33 92 5A"},
-        {"write block 2", BuildDataBlock(kEsc, bcWriteSettings, 2, data, 4), "A5 08 04 02 00 11 22 33 44 ED E6 5A"},
-        {"empty closing block 3", BuildDataBlock(kEsc, bcWriteSettings, 3, nullptr, 0), "A5 08 00 03 00 A3 D9 5A"},
+        {"restore defaults, mode 0", BuildModePacket(kEsc, bcRestoreDefaults, 0),
+         "A5 0A 01 00 00 00 33 92 5A"},
+        {"write block 2", BuildDataBlock(kEsc, bcWriteSettings, 2, data, 4),
+         "A5 08 04 02 00 11 22 33 44 ED E6 5A"},
+        {"empty closing block 3", BuildDataBlock(kEsc, bcWriteSettings, 3, nullptr, 0),
+         "A5 08 00 03 00 A3 D9 5A"},
         {"program box handshake", BuildShortPacket(kCard, bcHandshake), "C3 00 FF 3C"},
-        {"program box get information", BuildCommandPacket(kCard, bcGetInformation), "C3 07 00 00 00 47 8C 3C"},
+        {"program box get information", BuildCommandPacket(kCard, bcGetInformation),
+         "C3 07 00 00 00 47 8C 3C"},
         {"motor checker handshake", BuildShortPacket(kChecker, bcHandshake), "A6 00 FF 6A"},
-        {"motor checker read recorder", BuildCommandPacket(kChecker, bcReadRecorder), "A6 0E 00 00 00 BB 45 6A"},
+        {"motor checker read recorder", BuildCommandPacket(kChecker, bcReadRecorder),
+         "A6 0E 00 00 00 BB 45 6A"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(hex(c.packet), QByteArray(c.bytes)) << c.what;
@@ -82,11 +91,11 @@ TEST(Packets, FormOfEachCommand)
         uint8_t code;
         size_t length;
     } cases[] = {
-        {"AIRPLANE", bcReadSettings, 8},          {"AIRPLANE_PID", bcRestoreDefaults, 8},
-        {"AIRPLANE_V2", bcReadSettings, 9},       {"airplane", bcReadSettings, 9},
-        {"CAR_ESC", bcRestoreDefaults, 9},        {"CAR_ESC", bcGetInformation, 8},
-        {"CAR_ESC", bcReadRecorder, 8},           {"CAR_ESC", bcHandshake, 4},
-        {"CAR_ESC", bcDisconnect, 4},             {"AIRPLANE", bcNak, 4},
+        {"AIRPLANE", bcReadSettings, 8},    {"AIRPLANE_PID", bcRestoreDefaults, 8},
+        {"AIRPLANE_V2", bcReadSettings, 9}, {"airplane", bcReadSettings, 9},
+        {"CAR_ESC", bcRestoreDefaults, 9},  {"CAR_ESC", bcGetInformation, 8},
+        {"CAR_ESC", bcReadRecorder, 8},     {"CAR_ESC", bcHandshake, 4},
+        {"CAR_ESC", bcDisconnect, 4},       {"AIRPLANE", bcNak, 4},
     };
     PlainLinkRig rig;
     for (const auto &c : cases) {
@@ -120,15 +129,20 @@ TEST(Packets, ReceivedBlocksAreCheckedBeforeAnythingIsTaken)
     EXPECT_EQ(v.index, 7);
     EXPECT_EQ(v.data[15], 15);
 
-    EXPECT_EQ(ParseDataBlock(kEsc, bcGetInformation, good.data(), good.size()).status, DataBlockView::Malformed);
-    EXPECT_EQ(ParseDataBlock(kCard, bcReadSettings, good.data(), good.size()).status, DataBlockView::Malformed);
+    EXPECT_EQ(ParseDataBlock(kEsc, bcGetInformation, good.data(), good.size()).status,
+              DataBlockView::Malformed);
+    EXPECT_EQ(ParseDataBlock(kCard, bcReadSettings, good.data(), good.size()).status,
+              DataBlockView::Malformed);
     Packet badCrc = good;
     badCrc[21] ^= 1;
-    EXPECT_EQ(ParseDataBlock(kEsc, bcReadSettings, badCrc.data(), badCrc.size()).status, DataBlockView::Malformed);
+    EXPECT_EQ(ParseDataBlock(kEsc, bcReadSettings, badCrc.data(), badCrc.size()).status,
+              DataBlockView::Malformed);
     Packet badEnd = good;
     badEnd.back() = 0;
-    EXPECT_EQ(ParseDataBlock(kEsc, bcReadSettings, badEnd.data(), badEnd.size()).status, DataBlockView::Malformed);
-    EXPECT_EQ(ParseDataBlock(kEsc, bcReadSettings, good.data(), good.size() - 1).status, DataBlockView::Malformed);
+    EXPECT_EQ(ParseDataBlock(kEsc, bcReadSettings, badEnd.data(), badEnd.size()).status,
+              DataBlockView::Malformed);
+    EXPECT_EQ(ParseDataBlock(kEsc, bcReadSettings, good.data(), good.size() - 1).status,
+              DataBlockView::Malformed);
 
     // Twenty data bytes, framed and checked: refused as oversized, never taken.
     Packet big(28, 0x77);

@@ -10,7 +10,8 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QByteArray pattern(int n, int seed = 3)
 {
@@ -30,7 +31,10 @@ bool runUntil(WindowRig &rig, const std::function<bool()> &done, quint64 maxMs =
     return rig.time.pump.pumpUntil(done, rig.time.now() + maxMs);
 }
 
-int readErrorDialogs(const WindowRig &rig) { return int(rig.folder.dialogs.count("Read ESC Settings Error!")); }
+int readErrorDialogs(const WindowRig &rig)
+{
+    return int(rig.folder.dialogs.count("Read ESC Settings Error!"));
+}
 
 TEST(Identification, SupportedControllerIsReadAutomatically)
 {

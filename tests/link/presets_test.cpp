@@ -9,7 +9,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The pages show the image without asking for a newer program, every value control is
 // enabled and none shows a stand-in for a value it could not show.
@@ -59,8 +60,9 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
 
             w.ui->btnDefault->click();
             EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
-            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSettingsImage.data()), box.factoryImage.size()),
-                      box.factoryImage);
+            EXPECT_EQ(
+                QByteArray(reinterpret_cast<const char *>(w.FSettingsImage.data()), box.factoryImage.size()),
+                box.factoryImage);
             ExpectShownWhole(w, rig.folder, "restore");
             continue;
         }

@@ -12,7 +12,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 constexpr int kValues = 192, kLimits = 96, kDefaults = 32; // the generic family's image
 
@@ -58,7 +59,10 @@ struct SettingsRig : WindowRig {
         time.pump.pumpUntil([this] { return window->FSettingsRead && !window->FBusy; }, time.now() + 5000);
         ASSERT_TRUE(window->FSettingsRead);
     }
-    QComboBox *combo(int k) const { return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k)); }
+    QComboBox *combo(int k) const
+    {
+        return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
+    }
     bool idle() const { return !window->FBusy && window->isEnabled(); }
 };
 
@@ -130,7 +134,8 @@ TEST(SettingsRoad, ConnectSwitchSendsOneDisconnectAndIdentifiesAgain)
 
     w.ui->btnConnect->click();
     EXPECT_EQ(w.ui->btnConnect->text(), "Disconnect");
-    rig.time.pump.pumpUntil([&] { return w.FConnected && w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
+    rig.time.pump.pumpUntil([&] { return w.FConnected && w.FSettingsRead && !w.FBusy; },
+                            rig.time.now() + 5000);
     EXPECT_EQ(rig.box.stats.infoRequests, infoRequests + 1);
     EXPECT_EQ(rig.box.stats.disconnects, 1);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::On);
@@ -142,8 +147,14 @@ TEST(SettingsRoad, AWriteThatFailsHalfWayIsReportedAndReleasesTheWindow)
         const char *name;
         std::function<void(SimFaults &)> set;
     } faults[] = {
-        {"ack lost for good", [](SimFaults &f) { f.lostAckToHost = {2, -1}; }},
-        {"unplugged", [](SimFaults &f) { f.unplug = {2, 1}; }},
+        {"ack lost for good",
+         [](SimFaults &f) {
+             f.lostAckToHost = {2, -1};
+         }},
+        {"unplugged",
+         [](SimFaults &f) {
+             f.unplug = {2, 1};
+         }},
         {"NAK storm", [](SimFaults &f) { f.nakStorm = -1; }},
     };
     for (const Fault &fault : faults) {
@@ -197,7 +208,8 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST(SettingsRoad, ChangesTheProgramMakesNeverStartAProfileRead)
 {
@@ -212,9 +224,9 @@ TEST(SettingsRoad, ChangesTheProgramMakesNeverStartAProfileRead)
     const int reads = rig.box.stats.readRequests;
     ASSERT_GE(reads, 1);
 
-    w.ui->German1->trigger();              // a language change rebuilds the pages
-    w.ui->ESCSpeedController1->trigger();  // so does a device-kind switch
-    w.SettingsToControls();                // and a refill selects the profile again
+    w.ui->German1->trigger();             // a language change rebuilds the pages
+    w.ui->ESCSpeedController1->trigger(); // so does a device-kind switch
+    w.SettingsToControls();               // and a refill selects the profile again
     EXPECT_EQ(rig.box.stats.readRequests, reads);
     EXPECT_TRUE(rig.idle());
 }

@@ -13,7 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Counts a transport's device-change notices.
 struct ChangeCount {

@@ -7,9 +7,11 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class HelpPanelTest : public ::testing::Test, public PagesWindow {
+class HelpPanelTest : public ::testing::Test, public PagesWindow
+{
 protected:
     void SetUp() override
     {
@@ -48,12 +50,12 @@ TEST_F(HelpPanelTest, HelpPartsByKind)
         int pictures;
         bool page;
     } cases[] = {
-        {"Set the brake force", "Set the brake force", 0, false},  // no ";;": plain text, file or not
+        {"Set the brake force", "Set the brake force", 0, false}, // no ";;": plain text, file or not
         {"brake.png;;", nullptr, 1, false},
         {"brake.png;;brake.png;;", nullptr, 2, false},
         {"manual_[H].html;;", nullptr, 0, true},
         {"notes.txt;;", "first\r\nsecond\r\n", 0, false},
-        {"BRAKE.PNG;;", "not a picture\r\nsecond line\r\n", 0, false},  // the extension match is exact
+        {"BRAKE.PNG;;", "not a picture\r\nsecond line\r\n", 0, false}, // the extension match is exact
         {"Intro ;;brake.png;;", "Intro ", 1, false},                   // a part naming no file is text
         {"", nullptr, 0, false},
     };
@@ -67,8 +69,9 @@ TEST_F(HelpPanelTest, HelpPartsByKind)
         if (c.page) {
             EXPECT_EQ(w->ui->web->source().fileName(), "manual_A1B2.html");
         }
-        const QRect area = c.pictures ? QRect(14, 3, w->ui->Panel2->width() - 17, w->ui->Panel2->height() - 7)
-                                      : QRect(20, 8, w->ui->Panel2->width() - 20, w->ui->Panel2->height() - 16);
+        const QRect area = c.pictures
+                               ? QRect(14, 3, w->ui->Panel2->width() - 17, w->ui->Panel2->height() - 7)
+                               : QRect(20, 8, w->ui->Panel2->width() - 20, w->ui->Panel2->height() - 16);
         EXPECT_EQ(panel()->geometry(), area) << c.help;
     }
     EXPECT_EQ(w->findChildren<QWidget *>("helpLayout").size(), 1);

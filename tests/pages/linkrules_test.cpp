@@ -6,7 +6,8 @@
 #include <QComboBox>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Parameters (index: options, rules "trigger,action,target,value"):
 // 0: A|B|C   option 1 hides 4, option 0 disables 3, option 2 forces 2 to option 1
@@ -15,16 +16,18 @@ namespace {
 // 3: 10|20|Custom, a number with its spin box
 // 4: K|L|M   a three-field entry ends its rules: 5 is never forced by it
 // 5: S|T
-const char *kRulesModel = "[RULES]\r\ndemo=1\r\ntab=1\r\nitem=6\r\ntab1_ename=Rules\r\ntab1_group=0,1,2,3,4,5\r\n"
-                          "item1_mode=0\r\nitem1_ename=zero\r\nitem1_evalue=A|B|C\r\nitem1_link=1,0,4,0|0,1,3,0|2,2,2,1\r\n"
-                          "item2_mode=0\r\nitem2_ename=one\r\nitem2_evalue=X|Y\r\nitem2_link=1,0,1,0\r\n"
-                          "item3_mode=0\r\nitem3_ename=two\r\nitem3_evalue=P|Q|R\r\nitem3_link=1,2,5,1\r\n"
-                          "item4_ename=three\r\nitem4_evalue=10|20|Custom\r\nitem4_mode=1\r\n"
-                          "item4_mincustom=0\r\nitem4_maxcustom=100\r\n"
-                          "item5_mode=0\r\nitem5_ename=four\r\nitem5_evalue=K|L|M\r\nitem5_link=2,0,5|0,2,5,1\r\n"
-                          "item6_mode=0\r\nitem6_ename=five\r\nitem6_evalue=S|T\r\n";
+const char *kRulesModel =
+    "[RULES]\r\ndemo=1\r\ntab=1\r\nitem=6\r\ntab1_ename=Rules\r\ntab1_group=0,1,2,3,4,5\r\n"
+    "item1_mode=0\r\nitem1_ename=zero\r\nitem1_evalue=A|B|C\r\nitem1_link=1,0,4,0|0,1,3,0|2,2,2,1\r\n"
+    "item2_mode=0\r\nitem2_ename=one\r\nitem2_evalue=X|Y\r\nitem2_link=1,0,1,0\r\n"
+    "item3_mode=0\r\nitem3_ename=two\r\nitem3_evalue=P|Q|R\r\nitem3_link=1,2,5,1\r\n"
+    "item4_ename=three\r\nitem4_evalue=10|20|Custom\r\nitem4_mode=1\r\n"
+    "item4_mincustom=0\r\nitem4_maxcustom=100\r\n"
+    "item5_mode=0\r\nitem5_ename=four\r\nitem5_evalue=K|L|M\r\nitem5_link=2,0,5|0,2,5,1\r\n"
+    "item6_mode=0\r\nitem6_ename=five\r\nitem6_evalue=S|T\r\n";
 
-class LinkRulesTest : public ::testing::Test, public PagesWindow {
+class LinkRulesTest : public ::testing::Test, public PagesWindow
+{
 protected:
     void SetUp() override
     {
@@ -55,9 +58,9 @@ TEST_F(LinkRulesTest, HideDisableAndForceFollowTheTrigger)
         bool fourVisible, threeEnabled;
         int twoShows, fiveShows; // -1: left as it was (0)
     } cases[] = {
-        {1, false, true, 0, 0},  // hide 4
-        {0, true, false, 0, 0},  // disable 3
-        {2, true, true, 1, 1},   // force 2 to Q, whose own rule forces 5 to T (cascade)
+        {1, false, true, 0, 0}, // hide 4
+        {0, true, false, 0, 0}, // disable 3
+        {2, true, true, 1, 1},  // force 2 to Q, whose own rule forces 5 to T (cascade)
         {1, false, true, 0, 0},
     };
     for (const auto &c : cases) {

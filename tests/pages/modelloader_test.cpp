@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 IniFile iniOf(const QString &text)
 {
@@ -73,8 +74,9 @@ TEST(ModelLoader, KeysOfOneSectionOnly)
 
 TEST(ModelLoader, DefaultsAndCounts)
 {
-    const IniFile ini = iniOf("[A]\ntab=0x2\nitem=4\nitem1_mode=9\nitem2_mode=8\nitem3_mode=11\nsite_enabled=true\n"
-                              "[B]\nitem=12\nsite_enabled=1\ntab=2\ntab2_group=3,4\n");
+    const IniFile ini =
+        iniOf("[A]\ntab=0x2\nitem=4\nitem1_mode=9\nitem2_mode=8\nitem3_mode=11\nsite_enabled=true\n"
+              "[B]\nitem=12\nsite_enabled=1\ntab=2\ntab2_group=3,4\n");
     const VERSION a = load(ini, "A");
     EXPECT_EQ(a.tab, 2);
     EXPECT_EQ(a.max, 4);
@@ -117,7 +119,8 @@ TEST(ModelLoader, EveryTextSlotHasItsKey)
     EXPECT_EQ(&(m.items[1].*ITEM::slotMember(13)), &m.items[1]._max);
 }
 
-class BrokenModels : public ::testing::Test {
+class BrokenModels : public ::testing::Test
+{
 protected:
     IniFile ini{QStringLiteral(QUENDRAL_FIXTURES_DIR "/pages/broken.ini")};
 };
@@ -167,9 +170,9 @@ TEST_F(BrokenModels, ForcedValuesNeverGoRoundInACycle)
     QStringList problems;
     const VERSION m = load(ini, "ForceCycle", &problems);
     EXPECT_EQ(m.items[0]._link, "1,2,1,0|0,0,4,0");
-    EXPECT_EQ(m.items[1]._link, ""); // 1 forces 0 back: the rule closing the cycle goes
-    EXPECT_EQ(m.items[2]._link, ""); // 2 forces itself
-    EXPECT_EQ(m.items[3]._link, "0,1,4,0"); // disabling in a cycle switches no values
+    EXPECT_EQ(m.items[1]._link, "");            // 1 forces 0 back: the rule closing the cycle goes
+    EXPECT_EQ(m.items[2]._link, "");            // 2 forces itself
+    EXPECT_EQ(m.items[3]._link, "0,1,4,0");     // disabling in a cycle switches no values
     EXPECT_EQ(m.items[4]._link, "0,1,3,0|1,0"); // not whole numbers: left out; too short: kept, said
     EXPECT_EQ(problems.size(), 4) << problems.join('\n').toStdString();
 }

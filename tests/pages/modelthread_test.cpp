@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class ModelThreadTest : public ::testing::Test, public PagesWindow {
+class ModelThreadTest : public ::testing::Test, public PagesWindow
+{
 protected:
     void identify(const char *type, const char *hardware, const char *firmware)
     {
@@ -32,7 +34,8 @@ TEST_F(ModelThreadTest, TheGuiThreadTakesTheModelOver)
     EXPECT_EQ(w->FVersion.tab, 6);
     EXPECT_EQ(w->FVersion.item, 2);
     EXPECT_NE(w->NavigationItem(1)->image()->pixmap().cacheKey(), before); // its icon, set on this thread
-    EXPECT_TRUE(log().join('\n').contains("lang.ini [THREAD]: \"tab\" is 8")) << log().join('\n').toStdString();
+    EXPECT_TRUE(log().join('\n').contains("lang.ini [THREAD]: \"tab\" is 8"))
+        << log().join('\n').toStdString();
     EXPECT_TRUE(w->FPageThread->isFinished());
 }
 

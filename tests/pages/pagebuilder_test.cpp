@@ -12,9 +12,12 @@
 #include <QSlider>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class PageBuilderTest : public ::testing::Test, public PagesWindow {};
+class PageBuilderTest : public ::testing::Test, public PagesWindow
+{
+};
 
 TEST_F(PageBuilderTest, RowsStandAtTheirPositions)
 {
@@ -174,7 +177,8 @@ TEST_F(PageBuilderTest, BuildingAgainLeavesOneControlOfEachName)
     showDemo("LAYOUT");
     w->BuildParameterPages();
     showDemo("LAYOUT");
-    for (const char *name : {"tabLayout2", "tabLayout7", "cbItem0", "lItem3", "eItem10", "cbMode", "eName", "lMode"})
+    for (const char *name :
+         {"tabLayout2", "tabLayout7", "cbItem0", "lItem3", "eItem10", "cbMode", "eName", "lMode"})
         EXPECT_EQ(w->findChildren<QWidget *>(name).size(), 1) << name;
     for (int n = 2; n <= 7; ++n) {
         auto *layout = control<QWidget>(QString("tabLayout%1").arg(n));
@@ -246,8 +250,10 @@ TEST_F(PageBuilderTest, RowsThatCannotBeBuiltAsWrittenAreReportedAndBuiltSound)
     EXPECT_EQ(control<QLineEdit>("eItem1")->text(), QString(256, '0'));
     EXPECT_TRUE(control<QComboBox>("cbItem2")); // the rows after them are built
     const QString log = this->log().join('\n');
-    EXPECT_TRUE(log.contains("Parameter 0: the option list 'slow|fast' is not made of numbers")) << log.toStdString();
-    EXPECT_TRUE(log.contains("Parameter 1: its curve needs the RPM option of parameter -1")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Parameter 0: the option list 'slow|fast' is not made of numbers"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("Parameter 1: its curve needs the RPM option of parameter -1"))
+        << log.toStdString();
 }
 
 TEST_F(PageBuilderTest, FocusPointsTheCalloutAndShowsHelp)

@@ -1,11 +1,12 @@
-#include "fakecontrols.h"
 #include "app/utils.h"
+#include "fakecontrols.h"
 #include "pages/pagecodec.h"
 
-#include <gtest/gtest.h>
 #include <array>
+#include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using Image = std::array<uint8_t, kImageSize>;
 
@@ -14,7 +15,10 @@ const TSettingsLayout kCar{48, 688, 64, 1376, 1424, 16};
 const TSettingsLayout kV4{48, 96, 64, 96, 144, 16};
 const TSettingsLayout kGeneric{176, 64, 192, 0, 96, 32};
 
-QStringList entries(const char *list) { return QString::fromUtf8(list).split('|', Qt::SkipEmptyParts); }
+QStringList entries(const char *list)
+{
+    return QString::fromUtf8(list).split('|', Qt::SkipEmptyParts);
+}
 
 TEST(ComboRule, TrimsMarksEnablesAndSelects)
 {
@@ -29,14 +33,14 @@ TEST(ComboRule, TrimsMarksEnablesAndSelects)
         bool tooOld, standIn;
     } cases[] = {
         {"A|B|C|D", 1, true, 2, 0, "A|B(*)|C", true, 0, false, false},
-        {"A|B|C|D", 0, true, 0, 0, "A(*)", false, 0, false, false},       // only the first option: locked
+        {"A|B|C|D", 0, true, 0, 0, "A(*)", false, 0, false, false}, // only the first option: locked
         {"A|B|C", 0, true, 2, 2, "A(*)|B|C", true, 2, false, false},
-        {"A|B|C", 0, true, 3, 1, "A|B|C", true, 1, true, false},          // the list is one entry short
-        {"A|B|C", 0, true, 2, 3, "A|B|C", true, 0, true, true},           // a value beyond the list
+        {"A|B|C", 0, true, 3, 1, "A|B|C", true, 1, true, false}, // the list is one entry short
+        {"A|B|C", 0, true, 2, 3, "A|B|C", true, 0, true, true},  // a value beyond the list
         {"A(*)|B(*) x|C", 2, true, 2, 1, "A|B(*) x|C(*)", true, 1, false, false},
-        {"A|B|C", 1, false, 2, 7, "A|B(*)|C", false, 1, false, true},     // beyond the device's items
-        {"A|B|C", 5, false, 2, 7, "A|B|C", false, 2, false, true},        // default outside too: last entry
-        {"A|B", 0, true, 1, -1, "A(*)|B", true, 0, false, true},          // a stored value below the offset
+        {"A|B|C", 1, false, 2, 7, "A|B(*)|C", false, 1, false, true}, // beyond the device's items
+        {"A|B|C", 5, false, 2, 7, "A|B|C", false, 2, false, true},    // default outside too: last entry
+        {"A|B", 0, true, 1, -1, "A(*)|B", true, 0, false, true},      // a stored value below the offset
         {"", 0, true, 0, 0, "", false, -1, true, true},
     };
     for (const auto &c : cases) {
@@ -98,19 +102,24 @@ Image patterned(uint8_t seed)
 TEST(ImageToControls, CarCurvesTablesAndComboOffsets)
 {
     // Two curves and one table, counted in item order; a combo stored with offset 1.
-    const VERSION m = modelOf({{imCurveGraph, "0"}, {imTableBars, "0"}, {imCurveBars, "0"}, {imCombo, "1"},
-                               {imTrackBar, "0"}, {imComboTenths, "2"}, {imComboChart, "0"}});
+    const VERSION m = modelOf({{imCurveGraph, "0"},
+                               {imTableBars, "0"},
+                               {imCurveBars, "0"},
+                               {imCombo, "1"},
+                               {imTrackBar, "0"},
+                               {imComboTenths, "2"},
+                               {imComboChart, "0"}});
     Image img = patterned(3);
     img[1376] = 0;
     img[1377] = uint8_t(m.item);
     for (int k = 0; k < m.item; ++k) {
-        img[1424 + k] = 3;       // four options
+        img[1424 + k] = 3; // four options
         img[64 + k] = uint8_t(k % 4);
         img[16 + k] = 1;
     }
-    img[64 + 3] = 3;    // option 2 with offset 1
-    img[64 + 5] = 4;    // option 2 with offset 2
-    img[64 + 4] = 77;   // track position
+    img[64 + 3] = 3;  // option 2 with offset 1
+    img[64 + 5] = 4;  // option 2 with offset 2
+    img[64 + 4] = 77; // track position
     FakeControls f = controlsFor(m, 4);
     ASSERT_FALSE(ImageToControls(img, kCar, TSettingsFamily::CarWithProfiles, "CAR_ESC", m, f));
     EXPECT_EQ(f.texts[0], BytesToHex(img.data() + 608, 128));
@@ -221,13 +230,16 @@ TEST(ProfileRow, NamesReadAndWrittenByFamily)
         QByteArray written;
     } cases[] = {
         {TSettingsFamily::V4Series, kV4, "Veltrion V4    ", "Profile1", "Profile1", "Profile1       "},
-        {TSettingsFamily::V4Series, kV4, "Fast", "Fast", "Fast", QByteArray("Fast\0\0\0\0\0\0\0\0\0\0\0", 15)},
+        {TSettingsFamily::V4Series, kV4, "Fast", "Fast", "Fast",
+         QByteArray("Fast\0\0\0\0\0\0\0\0\0\0\0", 15)},
         {TSettingsFamily::CarWithProfiles, kCar, "Old", "Old", "  Race  ", "Race           "},
         {TSettingsFamily::Generic, kGeneric, "Old", "Old", "  Race  ", "  Race         "},
-        {TSettingsFamily::CarWithProfiles, kCar, "Caf\xe9", QString::fromUtf8("Café"), QString::fromUtf8("Café"),
-         QByteArray("Caf\xe9\0\0\0\0\0\0\0\0\0\0\0", 15)},
+        {TSettingsFamily::CarWithProfiles, kCar, "Caf\xe9", QString::fromUtf8("Café"),
+         QString::fromUtf8("Café"), QByteArray("Caf\xe9\0\0\0\0\0\0\0\0\0\0\0", 15)},
         {TSettingsFamily::CarWithProfiles, kCar, "x", "x", QString::fromUtf8("Crème brûlée"),
-         QByteArray("Cr\xe8me br\xfbl\xe9" "e   ", 15)},
+         QByteArray("Cr\xe8me br\xfbl\xe9"
+                    "e   ",
+                    15)},
         {TSettingsFamily::Generic, kGeneric, "x", "x", QString::fromUtf8("A€"), "A?             "},
         {TSettingsFamily::Generic, kGeneric, "x", "x", "Sixteen chars!!!", "Sixteen chars!!"},
     };
@@ -235,7 +247,8 @@ TEST(ProfileRow, NamesReadAndWrittenByFamily)
         Image img = withName(c.layout, c.stored);
         FakeControls f;
         f.nameExists = true;
-        ImageToControls(img, c.layout, c.family, c.family == TSettingsFamily::V4Series ? "Veltrion_V4" : "CAR_ESC", m, f);
+        ImageToControls(img, c.layout, c.family,
+                        c.family == TSettingsFamily::V4Series ? "Veltrion_V4" : "CAR_ESC", m, f);
         EXPECT_EQ(f.nameText, c.shown) << c.stored.constData();
         EXPECT_EQ(f.nameEnabled, c.family != TSettingsFamily::Generic);
         f.nameText = c.typed;
@@ -252,17 +265,17 @@ TEST(GenericFamily, CustomValuesInTenthsAndWholeNumbers)
     VERSION m = modelOf({{imComboTenths, "0"}, {imComboInt, "0"}});
     m.site._enabled = true;
     Image img{};
-    img[0] = 1;                     // two profiles
+    img[0] = 1; // two profiles
     img[1] = 2;
-    img[96] = img[97] = 3;          // four options each
+    img[96] = img[97] = 3; // four options each
     img[192] = 1;
-    img[193] = 3;                   // item 1 on its custom entry
-    img[208] = 0x00, img[209] = 0xE7;  // 23.1
-    img[112] = 0x00, img[113] = 0x05;  // minimum 0.5
-    img[144] = 0x00, img[145] = 0xFA;  // maximum 25.0
-    img[210] = 0x01, img[211] = 0x2C;  // 300
-    img[114] = 0x00, img[115] = 0x64;  // 100
-    img[146] = 0x07, img[147] = 0xD0;  // 2000
+    img[193] = 3;                     // item 1 on its custom entry
+    img[208] = 0x00, img[209] = 0xE7; // 23.1
+    img[112] = 0x00, img[113] = 0x05; // minimum 0.5
+    img[144] = 0x00, img[145] = 0xFA; // maximum 25.0
+    img[210] = 0x01, img[211] = 0x2C; // 300
+    img[114] = 0x00, img[115] = 0x64; // 100
+    img[146] = 0x07, img[147] = 0xD0; // 2000
     FakeControls f = controlsFor(m, 4);
     f.addCombo(kModeCombo, {"Mode 1", "Mode 2"});
     f.nameExists = true;
@@ -307,8 +320,8 @@ TEST(GenericFamily, ACustomValueOutsideItsLimitsIsKept)
     Image img{};
     img[1] = 1;
     img[96] = 1;
-    img[192] = 1;                    // custom entry of two
-    img[208] = 0x0B, img[209] = 0xB8; // 3000, above the maximum
+    img[192] = 1;                             // custom entry of two
+    img[208] = 0x0B, img[209] = 0xB8;         // 3000, above the maximum
     img[146 - 2] = 0x03, img[147 - 2] = 0xE8; // maximum 1000
     FakeControls f = controlsFor(m, 2);
     ImageToControls(img, kGeneric, TSettingsFamily::Generic, "AIRPLANE_ESC", m, f);
@@ -338,15 +351,15 @@ TEST(WriteBack, AComboWithoutAShownValueKeepsItsByte)
         const VERSION m = modelOf({{imCombo, c.min}, {imCombo, c.min}, {imCombo, c.min}});
         Image img = patterned(11);
         FakeControls f = controlsFor(m, 3);
-        f.combos[0].index = -1;            // no selection at all
-        f.combos[1].entries.clear();       // an empty option list
+        f.combos[0].index = -1;      // no selection at all
+        f.combos[1].entries.clear(); // an empty option list
         f.combos[1].index = -1;
-        f.combos[2].index = 1;             // shows a stand-in for a value it could not show
+        f.combos[2].index = 1; // shows a stand-in for a value it could not show
         f.combos[2].standIn = 1;
         Image back = img;
         ControlsToImage(back, c.layout, c.family, c.type, m, f);
         EXPECT_TRUE(back == img) << c.type;
-        f.combos[2].index = 2;             // chosen by the user: written
+        f.combos[2].index = 2; // chosen by the user: written
         ControlsToImage(back, c.layout, c.family, c.type, m, f);
         EXPECT_EQ(back[c.layout.valueStart + 2], QString(c.min).toInt() + 2) << c.type;
     }
@@ -354,8 +367,14 @@ TEST(WriteBack, AComboWithoutAShownValueKeepsItsByte)
 
 TEST(AirplaneFamily, FixedMapAndHiddenItem)
 {
-    const VERSION m = modelOf({{imCombo, "0"}, {imCombo, "0"}, {imHidden, "0"}, {imCombo, "0"}, {imCombo, "0"},
-                               {imCombo, "0"}, {imCombo, "0"}, {imCombo, "0"}});
+    const VERSION m = modelOf({{imCombo, "0"},
+                               {imCombo, "0"},
+                               {imHidden, "0"},
+                               {imCombo, "0"},
+                               {imCombo, "0"},
+                               {imCombo, "0"},
+                               {imCombo, "0"},
+                               {imCombo, "0"}});
     Image img = patterned(5);
     const int values[] = {2, 1, 0, 3, 2, 0, 1, 1};
     for (int i = 0; i < 8; ++i)

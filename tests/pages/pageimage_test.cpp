@@ -14,7 +14,8 @@
 #include <map>
 #include <random>
 
-namespace {
+namespace
+{
 
 using Image = std::array<uint8_t, 32768>;
 
@@ -78,7 +79,8 @@ Image deviceImage(const VERSION &m, const Sample &s, unsigned seed, std::map<int
             TrackSetup t;
             QString error;
             TrackSetupOf(it, options, &t, &error);
-            img[L.valueStart + i] = uint8_t(int(t.minimum) + int(rng() % unsigned(t.maximum - t.minimum + 1)));
+            img[L.valueStart + i] =
+                uint8_t(int(t.minimum) + int(rng() % unsigned(t.maximum - t.minimum + 1)));
             continue;
         }
         if (!ModeHasCombo(mode) || options.isEmpty())
@@ -92,10 +94,13 @@ Image deviceImage(const VERSION &m, const Sample &s, unsigned seed, std::map<int
         const int mi = offset ? offsetOf(it) : 0;
         img[L.limitStart + i] = uint8_t(n - 1);
         img[L.valueStart + i] = uint8_t(index + mi);
-        img[L.defaultStart + i] = uint8_t(def + (s.family == TSettingsFamily::CarWithProfiles && !ModeHasSpin(mode) ? mi : 0));
+        img[L.defaultStart + i] =
+            uint8_t(def + (s.family == TSettingsFamily::CarWithProfiles && !ModeHasSpin(mode) ? mi : 0));
         if (s.family == TSettingsFamily::Generic && ModeHasSpin(mode)) {
-            const int low = int(rng() % 100), high = low + 50 + int(rng() % 1000), value = low + int(rng() % 50);
-            for (const auto &[at, v] : {std::pair{L.limitStart + 16, low}, {L.limitStart + 48, high}, {L.valueStart + 16, value}}) {
+            const int low = int(rng() % 100), high = low + 50 + int(rng() % 1000),
+                      value = low + int(rng() % 50);
+            for (const auto &[at, v] :
+                 {std::pair{L.limitStart + 16, low}, {L.limitStart + 48, high}, {L.valueStart + 16, value}}) {
                 img[at + 2 * i] = uint8_t(v >> 8);
                 img[at + 2 * i + 1] = uint8_t(v);
             }
@@ -111,7 +116,8 @@ Image deviceImage(const VERSION &m, const Sample &s, unsigned seed, std::map<int
     return img;
 }
 
-class PageImageTest : public ::testing::Test, public PagesWindow {
+class PageImageTest : public ::testing::Test, public PagesWindow
+{
 protected:
     void identify(const Sample &s)
     {
@@ -170,9 +176,10 @@ TEST_F(PageImageTest, SampleModelsFitTheirFamilysImage)
         std::map<int, QString> owner;
         auto bind = [&](int from, int count, const QString &what) {
             for (int b = from; b < from + count; ++b) {
-                EXPECT_TRUE(b >= L.blockStart && b < L.blockStart + L.blockLength) << what.toStdString() << " byte " << b;
-                EXPECT_FALSE(owner.count(b)) << what.toStdString() << " shares byte " << b << " with "
-                                             << owner[b].toStdString();
+                EXPECT_TRUE(b >= L.blockStart && b < L.blockStart + L.blockLength)
+                    << what.toStdString() << " byte " << b;
+                EXPECT_FALSE(owner.count(b))
+                    << what.toStdString() << " shares byte " << b << " with " << owner[b].toStdString();
                 owner[b] = what;
             }
         };
@@ -250,9 +257,9 @@ TEST_F(PageImageTest, ADeviceNewerThanTheModelDisablesWriting)
         int at;
         int value;
     } cases[] = {
-        {1377, 21},        // more items than the model knows (max 20)
-        {64 + 1, 6},       // battery cells: an option past the list of six
-        {1424 + 1, 6},     // a highest option the list does not hold
+        {1377, 21},    // more items than the model knows (max 20)
+        {64 + 1, 6},   // battery cells: an option past the list of six
+        {1424 + 1, 6}, // a highest option the list does not hold
     };
     for (const auto &c : cases) {
         identify(kSamples[3]);
@@ -279,8 +286,8 @@ TEST_F(PageImageTest, PagesWithoutSettingsShowDefaultsAndStayUnwritable)
     w->BuildParameterPages();
     EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
     EXPECT_TRUE(folder.dialogs.isEmpty());
-    EXPECT_EQ(control<QComboBox>("cbItem2")->currentIndex(), 0);      // model default, not 0x55
-    EXPECT_EQ(control<QComboBox>("cbItem1")->count(), 11);            // the range list, untrimmed
+    EXPECT_EQ(control<QComboBox>("cbItem2")->currentIndex(), 0); // model default, not 0x55
+    EXPECT_EQ(control<QComboBox>("cbItem1")->count(), 11);       // the range list, untrimmed
     EXPECT_EQ(control<QComboBox>("cbItem1")->itemText(10), "100.0");
     EXPECT_TRUE(control<QWidget>("tabLayout2")->isHidden());
 }

@@ -7,7 +7,8 @@
 #include <QFile>
 #include <memory>
 
-class PagesWindow {
+class PagesWindow
+{
 public:
     PagesWindow()
     {

@@ -7,7 +7,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(ProfileName, FifteenCharactersAtMost)
 {
@@ -21,10 +22,10 @@ TEST(ProfileName, FifteenCharactersAtMost)
         const char *typed;
         const char *after;
     } cases[] = {
-        {Qt::Key_Left, "", "ABCDEFGHIJKLMNO"},      // moving the cursor keeps the name
+        {Qt::Key_Left, "", "ABCDEFGHIJKLMNO"}, // moving the cursor keeps the name
         {Qt::Key_Shift, "", "ABCDEFGHIJKLMNO"},
-        {Qt::Key_Z, "Z", "ABCDEFGHIJKLMNZ"},        // a typed character replaces the 15th
-        {Qt::Key_Backspace, "", "ABCDEFGHIJKLMN"},  // deleting still deletes one
+        {Qt::Key_Z, "Z", "ABCDEFGHIJKLMNZ"},       // a typed character replaces the 15th
+        {Qt::Key_Backspace, "", "ABCDEFGHIJKLMN"}, // deleting still deletes one
     };
     for (const auto &c : cases) {
         name->setText("ABCDEFGHIJKLMNO");

@@ -3,7 +3,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(VirtualEventPump, RunsCallbacksInTimeOrderAndStopsAtTheCondition)
 {

@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 IniFile parsed(const char *text)
 {
@@ -40,13 +41,12 @@ TEST(IniFile, ReadsValuesByKind)
         const char *section, *key;
         QString expected;
     } texts[] = {
-        {"common", "title", "Hello"},   // names match without regard to case
-        {"COMMON", "TITLE", "Hello"},
-        {"common", "empty", ""},        // present but empty is not the default
-        {"common", "missing", "<def>"}, // missing key
-        {"nosuch", "title", "<def>"},   // missing section
-        {"common", "list", "a,b;c"},    // commas and semicolons stay in the value
-        {"common", "dup", "first"},     // the first of duplicate keys wins
+        {"common", "title", "Hello"},                            // names match without regard to case
+        {"COMMON", "TITLE", "Hello"},   {"common", "empty", ""}, // present but empty is not the default
+        {"common", "missing", "<def>"},                          // missing key
+        {"nosuch", "title", "<def>"},                            // missing section
+        {"common", "list", "a,b;c"},                             // commas and semicolons stay in the value
+        {"common", "dup", "first"},                              // the first of duplicate keys wins
     };
     for (const auto &t : texts)
         EXPECT_EQ(ini.readString(t.section, t.key, "<def>"), t.expected) << t.section << "/" << t.key;
@@ -54,14 +54,15 @@ TEST(IniFile, ReadsValuesByKind)
     struct {
         const char *key;
         int expected;
-    } ints[] = {{"hex", 16}, {"dollar", 255}, {"neg", -12}, {"word", 7}, {"empty", 7}, {"float", 7}, {"missing", 7}};
+    } ints[] = {{"hex", 16},  {"dollar", 255}, {"neg", -12},  {"word", 7},
+                {"empty", 7}, {"float", 7},    {"missing", 7}};
     for (const auto &t : ints)
         EXPECT_EQ(ini.readInteger("common", t.key, 7), t.expected) << t.key;
 
     struct {
         const char *key;
         bool def, expected;
-    } bools[] = {{"one", false, true}, {"two", false, true}, {"zero", true, false},
+    } bools[] = {{"one", false, true},   {"two", false, true}, {"zero", true, false},
                  {"word", false, false}, {"word", true, true}, {"missing", true, true}};
     for (const auto &t : bools)
         EXPECT_EQ(ini.readBool("common", t.key, t.def), t.expected) << t.key;

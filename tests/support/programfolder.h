@@ -13,7 +13,8 @@
 #include <QUrl>
 #include <functional>
 
-class ProgramFolder {
+class ProgramFolder
+{
 public:
     // Copies data/ and the generated settings databases into a fresh folder and makes it
     // the program folder.
@@ -23,8 +24,8 @@ public:
         QDir(m_dir.filePath(QStringLiteral("db"))).removeRecursively(); // sources, not shipped
         // The settings databases the build generated beside the program.
         const QDir bin(QStringLiteral(QUENDRAL_BIN_DIR));
-        for (const QString &name :
-             bin.entryList({QStringLiteral("*_settings.db3"), QStringLiteral("*_version_control.ini")}, QDir::Files))
+        for (const QString &name : bin.entryList(
+                 {QStringLiteral("*_settings.db3"), QStringLiteral("*_version_control.ini")}, QDir::Files))
             QFile::copy(bin.filePath(name), m_dir.filePath(name));
         TfrmInterface::SetProgramFolder(m_dir.path());
         SetModalRunner([this](QDialog *d) {
@@ -59,8 +60,8 @@ public:
     }
     void remove(const QString &name) const { QFile::remove(path(name)); }
 
-    QStringList dialogs;  // label texts of every modal dialog shown
-    QList<QUrl> opened;   // what was handed to the desktop
+    QStringList dialogs; // label texts of every modal dialog shown
+    QList<QUrl> opened;  // what was handed to the desktop
 
 private:
     static void copyTree(const QString &from, const QString &to)
