@@ -7,8 +7,11 @@
 #include "pages/rowvalues.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineSeries>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +52,24 @@ std::unique_ptr<QDialog> bare()
     return w;
 }
 
+// What Qt itself needs for a chart of two lines: the floor under the RPM chart.
+std::unique_ptr<QDialog> bareChart()
+{
+    auto w = std::make_unique<QDialog>();
+    w->setFixedSize(732, 450);
+    auto *chart = new QChart;
+    for (int k = 1; k <= 2; ++k) {
+        auto *s = new QLineSeries;
+        s->append(0, 0);
+        s->append(100, 1000 * k);
+        chart->addSeries(s);
+    }
+    chart->createDefaultAxes();
+    auto *view = new QChartView(chart, w.get());
+    view->setGeometry(3, 29, 726, 390);
+    return w;
+}
+
 std::unique_ptr<QDialog> graph()
 {
     auto w = std::make_unique<TfrmGraph>(nullptr);
@@ -73,7 +94,8 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         std::function<std::unique_ptr<QDialog>()> create;
-    } windows[] = {{"bare dialog", bare}, {"curve editor", graph}, {"RPM chart", chart}};
+    } windows[] = {
+        {"bare dialog", bare}, {"curve editor", graph}, {"RPM chart", chart}, {"bare chart", bareChart}};
     std::vector<double> first;
     for (const auto &w : windows)
         first.push_back(timeToShown(w.create));
@@ -87,7 +109,8 @@ int main(int argc, char **argv)
     for (size_t k = 0; k < std::size(windows); ++k) {
         const double m = median(times[k]);
         std::printf("%-14s %10.2f %10.2f %8.2f%s\n", windows[k].name, first[k], m, m / base,
-                    k > 0 && m / base > 2.0 ? "  (goal <= 2)" : "");
+                    k > 0 && k < 3 && m / base > 2.0 ? "  (goal <= 2)" : "");
     }
+    std::printf("RPM chart against the bare chart: %.2f\n", median(times[2]) / median(times[3]));
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "ui_frmgraph.h"
 
 #include <QEnterEvent>
-#include <QGraphicsDropShadowEffect>
+#include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,11 +12,13 @@ TfrmGraph::TfrmGraph(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmGraph)
 {
     ui->setupUi(this);
     setFixedSize(730, 450);
-    auto *shadow = new QGraphicsDropShadowEffect(ui->Panel2);
-    shadow->setOffset(3 * 0.7071, 3 * 0.7071);
-    shadow->setBlurRadius(6);
-    shadow->setColor(QColor(0, 0, 0, 204));
-    ui->Panel2->setGraphicsEffect(shadow);
+    // A plain shadow behind the plot: a blurred graphics effect costs more than the whole
+    // window to show.
+    auto *shadow = new QFrame(ui->GroupBox1);
+    shadow->setGeometry(ui->Panel2->geometry().translated(2, 2));
+    shadow->setAutoFillBackground(true);
+    shadow->setPalette(QPalette(QColor(90, 90, 90)));
+    shadow->stackUnder(ui->Panel2);
     ui->PlotGrid1->setAutoFillBackground(true);
     ui->PlotGrid1->setPalette(QPalette(Qt::white));
     ui->PlotGrid1->installEventFilter(this);
@@ -127,16 +129,16 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
     const int w = ui->PlotGrid1->width();
     const int h = ui->PlotGrid1->height();
     // The grid: fine lines every 8 pixels, stronger ones every 64.
-    canvas.save();
-    for (int x = 0; x <= w; x += 8) {
-        canvas.setPen(QPen(x % 64 ? QColor(232, 232, 232) : QColor(200, 200, 200), 1));
-        canvas.drawLine(x, 0, x, h);
-    }
-    for (int y = h; y >= 0; y -= 8) {
-        canvas.setPen(QPen((h - y) % 64 ? QColor(232, 232, 232) : QColor(200, 200, 200), 1));
-        canvas.drawLine(0, y, w, y);
-    }
-    canvas.restore();
+    QList<QLine> fine;
+    QList<QLine> strong;
+    for (int x = 0; x <= w; x += 8)
+        (x % 64 ? fine : strong).append(QLine(x, 0, x, h));
+    for (int y = h; y >= 0; y -= 8)
+        ((h - y) % 64 ? fine : strong).append(QLine(0, y, w, y));
+    canvas.setPen(QColor(232, 232, 232));
+    canvas.drawLines(fine);
+    canvas.setPen(QColor(200, 200, 200));
+    canvas.drawLines(strong);
 
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);

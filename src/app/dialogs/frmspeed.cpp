@@ -21,6 +21,9 @@ TfrmSpeed::TfrmSpeed(QWidget *owner, int chartInput, const EditorTexts &texts)
     ui->setupUi(this);
     setFixedSize(732, 450);
     setWindowTitle(texts.speedCaption);
+    QPalette red = ui->ShowMsg->palette();
+    red.setColor(QPalette::WindowText, kRed);
+    ui->ShowMsg->setPalette(red);
     ui->btnExit->setText(texts.exit);
     ui->gearradio->setText(texts.gearRadio);
     ui->motorploes->setText(texts.motorPloes);
