@@ -52,22 +52,11 @@ void labelAxes(TfrmGraph &w, int mode, const RpmRange &range)
 
 std::optional<QString> editWithGraph(QWidget *parent, const CurveEditRequest &request, QString *refusal)
 {
-    CurveEditor editor;
     RpmRange range;
-    if (refused(LoadCurveEditor(request.input, &editor, &range), request.texts, refusal))
+    std::unique_ptr<TfrmGraph> w = PrepareCurveEditor(parent, request, &range, refusal);
+    if (!w || w->exec() != 1)
         return std::nullopt;
-    TfrmGraph w(parent);
-    w.setWindowTitle(request.texts.graphCaption);
-    w.FEditor = editor;
-    w.ui->btnInit->setText(request.texts.init);
-    w.ui->btnOk->setText(request.texts.ok);
-    w.ui->btnCancel->setText(request.texts.cancel);
-    w.ui->Label3->setText(request.detail);
-    labelAxes(w, request.input.mode, range);
-    place(&w, request.at);
-    if (w.exec() != 1)
-        return std::nullopt;
-    return CurveEditorResult(w.FEditor, request.input.mode, range);
+    return CurveEditorResult(w->FEditor, request.input.mode, range);
 }
 
 std::optional<QString> editWithTrackBars(QWidget *parent, const CurveEditRequest &request, QString *refusal)
@@ -88,6 +77,24 @@ std::optional<QString> editWithTrackBars(QWidget *parent, const CurveEditRequest
     return TrackBarResult(w.Rules(), request.input.mode);
 }
 } // namespace
+
+std::unique_ptr<TfrmGraph> PrepareCurveEditor(QWidget *parent, const CurveEditRequest &request,
+                                              RpmRange *range, QString *refusal)
+{
+    CurveEditor editor;
+    if (refused(LoadCurveEditor(request.input, &editor, range), request.texts, refusal))
+        return nullptr;
+    auto w = std::make_unique<TfrmGraph>(parent);
+    w->setWindowTitle(request.texts.graphCaption);
+    w->FEditor = editor;
+    w->ui->btnInit->setText(request.texts.init);
+    w->ui->btnOk->setText(request.texts.ok);
+    w->ui->btnCancel->setText(request.texts.cancel);
+    w->ui->Label3->setText(request.detail);
+    labelAxes(*w, request.input.mode, *range);
+    place(w.get(), request.at);
+    return w;
+}
 
 std::optional<QString> EditCurve(QWidget *parent, const CurveEditRequest &request, QString *refusal)
 {

@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -23,6 +24,12 @@ struct CurveEditRequest {
 // open: the result is empty and *refusal (when given) says why, in the request's language.
 std::optional<QString> EditCurve(QWidget *parent, const CurveEditRequest &request,
                                  QString *refusal = nullptr);
+
+// The curve editor (kinds 8 and 9) filled and labelled but not shown, for a caller that shows
+// it without blocking (a screen capture). Empty, with *refusal, as EditCurve refuses.
+class TfrmGraph;
+std::unique_ptr<TfrmGraph> PrepareCurveEditor(QWidget *parent, const CurveEditRequest &request,
+                                              RpmRange *range, QString *refusal = nullptr);
 
 struct SpeedChartRequest {
     int chartInput = 0; // ChartInputFromDeviceBlock

@@ -94,14 +94,18 @@ void TfrmSpeed::DrawSpeedChart(int poles, float ratio)
     FRpmSeries = new QLineSeries;
     FRpmSeries->append(0, 0);
     FRpmSeries->append(100, double(FModel.FMaxRpm));
-    FRpmSeries->setPen(QPen(kRed, 2));
+    // Both lines run from corner to corner of their own axis: the wider red one stays visible
+    // under the propeller line.
+    FRpmSeries->setPen(QPen(kRed, 5));
     FPropSeries = new QLineSeries;
     FPropSeries->append(0, 0);
     FPropSeries->append(100, double(FModel.FMaxPropRpm));
     FPropSeries->setPen(QPen(kFuchsia, 2));
     FCursorSeries = new QScatterSeries;
     FCursorSeries->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    FCursorSeries->setMarkerSize(8);
+    FCursorSeries->setMarkerSize(12);
+    FCursorSeries->setColor(QColor(0x20, 0x40, 0xC0));
+    FCursorSeries->setBorderColor(Qt::white);
     FCursorSeries->append(FModel.FThrottle, double(FModel.FCursorRpm));
     for (QAbstractSeries *s :
          {static_cast<QAbstractSeries *>(FRpmSeries), static_cast<QAbstractSeries *>(FCursorSeries)}) {

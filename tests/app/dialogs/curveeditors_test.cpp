@@ -70,6 +70,12 @@ TEST(CurveEditorWindow, ClickAddsANodeAndOkGivesTheNewTable)
             QTest::mouseClick(w.ui->PlotGrid1, Qt::LeftButton, {}, plotPoint(100, 50));
             EXPECT_EQ(w.ui->Label65->text(), QStringLiteral("X: 39%    Y: 19%"));
             EXPECT_EQ(w.FEditor.FNodeCount, 3);
+            // Drag the new node to the right and up.
+            QTest::mousePress(w.ui->PlotGrid1, Qt::LeftButton, {}, plotPoint(100, 50));
+            QTest::mouseMove(w.ui->PlotGrid1, plotPoint(110, 65));
+            QTest::mouseMove(w.ui->PlotGrid1, plotPoint(120, 80));
+            QTest::mouseRelease(w.ui->PlotGrid1, Qt::LeftButton, {}, plotPoint(120, 80));
+            EXPECT_EQ(w.ui->Label65->text(), QStringLiteral("X: 47%   Y: 31%"));
             QTest::mouseClick(w.ui->btnOk, Qt::LeftButton);
         },
         &ran);
@@ -77,9 +83,9 @@ TEST(CurveEditorWindow, ClickAddsANodeAndOkGivesTheNewTable)
     ASSERT_TRUE(ran);
     ASSERT_TRUE(hex.has_value());
     const TableBytes table = *ParseTableHex(*hex);
-    EXPECT_EQ(table[100], 50);
-    EXPECT_EQ(table[50], 25);
-    EXPECT_EQ(table[178], LinePoint(100, 50, 255, 255, 178));
+    EXPECT_EQ(table[120], 80);
+    EXPECT_EQ(table[100], LinePoint(0, 0, 120, 80, 100));
+    EXPECT_EQ(table[178], LinePoint(120, 80, 255, 255, 178));
     EXPECT_EQ(table[255], 255);
 }
 
@@ -151,6 +157,11 @@ TEST(TrackBarWindow, RaisingABarCarriesTheNextAndOkGivesTheTable)
             EXPECT_EQ(bar->value(), 13);
             EXPECT_EQ(w.TrackBar(12)->value(), 13);
             EXPECT_EQ(w.ui->Label65->text(), QStringLiteral("13"));
+            // With the linear box ticked, the bars between two moved bars follow the line.
+            QTest::mouseClick(w.ui->CheckBox1, Qt::LeftButton);
+            QTest::mouseClick(w.TrackBar(20), Qt::LeftButton, {}, QPoint(bar->width() / 2, 2));
+            QTest::mouseClick(w.TrackBar(40), Qt::LeftButton, {}, QPoint(bar->width() / 2, 2));
+            EXPECT_EQ(w.TrackBar(30)->value(), 40);
             QTest::mouseClick(w.ui->btnOk, Qt::LeftButton);
         },
         &ran);
@@ -163,6 +174,12 @@ TEST(TrackBarWindow, RaisingABarCarriesTheNextAndOkGivesTheTable)
     EXPECT_EQ(table[12], 13);
     EXPECT_EQ(table[13], 13);
     EXPECT_EQ(table[14], 14);
+    EXPECT_EQ(table[21], 31);
+    EXPECT_EQ(table[39], 49);
+    EXPECT_EQ(table[40], 50);
+    EXPECT_EQ(table[49], 50);
+    EXPECT_EQ(table[50], 50);
+    EXPECT_EQ(table[51], 51);
 
     ran = false;
     whenShown<TfrmAdjust>(
