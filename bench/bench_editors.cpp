@@ -3,7 +3,7 @@
 #include "app/dialogs/editortexts.h"
 #include "app/dialogs/frmgraph.h"
 #include "app/dialogs/frmspeed.h"
-#include "pages/curvemath.h"
+#include "pages/curveedit.h"
 #include "pages/rowvalues.h"
 
 #include <QApplication>

@@ -1,12 +1,11 @@
 #pragma once
 // Curves and tables of the parameter pages as their editors see them: the hex forms stored in
-// the pages, the curve editor's node rules and the track-bar editor's rules. No widgets: the
-// windows draw these and feed them the mouse and the bars.
+// the pages and the curve editor's node rules. No widgets: the window draws these and feeds
+// them the mouse.
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 constexpr int kTableLength = 256;    // levels 0..255, 255 = 100 %
 constexpr int kCurveLength = 64;     // big-endian 16-bit RPM points
@@ -90,66 +89,3 @@ private:
     void setNodeValue(int s, int x, int y);
     void findTableNodes();
 };
-
-// The track-bar editor's rules: bars that never fall from left to right, a raised bar
-// carrying the later ones with it, and with linear fill the straight line between two bars
-// moved one after the other. Each bar snaps to its step and keeps to the range, as the
-// track control does.
-class TrackBarRules
-{
-public:
-    static constexpr int kNoAnchor = 256;
-
-    void BuildTrackBars(int count, int minimum, int maximum);
-    void SetStep(int bar, int step);
-    // Sets a bar as the control does; the change rules run when its value changes.
-    void SetValue(int bar, int value);
-    // Ticking or unticking the linear box forgets the anchor.
-    void SetLinear(bool on);
-
-    int Count() const { return FBarCount; }
-    int Minimum() const { return FMinimum; }
-    int Maximum() const { return FMaximum; }
-    int Value(int bar) const { return FBars[size_t(bar)].value; }
-    int Step(int bar) const { return FBars[size_t(bar)].step; }
-    int Anchor() const { return FAnchor; }
-    bool Linear() const { return FLinear; }
-    int LastChanged() const { return FLastChanged; }
-
-private:
-    struct Bar {
-        int value = 0;
-        int step = 1;
-    };
-    int snapped(int bar, long long value) const;
-    void TrackBarChange(int t);
-
-    std::vector<Bar> FBars;
-    int FBarCount = 0;
-    int FMinimum = 0;
-    int FMaximum = 0;
-    int FAnchor = kNoAnchor;
-    bool FLinear = false;
-    int FLastChanged = -1;
-};
-
-// What opening an editor on a stored text needs and gives. `mode` is the parameter's kind:
-// 8 table and 9 RPM curve in the curve editor, 3 RPM curve and 4 table on track bars.
-enum class EditRefusal { None, NoRpmRange, RpmRangeNotRising };
-struct CurveEditInput {
-    int mode = 8;
-    QString hex;
-    QString minEntry; // selected entries of the minimum and maximum RPM combos (curves)
-    QString maxEntry;
-    int lockIndex = 0; // selected index of the lock combo (mode 9)
-    int maxNode = 16;
-};
-bool IsRpmCurveMode(int mode);
-// The editor's state for the stored text. A text that is no complete table or curve opens
-// as the pages' starting shape (the straight table, or the line from min to max).
-EditRefusal LoadCurveEditor(const CurveEditInput &in, CurveEditor *editor, RpmRange *range);
-QString CurveEditorResult(const CurveEditor &editor, int mode, const RpmRange &range);
-// Mode 3: 64 bars over the RPM range (a stored 0 shows as the minimum), step 50 once loaded.
-// Other modes: 256 bars over 0..255.
-EditRefusal LoadTrackBars(const CurveEditInput &in, TrackBarRules *bars, RpmRange *range);
-QString TrackBarResult(const TrackBarRules &bars, int mode);

@@ -3,7 +3,7 @@
 // itemClick and btnShowClick call these with what the page shows; the editors give back the
 // edited hex text on Ok and nothing on Cancel or when the window is closed.
 #include "app/dialogs/editortexts.h"
-#include "pages/curvemath.h"
+#include "pages/curveedit.h"
 
 #include <QPoint>
 #include <QString>

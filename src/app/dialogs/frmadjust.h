@@ -1,7 +1,7 @@
 #pragma once
 // The track-bar editor: one vertical bar per point of a curve or table. The rules live in
 // TrackBarRules; the bars show them and feed them the user's moves.
-#include "pages/curvemath.h"
+#include "pages/curveedit.h"
 
 #include <QDialog>
 #include <QList>
