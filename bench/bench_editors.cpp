@@ -5,6 +5,7 @@
 #include "app/dialogs/frmspeed.h"
 #include "pages/curveedit.h"
 #include "pages/rowvalues.h"
+#include "ui_frmgraph.h"
 
 #include <QApplication>
 #include <QChart>
@@ -52,6 +53,16 @@ std::unique_ptr<QDialog> bare()
     return w;
 }
 
+// The curve editor's controls from its form on a plain dialog, without its own drawing.
+std::unique_ptr<QDialog> bareGraphForm()
+{
+    auto w = std::make_unique<QDialog>();
+    auto *form = new Ui::TfrmGraph;
+    form->setupUi(w.get());
+    QObject::connect(w.get(), &QObject::destroyed, [form] { delete form; });
+    return w;
+}
+
 // What Qt itself needs for a chart of two lines: the floor under the RPM chart.
 std::unique_ptr<QDialog> bareChart()
 {
@@ -94,8 +105,11 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         std::function<std::unique_ptr<QDialog>()> create;
-    } windows[] = {
-        {"bare dialog", bare}, {"curve editor", graph}, {"RPM chart", chart}, {"bare chart", bareChart}};
+    } windows[] = {{"bare dialog", bare},
+                   {"curve editor", graph},
+                   {"RPM chart", chart},
+                   {"bare chart", bareChart},
+                   {"curve form only", bareGraphForm}};
     std::vector<double> first;
     for (const auto &w : windows)
         first.push_back(timeToShown(w.create));
@@ -105,12 +119,15 @@ int main(int argc, char **argv)
         for (size_t k = 0; k < std::size(windows); ++k)
             times[k].push_back(timeToShown(windows[k].create));
     const double base = median(times[0]);
-    std::printf("%-14s %10s %10s %8s\n", "window", "first ms", "median ms", "ratio");
+    std::printf("%-16s %10s %10s %8s\n", "window", "first ms", "median ms", "ratio");
     for (size_t k = 0; k < std::size(windows); ++k) {
         const double m = median(times[k]);
-        std::printf("%-14s %10.2f %10.2f %8.2f%s\n", windows[k].name, first[k], m, m / base,
+        std::printf("%-16s %10.2f %10.2f %8.2f%s\n", windows[k].name, first[k], m, m / base,
                     k > 0 && k < 3 && m / base > 2.0 ? "  (goal <= 2)" : "");
     }
-    std::printf("RPM chart against the bare chart: %.2f\n", median(times[2]) / median(times[3]));
+    // Against the Qt parts each window is built from, to tell our own cost from Qt's.
+    std::printf("curve editor against its form on a plain dialog: %.2f\n",
+                median(times[1]) / median(times[4]));
+    std::printf("RPM chart against a bare chart of two lines: %.2f\n", median(times[2]) / median(times[3]));
     return 0;
 }

@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 TfrmGraph::TfrmGraph(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmGraph)
 {
@@ -148,16 +148,12 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
 
     const CurveEditor &e = FEditor;
     const int last = e.FNodes[size_t(e.FNodeCount - 1)];
-    QPainterPath line;
-    for (int i = 0; i <= last; ++i) {
-        const QPointF p(16 + i * e.FXScale, 271 - e.FValues[size_t(i)]);
-        if (i == 0)
-            line.moveTo(p);
-        else
-            line.lineTo(p);
-    }
+    QPolygonF line;
+    line.reserve(last + 1);
+    for (int i = 0; i <= last; ++i)
+        line.append(QPointF(16 + i * e.FXScale, 271 - e.FValues[size_t(i)]));
     canvas.setPen(QPen(QColor(0xFFFF0000u), 2, Qt::SolidLine));
-    canvas.drawPath(line);
+    canvas.drawPolyline(line);
 
     // Nodes from the lock point on are drawn in another colour (curves only: a table's
     // bottom label reads "0%").
