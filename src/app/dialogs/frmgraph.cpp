@@ -1,0 +1,171 @@
+#include "app/dialogs/frmgraph.h"
+
+#include "ui_frmgraph.h"
+
+#include <QEnterEvent>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
+
+TfrmGraph::TfrmGraph(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmGraph)
+{
+    ui->setupUi(this);
+    setFixedSize(730, 450);
+    // A plain shadow behind the plot: a blurred graphics effect costs more than the whole
+    // window to show.
+    auto *shadow = new QFrame(ui->GroupBox1);
+    shadow->setGeometry(ui->Panel2->geometry().translated(2, 2));
+    shadow->setAutoFillBackground(true);
+    shadow->setPalette(QPalette(QColor(90, 90, 90)));
+    shadow->stackUnder(ui->Panel2);
+    ui->PlotGrid1->setAutoFillBackground(true);
+    ui->PlotGrid1->setPalette(QPalette(Qt::white));
+    ui->PlotGrid1->installEventFilter(this);
+    ui->Label65->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(ui->btnInit, &QPushButton::clicked, this, &TfrmGraph::btnInitClick);
+    connect(ui->btnOk, &QPushButton::clicked, this, [this] { done(1); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+TfrmGraph::~TfrmGraph()
+{
+    delete ui;
+}
+
+bool TfrmGraph::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->PlotGrid1)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter canvas(ui->PlotGrid1);
+        PlotGrid1Paint(canvas);
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        PlotGrid1MouseDown(e->button(), e->position().x(), e->position().y());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        PlotGrid1MouseMove(e->position().x(), e->position().y());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        PlotGrid1MouseUp();
+        return true;
+    case QEvent::Enter:
+        PlotGrid1MouseEnter();
+        return false;
+    case QEvent::Leave:
+        PlotGrid1MouseLeave();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TfrmGraph::showReadOut(double X, double Y, bool moving)
+{
+    int x = 0;
+    int y = 0;
+    FEditor.MouseToPoint(X, Y, ui->PlotGrid1->height(), &x, &y);
+    ui->Label65->setText(FEditor.ReadOut(x, y, moving));
+}
+
+void TfrmGraph::PlotGrid1MouseDown(Qt::MouseButton button, double X, double Y)
+{
+    int x = 0;
+    int y = 0;
+    FEditor.MouseToPoint(X, Y, ui->PlotGrid1->height(), &x, &y);
+    if (button == Qt::LeftButton)
+        FEditor.LeftDown(x, y);
+    else if (button == Qt::RightButton)
+        FEditor.RightDown(x, y);
+    else
+        FEditor.OtherDown();
+    showReadOut(X, Y, false);
+    ui->PlotGrid1->update();
+}
+
+void TfrmGraph::PlotGrid1MouseMove(double X, double Y)
+{
+    ui->Label65->move(int(X > 440 ? X - 95 : X + 5), int(Y - 8));
+    int x = 0;
+    int y = 0;
+    FEditor.MouseToPoint(X, Y, ui->PlotGrid1->height(), &x, &y);
+    FEditor.MouseMove(x, y);
+    showReadOut(X, Y, true);
+    ui->PlotGrid1->update();
+}
+
+void TfrmGraph::PlotGrid1MouseUp()
+{
+    FEditor.MouseUp();
+}
+
+void TfrmGraph::PlotGrid1MouseEnter()
+{
+    FEditor.MouseUp();
+    ui->Label65->show();
+}
+
+void TfrmGraph::PlotGrid1MouseLeave()
+{
+    FEditor.MouseUp();
+    ui->Label65->hide();
+}
+
+void TfrmGraph::btnInitClick()
+{
+    FEditor.Initialize();
+    ui->PlotGrid1->update();
+}
+
+void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
+{
+    const int w = ui->PlotGrid1->width();
+    const int h = ui->PlotGrid1->height();
+    // The grid: fine lines every 8 pixels, stronger ones every 64.
+    QList<QLine> fine;
+    QList<QLine> strong;
+    for (int x = 0; x <= w; x += 8)
+        (x % 64 ? fine : strong).append(QLine(x, 0, x, h));
+    for (int y = h; y >= 0; y -= 8)
+        ((h - y) % 64 ? fine : strong).append(QLine(0, y, w, y));
+    canvas.setPen(QColor(232, 232, 232));
+    canvas.drawLines(fine);
+    canvas.setPen(QColor(200, 200, 200));
+    canvas.drawLines(strong);
+
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setPen(QPen(QColor(0xFF000000u), 2, Qt::SolidLine));
+    canvas.drawLine(QPointF(2, 271), QPointF(536, 271));
+    canvas.drawLine(QPointF(16, 8), QPointF(16, 284));
+
+    const CurveEditor &e = FEditor;
+    const int last = e.FNodes[size_t(e.FNodeCount - 1)];
+    QPolygonF line;
+    line.reserve(last + 1);
+    for (int i = 0; i <= last; ++i)
+        line.append(QPointF(16 + i * e.FXScale, 271 - e.FValues[size_t(i)]));
+    canvas.setPen(QPen(QColor(0xFFFF0000u), 2, Qt::SolidLine));
+    canvas.drawPolyline(line);
+
+    // Nodes from the lock point on are drawn in another colour (curves only: a table's
+    // bottom label reads "0%").
+    const bool curveLabels = ui->yLabel9->text() != QLatin1String("0%");
+    canvas.setPen(QPen(QColor(0xFF0000FFu), 2, Qt::SolidLine));
+    for (int k = 0; k < e.FNodeCount; ++k) {
+        const int pos = e.FNodes[size_t(k)];
+        if (curveLabels && pos >= e.LockPoint())
+            canvas.setPen(QPen(QColor(0xFF996700u), 2, Qt::SolidLine));
+        const double X = 16 + pos * e.FXScale;
+        const int v = e.FValues[size_t(pos)];
+        canvas.drawEllipse(QRectF(QPointF(X - 1, 270 - v), QPointF(X + 1, 272 - v)));
+    }
+    canvas.restore();
+}

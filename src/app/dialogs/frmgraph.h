@@ -1,0 +1,38 @@
+#pragma once
+// The curve editor: a polyline through nodes, edited with the mouse on a drawn plot. The
+// rules live in CurveEditor; this window feeds it the mouse and draws it.
+#include "pages/curvemath.h"
+
+#include <QDialog>
+
+class QPainter;
+
+namespace Ui
+{
+class TfrmGraph;
+}
+
+class TfrmGraph : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmGraph(QWidget *owner);
+    ~TfrmGraph() override;
+
+    void PlotGrid1MouseDown(Qt::MouseButton button, double X, double Y);
+    void PlotGrid1MouseMove(double X, double Y);
+    void PlotGrid1MouseUp();
+    void PlotGrid1MouseEnter();
+    void PlotGrid1MouseLeave();
+    void PlotGrid1Paint(QPainter &canvas);
+    void btnInitClick();
+
+    CurveEditor FEditor;
+    Ui::TfrmGraph *ui;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showReadOut(double X, double Y, bool moving);
+};

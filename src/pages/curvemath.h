@@ -1,0 +1,91 @@
+#pragma once
+// Curves and tables of the parameter pages as their editors see them: the hex forms stored in
+// the pages and the curve editor's node rules. No widgets: the window draws these and feeds
+// them the mouse.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+constexpr int kTableLength = 256;    // levels 0..255, 255 = 100 %
+constexpr int kCurveLength = 64;     // big-endian 16-bit RPM points
+constexpr int kTableHexLength = 512; // two digits per byte
+constexpr int kCurveHexLength = 256;
+constexpr int kEditorNodeCapacity = 64;
+
+using TableBytes = std::array<std::uint8_t, kTableLength>;
+using CurvePoints = std::array<std::uint16_t, kCurveLength>;
+
+// Exactly 512 (table) or 256 (curve) hex digits, either case; anything else gives nothing.
+std::optional<TableBytes> ParseTableHex(const QString &text);
+std::optional<CurvePoints> ParseCurveHex(const QString &text);
+// Upper-case digits, high nibble first.
+QString TableToHex(const TableBytes &table);
+QString CurveToHex(const CurvePoints &curve);
+
+// Nearest whole number, halves to the even neighbour.
+int RoundHalfEven(float v);
+
+// The value at j on the straight line from (a, va) to (b, vb): 32-bit slope, halves to even.
+// The editor's redraw and the table's node search share it, so a polyline is found again.
+int LinePoint(int a, int va, int b, int vb, int j);
+
+// An RPM range read from the selected entries of the minimum and maximum combos.
+struct RpmRange {
+    int min = 0;
+    int max = 0;
+};
+enum class RpmRangeError { None, NoNumber, NotRising };
+// Both entries must hold a whole number 0..65535 before "rpm", the minimum below the maximum.
+RpmRangeError ReadRpmRange(const QString &minEntry, const QString &maxEntry, RpmRange *out);
+
+// The curve editor's state and rules. Table mode edits 256 levels, curve mode 64 RPM points;
+// the window is in curve mode exactly when its last node is 63.
+class CurveEditor
+{
+public:
+    CurveEditor();
+
+    bool CurveMode() const { return FNodeCount > 0 && FNodes[size_t(FNodeCount - 1)] == 63; }
+    int PointCount() const { return CurveMode() ? kCurveLength : kTableLength; }
+    // The lock point the rules use: a curve's lock entry below 1 ("Off") or past the last
+    // point holds nothing but the last point.
+    int LockPoint() const;
+
+    // Mouse position on the plot (pixels, plot height) to point and value.
+    void MouseToPoint(double mouseX, double mouseY, int plotHeight, int *x, int *y) const;
+
+    void LeftDown(int x, int y);
+    void RightDown(int x, int y);
+    void OtherDown() { RebuildCurve(); }
+    void MouseMove(int x, int y);
+    void MouseUp() { FDragging = false; }
+    void Initialize();
+    void RebuildCurve();
+    QString ReadOut(int x, int y, bool moving) const;
+
+    // Table: the levels and the nodes found in them (at most 17). Curve: the points scaled to
+    // editor units, every point a node. The node limit is clamped to what FNodes holds.
+    void LoadTable(const TableBytes &table, int nodeLimit);
+    void LoadCurve(const CurvePoints &curve, const RpmRange &range, int lockPoint, int nodeLimit);
+    TableBytes Table() const;
+    CurvePoints Curve(const RpmRange &range) const;
+
+    bool FDragging = false;
+    int FSelectedNode = 0;
+    std::array<std::int32_t, 256> FValues{};
+    std::array<std::int32_t, kEditorNodeCapacity> FNodes{};
+    int FNodeCount = 2;
+    float FXScale = 2.0f;
+    float FYScale = 1.0f;
+    float FYOffset = 0.0f;
+    int FNodeLimit = 16;
+    int FLockPoint = 0;
+
+private:
+    int hitDistance() const { return CurveMode() ? 4 : 8; }
+    bool locked(int x) const { return CurveMode() && x >= LockPoint() - 1; }
+    int adjustValue(int s, int x, int y);
+    void setNodeValue(int s, int x, int y);
+    void findTableNodes();
+};

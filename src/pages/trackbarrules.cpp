@@ -1,0 +1,68 @@
+#include "pages/trackbarrules.h"
+
+#include "pages/curvemath.h"
+
+#include <algorithm>
+#include <cmath>
+
+void TrackBarRules::BuildTrackBars(int count, int minimum, int maximum)
+{
+    FBarCount = std::clamp(count, 0, kNoAnchor);
+    FMinimum = minimum;
+    FMaximum = std::max(minimum, maximum);
+    FBars.assign(size_t(FBarCount), Bar{minimum, 1});
+    FAnchor = kNoAnchor;
+    FLastChanged = -1;
+}
+
+void TrackBarRules::SetStep(int bar, int step)
+{
+    if (bar >= 0 && bar < FBarCount)
+        FBars[size_t(bar)].step = std::max(step, 1);
+}
+
+int TrackBarRules::snapped(int bar, long long value) const
+{
+    const long long step = FBars[size_t(bar)].step;
+    const double units = std::nearbyint(double(value) / double(step));
+    return int(std::clamp(static_cast<long long>(units) * step, (long long)FMinimum, (long long)FMaximum));
+}
+
+void TrackBarRules::SetValue(int bar, int value)
+{
+    if (bar < 0 || bar >= FBarCount)
+        return;
+    const int v = snapped(bar, value);
+    if (v == FBars[size_t(bar)].value)
+        return;
+    FBars[size_t(bar)].value = v;
+    TrackBarChange(bar);
+}
+
+void TrackBarRules::SetLinear(bool on)
+{
+    FLinear = on;
+    FAnchor = kNoAnchor;
+}
+
+void TrackBarRules::TrackBarChange(int t)
+{
+    // Values set here go straight into the bars (snapped, no change rules), so nothing cascades.
+    auto set = [this](int i, long long v) { FBars[size_t(i)].value = snapped(i, v); };
+    auto value = [this](int i) { return FBars[size_t(i)].value; };
+    if (t > 0 && value(t) < value(t - 1))
+        set(t, value(t - 1));
+    if (FLinear) {
+        if (FAnchor < kNoAnchor && FAnchor != t && FAnchor < FBarCount) {
+            const int lo = std::min(FAnchor, t);
+            const int hi = std::max(FAnchor, t);
+            const float slope = float(value(hi) - value(lo)) / float(hi - lo);
+            for (int i = lo + 1; i < hi; ++i)
+                set(i, (long long)RoundHalfEven(float(i - lo) * slope) + value(lo));
+        }
+        FAnchor = t;
+    }
+    for (int k = t + 1; k < FBarCount && value(k) < value(t); ++k)
+        set(k, value(t));
+    FLastChanged = t;
+}

@@ -1,0 +1,79 @@
+// Opening the editors on stored texts and the texts they give back.
+#include "pages/curveedit.h"
+#include "pages/paramodel.h"
+#include "pages/rowvalues.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+TableBytes polyline(const std::vector<std::pair<int, int>> &corners)
+{
+    CurveEditor e;
+    e.FNodeCount = int(corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) {
+        e.FNodes[i] = corners[i].first;
+        e.FValues[size_t(corners[i].first)] = corners[i].second;
+    }
+    e.RebuildCurve();
+    return e.Table();
+}
+} // namespace
+
+TEST(CurveEditInputs, OpeningRefusesBadRangesAndRepairsBadTexts)
+{
+    CurveEditor e;
+    RpmRange range;
+    CurveEditInput in{
+        imCurveGraph, StartCurveHex(1000, 9000), QStringLiteral("9000rpm"), QStringLiteral("9000rpm"), 0, 16};
+    EXPECT_EQ(LoadCurveEditor(in, &e, &range), EditRefusal::RpmRangeNotRising);
+    in.minEntry = QStringLiteral("Off");
+    EXPECT_EQ(LoadCurveEditor(in, &e, &range), EditRefusal::NoRpmRange);
+    TrackBarRules bars;
+    in.mode = imCurveBars;
+    EXPECT_EQ(LoadTrackBars(in, &bars, &range), EditRefusal::NoRpmRange);
+
+    in = CurveEditInput{imTableGraph, QStringLiteral("0102"), {}, {}, 0, 16};
+    ASSERT_EQ(LoadCurveEditor(in, &e, &range), EditRefusal::None);
+    EXPECT_EQ(CurveEditorResult(e, imTableGraph, range), StartTableHex());
+
+    in = CurveEditInput{imCurveGraph,
+                        QStringLiteral("zz"),
+                        QStringLiteral("10000rpm"),
+                        QStringLiteral("50000rpm(*)"),
+                        64,
+                        16};
+    ASSERT_EQ(LoadCurveEditor(in, &e, &range), EditRefusal::None);
+    EXPECT_EQ(range.min, 10000);
+    EXPECT_EQ(range.max, 50000);
+    const QString result = CurveEditorResult(e, imCurveGraph, range);
+    EXPECT_EQ(result.left(252), StartCurveHex(10000, 50000).left(252));
+    EXPECT_TRUE(result.endsWith(QLatin1String("C350"))); // 50000
+}
+
+TEST(CurveEditInputs, UntouchedEditorsGiveTheStoredTextBack)
+{
+    const QString table = TableToHex(polyline({{0, 10}, {90, 40}, {180, 220}, {255, 250}}));
+    CurvePoints points = *ParseCurveHex(StartCurveHex(1000, 9000));
+    points[63] = 9000;
+    const QString curve = CurveToHex(points);
+    struct Case {
+        int mode;
+        QString hex;
+    } cases[] = {{imTableGraph, table}, {imTableBars, table}, {imCurveGraph, curve}, {imCurveBars, curve}};
+    for (const Case &c : cases) {
+        CurveEditInput in{c.mode, c.hex, QStringLiteral("1000rpm"), QStringLiteral("9000rpm"), 64, 16};
+        RpmRange range;
+        if (c.mode == imCurveBars || c.mode == imTableBars) {
+            TrackBarRules bars;
+            ASSERT_EQ(LoadTrackBars(in, &bars, &range), EditRefusal::None);
+            EXPECT_EQ(TrackBarResult(bars, c.mode), c.hex) << c.mode;
+        } else {
+            CurveEditor e;
+            ASSERT_EQ(LoadCurveEditor(in, &e, &range), EditRefusal::None);
+            EXPECT_EQ(CurveEditorResult(e, c.mode, range), c.hex) << c.mode;
+        }
+    }
+}

@@ -1,0 +1,87 @@
+// The track-bar editor's rules: no dip, carry, linear fill, snapping.
+#include "pages/curveedit.h"
+#include "pages/paramodel.h"
+#include "pages/rowvalues.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<int> valuesOf(const TrackBarRules &b, int from, int to)
+{
+    std::vector<int> v;
+    for (int i = from; i <= to; ++i)
+        v.push_back(b.Value(i));
+    return v;
+}
+} // namespace
+
+TEST(TrackBars, LoadingShowsTheRunningMaximum)
+{
+    TrackBarRules b;
+    b.BuildTrackBars(4, 0, 255);
+    for (int j = 0; j < 4; ++j)
+        b.SetValue(j, std::vector<int>{10, 5, 20, 15}[size_t(j)]);
+    EXPECT_EQ(valuesOf(b, 0, 3), (std::vector<int>{10, 10, 20, 20}));
+}
+
+TEST(TrackBars, NoDipAndCarry)
+{
+    TrackBarRules b;
+    b.BuildTrackBars(8, 0, 255);
+    for (int j = 0; j < 8; ++j)
+        b.SetValue(j, std::vector<int>{0, 10, 20, 30, 40, 50, 90, 100}[size_t(j)]);
+    b.SetValue(3, 5); // below bar 2
+    EXPECT_EQ(b.Value(3), 20);
+    b.SetValue(3, 60); // carries bars 4 and 5, stops at bar 6
+    EXPECT_EQ(valuesOf(b, 2, 7), (std::vector<int>{20, 60, 60, 60, 90, 100}));
+    EXPECT_EQ(b.LastChanged(), 3);
+}
+
+TEST(TrackBars, LinearFillBetweenTwoMovedBars)
+{
+    TrackBarRules b;
+    b.BuildTrackBars(256, 0, 255);
+    b.SetLinear(true);
+    b.SetValue(10, 100);
+    EXPECT_EQ(b.Value(11), 100); // carried, not filled
+    EXPECT_EQ(b.Anchor(), 10);
+    b.SetValue(20, 200);
+    EXPECT_EQ(valuesOf(b, 10, 20), (std::vector<int>{100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200}));
+    EXPECT_EQ(b.Anchor(), 20);
+    b.SetValue(5, 50);
+    EXPECT_EQ(valuesOf(b, 5, 9), (std::vector<int>{50, 60, 70, 80, 90}));
+    EXPECT_EQ(b.Value(19), 190);
+    EXPECT_EQ(b.Anchor(), 5);
+
+    b.SetLinear(false);
+    b.SetLinear(true); // the anchor is forgotten
+    EXPECT_EQ(b.Anchor(), TrackBarRules::kNoAnchor);
+    b.SetValue(30, 220);
+    EXPECT_EQ(b.Value(29), 200);
+}
+
+TEST(TrackBars, RpmBarsSnapToTheirStepAndKeepTheRange)
+{
+    CurvePoints stored = *ParseCurveHex(StartCurveHex(1000, 9000));
+    stored[0] = 0;
+    stored[1] = 1010; // not a multiple of 50: kept while loading
+    CurveEditInput in{
+        imCurveBars, CurveToHex(stored), QStringLiteral("1000rpm"), QStringLiteral("9000rpm"), 0, 16};
+    TrackBarRules b;
+    RpmRange range;
+    ASSERT_EQ(LoadTrackBars(in, &b, &range), EditRefusal::None);
+    EXPECT_EQ(b.Count(), 64);
+    EXPECT_EQ(b.Value(0), 1000); // a stored 0 shows as the minimum
+    EXPECT_EQ(b.Value(1), 1010);
+    EXPECT_EQ(ParseCurveHex(TrackBarResult(b, imCurveBars))->at(0), 1000);
+
+    b.SetLinear(true);
+    b.SetValue(10, 3020);
+    b.SetValue(13, 4000);
+    EXPECT_EQ(valuesOf(b, 10, 13), (std::vector<int>{3000, 3350, 3650, 4000}));
+    b.SetValue(63, 20000);
+    EXPECT_EQ(b.Value(63), 9000);
+}
