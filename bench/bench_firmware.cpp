@@ -150,10 +150,11 @@ int main(int argc, char *argv[])
         }
         ratios.push_back(ms / floorMs);
         cpu.push_back(blockWall > 0 ? 100.0 * blockCpu / blockWall : 0);
-        std::printf(
-            "upgrade %d: %.1f ms (floor %.1f ms): ratio %.3f; CPU %.1f%% of a core while blocks go out, "
-            "%.1f%% over the whole upgrade\n",
-            run + 1, ms, floorMs, ms / floorMs, cpu.back(), 100.0 * cpuMs / ms);
+        // The fixed waits dominate the floor; the handshakes and blocks alone show the link's own overhead.
+        std::printf("upgrade %d: %.1f ms (floor %.1f ms): ratio %.3f (handshakes and blocks alone %.3f); CPU "
+                    "%.1f%% of a core while blocks go out, %.1f%% over the whole upgrade\n",
+                    run + 1, ms, floorMs, ms / floorMs, (ms - fixedMs) / (floorMs - fixedMs), cpu.back(),
+                    100.0 * cpuMs / ms);
     }
     std::sort(ratios.begin(), ratios.end());
     std::sort(cpu.begin(), cpu.end());
