@@ -110,6 +110,18 @@ QString FirmwareTransfer::run(const QByteArray &part1, const QByteArray &part2)
     return QString();
 }
 
+bool AwaitProgramBox(BoxLink &link, int withinMs)
+{
+    EventPump &pump = link.pump();
+    const quint64 start = pump.tickCount();
+    while (pump.tickCount() - start < quint64(withinMs)) {
+        link.WaitMilliseconds(FirmwareTransfer::kComebackPassMs);
+        if (link.SendCommand(bcHandshake))
+            return true;
+    }
+    return false;
+}
+
 QString SendFirmwareImage(BoxLink &link, const FirmwareImage &image, FirmwareProgress progress)
 {
     // An image that failed its checks never reaches the controller.

@@ -46,5 +46,9 @@ private:
     FirmwareProgress m_progress;
 };
 
+// After a failed upgrade in the program-box kind: waits for the box to take a handshake again,
+// one try every 100 ms for at most `withinMs`. True as soon as one is written.
+bool AwaitProgramBox(BoxLink &link, int withinMs = FirmwareTransfer::kComebackMs);
+
 // The transfer of a prepared image (its error must be empty).
 QString SendFirmwareImage(BoxLink &link, const FirmwareImage &image, FirmwareProgress progress = {});

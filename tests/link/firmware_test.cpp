@@ -295,4 +295,26 @@ TEST(FirmwareTransfer, AnImageThatFailedItsChecksIsNeverSent)
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
 }
 
+TEST(FirmwareTransfer, ProgramBoxRetryWaitsForTheBoxToTakeAHandshake)
+{
+    struct {
+        const char *name;
+        int failWrites;
+        bool written;
+        quint64 after;
+    } cases[] = {
+        {"box answers", 0, true, 100},
+        {"box back after twelve refused writes", 12, true, 1300},
+        {"box gone", 1000000, false, 5000},
+    };
+    for (const auto &c : cases) {
+        FirmwareRig rig("programcard");
+        rig.ctx.connected_ = false; // one write per handshake
+        rig.transport.failWrites = c.failWrites;
+        const quint64 t0 = rig.time.now();
+        EXPECT_EQ(AwaitProgramBox(rig.link), c.written) << c.name;
+        EXPECT_EQ(rig.time.now() - t0, c.after) << c.name;
+    }
+}
+
 } // namespace
