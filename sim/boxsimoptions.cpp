@@ -178,6 +178,7 @@ QString BoxSimUsage()
         "                       block2, image, factory (hex), records\n"
         "  --records N          recorder records offered by command 14 (default 20)\n"
         "  --new-firmware TEXT  firmware version reported after both firmware parts arrived\n"
+        "                       (default: the one the flashed image names)\n"
         "  --latency MS         time each report takes, each way (default 0)\n"
         "  --fault FAULT        repeatable; block numbers count from 0 within one transfer:\n"
         "                         lost-ack=K[xN]     the box's ACK of host block K is lost\n"

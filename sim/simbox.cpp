@@ -1,5 +1,6 @@
 #include "simbox.h"
 
+#include "link/firmwareimage.h"
 #include "link/settingslayout.h"
 #include "platform/eventpump.h"
 #include "simpresets.h"
@@ -460,11 +461,31 @@ void SimBox::finishHostTransfer(uint8_t command, const QByteArray &data)
         stats.firmwarePart2 = data;
         if (!newFirmware.isEmpty())
             identity.firmware = newFirmware;
+        else if (const QString flashed = firmwareOfPart1(stats.firmwarePart1); !flashed.isEmpty())
+            identity.firmware = flashed;
+        ++stats.upgrades;
         m_silentUntil = EventPump::instance().tickCount() + quint64(restartMs);
         break;
     default:
         break;
     }
+}
+
+QString SimBox::firmwareOfPart1(const QByteArray &part1) const
+{
+    if (part1.size() < 48)
+        return QString();
+    // The controller takes the mask off with its own device block.
+    QByteArray plain = part1;
+    const DeviceBlockRule rule = DeviceBlockRuleOf(identity.deviceType, identity.hardware);
+    if (rule.maskValid && IsFirmwareMaskFamily(identity.deviceType, identity.hardware))
+        ApplyFirmwareMask(plain,
+                          BuildFirmwareMask(rule.deviceBlockSource == 2 ? identity.block2 : identity.block1));
+    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    // An image for another controller leaves the firmware as it was.
+    if (DeviceText(bytes + 16) != identity.hardware || DeviceText(bytes + 32) != identity.deviceType)
+        return QString();
+    return DeviceText(bytes);
 }
 
 void SimBox::replyShort(uint8_t code)

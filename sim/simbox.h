@@ -81,9 +81,11 @@ public:
     QByteArray image;        // what command 9 returns
     QByteArray factoryImage; // what command 10 restores
     QByteArray records;      // what command 14 returns
-    QString newFirmware;     // reported after both firmware parts arrived (empty: unchanged)
-    int restartMs = 300;     // silence after firmware part 1
-    int ackTimeoutMs = 120;  // resend of an unacknowledged block
+    // Reported after both firmware parts arrived; empty: the firmware named at the start of
+    // part 1 (unmasked with the device block), when part 1 was made for this controller.
+    QString newFirmware;
+    int restartMs = 300;    // silence after firmware part 1
+    int ackTimeoutMs = 120; // resend of an unacknowledged block
     int maxResends = 10;
     SimFaults faults;
     std::function<void()> onUnplug;
@@ -105,6 +107,7 @@ public:
         int writesCompleted = 0; // command 8 transfers
         QByteArray lastWrite;    // their data
         QByteArray firmwarePart1, firmwarePart2;
+        int upgrades = 0;            // part 2 transfers completed
         QList<int> hostBlockIndexes; // indexes of the host's blocks, as they came
     } stats;
 
@@ -124,6 +127,7 @@ private:
     bool takeNak();
     void selectProfile(int mode);
     void checkUnplug(uint8_t command, int block);
+    QString firmwareOfPart1(const QByteArray &part1) const;
 
     Sender m_send;
     FrameBytes m_frame;

@@ -1,0 +1,123 @@
+#include "link/firmwaretarget.h"
+
+#include <algorithm>
+
+const char *const kUpgradeDriveKey = "upgrade_drive";
+const char *const kUpgradeDriveDefault = "Update firmware";
+const char *const kUpgradeSuccessKey = "upgrade_succ";
+const char *const kUpgradeSuccessDefault = "Update operate finished successfully!";
+const char *const kUpgradeFailKey = "upgrade_fail";
+const char *const kUpgradeFailDefault = "Update operate fail,Please try again!";
+const char *const kUpgradeProcessKey = "Process";
+const char *const kUpgradeProcessDefault = "Progress Status: Please Wait...";
+const char *const kUpgradeQuestionCaption = "Infomation";
+const char *const kUpgradeFailResult = "fail";
+
+QStringList FirmwareTargets::shownTexts() const
+{
+    QStringList texts;
+    for (const FirmwareTarget &t : entries)
+        texts << t.shown;
+    return texts;
+}
+
+int FirmwareTargets::indexOf(const QString &version) const
+{
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].version == version)
+            return i;
+    return -1;
+}
+
+FirmwareTargets BuildFirmwareTargets(const QStringList &databaseVersions, const BatchList &batches,
+                                     const QString &firmware, const QString &hardware)
+{
+    FirmwareTargets targets;
+    const int current = batches.batchOf(firmware);
+    for (const QString &version : databaseVersions) {
+        // Factory-internal builds are marked by their last character.
+        if (version.isEmpty() || version.endsWith(QLatin1Char('@')) || version.endsWith(QLatin1Char('$')))
+            continue;
+        targets.listable = true;
+        if (const int j = batches.indexIn(current, version)) {
+            FirmwareTarget t;
+            t.version = version;
+            t.beta = batches.isBeta(current, j);
+            t.shown = DisplayVersion(version, hardware) + (t.beta ? QStringLiteral(" (Beta)") : QString());
+            targets.entries << t;
+        }
+    }
+    QString shown = firmware;
+    if (targets.listable)
+        if (const int j = batches.indexIn(current, firmware); j && batches.isBeta(current, j))
+            shown += QStringLiteral(" (Beta)");
+    targets.firmwareShown = DisplayVersion(shown, hardware);
+    return targets;
+}
+
+QString TargetFromEntryText(const QString &entry, const QString &hardware)
+{
+    QString target = entry;
+    if (const qsizetype mark = target.indexOf(QLatin1String("(Beta)")); mark >= 0)
+        target = target.left(std::max<qsizetype>(mark - 1, 0));
+    if (target.startsWith(QLatin1String("KS")) && hardware != QLatin1String("QXM-DV80A00719KT"))
+        target = QStringLiteral("VR") + target.mid(2);
+    return target;
+}
+
+QString CannotUpdateMessage(const QString &current, const QString &target)
+{
+    return QStringLiteral("The current version (") + current +
+           QStringLiteral(") can not be updated to the version (") + target + QStringLiteral(")!");
+}
+
+QString InterimQuestion(const QString &current, const QString &target)
+{
+    return QStringLiteral("The current version (") + current +
+           QStringLiteral(") can not be  updated to the version (") + target +
+           QStringLiteral(") directly, do you want to update it to the interim version?");
+}
+
+QString UpgradeFailureMessage(const QString &caption, const QString &result)
+{
+    return caption + QLatin1Char('(') + result + QLatin1Char(')');
+}
+
+UpgradeChoice ChooseUpgradeTarget(const BatchList &batches, const QString &langPrefix, const QString &current,
+                                  const QString &chosen, const UpgradeQuestion &ask)
+{
+    UpgradeChoice choice;
+    const QString note = batches.readme(langPrefix, chosen);
+    if (!note.isEmpty() && !(ask && ask(note)))
+        return choice;
+    const QString refused = CannotUpdateMessage(current, chosen);
+    if (batches.batchCount() < 1) {
+        choice.message = refused;
+        return choice;
+    }
+    // A version listed in several batches belongs to the lowest.
+    const int c = batches.batchOf(current);
+    const int t = batches.batchOf(chosen);
+    if (c == 0 || t == 0) {
+        choice.message = refused;
+        return choice;
+    }
+    if (t == c) {
+        choice.target = chosen;
+        return choice;
+    }
+    const QString interim = t < c ? batches.down(c) : batches.up(c);
+    if (interim.isEmpty()) {
+        choice.message = refused;
+        return choice;
+    }
+    // The interim version is not checked against the batches again and has no release note.
+    if (ask && ask(InterimQuestion(current, chosen)))
+        choice.target = interim;
+    return choice;
+}
+
+int PendingUpgradeIndex(const FirmwareTargets &targets, const QString &pendingVersion)
+{
+    return pendingVersion.isEmpty() ? -1 : targets.indexOf(pendingVersion);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Which firmware a controller may be given and where an upgrade really goes: the entries
+// of the firmware list with the database's own version text, the release-note and batch
+// rules of the upgrade button, and the pending upgrade that survives a re-identification.
+// Plain code; the window asks the questions and shows the messages.
+#include "link/settingsdb.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Language keys and fixed texts of the upgrade.
+extern const char *const kUpgradeDriveKey;     // "upgrade_drive": status while sending
+extern const char *const kUpgradeDriveDefault; // "Update firmware"
+extern const char *const kUpgradeSuccessKey;   // "upgrade_succ"
+extern const char *const kUpgradeSuccessDefault;
+extern const char *const kUpgradeFailKey; // "upgrade_fail"
+extern const char *const kUpgradeFailDefault;
+extern const char *const kUpgradeProcessKey; // "Process": the progress window's label
+extern const char *const kUpgradeProcessDefault;
+extern const char *const kUpgradeQuestionCaption; // "Infomation", as the program has always spelt it
+// The result text when the upgrade raised an error of its own.
+extern const char *const kUpgradeFailResult; // "fail"
+
+// One entry of the firmware list.
+struct FirmwareTarget {
+    QString shown;   // as listed: display prefix rule, " (Beta)" mark
+    QString version; // software.bootloader_version, exactly
+    bool beta = false;
+};
+
+struct FirmwareTargets {
+    QList<FirmwareTarget> entries; // highest software key first
+    QString firmwareShown;         // the controller's own firmware as shown
+    bool listable = false;         // the database holds a version that may be offered at all
+
+    QStringList shownTexts() const;
+    // Index of the entry for `version`, -1 when it is not offered.
+    int indexOf(const QString &version) const;
+};
+
+// The versions of the current firmware's own batch, in the database's order; versions
+// ending in "@" or "$" are never offered.
+FirmwareTargets BuildFirmwareTargets(const QStringList &databaseVersions, const BatchList &batches,
+                                     const QString &firmware, const QString &hardware);
+
+// The version an entry text stands for when no version is kept with it: the text before
+// " (Beta)", and "KS" read as "VR" except on hardware "QXM-DV80A00719KT". Not the inverse of
+// the display rule: prefer the entry's kept version.
+QString TargetFromEntryText(const QString &entry, const QString &hardware);
+
+// "The current version (<current>) can not be updated to the version (<target>)!"
+QString CannotUpdateMessage(const QString &current, const QString &target);
+// The question before going through an interim version.
+QString InterimQuestion(const QString &current, const QString &target);
+// `caption` (the "upgrade_fail" text) followed by the result in round brackets.
+QString UpgradeFailureMessage(const QString &caption, const QString &result);
+
+// A Yes/No question with caption kUpgradeQuestionCaption; true for Yes.
+using UpgradeQuestion = std::function<bool(const QString &text)>;
+
+struct UpgradeChoice {
+    QString target;  // the version to send; empty: no upgrade
+    QString message; // to show (log and dialog) when not empty
+};
+
+// From the chosen version to the version actually sent: the release note of the chosen
+// version (`langPrefix` "cht", "de", "jp" or "eng") is asked first; a controller moves
+// freely inside its batch, and to another batch only through the interim version the batch
+// list names ("up"/"down" of its current batch), after asking. Declining either question
+// gives no target and no message.
+UpgradeChoice ChooseUpgradeTarget(const BatchList &batches, const QString &langPrefix, const QString &current,
+                                  const QString &chosen, const UpgradeQuestion &ask);
+
+// The entry a pending upgrade goes on with after the list was filled again: the entry of
+// the same version, or -1 when that version is no longer offered (the pending upgrade is
+// then dropped).
+int PendingUpgradeIndex(const FirmwareTargets &targets, const QString &pendingVersion);

@@ -1,0 +1,54 @@
+#pragma once
+// Sends a prepared firmware image to the controller: part 1 (command 12) and part 2
+// (command 4), each after a handshake and followed by the controller's restart pause, with
+// the box's return awaited in between. Plain code over BoxLink; every wait pumps events.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class BoxLink;
+struct FirmwareImage;
+
+// Result texts of the transfer (the empty text: both parts were taken).
+namespace FirmwareError
+{
+extern const char *const Lost;        // "Error."
+extern const char *const Connect;     // "Connect Error."
+extern const char *const Return;      // "Return Error."
+extern const char *const Communicate; // "Communicate Error."
+extern const char *const Program;     // "Program Error."
+} // namespace FirmwareError
+
+// The progress bar of the transfer: its value and its maximum (the bytes of both parts).
+// Called with value 0 before anything is sent, then as blocks go out.
+using FirmwareProgress = std::function<void(int value, int maximum)>;
+
+class FirmwareTransfer
+{
+public:
+    static constexpr int kAttempts = 5;          // handshakes per part
+    static constexpr int kAttemptPauseMs = 50;   // before each handshake of a part
+    static constexpr int kRestartPauseMs = 2500; // after each part
+    static constexpr int kComebackMs = 5000;     // the box's return after part 1, at most
+    static constexpr int kComebackPassMs = 100;
+
+    explicit FirmwareTransfer(BoxLink &link, FirmwareProgress progress = {})
+        : m_link(link), m_progress(std::move(progress))
+    {
+    }
+
+    // Both parts, in order; the result text. The link's owner keeps the busy flag set for the
+    // whole run; clearing it (or losing the controller) ends the run at its next step.
+    QString run(const QByteArray &part1, const QByteArray &part2);
+
+private:
+    BoxLink &m_link;
+    FirmwareProgress m_progress;
+};
+
+// After a failed upgrade in the program-box kind: waits for the box to take a handshake again,
+// one try every 100 ms for at most `withinMs`. True as soon as one is written.
+bool AwaitProgramBox(BoxLink &link, int withinMs = FirmwareTransfer::kComebackMs);
+
+// The transfer of a prepared image (its error must be empty).
+QString SendFirmwareImage(BoxLink &link, const FirmwareImage &image, FirmwareProgress progress = {});
