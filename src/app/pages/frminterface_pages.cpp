@@ -113,10 +113,9 @@ void TfrmInterface::BuildParameterPages()
         FPageEvents = CreatePageEvents(*this);
     FProfileIndex = -1;
     FPagesFilled = false;
-    PageBuilder(*this).build();
-
     const bool identified =
         FConnected && !FDeviceType.isEmpty() && !FHardwareVersion.isEmpty() && !FFirmwareVersion.isEmpty();
+    PageBuilder(*this).build(identified && FSettingsRead);
     if (!identified)
         return;
     if (FSettingsRead) {

@@ -49,7 +49,7 @@ void PageBuilder::report(const QString &text)
     w.ShowInfo(text, smLog);
 }
 
-void PageBuilder::build()
+void PageBuilder::build(bool fillFollows)
 {
     m_language = w.UiLanguage();
     // The Show button goes with the old layouts.
@@ -58,16 +58,21 @@ void PageBuilder::build()
 
     const VERSION &m = w.FVersion;
     QStringList problems;
+    // Whoever listens to the values keeps listening to the new ones.
+    auto changed = std::move(w.FPageValues.changed);
     w.FPageValues = InitialPageValues(m, m_language, &problems);
+    w.FPageValues.changed = std::move(changed);
     for (const QString &problem : problems)
         report(problem);
     bool profilePlaced = false;
     for (int p = 0; p < qBound(0, m.tab, kMaxPages); ++p)
         buildPage(p, profilePlaced);
-    LinkRuleRunner(m, w.FPageValues).applyAll();
+    if (!fillFollows)
+        LinkRuleRunner(m, w.FPageValues).applyAll();
     updateNavigation();
     fillAddonBoxes();
-    w.ShowPageValues();
+    if (!fillFollows)
+        w.ShowPageValues();
 }
 
 void PageBuilder::recreateLayouts()

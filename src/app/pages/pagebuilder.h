@@ -12,7 +12,8 @@ class PageBuilder
 {
 public:
     explicit PageBuilder(TfrmInterface &window) : w(window) {}
-    void build();
+    // A fill that follows at once applies the rules and shows the values itself.
+    void build(bool fillFollows = false);
 
     // The rows of one container, at row r with its label at x0 (also used by tests).
     void placeProfileRow(QWidget *container, int r, int x0);
