@@ -5,6 +5,8 @@
 
 #include "link/boxpackets.h"
 #include "link/settingslayout.h"
+#include "pages/pagecodec.h"
+#include "pages/pagevalues.h"
 #include "pages/paramodel.h"
 #include "tools/versionlist.h"
 
@@ -163,7 +165,7 @@ public:
     PollTimer *Timer1 = CreateTimer1(this);
     WindowLinkContext *LinkContextOf();
 
-    // ---- Parameter pages (src/pages)
+    // ---- Parameter pages (src/app/pages)
     // Loads the model of `section`, or of the identified device when it is empty.
     void LoadParameterModel(const QString &section);
     // Loads the identified device's model on MyThread: FPageReady is false until the GUI
@@ -175,29 +177,27 @@ public:
     // Takes the model of a finished MyThread over into FVersion and sets FPageReady.
     void TakeOverModelLoad();
     void BuildParameterPages();
-    // Settings image <-> page controls, by settings family (src/pages/frminterface_fill.cpp).
+    // Settings image <-> page values, by settings family (src/app/pages/frminterface_fill.cpp).
     void SettingsToControls();
     void ControlsToSettings();
     void SetComboFromDevice(const QString &name, int def, bool enabled, int highest, int value);
     void EnableItemControls(bool enable);
-    // Handlers of the page controls (src/pages/frminterface_items.cpp).
+    // The values the pages show: filled from the image, edited through the widgets.
+    PageValues FPageValues;
+    // The layout, family and type of the identified controller's image, for the codec.
+    PageImageFormat PagesImageFormat() const;
+    // Fills the values from an image, applies the link rules and shows the first page (or
+    // asks for a newer program).
+    void FillPagesFromImage(ImageView image);
+    // The widgets show FPageValues.
+    void ShowPageValues();
+    bool FPagesFilled = false; // the pages show a fill's values
+    // Handlers of the page controls (src/app/pages/frminterface_items.cpp).
     void itemChange(QObject *sender);
-    // Parts of itemChange: the link rules (false when an entry ended the handler), the custom
-    // entry's companion and editor, and the profile switch of cbMode.
-    bool ApplyLinkRules(QComboBox *combo, int k);
-    void ApplyCustomEntry(QComboBox *combo, int k, bool userChange);
+    // The user chose the custom entry of k: its companion takes the focus, an editor opens.
+    void ApplyCustomEntry(int k);
     void ProfileChange(QComboBox *combo);
-    QWidget *ItemCompanion(int k, int mode) const;
-    // Changes the program makes to the page controls (building, filling, rules) are told
-    // from the user's: they never start a profile read or open an editor.
-    int FProgramChange = 0;
-    struct ProgramChange {
-        explicit ProgramChange(TfrmInterface &w) : w(w) { ++w.FProgramChange; }
-        ~ProgramChange() { --w.FProgramChange; }
-        TfrmInterface &w;
-    };
-    QSet<QObject *> FRulesRunning; // combos whose link rules are being applied
-    int FProfileIndex = -1;        // the profile the pages hold values of
+    int FProfileIndex = -1; // the profile the pages hold values of
     void itemEnterFocus(QObject *sender);
     void itemKeyDown(QObject *sender, int &key, QChar ch);
     void itemClick(QObject *sender);
@@ -213,7 +213,7 @@ public:
     void ListBoxItemClick(QObject *sender);
     NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
 
-    // ---- Helpers that use no member state (src/app/utils.h has the free ones)
+    // ---- Helpers that use no member state (src/platform/textutils.h has the free ones)
     static int FindDefaultIndex(const QStringList &list);
     static void SelectDefaultItem(QComboBox *combo);
 
@@ -301,5 +301,5 @@ private:
     bool m_activated = false;
 };
 
-// The main window once created (the model-loading thread reaches it through this).
+// The main window once created.
 extern TfrmInterface *frmInterface;

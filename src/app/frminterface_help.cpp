@@ -1,8 +1,8 @@
 // Context help beside the page, and pictures of the program folder.
 #include "app/frminterface.h"
 
-#include "app/utils.h"
 #include "platform/inifile.h"
+#include "platform/textutils.h"
 #include "ui_frminterface.h"
 
 #include <QFile>

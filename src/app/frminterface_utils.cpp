@@ -1,7 +1,7 @@
 // Small helpers of the main window that use no member state.
 #include "app/frminterface.h"
-#include "app/utils.h"
 #include "platform/combo.h"
+#include "platform/textutils.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,6 @@
 #include "link/deviceidentity.h"
 
-#include "link/settingslayout.h"
+#include "link/settingsfamily.h"
 
 #include <QStringList>
 
@@ -29,14 +29,6 @@ DeviceInfoReply ParseDeviceInfoReply(const uint8_t *data, size_t size)
     std::copy(bytes + 48, bytes + 64, r.block1.begin());
     std::copy(bytes + 64, bytes + 80, r.block2.begin());
     return r;
-}
-
-bool IsV4SeriesType(const QString &type)
-{
-    static const QStringList v4 = {QStringLiteral("Veltrion_HV_V4.1"), QStringLiteral("Veltrion_HV_V4"),
-                                   QStringLiteral("Veltrion_V4"),      QStringLiteral("Veltrion_V4_FL"),
-                                   QStringLiteral("Veltrion_V4_YT"),   QStringLiteral("Veltrion_HV_V4YT")};
-    return v4.contains(type);
 }
 
 DeviceBlockRule DeviceBlockRuleOf(const QString &type, const QString &hw)
@@ -68,7 +60,7 @@ bool IsSupportedDevice(const QString &type, const QString &hw, const QString &fw
 
 int AutoReadProgressMax(const QString &type, const QString &hw)
 {
-    if (hw.startsWith(QLatin1String("FENDRAKOR_719")) || IsQjProfileCode(hw, "SD"))
+    if (HasProfileHardware(hw))
         return 4832;
     if (type.contains(QLatin1String("Veltrion_HV")))
         return 2000;

@@ -2,6 +2,8 @@
 // The identification reply of the attached controller and the rules that follow from its
 // identity: which device blocks it keeps, whether it is supported, how much the automatic
 // settings read fetches. Plain code.
+#include "link/settingsfamily.h"
+
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -27,9 +29,6 @@ DeviceInfoReply ParseDeviceInfoReply(const uint8_t *data, size_t size);
 // One NUL-padded 16-byte text field: up to the first NUL, bytes up to 0x20 trimmed from
 // both ends.
 QString DeviceText(const uint8_t *field, size_t width = 16);
-
-// The six type names of the V4 series.
-bool IsV4SeriesType(const QString &deviceType);
 
 // Which blocks an identification keeps (the first rule that applies).
 struct DeviceBlockRule {

@@ -5,11 +5,11 @@
 
 #include "app/frmprogress.h"
 #include "app/lamp.h"
+#include "app/pages/pageevents.h"
 #include "link/blocktransfer.h"
 #include "link/polltimer.h"
 #include "link/recorder.h"
 #include "link/windowlinkcontext.h"
-#include "pages/pageevents.h"
 #include "platform/eventpump.h"
 #include "platform/hidcontroller.h"
 #include "ui_frminterface.h"

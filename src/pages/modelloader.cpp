@@ -1,7 +1,7 @@
 #include "pages/modelloader.h"
 
-#include "app/utils.h"
 #include "platform/inifile.h"
+#include "platform/textutils.h"
 
 #include <QSet>
 #include <functional>
@@ -82,6 +82,8 @@ QList<LinkRule> ParseLinkRules(const QString &link, int *bad, bool *ended)
 namespace
 {
 
+constexpr int kMaxDeviceItems = 255;
+
 int defaultMaxNode(int mode)
 {
     if (mode == imTableGraph || mode == imComboChart)
@@ -139,6 +141,13 @@ private:
         if (m.max < 0) {
             report(QStringLiteral("\"max\" is %1; 0 is used.").arg(m.max));
             m.max = 0;
+        }
+        // A device reports its parameter count in one byte; beyond that "max" means nothing.
+        if (m.max > kMaxDeviceItems) {
+            report(QStringLiteral("\"max\" is %1; it must lie in 0..%2, %2 is used.")
+                       .arg(m.max)
+                       .arg(kMaxDeviceItems));
+            m.max = kMaxDeviceItems;
         }
     }
 

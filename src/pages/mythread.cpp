@@ -1,21 +1,12 @@
 #include "pages/mythread.h"
 
-#include "app/frminterface.h"
-
-MyThread::MyThread(bool createSuspended, TfrmInterface *window)
-    : QThread(window ? window : frmInterface), m_model(std::make_unique<VERSION>())
+MyThread::MyThread(bool createSuspended, const IniFile &langIni, const ModelIdentity &identity,
+                   QObject *owner)
+    : QThread(owner), m_ini(langIni), m_identity(identity), m_model(std::make_unique<VERSION>())
 {
-    TfrmInterface *w = window ? window : frmInterface;
+    // The copy shares the text data with the original; a later write on the GUI thread
+    // detaches, so the worker never sees it.
     setObjectName(QStringLiteral("MyThread"));
-    if (w) {
-        // Copies share the text data with the originals; a later write on the GUI thread
-        // detaches, so the worker never sees it.
-        if (w->FLangIni)
-            m_ini = *w->FLangIni;
-        m_type = w->FDeviceType;
-        m_hardware = w->FHardwareVersion;
-        m_firmware = w->FFirmwareVersion;
-    }
     if (!createSuspended)
         start();
 }
@@ -32,7 +23,9 @@ void MyThread::run()
 
 void MyThread::Execute()
 {
-    m_section = ChooseModelSections(m_ini, QString(), m_type, m_hardware, m_firmware).chosen();
+    m_section =
+        ChooseModelSections(m_ini, QString(), m_identity.deviceType, m_identity.hardware, m_identity.firmware)
+            .chosen();
     try {
         ReadParameterModel(m_ini, m_section, *m_model, &m_notes);
     } catch (const std::exception &e) {

@@ -9,15 +9,21 @@
 #include <atomic>
 #include <memory>
 
-class TfrmInterface;
+// The identity a model is chosen for.
+struct ModelIdentity {
+    QString deviceType;
+    QString hardware;
+    QString firmware;
+};
 
 class MyThread : public QThread
 {
     Q_OBJECT
 public:
-    // Copies the identity and lang.ini of the main window (`frmInterface` when none is
-    // given); starts at once unless created suspended. The main window owns the thread.
-    explicit MyThread(bool createSuspended, TfrmInterface *window = nullptr);
+    // Works on copies of lang.ini and the identity; starts at once unless created
+    // suspended. `owner` (the main window) owns the thread.
+    MyThread(bool createSuspended, const IniFile &langIni, const ModelIdentity &identity,
+             QObject *owner = nullptr);
     ~MyThread() override;
 
     // The load, on the worker.
@@ -37,7 +43,7 @@ protected:
 
 private:
     IniFile m_ini;
-    QString m_type, m_hardware, m_firmware;
+    ModelIdentity m_identity;
     QString m_section;
     std::unique_ptr<VERSION> m_model;
     ModelLoadNotes m_notes;

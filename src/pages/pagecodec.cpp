@@ -1,7 +1,7 @@
 #include "pages/pagecodec.h"
 
-#include "app/utils.h"
 #include "platform/inifile.h"
+#include "platform/textutils.h"
 
 #include <cmath>
 
@@ -71,39 +71,43 @@ std::span<const AirplaneRow> airplaneMap(const QString &type)
     return kAirplane;
 }
 
-void setSpinChecked(PageControls &c, int k, double minimum, double maximum, double value)
+// A custom value: shown within its limits; a stored value outside them is kept.
+void setCustom(PageValue &v, double minimum, double maximum, double value, int stored)
 {
-    c.setStandIn(PageControls::Spin, k, std::nullopt);
-    c.setSpin(k, minimum, maximum, value);
-    const double shown = c.spinValue(k);
-    if (std::abs(shown - value) > 1e-9)
-        c.setStandIn(PageControls::Spin, k, shown);
+    v.minimum = minimum;
+    v.maximum = qMax(minimum, maximum);
+    v.number = qBound(v.minimum, value, v.maximum);
+    v.keptNumber.reset();
+    if (std::abs(v.number - value) > 1e-9)
+        v.keptNumber = stored;
 }
 
-void setTrackChecked(PageControls &c, int k, int value)
+// A track value: shown as the nearest value the bar offers; any other stored byte is kept.
+void setTrack(PageValue &v, int stored)
 {
-    c.setStandIn(PageControls::Track, k, std::nullopt);
-    c.setTrack(k, value);
-    if (c.trackValue(k) != value)
-        c.setStandIn(PageControls::Track, k, c.trackValue(k));
+    v.number = PageValues::NearestStep(v.steps, stored);
+    v.keptNumber.reset();
+    if (std::abs(v.number - stored) > 1e-9)
+        v.keptNumber = stored;
 }
 
-bool stillStandIn(const PageControls &c, PageControls::Kind kind, int k, double current)
+// The combo's byte as it goes back: the kept byte, or offset + option, or nothing when no
+// option is chosen.
+std::optional<int> comboByte(const PageValue &v, int offset)
 {
-    const std::optional<double> s = c.standIn(kind, k);
-    return s && std::abs(*s - current) < 1e-9;
-}
-
-// The selected option of a combo, or nothing when there is no selection or the combo still
-// shows the stand-in for a value it could not show.
-std::optional<int> selectedOption(const PageControls &c, int k)
-{
-    if (!c.hasCombo(k))
+    if (!v.hasCombo)
         return std::nullopt;
-    const int index = c.comboIndex(k);
-    if (index < 0 || stillStandIn(c, PageControls::Combo, k, index))
+    if (v.keptByte)
+        return *v.keptByte;
+    if (v.option < 0)
         return std::nullopt;
-    return index;
+    return offset + v.option;
+}
+
+void noteModelError(FillReport &r, int k, bool error)
+{
+    if (error)
+        r.modelErrors << QStringLiteral("Parameter %1 has no options; its stored value is kept.").arg(k);
 }
 
 } // namespace
@@ -130,79 +134,100 @@ QString DecodeProfileName(ImageView img, int offset)
     return QString::fromLatin1(bytes);
 }
 
-bool SetComboFromDevice(PageControls &c, int k, int def, bool enabled, int highest, int value)
+bool SetComboFromDevice(PageValue &v, int def, bool enabled, int highest, int value, int stored,
+                        bool *modelError)
 {
-    if (!c.hasCombo(k))
+    if (!v.hasCombo)
         return false;
-    c.setStandIn(PageControls::Combo, k, std::nullopt);
+    v.keptByte.reset();
     if (highest >= 0)
-        while (c.comboCount(k) > highest + 1)
-            c.removeLastComboEntry(k);
-    const int count = c.comboCount(k);
+        while (v.options.size() > highest + 1)
+            v.options.removeLast();
+    const int count = int(v.options.size());
     const QString mark = QStringLiteral("(*)");
-    for (int i = 0; i < count; ++i) {
-        const QString text = c.comboText(k, i);
+    for (QString &text : v.options) {
         const qsizetype at = text.indexOf(mark);
         if (at >= 0) {
-            c.setComboText(k, i, text.left(at));
+            text.truncate(at);
             break;
         }
     }
     bool tooOld = false;
-    if (enabled && ((highest >= 0 && highest >= count) || value >= count))
+    if (count == 0) {
+        // The model offers nothing to choose: its fault, not the device's.
+        if (modelError)
+            *modelError = true;
+    } else if (enabled && ((highest >= 0 && highest >= count) || value >= count)) {
         tooOld = true;
-    else if (def >= 0 && def < count)
-        c.setComboText(k, def, c.comboText(k, def) + mark);
-    c.setComboEnabled(k, enabled && highest != 0);
+    } else if (def >= 0 && def < count) {
+        v.options[def] += mark;
+    }
+    v.enabled = enabled && highest != 0;
 
     if (value >= 0 && value < count) {
-        c.selectCombo(k, value);
+        v.option = value;
     } else {
         // A value the list does not offer: the default (or the last entry) stands in for it.
-        c.selectCombo(k, def >= 0 && def < count ? def : count - 1);
-        c.setStandIn(PageControls::Combo, k, c.comboIndex(k));
+        v.option = def >= 0 && def < count ? def : count - 1;
+        v.keptByte = stored & 0xFF;
     }
     return tooOld;
 }
 
-bool ImageToControls(ImageView img, const TSettingsLayout &L, TSettingsFamily family,
-                     const QString &deviceType, const VERSION &m, PageControls &c)
+FillReport ImageToValues(ImageView img, const PageImageFormat &format, const VERSION &m, PageValues &values)
 {
-    bool tooOld = false;
+    FillReport report;
+    const TSettingsLayout &L = format.layout;
+    const TSettingsFamily family = format.family;
+    const int items = qBound(0, m.item, kMaxItems);
+    auto combo = [&](int k, int def, bool enabled, int highest, int value) {
+        bool modelError = false;
+        report.tooOld = SetComboFromDevice(values.items[size_t(k)], def, enabled, highest, value,
+                                           byteAt(img, L.valueStart + k), &modelError) ||
+                        report.tooOld;
+        noteModelError(report, k, modelError);
+    };
+
     if (family == TSettingsFamily::Airplane) {
-        int k = 0;
-        for (const AirplaneRow &row : airplaneMap(deviceType))
-            tooOld = SetComboFromDevice(c, k++, row.def, true, row.highest, byteAt(img, row.byte)) || tooOld;
-        return tooOld;
+        const std::span<const AirplaneRow> map = airplaneMap(format.deviceType);
+        for (int k = 0; k < items; ++k) {
+            PageValue &v = values.items[size_t(k)];
+            if (k < int(map.size())) {
+                const AirplaneRow &row = map[size_t(k)];
+                combo(k, row.def, true, row.highest, byteAt(img, row.byte));
+            } else if (v.hasCombo) {
+                // Not in the fixed map: the stored byte stays until the user picks an option.
+                v.keptByte = byteAt(img, L.valueStart + k);
+            }
+        }
+        values.notifyAll();
+        return report;
     }
 
-    if (m.site._enabled) {
-        if (c.hasCombo(kModeCombo)) {
-            const int last = byteAt(img, L.countStart);
-            if (c.comboCount(kModeCombo) - 1 != last) {
-                QStringList modes;
-                for (int n = 1; n <= last + 1; ++n)
-                    modes << QStringLiteral("Mode %1").arg(n);
-                c.setComboEntries(kModeCombo, modes);
-            }
-            c.selectCombo(kModeCombo, byteAt(img, L.blockStart));
+    if (m.site._enabled && values.profileRow) {
+        const int last = byteAt(img, L.countStart);
+        if (values.profiles.size() - 1 != last) {
+            values.profiles.clear();
+            for (int n = 1; n <= last + 1; ++n)
+                values.profiles << QStringLiteral("Mode %1").arg(n);
         }
-        if (c.hasName()) {
-            QString name = DecodeProfileName(img, L.blockStart + 1);
-            if (family == TSettingsFamily::V4Series && TrimControls(name) == QLatin1String("Veltrion V4"))
-                name = QStringLiteral("Profile1");
-            c.setName(name);
-            if (family != TSettingsFamily::Generic)
-                c.setNameEnabled(true);
-        }
+        const int selected = byteAt(img, L.blockStart);
+        values.profile = selected < values.profiles.size() ? selected : -1;
+        QString name = DecodeProfileName(img, L.blockStart + 1);
+        if (family == TSettingsFamily::V4Series && TrimControls(name) == QLatin1String("Veltrion V4"))
+            name = QStringLiteral("Profile1");
+        values.profileName = name;
+        if (family != TSettingsFamily::Generic)
+            values.profileNameEnabled = true;
     }
 
     const int deviceItems = byteAt(img, L.countStart + 1);
     if (deviceItems > m.max)
-        tooOld = true;
+        report.tooOld = true;
     int curve = 0, table = 0;
-    for (int i = 0; i < qBound(0, m.item, kMaxItems); ++i) {
+    for (int i = 0; i < items; ++i) {
         const ITEM &it = m.items[size_t(i)];
+        PageValue &v = values.items[size_t(i)];
         const bool enabled = i < deviceItems;
         const int mode = it._mode;
         const int value = byteAt(img, L.valueStart + i);
@@ -212,12 +237,12 @@ bool ImageToControls(ImageView img, const TSettingsLayout &L, TSettingsFamily fa
 
         if (family == TSettingsFamily::Generic) {
             if (mode != imHidden && mode != imDisplay)
-                tooOld = SetComboFromDevice(c, i, def, enabled, highest, value) || tooOld;
-            if (ModeHasSpin(mode) && c.hasSpin(i)) {
+                combo(i, def, enabled, highest, value);
+            if (ModeHasSpin(mode) && v.hasNumber) {
                 const double scale = mode == imComboTenths ? 0.1 : 1.0;
-                setSpinChecked(c, i, word16(img, L.limitStart + 16 + 2 * i) * scale,
-                               word16(img, L.limitStart + 48 + 2 * i) * scale,
-                               word16(img, L.valueStart + 16 + 2 * i) * scale);
+                const int stored = word16(img, L.valueStart + 16 + 2 * i);
+                setCustom(v, word16(img, L.limitStart + 16 + 2 * i) * scale,
+                          word16(img, L.limitStart + 48 + 2 * i) * scale, stored * scale, stored);
             }
             continue;
         }
@@ -225,54 +250,59 @@ bool ImageToControls(ImageView img, const TSettingsLayout &L, TSettingsFamily fa
         switch (mode) {
         case imComboInt:
         case imComboTenths:
-            tooOld = SetComboFromDevice(c, i, def, enabled, highest, value - mi) || tooOld;
+            combo(i, def, enabled, highest, value - mi);
             break;
         case imCurveBars:
         case imCurveGraph:
-            tooOld = SetComboFromDevice(c, i, def, enabled, highest, value) || tooOld;
-            if (c.hasText(i))
-                c.setText(i, hexOf(img, L.valueStart + 544 + 128L * curve, 128));
+            combo(i, def, enabled, highest, value);
+            if (v.hasText)
+                v.text = hexOf(img, L.valueStart + 544 + 128L * curve, 128);
             ++curve;
             break;
         case imTableBars:
         case imTableGraph:
-            tooOld = SetComboFromDevice(c, i, def, enabled, highest, value) || tooOld;
-            if (c.hasText(i))
-                c.setText(i, hexOf(img, L.valueStart + 32 + 256L * table, 256));
+            combo(i, def, enabled, highest, value);
+            if (v.hasText)
+                v.text = hexOf(img, L.valueStart + 32 + 256L * table, 256);
             ++table;
             break;
         case imTrackBar:
         case imTrackBar2:
-            if (c.hasTrack(i))
-                setTrackChecked(c, i, value);
+            if (v.hasNumber)
+                setTrack(v, value);
             break;
         case imHidden:
         case imDisplay:
             break;
         case imComboChart:
-            tooOld = SetComboFromDevice(c, i, def, enabled, highest, value) || tooOld;
+            combo(i, def, enabled, highest, value);
             break;
-        default: {
+        default:
             // The car family stores the default with the offset too; the V4 series without.
-            const int shownDefault = family == TSettingsFamily::CarWithProfiles ? def - mi : def;
-            tooOld = SetComboFromDevice(c, i, shownDefault, enabled, highest, value - mi) || tooOld;
+            combo(i, family == TSettingsFamily::CarWithProfiles ? def - mi : def, enabled, highest,
+                  value - mi);
             break;
-        }
         }
     }
-    return tooOld;
+    // The custom entry's companion follows the option the fill chose.
+    for (PageValue &v : values.items)
+        if (v.listed &&
+            (ModeHasSpin(v.mode) || ModeIsCurve(v.mode) || ModeIsTable(v.mode) || v.mode == imComboChart))
+            v.companionEnabled = v.customChosen();
+    values.notifyAll();
+    return report;
 }
 
 namespace
 {
 
-void storeProfile(ImageSpan img, const TSettingsLayout &L, bool trimmed, const PageControls &c)
+void storeProfile(ImageSpan img, const TSettingsLayout &L, bool trimmed, const PageValues &values)
 {
-    if (const std::optional<int> mode = selectedOption(c, kModeCombo))
-        putByte(img, L.blockStart, *mode);
-    if (!c.hasName())
+    if (!values.profileRow)
         return;
-    const QString name = trimmed ? TrimControls(c.name()) : c.name();
+    if (values.profile >= 0)
+        putByte(img, L.blockStart, values.profile);
+    const QString name = trimmed ? TrimControls(values.profileName) : values.profileName;
     const QString stored = DecodeProfileName(img, L.blockStart + 1);
     // A name that reads back as shown keeps its bytes (and its padding) as the device has them.
     if ((trimmed ? TrimControls(stored) : stored) == name)
@@ -285,41 +315,40 @@ void storeProfile(ImageSpan img, const TSettingsLayout &L, bool trimmed, const P
 
 } // namespace
 
-void ControlsToImage(ImageSpan img, const TSettingsLayout &L, TSettingsFamily family,
-                     const QString &deviceType, const VERSION &m, const PageControls &c)
+void ValuesToImage(ImageSpan img, const PageImageFormat &format, const VERSION &m, const PageValues &values)
 {
+    const TSettingsLayout &L = format.layout;
+    const TSettingsFamily family = format.family;
     const int items = qBound(0, m.item, kMaxItems);
     if (family == TSettingsFamily::Airplane) {
-        // Only the combos the fixed map fills from the device are written back.
-        const int mapped = int(airplaneMap(deviceType).size());
-        for (int i = 0; i < qMin(items, mapped); ++i)
+        for (int i = 0; i < items; ++i)
             if (m.items[size_t(i)]._mode != imHidden)
-                if (const std::optional<int> index = selectedOption(c, i))
-                    putByte(img, L.valueStart + i, *index);
+                if (const std::optional<int> b = comboByte(values.items[size_t(i)], 0))
+                    putByte(img, L.valueStart + i, *b);
         return;
     }
 
     if (m.site._enabled)
-        storeProfile(img, L, family != TSettingsFamily::Generic, c);
+        storeProfile(img, L, family != TSettingsFamily::Generic, values);
 
     if (family == TSettingsFamily::Generic) {
         for (int i = 0; i < items; ++i) {
+            const PageValue &v = values.items[size_t(i)];
             const int mode = m.items[size_t(i)]._mode;
-            if (mode == imHidden || !c.hasCombo(i))
+            if (mode == imHidden || !v.hasCombo)
                 continue;
-            const std::optional<int> index = selectedOption(c, i);
-            if (index)
-                putByte(img, L.valueStart + i, *index);
-            const bool custom = c.comboIndex(i) >= 0 && c.comboIndex(i) + 1 == c.comboCount(i);
-            if (!ModeHasSpin(mode) || !custom || !c.hasSpin(i))
+            if (const std::optional<int> b = comboByte(v, 0))
+                putByte(img, L.valueStart + i, *b);
+            if (!ModeHasSpin(mode) || !v.customChosen() || !v.hasNumber)
                 continue;
-            const double shown = c.spinValue(i);
-            if (stillStandIn(c, PageControls::Spin, i, shown))
-                continue;
-            const long v = std::lround(mode == imComboTenths ? shown * 10.0 : shown);
-            const int word = int(qBound(0L, v, 65535L));
-            putByte(img, L.valueStart + 16 + 2 * i, word >> 8);
-            putByte(img, L.valueStart + 17 + 2 * i, word);
+            long word = 0;
+            if (v.keptNumber)
+                word = *v.keptNumber;
+            else
+                word = std::lround(mode == imComboTenths ? v.number * 10.0 : v.number);
+            word = qBound(0L, word, 65535L);
+            putByte(img, L.valueStart + 16 + 2 * i, int(word >> 8));
+            putByte(img, L.valueStart + 17 + 2 * i, int(word));
         }
         return;
     }
@@ -327,41 +356,40 @@ void ControlsToImage(ImageSpan img, const TSettingsLayout &L, TSettingsFamily fa
     int curve = 0, table = 0;
     for (int i = 0; i < items; ++i) {
         const ITEM &it = m.items[size_t(i)];
-        const int mi = comboOffset(it);
+        const PageValue &v = values.items[size_t(i)];
         const long at = L.valueStart + i;
-        const std::optional<int> index = selectedOption(c, i);
         switch (it._mode) {
         case imCurveBars:
         case imCurveGraph:
-            if (index)
-                putByte(img, at, *index);
-            if (c.hasText(i))
-                hexInto(img, L.valueStart + 544 + 128L * curve, 128, c.text(i));
+            if (const std::optional<int> b = comboByte(v, 0))
+                putByte(img, at, *b);
+            if (v.hasText)
+                hexInto(img, L.valueStart + 544 + 128L * curve, 128, v.text);
             ++curve;
             break;
         case imTableBars:
         case imTableGraph:
-            if (index)
-                putByte(img, at, *index);
-            if (c.hasText(i))
-                hexInto(img, L.valueStart + 32 + 256L * table, 256, c.text(i));
+            if (const std::optional<int> b = comboByte(v, 0))
+                putByte(img, at, *b);
+            if (v.hasText)
+                hexInto(img, L.valueStart + 32 + 256L * table, 256, v.text);
             ++table;
             break;
         case imTrackBar:
         case imTrackBar2:
-            if (c.hasTrack(i) && !stillStandIn(c, PageControls::Track, i, c.trackValue(i)))
-                putByte(img, at, c.trackValue(i));
+            if (v.hasNumber)
+                putByte(img, at, v.keptNumber ? *v.keptNumber : int(std::trunc(v.number)));
             break;
         case imHidden:
         case imDisplay:
             break;
         case imComboChart:
-            if (index)
-                putByte(img, at, *index);
+            if (const std::optional<int> b = comboByte(v, 0))
+                putByte(img, at, *b);
             break;
         default: // kinds 0, 1, 2 and those outside 0..11
-            if (index)
-                putByte(img, at, mi + *index);
+            if (const std::optional<int> b = comboByte(v, comboOffset(it)))
+                putByte(img, at, *b);
             break;
         }
     }

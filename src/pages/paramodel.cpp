@@ -1,7 +1,7 @@
 #include "pages/paramodel.h"
 
-#include "app/utils.h"
 #include "platform/inifile.h"
+#include "platform/textutils.h"
 
 namespace
 {

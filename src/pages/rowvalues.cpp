@@ -1,8 +1,8 @@
 #include "pages/rowvalues.h"
 
-#include "app/utils.h"
 #include "pages/modelloader.h"
 #include "platform/inifile.h"
+#include "platform/textutils.h"
 
 #include <array>
 #include <cmath>
@@ -10,12 +10,16 @@
 bool RpmOfEntry(const QString &entry, int *rpm)
 {
     const qsizetype at = entry.indexOf(QLatin1String("rpm"));
-    return at > 0 && IniFile::parseInteger(entry.left(at), rpm);
+    int v = 0;
+    if (at <= 0 || !IniFile::parseInteger(entry.left(at), &v) || v < 0 || v > kMaxRpm)
+        return false;
+    *rpm = v;
+    return true;
 }
 
 QString StartCurveHex(int minRpm, int maxRpm)
 {
-    const float s = float(maxRpm - minRpm) * 0.00390625f;
+    const float s = float(double(maxRpm) - double(minRpm)) * 0.00390625f;
     std::array<unsigned char, 128> bytes{};
     for (int l = 0; l < 64; ++l) {
         const double v = std::trunc(4.0 * l * double(s) + minRpm);
@@ -42,35 +46,40 @@ bool entryNumber(const QString &entry, double *out)
 }
 } // namespace
 
-bool TrackSetupOf(const ITEM &item, const QStringList &options, TrackSetup *out, QString *error)
+bool TrackValuesOf(const ITEM &item, const QStringList &options, QList<double> *values, double *start,
+                   QString *error)
 {
-    TrackSetup t;
+    QList<double> out;
     if (item._max != QLatin1String("0")) {
-        if (!ParseModelNumber(item._min, &t.minimum) || !ParseModelNumber(item._max, &t.maximum)) {
+        double low = 0, high = 0;
+        if (!ParseModelNumber(item._min, &low) || !ParseModelNumber(item._max, &high) ||
+            !std::isfinite(low) || !std::isfinite(high)) {
             *error = QStringLiteral("the range '%1' to '%2' is no pair of numbers").arg(item._min, item._max);
             return false;
         }
-        t.frequency = 1;
-        t.value = t.minimum;
-        *out = t;
+        for (double v = low; v <= high + 1e-9 && out.size() < kMaxTrackValues; v += 1)
+            out.append(v);
+        if (out.isEmpty())
+            out.append(low);
+        *values = out;
+        *start = low;
         return true;
     }
     if (options.isEmpty()) {
         *error = QStringLiteral("the option list is empty");
         return false;
     }
-    double second = 0;
-    if (!entryNumber(options.first(), &t.minimum) || !entryNumber(options.last(), &t.maximum) ||
-        (options.size() > 1 && !entryNumber(options[1], &second))) {
-        *error =
-            QStringLiteral("the option list '%1' is not made of numbers").arg(options.join(QLatin1Char('|')));
-        return false;
+    for (const QString &entry : options) {
+        double v = 0;
+        if (!entryNumber(entry, &v) || !std::isfinite(v)) {
+            *error = QStringLiteral("the option list '%1' is not made of numbers")
+                         .arg(options.join(QLatin1Char('|')));
+            return false;
+        }
+        out.append(v);
     }
-    t.frequency = options.size() > 1 ? second - t.minimum : 1;
-    // The position of the marked option is the start value, as the pages have always shown it.
-    t.value = FindDefaultIndex(options);
-    if (t.value < t.minimum || t.value > t.maximum)
-        t.value = t.minimum;
-    *out = t;
+    *values = out;
+    // The bar starts on the marked value itself, not on the mark's position.
+    *start = out[FindDefaultIndex(options)];
     return true;
 }

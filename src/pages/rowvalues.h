@@ -2,10 +2,15 @@
 // Starting values of the parameter rows before any device value arrives.
 #include "pages/paramodel.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// The RPM of an option such as "10000rpm": the whole number before the first "rpm".
+// RPM options and curve points are 16-bit values.
+constexpr int kMaxRpm = 65535;
+
+// The RPM of an option such as "10000rpm": the whole number before the first "rpm", which
+// must lie in 0..kMaxRpm.
 bool RpmOfEntry(const QString &entry, int *rpm);
 
 // A 64-point RPM curve from `minRpm` to `maxRpm` as hex text (256 digits): point l is the
@@ -14,12 +19,11 @@ QString StartCurveHex(int minRpm, int maxRpm);
 // The table 0, 1, ..., 255 as hex text (512 digits).
 QString StartTableHex();
 
-struct TrackSetup {
-    double minimum = 0;
-    double maximum = 0;
-    double frequency = 1;
-    double value = 0;
-};
-// Range, tick step and start position of a track bar: from `_min`/`_max`, or from the option
-// list when `_max` is "0". False (and *error) when a number cannot be read.
-bool TrackSetupOf(const ITEM &item, const QStringList &options, TrackSetup *out, QString *error);
+// Most values a track bar offers; a wider range is cut there.
+constexpr int kMaxTrackValues = 10001;
+
+// The values a track bar offers and its start value: `_min` to `_max` in steps of 1, or,
+// when `_max` is "0", the option list's values with the one marked "(*)" (else the first)
+// to start with. False (and *error) when a number cannot be read.
+bool TrackValuesOf(const ITEM &item, const QStringList &options, QList<double> *values, double *start,
+                   QString *error);

@@ -3,7 +3,7 @@
 #include "link/deviceidentity.h"
 #include "link/settingslayout.h"
 #include "linkrig.h"
-#include "pages/widgetcontrols.h"
+#include "pages/modelloader.h"
 #include "ui_frminterface.h"
 
 #include <QComboBox>
@@ -11,6 +11,16 @@
 
 namespace
 {
+
+// A disable rule of another parameter holds k's combo off at the option shown.
+bool DisabledByRule(const TfrmInterface &w, int k)
+{
+    for (int t = 0; t < w.FVersion.item; ++t)
+        for (const LinkRule &r : ParseLinkRules(w.FVersion.items[t]._link))
+            if (r.action == 1 && r.target == k && r.trigger == w.FPageValues.items[t].option)
+                return true;
+    return false;
+}
 
 // The pages show the image without asking for a newer program, every value control is
 // enabled and none shows a stand-in for a value it could not show.
@@ -26,12 +36,16 @@ void ExpectShownWhole(TfrmInterface &w, const ProgramFolder &folder, const char 
     auto *first = w.findChild<QComboBox *>(QStringLiteral("cbItem0"));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isEnabled());
-    const WidgetPageControls controls(w.ui->Panel3);
+    // Only an airplane combo outside the fixed map keeps its byte without standing in.
+    const bool airplane = SettingsFamilyOf(w.FDeviceType, w.FHardwareVersion) == TSettingsFamily::Airplane;
     for (int k = 0; k < m.item; ++k) {
-        for (PageControls::Kind kind : {PageControls::Combo, PageControls::Spin, PageControls::Track})
-            EXPECT_FALSE(controls.standIn(kind, k).has_value()) << "item " << k << " kind " << kind;
-        if (QComboBox *combo = controls.combo(k)) {
-            EXPECT_TRUE(combo->isEnabled() || combo->isHidden()) << "item " << k;
+        const PageValue &v = w.FPageValues.items[k];
+        EXPECT_FALSE(v.keptNumber.has_value()) << "item " << k;
+        if (!airplane || k < 7) {
+            EXPECT_FALSE(v.keptByte.has_value()) << "item " << k;
+        }
+        if (auto *combo = w.findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k))) {
+            EXPECT_TRUE(combo->isEnabled() || combo->isHidden() || DisabledByRule(w, k)) << "item " << k;
         }
     }
 }

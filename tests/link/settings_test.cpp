@@ -2,11 +2,11 @@
 // page, write it back; restore the factory settings; switch communication off and on; and
 // writes that fail half-way.
 #include "app/lamp.h"
-#include "app/utils.h"
 #include "linkrig.h"
 #include "pages/modelloader.h"
 #include "pages/paramodel.h"
 #include "platform/inifile.h"
+#include "platform/textutils.h"
 #include "ui_frminterface.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // Builds the parameter pages of the main window from its model: page layouts, group boxes,
-// one row of controls per listed parameter, the profile row, the navigation items and the
-// add-on telemetry boxes.
+// one row of controls per listed parameter bound to its page value, the profile row, the
+// navigation items and the add-on telemetry boxes.
 #include <QString>
 
 class QGroupBox;
@@ -12,7 +12,8 @@ class PageBuilder
 {
 public:
     explicit PageBuilder(TfrmInterface &window) : w(window) {}
-    void build();
+    // A fill that follows at once applies the rules and shows the values itself.
+    void build(bool fillFollows = false);
 
     // The rows of one container, at row r with its label at x0 (also used by tests).
     void placeProfileRow(QWidget *container, int r, int x0);
@@ -21,11 +22,9 @@ public:
 private:
     void recreateLayouts();
     void buildPage(int p, bool &profilePlaced);
-    void applyLinkRules();
     void updateNavigation();
     void fillAddonBoxes();
     void report(const QString &text);
-    QString startCurve(int k);
 
     TfrmInterface &w;
     int m_language = 2;

@@ -1,11 +1,10 @@
-#include "pages/pagebuilder.h"
+#include "app/pages/pagebuilder.h"
 
 #include "app/frminterface.h"
 #include "app/navlist.h"
-#include "app/utils.h"
+#include "pages/linkrules.h"
 #include "pages/modelloader.h"
-#include "pages/rowvalues.h"
-#include "platform/inifile.h"
+#include "pages/pagevalues.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
 
@@ -16,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <cmath>
 
 namespace
 {
@@ -51,7 +49,7 @@ void PageBuilder::report(const QString &text)
     w.ShowInfo(text, smLog);
 }
 
-void PageBuilder::build()
+void PageBuilder::build(bool fillFollows)
 {
     m_language = w.UiLanguage();
     // The Show button goes with the old layouts.
@@ -59,23 +57,22 @@ void PageBuilder::build()
     recreateLayouts();
 
     const VERSION &m = w.FVersion;
+    QStringList problems;
+    // Whoever listens to the values keeps listening to the new ones.
+    auto changed = std::move(w.FPageValues.changed);
+    w.FPageValues = InitialPageValues(m, m_language, &problems);
+    w.FPageValues.changed = std::move(changed);
+    for (const QString &problem : problems)
+        report(problem);
     bool profilePlaced = false;
     for (int p = 0; p < qBound(0, m.tab, kMaxPages); ++p)
         buildPage(p, profilePlaced);
-    applyLinkRules();
+    if (!fillFollows)
+        LinkRuleRunner(m, w.FPageValues).applyAll();
     updateNavigation();
     fillAddonBoxes();
-
-    const bool identified = w.FConnected && !w.FDeviceType.isEmpty() && !w.FHardwareVersion.isEmpty() &&
-                            !w.FFirmwareVersion.isEmpty();
-    if (!identified)
-        return;
-    if (w.FSettingsRead) {
-        w.SettingsToControls();
-    } else {
-        // Pages without device values show the model's defaults; they are never written.
-        w.ui->btnUpdate->setEnabled(false);
-    }
+    if (!fillFollows)
+        w.ShowPageValues();
 }
 
 void PageBuilder::recreateLayouts()
@@ -150,16 +147,15 @@ void PageBuilder::buildPage(int p, bool &profilePlaced)
 
 void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
 {
-    const TSite &site = w.FVersion.site;
+    const PageValues &values = w.FPageValues;
     rowLabel(container, QStringLiteral("lMode"),
              w.CommonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0, kLabelY + kRowPitch * r);
 
     auto *combo = new QComboBox(container);
     combo->setObjectName(QStringLiteral("cbMode"));
-    combo->addItems(
-        ExpandValueList(ByLanguage(m_language, site._cvalue, site._evalue, site._dvalue, site._jvalue)));
+    combo->addItems(values.profiles);
+    combo->setCurrentIndex(values.profile);
     place(combo, x0 + 180, kControlY + kRowPitch * r, 200);
-    TfrmInterface::SelectDefaultItem(combo);
     SetTag(combo, kSiteTag);
     QObject::connect(combo, &QComboBox::currentIndexChanged, &w,
                      [win = &w, combo] { win->itemChange(combo); });
@@ -171,36 +167,15 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
     SetTag(name, kSiteTag);
     // The name field of the image holds 15 bytes.
     name->setMaxLength(15);
+    QObject::connect(name, &QLineEdit::textChanged, &w,
+                     [win = &w](const QString &text) { win->FPageValues.setProfileName(text); });
     name->installEventFilter(w.FPageEvents);
-}
-
-QString PageBuilder::startCurve(int k)
-{
-    const ITEM &it = w.FVersion.items[size_t(k)];
-    int a = k - 2, b = k - 1;
-    if (!it._minlink.isEmpty())
-        IniFile::parseInteger(it._minlink, &a);
-    if (!it._maxlink.isEmpty())
-        IniFile::parseInteger(it._maxlink, &b);
-    int rpm[2] = {0, 0};
-    const int links[2] = {a, b};
-    for (int i = 0; i < 2; ++i) {
-        const auto *combo = w.findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(links[i]));
-        if (!combo || !RpmOfEntry(combo->currentText(), &rpm[i])) {
-            report(QStringLiteral(
-                       "Parameter %1: its curve needs the RPM option of parameter %2 on an earlier row; the "
-                       "curve starts flat at 0.")
-                       .arg(k)
-                       .arg(links[i]));
-            return StartCurveHex(0, 0);
-        }
-    }
-    return StartCurveHex(rpm[0], rpm[1]);
 }
 
 void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
 {
     const ITEM &it = w.FVersion.items[size_t(k)];
+    const PageValue &v = w.FPageValues.items[size_t(k)];
     const int mode = it._mode;
     if (mode == imHidden)
         return;
@@ -211,14 +186,12 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
                            kLabelY + kRowPitch * r);
     SetTag(label, k);
 
-    QComboBox *combo = nullptr;
     if (ModeHasCombo(mode)) {
-        combo = new QComboBox(container);
+        auto *combo = new QComboBox(container);
         combo->setObjectName(QStringLiteral("cbItem%1").arg(k));
-        combo->addItems(
-            ExpandValueList(ByLanguage(m_language, it._cvalue, it._evalue, it._dvalue, it._jvalue)));
+        combo->addItems(v.options);
+        combo->setCurrentIndex(v.option);
         place(combo, x0 + 270, y, ModeHasSpin(mode) ? 250 : 330);
-        TfrmInterface::SelectDefaultItem(combo);
         SetTag(combo, k);
         QObject::connect(combo, &QComboBox::currentIndexChanged, &w,
                          [win = &w, combo] { win->itemChange(combo); });
@@ -235,39 +208,27 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         const QString unit = ByLanguage(m_language, it._cunit, it._eunit, it._dunit, it._junit);
         if (!unit.isEmpty())
             spin->setSuffix(QLatin1Char(' ') + unit);
-        double low = 0, high = 0;
-        ParseModelNumber(it._mincustom, &low);
-        ParseModelNumber(it._maxcustom, &high);
-        if (mode == imComboTenths) {
-            spin->setDecimals(1);
-            spin->setSingleStep(0.1);
-            spin->setRange(std::trunc(low) * 0.1, std::trunc(high) * 0.1);
-        } else {
-            spin->setDecimals(0);
-            spin->setSingleStep(1);
-            spin->setRange(low, high);
-        }
-        spin->setValue(spin->minimum());
+        spin->setDecimals(mode == imComboTenths ? 1 : 0);
+        spin->setSingleStep(mode == imComboTenths ? 0.1 : 1);
+        spin->setRange(v.minimum, v.maximum);
+        spin->setValue(v.number);
         place(spin, x0 + 520, y, 80);
         SetTag(spin, k);
         spin->setEnabled(false);
+        QObject::connect(spin, &QDoubleSpinBox::valueChanged, &w,
+                         [win = &w, k](double value) { win->FPageValues.setNumber(k, value); });
         spin->installEventFilter(events);
     } else if (ModeIsTrack(mode)) {
+        // The bar's positions are the values it offers, in order.
         auto *track = new QSlider(Qt::Horizontal, container);
         track->setObjectName(second);
-        TrackSetup setup;
-        QString error;
-        const QStringList options =
-            ExpandValueList(ByLanguage(m_language, it._cvalue, it._evalue, it._dvalue, it._jvalue));
-        if (!TrackSetupOf(it, options, &setup, &error))
-            report(QStringLiteral("Parameter %1: %2; its track bar runs from 0 to 0.").arg(k).arg(error));
-        track->setRange(int(std::lround(setup.minimum)), int(std::lround(setup.maximum)));
-        track->setTickInterval(int(std::lround(setup.frequency)));
+        track->setRange(0, qMax(0, int(v.steps.size()) - 1));
+        track->setTickInterval(1);
         track->setTickPosition(QSlider::TicksBelow);
-        track->setValue(int(std::lround(setup.value)));
+        track->setPageStep(1);
         place(track, x0 + 270, y, 250);
         SetTag(track, k);
-        auto *value = new QLabel(QString::number(track->value()), container);
+        auto *value = new QLabel(container);
         value->setObjectName(QStringLiteral("leItem%1").arg(k));
         value->setAlignment(Qt::AlignCenter);
         place(value, x0 + 520, y, 80);
@@ -288,11 +249,10 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         place(box, x0 + (mode == imComboChart ? 320 : 290), y, mode == imComboChart ? 100 : 120);
         box->hide();
         SetTag(box, k);
+        // Editors and imports change the text; the value follows.
+        QObject::connect(box, &QLineEdit::textChanged, &w,
+                         [win = &w, k](const QString &text) { win->FPageValues.setText(k, text); });
         box->installEventFilter(events);
-        if (ModeIsTable(mode))
-            box->setText(StartTableHex());
-        else if (ModeIsCurve(mode))
-            box->setText(startCurve(k));
     }
 
     if (mode == imComboChart) {
@@ -303,21 +263,6 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         QObject::connect(show, &QPushButton::clicked, &w, [win = &w] { win->btnShowClick(); });
         w.FShowButton = show;
     }
-}
-
-void PageBuilder::applyLinkRules()
-{
-    const VERSION &m = w.FVersion;
-    for (int p = 0; p < qBound(0, m.tab, kMaxPages); ++p)
-        for (const GroupEntry &e : ParseGroupList(m.tabs[size_t(p)]._group)) {
-            if (e.groupBox || e.index < 0 || e.index >= qBound(0, m.item, kMaxItems))
-                continue;
-            if (m.items[size_t(e.index)]._link.isEmpty())
-                continue;
-            auto *combo = w.findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(e.index));
-            if (combo && combo->isEnabled())
-                w.itemChange(combo);
-        }
 }
 
 void PageBuilder::updateNavigation()
@@ -351,9 +296,10 @@ void PageBuilder::fillAddonBoxes()
     };
     const Field fields[4] = {{1, 3}, {4, 6}, {7, 9}, {10, 15}};
     for (int b = 0; b < 4; ++b) {
+        // The model's "max" is range-checked by the loader: no overflow here.
         const int k = m.max + b;
-        auto *box = w.findChild<QLineEdit *>(QStringLiteral("eItem%1").arg(k));
-        if (!box || k < 0 || k >= kMaxItems)
+        PageValue *value = w.FPageValues.value(k);
+        if (!value || !value->listed || value->mode != imDisplay)
             continue;
         int v = 0;
         if (!demo) {
@@ -365,14 +311,14 @@ void PageBuilder::fillAddonBoxes()
             if (!ok)
                 return; // this box and the following ones keep their text
         }
-        const ITEM &it = m.items[size_t(Tag(box))];
+        const ITEM &it = m.items[size_t(k)];
         const QString blank = QStringLiteral(" ");
         if (b < 2)
-            box->setText(QString::number(v) + blank + it._unit1 + blank + QLatin1Char('/') + blank +
-                         QString::number(v * 1.8 + 32, 'f', 2) + blank + it._unit2);
+            value->text = QString::number(v) + blank + it._unit1 + blank + QLatin1Char('/') + blank +
+                          QString::number(v * 1.8 + 32, 'f', 2) + blank + it._unit2;
         else if (b == 2)
-            box->setText(QString::number(v * 0.1, 'f', 2) + blank + it._eunit);
+            value->text = QString::number(v * 0.1, 'f', 2) + blank + it._eunit;
         else
-            box->setText(QString::number(v) + blank + it._eunit);
+            value->text = QString::number(v) + blank + it._eunit;
     }
 }

@@ -2,10 +2,10 @@
 #include "app/frminterface.h"
 
 #include "app/navlist.h"
+#include "app/pages/pagebuilder.h"
+#include "app/pages/pageevents.h"
 #include "pages/modelloader.h"
 #include "pages/mythread.h"
-#include "pages/pagebuilder.h"
-#include "pages/pageevents.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
@@ -31,6 +31,10 @@ void TfrmInterface::LoadParameterModel(const QString &section)
     // first so that its waiter is released.
     if (FPageThread && !FPageThread->taken)
         TakeOverModelLoad();
+    // The same controller's model again (a language change): the pages come back with the
+    // values they show now, unsent edits included, not with the last read.
+    if (section.isEmpty() && FPagesFilled && FConnected && FSettingsRead)
+        ControlsToSettings();
     if (!section.isEmpty())
         FDeviceType = section;
     if (!FLangIni)
@@ -50,7 +54,9 @@ void TfrmInterface::StartModelLoad()
         FPageThread = nullptr;
     }
     FPageReady = false;
-    auto *thread = new MyThread(true, this);
+    const IniFile noIni;
+    auto *thread = new MyThread(true, FLangIni ? *FLangIni : noIni,
+                                {FDeviceType, FHardwareVersion, FFirmwareVersion}, this);
     connect(thread, &QThread::finished, this, [this, guard = QPointer<MyThread>(thread)] {
         if (guard && guard == FPageThread) {
             TakeOverModelLoad();
@@ -105,7 +111,17 @@ void TfrmInterface::BuildParameterPages()
 {
     if (!FPageEvents)
         FPageEvents = CreatePageEvents(*this);
-    ProgramChange building(*this);
     FProfileIndex = -1;
-    PageBuilder(*this).build();
+    FPagesFilled = false;
+    const bool identified =
+        FConnected && !FDeviceType.isEmpty() && !FHardwareVersion.isEmpty() && !FFirmwareVersion.isEmpty();
+    PageBuilder(*this).build(identified && FSettingsRead);
+    if (!identified)
+        return;
+    if (FSettingsRead) {
+        SettingsToControls();
+    } else {
+        // Pages without device values show the model's defaults; they are never written.
+        ui->btnUpdate->setEnabled(false);
+    }
 }

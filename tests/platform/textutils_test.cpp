@@ -1,5 +1,5 @@
 #include "app/frminterface.h"
-#include "app/utils.h"
+#include "platform/textutils.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>

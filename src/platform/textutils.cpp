@@ -1,4 +1,4 @@
-#include "app/utils.h"
+#include "platform/textutils.h"
 
 #include <cmath>
 #include <cstring>

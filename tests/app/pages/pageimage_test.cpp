@@ -1,9 +1,9 @@
 // The sample models' pages filled from a device image and written back, through the widgets.
 #include "app/navlist.h"
-#include "app/utils.h"
 #include "pages/rowvalues.h"
 #include "pageswindow.h"
 #include "platform/inifile.h"
+#include "platform/textutils.h"
 #include "ui_frminterface.h"
 
 #include <QComboBox>
@@ -76,11 +76,11 @@ Image deviceImage(const VERSION &m, const Sample &s, unsigned seed, std::map<int
         if (ModeIsTrack(mode)) {
             if (s.family == TSettingsFamily::Generic)
                 continue;
-            TrackSetup t;
+            QList<double> steps;
+            double start = 0;
             QString error;
-            TrackSetupOf(it, options, &t, &error);
-            img[L.valueStart + i] =
-                uint8_t(int(t.minimum) + int(rng() % unsigned(t.maximum - t.minimum + 1)));
+            TrackValuesOf(it, options, &steps, &start, &error);
+            img[L.valueStart + i] = uint8_t(int(steps[int(rng() % unsigned(steps.size()))]));
             continue;
         }
         if (!ModeHasCombo(mode) || options.isEmpty())
@@ -228,7 +228,8 @@ TEST_F(PageImageTest, CurvesTablesTracksAndProfilesShowTheirBytes)
     EXPECT_EQ(control<QLineEdit>("eItem6")->text(), BytesToHex(image.data() + 608, 128));
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), BytesToHex(image.data() + 96, 256));
     EXPECT_EQ(control<QLineEdit>("eItem8")->text(), BytesToHex(image.data() + 352, 256));
-    EXPECT_EQ(control<QSlider>("eItem9")->value(), image[64 + 9]);
+    EXPECT_DOUBLE_EQ(w->FPageValues.items[9].number, image[64 + 9]);
+    EXPECT_EQ(control<QSlider>("eItem9")->value(), image[64 + 9] - 1); // 1..30: position 0 is 1
     EXPECT_EQ(control<QLabel>("leItem9")->text(), QString::number(image[64 + 9]));
     EXPECT_EQ(control<QComboBox>("cbMode")->count(), 3);
     EXPECT_EQ(control<QComboBox>("cbMode")->currentIndex(), 1);
@@ -237,7 +238,7 @@ TEST_F(PageImageTest, CurvesTablesTracksAndProfilesShowTheirBytes)
     // Edits land on their own bytes.
     auto *brake = control<QComboBox>("cbItem11"); // stored with offset 1
     brake->setCurrentIndex((brake->currentIndex() + 1) % brake->count());
-    control<QSlider>("eItem10")->setValue(35);
+    control<QSlider>("eItem10")->setValue(7); // 0-50/5: the eighth value, 35
     control<QLineEdit>("eItem8")->setText(QString(512, '0'));
     control<QLineEdit>("eName")->setText("Wet");
     w->ControlsToSettings();
@@ -312,6 +313,60 @@ TEST_F(PageImageTest, EnablingTheValueControls)
     table->setCurrentIndex(0);
     w->EnableItemControls(true);
     EXPECT_FALSE(control<QWidget>("eItem7")->isEnabled());
+}
+
+// A stored value the track bar does not offer stands in as the nearest one and goes back as
+// it was, until the user moves the bar: then the user's value is written, also when it is
+// the one that stood in.
+TEST_F(PageImageTest, AKeptValueGivesWayToTheUsersOwnChoice)
+{
+    start();
+    identify(kSamples[3]);
+    std::map<int, int> shown;
+    Image image = deviceImage(w->FVersion, kSamples[3], 2, &shown);
+    image[64 + 10] = 23; // drag brake, offered in steps of 5
+    w->FSettingsImage = image;
+    w->BuildParameterPages();
+    auto *drag = control<QSlider>("eItem10");
+    EXPECT_EQ(drag->value(), 5);
+    EXPECT_EQ(control<QLabel>("leItem10")->text(), "25");
+    w->ControlsToSettings();
+    EXPECT_EQ(w->FSettingsImage[64 + 10], 23);
+
+    drag->setValue(4);
+    drag->setValue(5); // back to 25, on purpose
+    w->ControlsToSettings();
+    EXPECT_EQ(w->FSettingsImage[64 + 10], 25);
+}
+
+TEST_F(PageImageTest, AKeptCustomValueGivesWayToTheUsersOwnChoice)
+{
+    start();
+    const Sample &generic = kSamples[5];
+    identify(generic);
+    std::map<int, int> shown;
+    Image image = deviceImage(w->FVersion, generic, 4, &shown);
+    const int k = 6; // a whole-number custom value
+    ASSERT_EQ(w->FVersion.items[k]._mode, imComboInt);
+    const int custom = int(ExpandValueList(w->FVersion.items[k]._evalue).size()) - 1;
+    image[96 + k] = uint8_t(custom);
+    image[192 + k] = uint8_t(custom);
+    const std::pair<int, int> words[] = {{112 + 2 * k, 0}, {144 + 2 * k, 1000}, {208 + 2 * k, 3000}};
+    for (const auto &[at, v] : words) {
+        image[at] = uint8_t(v >> 8);
+        image[at + 1] = uint8_t(v);
+    }
+    w->FSettingsImage = image;
+    w->BuildParameterPages();
+    auto *spin = control<QDoubleSpinBox>(QString("eItem%1").arg(k));
+    EXPECT_EQ(spin->value(), 1000); // the stored 3000 lies above the maximum
+    w->ControlsToSettings();
+    EXPECT_TRUE(w->FSettingsImage == image);
+
+    spin->setValue(900);
+    spin->setValue(1000); // back to the value shown, on purpose
+    w->ControlsToSettings();
+    EXPECT_EQ(w->FSettingsImage[208 + 2 * k] << 8 | w->FSettingsImage[209 + 2 * k], 1000);
 }
 
 } // namespace

@@ -79,6 +79,7 @@ TEST_F(PageBuilderTest, StartingValuesByKind)
 {
     start();
     showDemo("KINDS");
+    // A track bar's positions are the list's values; it starts on the marked value.
     auto *track = control<QSlider>("eItem0");
     ASSERT_TRUE(track);
     EXPECT_EQ(track->minimum(), 0);
@@ -87,10 +88,12 @@ TEST_F(PageBuilderTest, StartingValuesByKind)
     EXPECT_EQ(track->value(), 3);
     EXPECT_EQ(control<QLabel>("leItem0")->text(), "3");
     auto *track2 = control<QSlider>("eItem1");
-    EXPECT_EQ(track2->minimum(), 10);
-    EXPECT_EQ(track2->maximum(), 40);
-    EXPECT_EQ(track2->tickInterval(), 10);
-    EXPECT_EQ(track2->value(), 10); // the mark's position 2 lies below the minimum
+    EXPECT_EQ(track2->maximum(), 3);
+    EXPECT_EQ(track2->value(), 2);
+    EXPECT_EQ(control<QLabel>("leItem1")->text(), "30");
+    track2->triggerAction(QAbstractSlider::SliderSingleStepAdd); // one key press: the next value
+    EXPECT_EQ(control<QLabel>("leItem1")->text(), "40");
+    EXPECT_DOUBLE_EQ(w->FPageValues.items[1].number, 40);
 
     const QString curve = control<QLineEdit>("eItem4")->text();
     EXPECT_EQ(curve.size(), 256);

@@ -1,0 +1,173 @@
+// Handlers of the parameter-page controls: a user's change goes into the page values, the
+// link rules run on them once, and the widgets show the result.
+#include "app/frminterface.h"
+
+#include "app/pages/pageevents.h"
+#include "app/pages/pagewidgets.h"
+#include "link/settingsfamily.h"
+#include "pages/linkrules.h"
+#include "platform/tag.h"
+#include "ui_frminterface.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTextEdit>
+
+namespace
+{
+
+class PageEvents : public QObject
+{
+public:
+    explicit PageEvents(TfrmInterface &window) : QObject(&window), w(window)
+    {
+        setObjectName(QStringLiteral("pageEvents"));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            w.itemEnterFocus(watched);
+        } else if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("eName")) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            int code = key->key();
+            const QString text = key->text();
+            w.itemKeyDown(watched, code, text.isEmpty() ? QChar() : text[0]);
+            if (code == 0) {
+                // The key's own action is dropped; a typed character still goes in.
+                if (auto *edit = qobject_cast<QLineEdit *>(watched);
+                    edit && !text.isEmpty() && text[0].isPrint())
+                    edit->insert(text);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    TfrmInterface &w;
+};
+
+} // namespace
+
+QObject *CreatePageEvents(TfrmInterface &window)
+{
+    return new PageEvents(window);
+}
+
+void TfrmInterface::itemChange(QObject *sender)
+{
+    // Only the user's changes arrive here: the program shows values with the widgets'
+    // signals held back.
+    if (auto *combo = qobject_cast<QComboBox *>(sender)) {
+        if (combo->objectName() == QLatin1String("cbMode")) {
+            FPageValues.chooseProfile(combo->currentIndex());
+            ProfileChange(combo);
+            return;
+        }
+        const int k = Tag(combo);
+        if (k < 0 || k >= qBound(0, FVersion.item, kMaxItems) ||
+            !FPageValues.chooseOption(k, combo->currentIndex()))
+            return;
+        const bool completed = LinkRuleRunner(FVersion, FPageValues).optionChanged(k);
+        ShowPageValues();
+        if (completed)
+            ApplyCustomEntry(k);
+        return;
+    }
+    if (auto *track = qobject_cast<QSlider *>(sender)) {
+        const int k = Tag(track);
+        const PageValue *v = FPageValues.value(k);
+        if (!v || track->value() < 0 || track->value() >= v->steps.size())
+            return;
+        FPageValues.setNumber(k, v->steps[track->value()]);
+        if (auto *label = findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
+            label->setText(TrackValueText(v->number));
+    }
+}
+
+void TfrmInterface::ApplyCustomEntry(int k)
+{
+    const PageValue &v = FPageValues.items[size_t(k)];
+    if (!v.companionEnabled || !(ModeHasCompanion(v.mode) || v.mode == imComboChart))
+        return;
+    QWidget *companion = findChild<QWidget *>(QStringLiteral("eItem%1").arg(k));
+    if (!companion)
+        return;
+    // The user chose the custom entry: its value is next to edit.
+    companion->setFocus();
+    if (!ModeHasSpin(v.mode) && !FBusy)
+        itemClick(companion);
+}
+
+void TfrmInterface::ProfileChange(QComboBox *combo)
+{
+    Q_UNUSED(combo); // the pages may be rebuilt during the read: only the values are used
+    if (FBusy || !FConnected)
+        return;
+    FBusy = true;
+    setEnabled(false);
+    OpenProgress(ProfileReadProgressMax(FHardwareVersion));
+    const QString result = GetSettings(); // the read carries the selected profile
+    if (result.isEmpty()) {
+        SettingsToControls();
+    } else {
+        // The pages still hold the previous profile: select it again, so a later write
+        // cannot store these values under the other profile.
+        if (FProfileIndex >= 0 && FProfileIndex < FPageValues.profiles.size()) {
+            FPageValues.profile = FProfileIndex;
+            ShowPageValues();
+        }
+        ShowInfo(CommonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!")),
+                 smLog);
+    }
+    CloseProgress();
+    FBusy = false;
+    setEnabled(true);
+}
+
+void TfrmInterface::itemEnterFocus(QObject *sender)
+{
+    int offset = 0;
+    int topic = 0;
+    auto *widget = qobject_cast<QWidget *>(sender);
+    if (widget && (qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractSpinBox *>(widget) ||
+                   qobject_cast<QLineEdit *>(widget) || qobject_cast<QSlider *>(widget) ||
+                   qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget))) {
+        const int parentY = widget->parentWidget() ? widget->parentWidget()->y() : 0;
+        offset = parentY + widget->y() - 5;
+        topic = Tag(widget);
+    }
+    // The callout points at the focused control.
+    ui->Panel2->setProperty("calloutOffset", offset);
+    ui->Panel2->setProperty("calloutLength", 11);
+    ui->Panel2->setGeometry(-7, ui->Panel2->y(), 226, ui->Panel2->height());
+    ShowHelpPanel(topic);
+}
+
+void TfrmInterface::itemKeyDown(QObject *sender, int &key, QChar ch)
+{
+    auto *edit = qobject_cast<QLineEdit *>(sender);
+    // Only a key that types a character makes room for it: editing keys keep the name whole.
+    if (!edit || edit->text().size() < 15 || !ch.isPrint() || edit->hasSelectedText())
+        return;
+    edit->setText(edit->text().left(14));
+    key = 0;
+}
+
+void TfrmInterface::itemClick(QObject *sender)
+{
+    // The curve and table editors open from here.
+    Q_UNUSED(sender);
+}
+
+void TfrmInterface::btnShowClick()
+{
+    // The RPM chart window opens from here.
+}
