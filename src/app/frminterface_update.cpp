@@ -10,6 +10,7 @@
 #include "ui_frmupdate.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -90,6 +91,24 @@ bool fetchVersionList(TfrmInterface &w, HttpClient &http, UpdateKind kind, QStri
     return true;
 }
 
+QString networkFaultText(const TfrmInterface &w)
+{
+    return w.CommonText(QStringLiteral("network_connect_fail"),
+                        QStringLiteral("Network fault!Please check network connection."));
+}
+
+// The list for one check. A user who asked hears of a failure: there is nothing new to show.
+bool fetchForCheck(TfrmInterface &w, HttpClient &http, UpdateKind kind, bool automatic)
+{
+    QString why;
+    if (fetchVersionList(w, http, kind, &why))
+        return true;
+    std::fprintf(stderr, "quendral: version list: %s\n", qPrintable(why));
+    if (!automatic)
+        w.ShowInfo(networkFaultText(w), smLogAndDialog);
+    return false;
+}
+
 QString fetchReleaseNotes(HttpClient &http, const QString &address)
 {
     if (address.isEmpty())
@@ -116,7 +135,8 @@ std::unique_ptr<TfrmUpdate> makeUpdateWindow(TfrmInterface &w, const WindowTexts
     window->ui->btnCancel->setText(w.CommonText(QStringLiteral("UpdateCancel"), QStringLiteral("Cancel")));
     window->FInstallFolder = TfrmInterface::ProgramFolder();
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    if (QFileInfo(program.absolutePath() + QLatin1Char('/')) == QFileInfo(TfrmInterface::ProgramFolder()))
+    // A package never replaces the running program.
+    if (program.absoluteDir() == QDir(TfrmInterface::ProgramFolder()))
         window->FProtectedNames << program.fileName();
     window->FFailText =
         w.CommonText(QStringLiteral("Upgrade_fail"), QStringLiteral("Update operate fail,Please try again!"));
@@ -210,15 +230,8 @@ void TfrmInterface::Update1Click(QObject *sender)
         return;
     try {
         const std::unique_ptr<HttpClient> http = makeClient();
-        QString why;
-        if (!fetchVersionList(*this, *http, UpdateKind::Program, &why)) {
-            std::fprintf(stderr, "quendral: version list: %s\n", qPrintable(why));
-            if (!automatic)
-                ShowInfo(CommonText(QStringLiteral("network_connect_fail"),
-                                    QStringLiteral("Network fault!Please check network connection.")),
-                         smLogAndDialog);
+        if (!fetchForCheck(*this, *http, UpdateKind::Program, automatic))
             return;
-        }
         const WindowTexts upToDate{"UpdateTitle", "Check for Updates", "UpdateAlready",
                                    "Your product is up-to-date!"};
         const WindowTexts newer{"UpdateTitle", "Check for Updates", "UpdateNew",
@@ -243,9 +256,7 @@ void TfrmInterface::Update1Click(QObject *sender)
             close(); // the installer replaces the program
     } catch (const std::exception &) {
         if (!automatic)
-            ShowInfo(CommonText(QStringLiteral("network_connect_fail"),
-                                QStringLiteral("Network fault!Please check network connection.")),
-                     smLog);
+            ShowInfo(networkFaultText(*this), smLog);
     }
 }
 
@@ -257,15 +268,8 @@ void TfrmInterface::DBUpdateClick(QObject *sender)
         return;
     try {
         const std::unique_ptr<HttpClient> http = makeClient();
-        QString why;
-        if (!fetchVersionList(*this, *http, UpdateKind::Database, &why)) {
-            std::fprintf(stderr, "quendral: version list: %s\n", qPrintable(why));
-            if (!automatic)
-                ShowInfo(CommonText(QStringLiteral("network_connect_fail"),
-                                    QStringLiteral("Network fault!Please check network connection.")),
-                         smLogAndDialog);
+        if (!fetchForCheck(*this, *http, UpdateKind::Database, automatic))
             return;
-        }
         const WindowTexts upToDate{"DBUpdateTitle", "Check Updates for Database", "DBUpdateAlready",
                                    "Your Database is up-to-date!"};
         const WindowTexts newer{"DBUpdateTitle", "Check Updates for Database", "DBUpdateNew",
@@ -314,8 +318,6 @@ void TfrmInterface::DBUpdateClick(QObject *sender)
     } catch (const std::exception &) {
         FUpdateForm = nullptr;
         if (!automatic)
-            ShowInfo(CommonText(QStringLiteral("network_connect_fail"),
-                                QStringLiteral("Network fault!Please check network connection.")),
-                     smLog);
+            ShowInfo(networkFaultText(*this), smLog);
     }
 }
