@@ -76,6 +76,9 @@ protected:
         s.Get("/notes-en.txt", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("English notes", "text/plain");
         });
+        s.Get("/db-notes.txt", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("Database notes", "text/plain");
+        });
         s.Get("/notes-de.txt", [](const httplib::Request &, httplib::Response &res) {
             res.set_content("Deutsche Hinweise \xc3\xa4", "text/plain");
         });
@@ -320,6 +323,18 @@ TEST_F(UpdateTest, AnInstallerIsStartedOnlyWhenAgreedAndOfTheServersSize)
     }
 }
 
+TEST_F(UpdateTest, ReleaseNotesFollowTheInterfaceLanguage)
+{
+    setList(versionList("2.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
+    TfrmInterface w;
+    w.ui->German1->trigger();
+    w.ui->Update1->trigger();
+    w.ui->DBUpdate->trigger();
+    ASSERT_EQ(kinds(), QStringList({"update", "update", "info"}));
+    EXPECT_EQ(shown[0].notes, QString::fromUtf8("Deutsche Hinweise \xc3\xa4"));
+    EXPECT_EQ(shown[1].notes, "Database notes"); // the database check has English and Chinese notes only
+}
+
 TEST_F(UpdateTest, TheSizeRequestAsksTheFirstOfSeveralAddresses)
 {
     setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"),
@@ -490,7 +505,7 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
     item->trigger();
 
     ASSERT_EQ(kinds(), QStringList({"update", "info"}));
-    EXPECT_EQ(shown[0].notes, "");
+    EXPECT_EQ(shown[0].notes, "Database notes");
     EXPECT_EQ(shown[1].text, "Update operate finished successfully!");
     EXPECT_EQ(w->FLocalDatabaseVersion, "2027-01-15");
     EXPECT_TRUE(w->windowTitle().endsWith("        Database: 01-15-2027"));
