@@ -111,6 +111,9 @@ protected:
             res.set_content(req.method == "HEAD" ? std::string(999, 'x') : kSetup.toStdString(),
                             "application/octet-stream");
         });
+        s.Get("/x/lang.ini", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("[common]\r\nlang=1\r\n", "text/plain");
+        });
         s.Get("/Quendral-2.0.exe", [](const httplib::Request &, httplib::Response &res) {
             res.set_content(kSetup.toStdString(), "application/octet-stream");
         });
@@ -267,7 +270,8 @@ TEST_F(UpdateTest, TheFirstActivationOffersANewerProgramAndStartsItsInstaller)
     };
     TfrmInterface w;
     w.show();
-    w.FormActivate(); // in case the platform did not activate it
+    w.FormActivate();                 // in case the platform did not activate it
+    EXPECT_TRUE(srv.log().isEmpty()); // the check runs behind the window being shown
     ASSERT_TRUE(runUntil([&] { return !shown.isEmpty() && !w.isVisible(); }));
     ASSERT_EQ(kinds(), QStringList({"update", "question"}));
     EXPECT_EQ(shown[0].text, "The wizard has found the following updates for application");
@@ -289,37 +293,49 @@ TEST_F(UpdateTest, TheFirstActivationOffersANewerProgramAndStartsItsInstaller)
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST_F(UpdateTest, AnInstallerIsStartedOnlyWhenAgreedAndOfTheServersSize)
+TEST_F(UpdateTest, OnlyAnAgreedInstallerOfTheServersSizeIsStarted)
 {
     struct Case {
         const char *what;
         const char *address;
         bool agree;
-        bool kept;
+        const char *keptFile; // what stays in the program folder
+        bool asked, failed;
     } cases[] = {
-        {"declined", "/Quendral-2.0.exe", false, true},
-        {"size differs", "/setup.exe", true, false},
+        {"declined", "/Quendral-2.0.exe", false, "_setup.exe", true, false},
+        {"size differs", "/setup.exe", true, nullptr, false, true},
+        // Any other file is kept under a name of its own, never over a program file.
+        {"other file", "/x/lang.ini", true, "_lang.ini", false, false},
     };
     for (const Case &c : cases) {
         setList(versionList("2.0", "2026-12-01", url(c.address), url("/db.zip")));
         confirmInstaller = c.agree;
         shown.clear();
         started.clear();
+        const QByteArray langIni = folder.read(QStringLiteral("lang.ini"));
         QString failure;
         onUpdateWindow = [&](TfrmUpdate &u) {
             u.ui->btnInstall->click();
             failure = u.FLastError;
             return u.result();
         };
-        TfrmInterface w;
-        w.FAutoUpdate = false; // this run is the menu's
-        w.show();
-        w.ui->Update1->trigger();
-        EXPECT_TRUE(started.isEmpty()) << c.what;
-        EXPECT_TRUE(w.isVisible()) << c.what;
-        EXPECT_EQ(QFile::exists(folder.path(QStringLiteral("_setup.exe"))), c.kept) << c.what;
-        EXPECT_EQ(failure.isEmpty(), c.agree == false) << c.what << ": " << failure.toStdString();
+        {
+            TfrmInterface w;
+            w.FAutoUpdate = false; // this run is the menu's
+            w.show();
+            w.ui->Update1->trigger();
+            EXPECT_TRUE(started.isEmpty()) << c.what;
+            EXPECT_TRUE(w.isVisible()) << c.what;
+            EXPECT_EQ(kinds().contains("question"), c.asked) << c.what;
+            EXPECT_EQ(!failure.isEmpty(), c.failed) << c.what << ": " << failure.toStdString();
+            EXPECT_EQ(folder.read(QStringLiteral("lang.ini")), langIni) << c.what;
+            for (const char *name : {"_setup.exe", "_lang.ini"})
+                EXPECT_EQ(QFile::exists(folder.path(QLatin1String(name))),
+                          c.keptFile && qstrcmp(c.keptFile, name) == 0)
+                    << c.what << " " << name;
+        }
         folder.remove(QStringLiteral("_setup.exe"));
+        folder.remove(QStringLiteral("_lang.ini"));
     }
 }
 
