@@ -60,6 +60,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
+    ConnectUpdateMenus();
     frmInterface = this;
     FormCreate();
 }
@@ -161,8 +162,10 @@ void TfrmInterface::FormActivate()
     if (m_activated)
         return;
     m_activated = true;
-    if (FAutoUpdate)
+    if (FAutoUpdate) {
         FAutoUpdate = false; // the one automatic update check belongs to this first activation
+        StartAutoUpdateChecks();
+    }
 }
 
 void TfrmInterface::changeEvent(QEvent *event)

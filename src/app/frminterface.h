@@ -209,6 +209,16 @@ public:
     // Recomputes the speed calculator page.
     void Calculate();
 
+    // ---- Online updates (src/app/frminterface_update.cpp)
+    // Help > Update and Help > Database Update. The window itself as sender marks the
+    // automatic run of the first activation, which shows nothing but a newer version.
+    void Update1Click(QObject *sender);
+    void DBUpdateClick(QObject *sender);
+    // Runs both checks once the window is up (first activation, when "autoupdate" allows).
+    void StartAutoUpdateChecks();
+    void ConnectUpdateMenus();
+    bool FUpdateChecking = false; // a check is running
+
     // ---- Navigation (src/app/frminterface_nav.cpp)
     void ListBoxItemClick(QObject *sender);
     NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10

@@ -1,0 +1,69 @@
+#pragma once
+// The download and install window of the update checks. The caller fills the texts, the
+// mode and the address list, shows it modally and reads the result flags afterwards.
+// Database mode: each ".zip" package is downloaded and unpacked into the install folder
+// (whole or not at all). Program mode: each ".exe" installer is downloaded, its size checked
+// and, once the user agrees, handed to the desktop's handler.
+#include <QDialog>
+#include <QStringList>
+
+class HttpClient;
+
+namespace Ui
+{
+class TfrmUpdate;
+}
+
+class TfrmUpdate : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmUpdate(QWidget *owner);
+    ~TfrmUpdate() override;
+
+    void btnInstallClick();
+    void btnCancelClick();
+    // Progress of the running download: bytes of the current file.
+    void IdHTTP2Work(qint64 workCount);
+
+    Ui::TfrmUpdate *ui;
+
+    int FProgressBase = 0;
+    QString FDownloadList; // "|"-separated addresses
+    bool FCancelled = false;
+    bool FDatabaseMode = false;
+    bool FDownloadStarted = false;
+    bool FDatabaseInstalled = false;
+    bool FInstallerStarted = false;
+
+    // Where downloads are stored and database packages installed: the folder the program
+    // reads its databases from.
+    QString FInstallFolder;
+    // The server's size of the first address, -1 when unknown; an installer of another size
+    // is not started.
+    qint64 FExpectedSize = -1;
+    // Files a package may never replace (the program itself), relative to FInstallFolder.
+    QStringList FProtectedNames;
+    // Shown in the window when a download or install fails, followed by the reason.
+    QString FFailText = QStringLiteral("Update operate fail,Please try again!");
+    // Asked before an installer is started.
+    QString FConfirmText;
+    // Why the last run failed; empty when it did not.
+    QString FLastError;
+
+    HttpClient *IdHTTP1; // database downloads
+    HttpClient *IdHTTP2; // program downloads
+
+protected:
+    void reject() override;
+
+private:
+    bool downloadAndInstall(const QString &address, int index);
+    bool installPackage(const QString &path);
+    bool startInstaller(const QString &path, qint64 received, qint64 announced, int index);
+    void showFailure(const QString &why);
+    bool confirmInstaller();
+
+    bool m_running = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,323 @@
+// Program and database update checks: Help > Update, Help > Database Update and the one
+// automatic run at the first activation.
+#include "app/dialogs/frmupdate.h"
+#include "app/frminterface.h"
+#include "platform/http.h"
+#include "platform/inifile.h"
+#include "platform/modal.h"
+#include "tools/updatecheck.h"
+#include "ui_frminterface.h"
+#include "ui_frmupdate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+namespace
+{
+
+constexpr int kReadTimeoutMs = 3000;
+constexpr qint64 kMaxVersionListBytes = 1 << 20;
+constexpr qint64 kMaxReleaseNoteBytes = 1 << 20;
+
+UpdateLanguage updateLanguage(TUiLanguage language)
+{
+    switch (language) {
+    case ulChinese:
+        return UpdateLanguage::Chinese;
+    case ulGerman:
+        return UpdateLanguage::German;
+    case ulJapanese:
+        return UpdateLanguage::Japanese;
+    case ulEnglish:
+        break;
+    }
+    return UpdateLanguage::English;
+}
+
+std::unique_ptr<HttpClient> makeClient()
+{
+    auto http = std::make_unique<HttpClient>();
+    http->setAccept("text/html, */*");
+    http->setUserAgent("Mozilla/3.0 (compatible; Indy Library)");
+    http->setReadTimeout(kReadTimeoutMs);
+    return http;
+}
+
+// Fetches the version list and takes the kind's values from it. Only a complete list
+// changes anything: a failed or partial fetch leaves the previous values as they were.
+bool fetchVersionList(TfrmInterface &w, HttpClient &http, UpdateKind kind, QString *error)
+{
+    const QString iniHost = w.FLangIni ? w.FLangIni->readString(QStringLiteral("common"),
+                                                                QLatin1String(kUpdateHostKey), QString())
+                                       : QString();
+    const QUrl url = VersionListUrl(UpdateHost(iniHost));
+    w.FVersionListUrl = url.toString();
+    const QString tempPath = TfrmInterface::ProgramFolder() + QLatin1String(kVersionListTempName);
+    QFile::remove(tempPath);
+
+    http.setMaxBodyBytes(kMaxVersionListBytes);
+    const HttpResult reply = http.get(url);
+    if (!reply.ok) {
+        *error = reply.error;
+        return false;
+    }
+    // The list passes through "_control.tmp", which is gone again once it was read.
+    QByteArray bytes = reply.body;
+    QFile temp(tempPath);
+    if (temp.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        temp.write(reply.body) == reply.body.size()) {
+        temp.close();
+        if (temp.open(QIODevice::ReadOnly))
+            bytes = temp.readAll();
+    }
+    temp.close();
+    QFile::remove(tempPath);
+
+    VersionList list;
+    ServerVersion server;
+    if (!ParseVersionList(bytes, &list, error) ||
+        !ReadServerVersion(list, kind, updateLanguage(w.UiLanguage()), &server, error))
+        return false;
+    w.FXmlRoot = list;
+    (kind == UpdateKind::Program ? w.FServerProgramVersion : w.FServerDatabaseVersion) = server.version;
+    w.FReadmeUrl = server.readmeUrl;
+    w.FDownloadUrls = server.downloadUrls;
+    return true;
+}
+
+QString networkFaultText(const TfrmInterface &w)
+{
+    return w.CommonText(QStringLiteral("network_connect_fail"),
+                        QStringLiteral("Network fault!Please check network connection."));
+}
+
+// The list for one check. A user who asked hears of a failure: there is nothing new to show.
+bool fetchForCheck(TfrmInterface &w, HttpClient &http, UpdateKind kind, bool automatic)
+{
+    QString why;
+    if (fetchVersionList(w, http, kind, &why))
+        return true;
+    std::fprintf(stderr, "quendral: version list: %s\n", qPrintable(why));
+    if (!automatic)
+        w.ShowInfo(networkFaultText(w), smLogAndDialog);
+    return false;
+}
+
+QString fetchReleaseNotes(HttpClient &http, const QString &address)
+{
+    if (address.isEmpty())
+        return QString();
+    http.setMaxBodyBytes(kMaxReleaseNoteBytes);
+    const HttpResult reply = http.get(QUrl(address));
+    return reply.ok ? QString::fromUtf8(reply.body) : QString();
+}
+
+struct WindowTexts {
+    const char *captionKey, *captionDefault, *labelKey, *labelDefault;
+};
+
+std::unique_ptr<TfrmUpdate> makeUpdateWindow(TfrmInterface &w, const WindowTexts &texts)
+{
+    auto window = std::make_unique<TfrmUpdate>(&w);
+    window->setStyle(w.style());
+    window->setWindowTitle(
+        w.CommonText(QLatin1String(texts.captionKey), QLatin1String(texts.captionDefault)));
+    window->ui->Label1->setText(
+        w.CommonText(QLatin1String(texts.labelKey), QLatin1String(texts.labelDefault)));
+    window->ui->btnInstall->setText(
+        w.CommonText(QStringLiteral("UpdateInstall"), QStringLiteral("Download")));
+    window->ui->btnCancel->setText(w.CommonText(QStringLiteral("UpdateCancel"), QStringLiteral("Cancel")));
+    window->FInstallFolder = TfrmInterface::ProgramFolder();
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    // A package never replaces the running program.
+    if (program.absoluteDir() == QDir(TfrmInterface::ProgramFolder()))
+        window->FProtectedNames << program.fileName();
+    window->FFailText =
+        w.CommonText(QStringLiteral("Upgrade_fail"), QStringLiteral("Update operate fail,Please try again!"));
+    window->FConfirmText = w.CommonText(QStringLiteral("UpdateStartSetup"),
+                                        QStringLiteral("The installer has been downloaded. Start it now? The "
+                                                       "program closes while the installer runs."));
+    const QRect main = w.frameGeometry();
+    window->move(main.center() - QPoint(window->width() / 2, window->height() / 2));
+    return window;
+}
+
+// The up-to-date window: no download, the program's own picture if lang.ini names one.
+void showUpToDate(TfrmInterface &w, TfrmUpdate &window)
+{
+    window.ui->btnInstall->hide();
+    window.ui->JvMemo1->clear();
+    if (w.FLangIni)
+        w.LoadImageFile(window.ui->Image1, w.FLangIni->readString(QStringLiteral("common"),
+                                                                  QStringLiteral("updateimage"), QString()));
+    RunModal(&window);
+}
+
+// The newer-version window before it is shown: notes, mode, addresses and the size of the
+// first download (without a size there is nothing to check a download against).
+void prepareDownload(TfrmUpdate &window, HttpClient &http, bool databaseMode, const QString &notes,
+                     const QString &urls)
+{
+    window.FDatabaseMode = databaseMode;
+    window.ui->JvMemo1->setPlainText(notes);
+    const QString first = SizeRequestAddress(urls);
+    const HttpResult size = first.isEmpty() ? HttpResult() : http.head(QUrl(first));
+    if (size.ok && size.contentLength >= 0) {
+        window.FExpectedSize = size.contentLength;
+        window.ui->ProgressBar1->setMaximum(
+            int(qMin<qint64>(size.contentLength, std::numeric_limits<int>::max())));
+    } else {
+        window.ui->btnInstall->setEnabled(false);
+    }
+    window.FDownloadList = urls;
+}
+
+// Marks a check as running for its length; a second one started meanwhile (from the menu
+// while the automatic one waits for the server) does nothing.
+struct CheckGuard {
+    explicit CheckGuard(bool &flag) : flag(flag), owned(!flag) { flag = true; }
+    ~CheckGuard()
+    {
+        if (owned)
+            flag = false;
+    }
+    bool &flag;
+    bool owned;
+};
+
+// Puts the connect switch back to the state it had when made.
+struct ConnectSwitchRestore {
+    explicit ConnectSwitchRestore(TfrmInterface &w) : w(w), wanted(w.FCommEnabled) {}
+    ~ConnectSwitchRestore()
+    {
+        if (w.FCommEnabled != wanted)
+            w.btnConnectClick();
+    }
+    TfrmInterface &w;
+    bool wanted;
+};
+
+} // namespace
+
+void TfrmInterface::ConnectUpdateMenus()
+{
+    connect(ui->Update1, &QAction::triggered, this, [this] { Update1Click(ui->Update1); });
+    connect(ui->DBUpdate, &QAction::triggered, this, [this] { DBUpdateClick(ui->DBUpdate); });
+}
+
+void TfrmInterface::StartAutoUpdateChecks()
+{
+    // Behind the window being shown; a server that does not answer ends the run after the
+    // program check, so the user waits for one time-out at most.
+    QTimer::singleShot(0, this, [this] {
+        Update1Click(this);
+        if (!FServerProgramVersion.isEmpty() && isVisible())
+            DBUpdateClick(this);
+    });
+}
+
+void TfrmInterface::Update1Click(QObject *sender)
+{
+    const bool automatic = sender == this;
+    CheckGuard guard(FUpdateChecking);
+    if (!guard.owned)
+        return;
+    try {
+        const std::unique_ptr<HttpClient> http = makeClient();
+        if (!fetchForCheck(*this, *http, UpdateKind::Program, automatic))
+            return;
+        const WindowTexts upToDate{"UpdateTitle", "Check for Updates", "UpdateAlready",
+                                   "Your product is up-to-date!"};
+        const WindowTexts newer{"UpdateTitle", "Check for Updates", "UpdateNew",
+                                "The wizard has found the following updates for application"};
+        switch (DecideOffer(FLocalProgramVersion, FServerProgramVersion, automatic)) {
+        case UpdateOffer::Nothing:
+            return;
+        case UpdateOffer::UpToDate: {
+            const auto window = makeUpdateWindow(*this, upToDate);
+            showUpToDate(*this, *window);
+            return;
+        }
+        case UpdateOffer::NewerVersion:
+            break;
+        }
+        const QString notes = fetchReleaseNotes(*http, FReadmeUrl);
+        const auto window = makeUpdateWindow(*this, newer);
+        prepareDownload(*window, *http, false, notes, FDownloadUrls);
+        RunModal(window.get());
+        const bool started = window->FInstallerStarted;
+        if (started)
+            close(); // the installer replaces the program
+    } catch (const std::exception &) {
+        if (!automatic)
+            ShowInfo(networkFaultText(*this), smLog);
+    }
+}
+
+void TfrmInterface::DBUpdateClick(QObject *sender)
+{
+    const bool automatic = sender == this;
+    CheckGuard guard(FUpdateChecking);
+    if (!guard.owned)
+        return;
+    try {
+        const std::unique_ptr<HttpClient> http = makeClient();
+        if (!fetchForCheck(*this, *http, UpdateKind::Database, automatic))
+            return;
+        const WindowTexts upToDate{"DBUpdateTitle", "Check Updates for Database", "DBUpdateAlready",
+                                   "Your Database is up-to-date!"};
+        const WindowTexts newer{"DBUpdateTitle", "Check Updates for Database", "DBUpdateNew",
+                                "The wizard has found the following updates for Database."};
+        switch (DecideOffer(FLocalDatabaseVersion, FServerDatabaseVersion, automatic)) {
+        case UpdateOffer::Nothing:
+            return;
+        case UpdateOffer::UpToDate: {
+            const auto window = makeUpdateWindow(*this, upToDate);
+            FUpdateForm = window.get();
+            showUpToDate(*this, *window);
+            FUpdateForm = nullptr;
+            return;
+        }
+        case UpdateOffer::NewerVersion:
+            break;
+        }
+        const QString notes = fetchReleaseNotes(*http, FReadmeUrl);
+        auto window = makeUpdateWindow(*this, newer);
+        prepareDownload(*window, *http, true, notes, FDownloadUrls);
+        FUpdateForm = window.get();
+        RunModal(window.get());
+        const bool installed = window->FDatabaseInstalled;
+        const bool cancelled = window->FCancelled;
+        window.reset();
+        FUpdateForm = nullptr;
+
+        if (installed) {
+            // The box is identified anew against the new databases, and the connect switch
+            // ends where the user had it, also when a step below fails.
+            const ConnectSwitchRestore restore(*this);
+            if (FCommEnabled)
+                btnConnectClick();
+            ShowInfo(CommonText(QStringLiteral("upgrade_succ"),
+                                QStringLiteral("Update operate finished successfully!")),
+                     smLogAndDialog);
+            GetXMLDBVersion();
+            setWindowTitle(CommonText(QStringLiteral("Title"), QStringLiteral("KORVA TELIM Quendral")) +
+                           QStringLiteral("        Database: ") + DatabaseVersionForTitle());
+            SelectDatabase();
+        } else if (!cancelled) {
+            ShowInfo(CommonText(QStringLiteral("Upgrade_fail"),
+                                QStringLiteral("Update operate fail,Please try again!")),
+                     smLogAndDialog);
+        }
+    } catch (const std::exception &) {
+        FUpdateForm = nullptr;
+        if (!automatic)
+            ShowInfo(networkFaultText(*this), smLog);
+    }
+}

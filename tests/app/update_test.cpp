@@ -1,0 +1,558 @@
+// Program and database update checks against a download server on 127.0.0.1: nothing new,
+// a newer program, a newer database, a server that fails or never answers, downloads that
+// break off or are cancelled, hostile packages, and the install with its reconnect.
+#include "app/dialogs/frmupdate.h"
+#include "app/frminfo.h"
+#include "app/frminterface.h"
+#include "platform/eventpump.h"
+#include "platform/hidcontroller.h"
+#include "platform/http.h"
+#include "simbox.h"
+#include "simtransport.h"
+#include "support/httpserver.h"
+#include "support/programfolder.h"
+#include "support/zipmaker.h"
+#include "tools/updatecheck.h"
+#include "ui_frminfo.h"
+#include "ui_frminterface.h"
+#include "ui_frmupdate.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace
+{
+
+const QByteArray kSetup(30000, 'S');
+
+QByteArray versionList(const QString &program, const QString &database, const QString &programUrls,
+                       const QString &databaseUrls)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VersionControl>"
+               "<Software><Version>%1</Version><ReadmeEn>%5/notes-en.txt</ReadmeEn>"
+               "<ReadmeDe>%5/notes-de.txt</ReadmeDe><Url>%3</Url></Software>"
+               "<Database><Version>%2</Version><ReadmeEn>%5/db-notes.txt</ReadmeEn><Url>%4</Url></Database>"
+               "</VersionControl>")
+        .arg(program, database, programUrls, databaseUrls,
+             QStringLiteral("http://") + qEnvironmentVariable(kUpdateHostVariable))
+        .toUtf8();
+}
+
+// What a dialog showed: its title and texts.
+struct Shown {
+    QString kind; // "update", "info", "question", "other"
+    QString title;
+    QString text;
+    bool installVisible = false;
+    bool installEnabled = false;
+    QString notes;
+};
+
+class UpdateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        httplib::Server &s = srv.server;
+        s.Get(kVersionListPath, [this](const httplib::Request &, httplib::Response &res) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_listStatus != 200)
+                res.status = m_listStatus;
+            else
+                res.set_content(m_list.toStdString(), "text/xml");
+        });
+        s.Get("/list-hangs", [](const httplib::Request &, httplib::Response &) {});
+        s.Get("/notes-en.txt", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("English notes", "text/plain");
+        });
+        s.Get("/db-notes.txt", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("Database notes", "text/plain");
+        });
+        s.Get("/notes-de.txt", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("Deutsche Hinweise \xc3\xa4", "text/plain");
+        });
+        s.Get("/db.zip", [this](const httplib::Request &, httplib::Response &res) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            res.set_content(m_package.toStdString(), "application/zip");
+        });
+        s.Get("/db-short.zip", [this](const httplib::Request &, httplib::Response &res) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const std::string half = m_package.left(m_package.size() / 2).toStdString();
+            res.set_content_provider(size_t(m_package.size()), "application/zip",
+                                     [half](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset > 0)
+                                             return false;
+                                         sink.write(half.data(), half.size());
+                                         return true;
+                                     });
+        });
+        s.Get("/db-slow.zip", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(200000, "application/zip",
+                                     [](size_t offset, size_t, httplib::DataSink &sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         const std::string part(std::min<size_t>(2000, 200000 - offset), 'z');
+                                         sink.write(part.data(), part.size());
+                                         return true;
+                                     });
+        });
+        // An installer whose size request tells another size than the download brings.
+        s.Get("/setup.exe", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_content(req.method == "HEAD" ? std::string(999, 'x') : kSetup.toStdString(),
+                            "application/octet-stream");
+        });
+        s.Get("/x/lang.ini", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("[common]\r\nlang=1\r\n", "text/plain");
+        });
+        s.Get("/Quendral-2.0.exe", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(kSetup.toStdString(), "application/octet-stream");
+        });
+        srv.start();
+        qputenv(kUpdateHostVariable, srv.host().toUtf8());
+
+        // The main window closes in some tests; that must not end the event loops that follow.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        SetModalRunner([this](QDialog *d) { return answer(d); });
+        SetShellHandler([this](const QUrl &url) {
+            started << url;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        qunsetenv(kUpdateHostVariable);
+        srv.stop();
+    }
+
+    int answer(QDialog *d)
+    {
+        Shown s;
+        s.title = d->windowTitle();
+        if (auto *u = qobject_cast<TfrmUpdate *>(d)) {
+            s.kind = QStringLiteral("update");
+            s.text = u->ui->Label1->text();
+            s.installVisible = !u->ui->btnInstall->isHidden();
+            s.installEnabled = u->ui->btnInstall->isEnabled();
+            s.notes = u->ui->JvMemo1->toPlainText();
+            shown << s;
+            if (onUpdateWindow)
+                return onUpdateWindow(*u);
+            return QDialog::Rejected;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(d)) {
+            s.kind = QStringLiteral("question");
+            s.text = box->text();
+            shown << s;
+            box->button(confirmInstaller ? QMessageBox::Yes : QMessageBox::No)->click();
+            return 0;
+        }
+        if (auto *info = qobject_cast<TfrmInfo *>(d)) {
+            s.kind = QStringLiteral("info");
+            s.text = info->ui->Label1->text();
+            shown << s;
+            return QDialog::Accepted;
+        }
+        s.kind = QStringLiteral("other");
+        shown << s;
+        return QDialog::Accepted;
+    }
+    QStringList kinds() const
+    {
+        QStringList k;
+        for (const Shown &s : shown)
+            k << s.kind;
+        return k;
+    }
+    void setList(const QByteArray &list, int status = 200)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_list = list;
+        m_listStatus = status;
+    }
+    void setPackage(const QByteArray &zip)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_package = zip;
+    }
+    QString url(const char *path) const { return srv.url(QLatin1String(path)); }
+    // The program folder's files, without the window's own start-up leftovers.
+    QMap<QString, QByteArray> programFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        const QDir dir(folder.path(QString()));
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            files.insert(name, folder.read(name));
+        return files;
+    }
+    // A package with a new version list (database 2027-01-15) and the airplane database.
+    QByteArray databasePackage()
+    {
+        return MakeZip(
+            {{"version_control.xml", "<VersionControl><Software><Version>1.0.0</Version></Software>"
+                                     "<Database><Version>2027-01-15</Version></Database></VersionControl>"},
+             {"airplane_settings.db3", newAirplaneDatabase()}});
+    }
+    // The shipped airplane database with the new version written into it.
+    QByteArray newAirplaneDatabase()
+    {
+        const QString copy = folder.path(QStringLiteral("new.db3"));
+        QFile::copy(folder.path(QStringLiteral("airplane_settings.db3")), copy);
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(copy.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "update dbversion set name = '2027-01-15'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        const QByteArray bytes = folder.read(QStringLiteral("new.db3"));
+        folder.remove(QStringLiteral("new.db3"));
+        return bytes;
+    }
+    // Events run until `done` holds (at most `ms`).
+    static bool runUntil(const std::function<bool()> &done, int ms = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    ProgramFolder folder;
+    TestHttpServer srv;
+    QList<Shown> shown;
+    QList<QUrl> started;
+    std::function<int(TfrmUpdate &)> onUpdateWindow;
+    bool confirmInstaller = true;
+
+private:
+    std::mutex m_mutex;
+    QByteArray m_list;
+    int m_listStatus = 200;
+    QByteArray m_package;
+};
+
+TEST_F(UpdateTest, UpToDateIsShownOnlyToAUserWhoAsked)
+{
+    setList(versionList("1.0.0", "2026-12-01", url("/Quendral-2.0.exe"), url("/db.zip")));
+    TfrmInterface w;
+    w.Update1Click(&w);
+    w.DBUpdateClick(&w);
+    EXPECT_TRUE(shown.isEmpty());
+
+    w.ui->Update1->trigger();
+    w.ui->DBUpdate->trigger();
+    ASSERT_EQ(kinds(), QStringList({"update", "update"}));
+    EXPECT_EQ(shown[0].title, "Check for Updates");
+    EXPECT_EQ(shown[0].text, "Your product is up-to-date!");
+    EXPECT_FALSE(shown[0].installVisible);
+    EXPECT_EQ(shown[1].title, "Check Updates for Database");
+    EXPECT_EQ(shown[1].text, "Your Database is up-to-date!");
+    EXPECT_FALSE(shown[1].installVisible);
+    EXPECT_TRUE(w.FUpdateForm.isNull());
+    EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("_control.tmp"))));
+}
+
+TEST_F(UpdateTest, TheFirstActivationOffersANewerProgramAndStartsItsInstaller)
+{
+    setList(versionList("2.0", "2026-12-01", url("/Quendral-2.0.exe"), url("/db.zip")));
+    onUpdateWindow = [](TfrmUpdate &u) {
+        u.ui->btnInstall->click();
+        return u.result();
+    };
+    TfrmInterface w;
+    w.show();
+    w.FormActivate();                 // in case the platform did not activate it
+    EXPECT_TRUE(srv.log().isEmpty()); // the check runs behind the window being shown
+    ASSERT_TRUE(runUntil([&] { return !shown.isEmpty() && !w.isVisible(); }));
+    ASSERT_EQ(kinds(), QStringList({"update", "question"}));
+    EXPECT_EQ(shown[0].text, "The wizard has found the following updates for application");
+    EXPECT_EQ(shown[0].notes, "English notes");
+    EXPECT_TRUE(shown[0].installEnabled);
+    const QString setup = folder.path(QStringLiteral("_setup.exe"));
+    EXPECT_EQ(folder.read(QStringLiteral("_setup.exe")), kSetup);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0], QUrl::fromLocalFile(setup));
+    // The program closed for the installer; the database check did not run after it.
+    EXPECT_FALSE(w.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(srv.log().count(QStringLiteral("GET ") + kVersionListPath), 1);
+
+    // Activations later run nothing.
+    shown.clear();
+    w.FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(UpdateTest, OnlyAnAgreedInstallerOfTheServersSizeIsStarted)
+{
+    struct Case {
+        const char *what;
+        const char *address;
+        bool agree;
+        const char *keptFile; // what stays in the program folder
+        bool asked, failed;
+    } cases[] = {
+        {"declined", "/Quendral-2.0.exe", false, "_setup.exe", true, false},
+        {"size differs", "/setup.exe", true, nullptr, false, true},
+        // Any other file is kept under a name of its own, never over a program file.
+        {"other file", "/x/lang.ini", true, "_lang.ini", false, false},
+    };
+    for (const Case &c : cases) {
+        setList(versionList("2.0", "2026-12-01", url(c.address), url("/db.zip")));
+        confirmInstaller = c.agree;
+        shown.clear();
+        started.clear();
+        const QByteArray langIni = folder.read(QStringLiteral("lang.ini"));
+        QString failure;
+        onUpdateWindow = [&](TfrmUpdate &u) {
+            u.ui->btnInstall->click();
+            failure = u.FLastError;
+            return u.result();
+        };
+        {
+            TfrmInterface w;
+            w.FAutoUpdate = false; // this run is the menu's
+            w.show();
+            w.ui->Update1->trigger();
+            EXPECT_TRUE(started.isEmpty()) << c.what;
+            EXPECT_TRUE(w.isVisible()) << c.what;
+            EXPECT_EQ(kinds().contains("question"), c.asked) << c.what;
+            EXPECT_EQ(!failure.isEmpty(), c.failed) << c.what << ": " << failure.toStdString();
+            EXPECT_EQ(folder.read(QStringLiteral("lang.ini")), langIni) << c.what;
+            for (const char *name : {"_setup.exe", "_lang.ini"})
+                EXPECT_EQ(QFile::exists(folder.path(QLatin1String(name))),
+                          c.keptFile && qstrcmp(c.keptFile, name) == 0)
+                    << c.what << " " << name;
+        }
+        folder.remove(QStringLiteral("_setup.exe"));
+        folder.remove(QStringLiteral("_lang.ini"));
+    }
+}
+
+TEST_F(UpdateTest, ReleaseNotesFollowTheInterfaceLanguage)
+{
+    setList(versionList("2.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
+    TfrmInterface w;
+    w.ui->German1->trigger();
+    w.ui->Update1->trigger();
+    w.ui->DBUpdate->trigger();
+    ASSERT_EQ(kinds(), QStringList({"update", "update", "info"}));
+    EXPECT_EQ(shown[0].notes, QString::fromUtf8("Deutsche Hinweise \xc3\xa4"));
+    EXPECT_EQ(shown[1].notes, "Database notes"); // the database check has English and Chinese notes only
+}
+
+TEST_F(UpdateTest, TheSizeRequestAsksTheFirstOfSeveralAddresses)
+{
+    setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"),
+                        url("/db.zip") + "|" + url("/db-slow.zip")));
+    TfrmInterface w;
+    w.ui->DBUpdate->trigger();
+    ASSERT_EQ(kinds(), QStringList({"update", "info"}));
+    EXPECT_TRUE(shown[0].installEnabled);
+    EXPECT_TRUE(srv.log().contains("HEAD /db.zip"));
+    // Closed without downloading: not installed.
+    EXPECT_EQ(shown[1].text, "Update operate fail,Please try again!");
+}
+
+TEST_F(UpdateTest, AServerThatFailsIsReportedOnlyToAUserWhoAsked)
+{
+    setList("", 500);
+    TfrmInterface w;
+    w.Update1Click(&w);
+    w.DBUpdateClick(&w);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(w.ui->eMessage->toPlainText().contains("Network fault"));
+
+    w.ui->DBUpdate->trigger();
+    ASSERT_EQ(kinds(), QStringList({"info"}));
+    EXPECT_EQ(shown[0].text, "Network fault!Please check network connection.");
+
+    // Nobody listening at all.
+    srv.stop();
+    shown.clear();
+    w.ui->Update1->trigger();
+    EXPECT_EQ(kinds(), QStringList({"info"}));
+}
+
+TEST_F(UpdateTest, AFailedOrIncompleteFetchKeepsThePreviousValues)
+{
+    setList(versionList("2.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
+    TfrmInterface w;
+    w.ui->Update1->trigger();
+    ASSERT_EQ(w.FServerProgramVersion, "2.0");
+    const QString readme = w.FReadmeUrl, urls = w.FDownloadUrls;
+
+    const std::pair<QByteArray, int> failures[] = {
+        {"<v><Software><Version>3.0</Version><ReadmeEn>x</ReadmeEn></Software></v>", 200}, // no Url
+        {"not xml <", 200},
+        {"", 404},
+    };
+    for (const auto &[list, status] : failures) {
+        setList(list, status);
+        w.ui->Update1->trigger();
+        EXPECT_EQ(w.FServerProgramVersion, "2.0") << list.constData();
+        EXPECT_EQ(w.FReadmeUrl, readme);
+        EXPECT_EQ(w.FDownloadUrls, urls);
+    }
+}
+
+TEST_F(UpdateTest, AServerThatNeverAnswersCostsOneTimeOut)
+{
+    srv.stop();
+    TestHttpServer silent;
+    silent.server.Get(kVersionListPath,
+                      [&silent](const httplib::Request &, httplib::Response &) { silent.hold(); });
+    silent.start();
+    qputenv(kUpdateHostVariable, silent.host().toUtf8());
+
+    TfrmInterface w;
+    QElapsedTimer clock;
+    clock.start();
+    w.FormActivate();
+    ASSERT_TRUE(runUntil([&] { return !silent.log().isEmpty() && !w.FUpdateChecking; }, 20000));
+    EXPECT_GE(clock.elapsed(), 3000);
+    EXPECT_TRUE(shown.isEmpty());
+    // The database check was not tried against the same silent server.
+    EXPECT_EQ(silent.log().size(), 1);
+    silent.stop();
+}
+
+TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
+{
+    struct Case {
+        const char *what;
+        const char *address;
+        QByteArray package;
+        bool cancel;
+    } cases[] = {
+        {"truncated", "/db-short.zip", databasePackage(), false},
+        {"parent folder", "/db.zip", MakeZip({{"../escaped.db3", "x"}}), false},
+        {"symlink", "/db.zip", MakeZip({{"airplane_settings.db3", "/etc/passwd", true}}), false},
+        {"no database", "/db.zip", MakeZip({{"airplane_settings.db3", "not sqlite"}}), false},
+        {"cancelled", "/db-slow.zip", QByteArray(), true},
+    };
+    for (const Case &c : cases) {
+        setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url(c.address)));
+        setPackage(c.package);
+        shown.clear();
+        const QMap<QString, QByteArray> before = programFiles();
+        TfrmInterface w;
+        const bool communicating = w.FCommEnabled;
+        onUpdateWindow = [&](TfrmUpdate &u) {
+            if (c.cancel)
+                u.IdHTTP1->onProgress = [&u](qint64 received, qint64) {
+                    if (received > 10000)
+                        u.ui->btnCancel->click();
+                };
+            u.ui->btnInstall->click();
+            if (!c.cancel) {
+                EXPECT_FALSE(u.FLastError.isEmpty()) << c.what;
+                EXPECT_TRUE(u.ui->Label1->text().startsWith("Update operate fail")) << c.what;
+            }
+            return u.result();
+        };
+        w.ui->DBUpdate->trigger();
+        // A cancelled run says nothing more; a failed one is reported once the window closes.
+        EXPECT_EQ(kinds(), c.cancel ? QStringList({"update"}) : QStringList({"update", "info"})) << c.what;
+        if (!c.cancel) {
+            EXPECT_EQ(shown.last().text, "Update operate fail,Please try again!");
+        }
+        EXPECT_EQ(programFiles(), before) << c.what;
+        EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("../escaped.db3"))));
+        EXPECT_EQ(w.FCommEnabled, communicating) << c.what;
+        EXPECT_EQ(w.FLocalDatabaseVersion, "2026-12-01") << c.what;
+    }
+}
+
+// The user's way: Help > Database Update in the menu bar, the real window, Download; the
+// package is installed beside the program, the title shows its version and the box is
+// identified anew against the new database.
+TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
+{
+    setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
+    setPackage(databasePackage());
+
+    struct Rig {
+        VirtualEventPump pump;
+        SimTransport transport;
+        SimBox box;
+        Rig()
+        {
+            EventPump::setInstance(&pump);
+            HidController::setTransportOverride(&transport);
+        }
+        ~Rig()
+        {
+            HidController::setTransportOverride(nullptr);
+            EventPump::setInstance(nullptr);
+        }
+    } rig;
+    VirtualEventPump &pump = rig.pump;
+    SimBox &box = rig.box;
+    box.applyPreset(QStringLiteral("generic"));
+    rig.transport.plug(&box);
+    auto w = std::make_unique<TfrmInterface>();
+    pump.pumpUntil([&] { return w->FConnected && !w->FBusy; }, pump.tickCount() + 5000);
+    ASSERT_TRUE(w->FConnected);
+    ASSERT_EQ(w->FDbVersion, "2026-12-01");
+    const int identifications = box.stats.infoRequests;
+
+    onUpdateWindow = [](TfrmUpdate &u) {
+        QTimer::singleShot(0, u.ui->btnInstall, &QPushButton::click);
+        return u.exec();
+    };
+    QAction *item = nullptr;
+    for (QAction *menu : w->menuBar()->actions())
+        if (menu->menu())
+            for (QAction *a : menu->menu()->actions())
+                if (a == w->ui->DBUpdate)
+                    item = a;
+    ASSERT_NE(item, nullptr) << "Database Update is not in the menu bar";
+    item->trigger();
+
+    ASSERT_EQ(kinds(), QStringList({"update", "info"}));
+    EXPECT_EQ(shown[0].notes, "Database notes");
+    EXPECT_EQ(shown[1].text, "Update operate finished successfully!");
+    EXPECT_EQ(w->FLocalDatabaseVersion, "2027-01-15");
+    EXPECT_TRUE(w->windowTitle().endsWith("        Database: 01-15-2027"));
+    EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("_dbupdate.zip"))));
+    EXPECT_TRUE(folder.read(QStringLiteral("version_control.xml")).contains("2027-01-15"));
+    // Communication is on as before, and the box is identified anew against the new database.
+    EXPECT_TRUE(w->FCommEnabled);
+    pump.pumpUntil([&] { return box.stats.infoRequests > identifications && w->FConnected && !w->FBusy; },
+                   pump.tickCount() + 5000);
+    EXPECT_GT(box.stats.infoRequests, identifications);
+    EXPECT_EQ(w->FDbVersion, "2027-01-15");
+    EXPECT_GT(w->ui->cbFirmware->count(), 0);
+    w.reset();
+}
+
+TEST_F(UpdateTest, AUserWhoSwitchedCommunicationOffKeepsItOffAfterAnInstall)
+{
+    setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
+    setPackage(databasePackage());
+    onUpdateWindow = [](TfrmUpdate &u) {
+        u.ui->btnInstall->click();
+        return u.result();
+    };
+    TfrmInterface w;
+    w.btnConnectClick();
+    ASSERT_FALSE(w.FCommEnabled);
+    w.ui->DBUpdate->trigger();
+    ASSERT_EQ(kinds(), QStringList({"update", "info"}));
+    EXPECT_EQ(shown[1].text, "Update operate finished successfully!");
+    EXPECT_FALSE(w.FCommEnabled);
+    EXPECT_EQ(w.ui->btnConnect->text(), "Connect");
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// HTTP requests against a real server on 127.0.0.1: bodies, sizes, redirects, and every way
+// a request can end badly (error status, short body, no answer, cancel, size cap).
+#include "platform/http.h"
+#include "support/httpserver.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class HttpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        srv.server.Get("/list.xml", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("<root>list</root>", "application/xml");
+        });
+        srv.server.Get("/moved", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("/list.xml");
+        });
+        srv.server.Get("/missing",
+                       [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
+        // Announces 1000 bytes, sends 100 and drops the connection.
+        srv.server.Get("/short", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(1000, "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset > 0)
+                                             return false;
+                                         const std::string part(100, 'x');
+                                         sink.write(part.data(), part.size());
+                                         return true;
+                                     });
+        });
+        srv.server.Get("/hang", [this](const httplib::Request &, httplib::Response &) { srv.hold(); });
+        // 64 KiB in slow pieces.
+        srv.server.Get("/slow", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(65536, "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink &sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         const std::string part(std::min<size_t>(4096, 65536 - offset), 'y');
+                                         sink.write(part.data(), part.size());
+                                         return true;
+                                     });
+        });
+        srv.start();
+    }
+    QUrl url(const char *path) const { return QUrl(srv.url(QLatin1String(path))); }
+
+    TestHttpServer srv;
+    HttpClient http;
+};
+
+TEST_F(HttpTest, GetFollowsRedirectsAndHeadTellsTheSize)
+{
+    for (const char *path : {"/list.xml", "/moved"}) {
+        const HttpResult r = http.get(url(path));
+        EXPECT_TRUE(r.ok) << path << " " << r.error.toStdString();
+        EXPECT_EQ(r.body, "<root>list</root>") << path;
+        EXPECT_EQ(r.contentLength, 17) << path;
+        EXPECT_EQ(r.received, 17) << path;
+    }
+    const HttpResult head = http.head(url("/list.xml"));
+    EXPECT_TRUE(head.ok);
+    EXPECT_EQ(head.contentLength, 17);
+    EXPECT_TRUE(head.body.isEmpty());
+}
+
+TEST_F(HttpTest, FailuresAreReportedNeverTakenAsSuccess)
+{
+    http.setReadTimeout(300);
+    struct Case {
+        const char *path;
+        const char *reason;
+        bool timedOut;
+    } cases[] = {
+        {"/missing", "404", false},
+        {"/short", "", false}, // a body that ends early
+        {"/hang", "No answer", true},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult r = http.get(url(c.path));
+        EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_FALSE(r.error.isEmpty()) << c.path;
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.reason))) << c.path << ": " << r.error.toStdString();
+        EXPECT_EQ(r.timedOut, c.timedOut) << c.path;
+        if (c.timedOut) {
+            EXPECT_GE(clock.elapsed(), 300);
+        }
+    }
+    // Nobody listening: a quick failure.
+    const int port = srv.port;
+    srv.stop();
+    const HttpResult refused = http.get(QUrl(QStringLiteral("http://127.0.0.1:%1/list.xml").arg(port)));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.timedOut);
+}
+
+TEST_F(HttpTest, FileDownloadKeepsNothingOfAFailedOrCancelledTransfer)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("download.bin"));
+
+    qint64 lastProgress = 0;
+    http.onProgress = [&](qint64 received, qint64 total) {
+        lastProgress = received;
+        EXPECT_EQ(total, 65536);
+    };
+    HttpResult r = http.getToFile(url("/slow"), path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(QFile(path).size(), 65536);
+    EXPECT_EQ(lastProgress, 65536);
+
+    http.onProgress = nullptr;
+    r = http.getToFile(url("/short"), path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(QFile::exists(path));
+
+    http.onProgress = [&](qint64 received, qint64) {
+        if (received >= 8192)
+            http.cancel();
+    };
+    r = http.getToFile(url("/slow"), path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(http.isRunning());
+}
+
+TEST_F(HttpTest, BodiesAreCappedAsTheyArrive)
+{
+    http.setMaxBodyBytes(10000);
+    const HttpResult r = http.get(url("/slow"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_LE(r.body.size(), 10000);
+
+    QTemporaryDir dir;
+    http.setMaxFileBytes(10000);
+    const HttpResult f = http.getToFile(url("/slow"), dir.filePath(QStringLiteral("x")));
+    EXPECT_FALSE(f.ok);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// Zip packages are unpacked whole into their folder or not at all: hostile names, links,
+// sizes beyond the caps, a refused check and a failing move all leave the folder as it was.
+#include "platform/zipunpack.h"
+#include "support/zipmaker.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Every file under `root` with its bytes, by relative name.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files.insert(QDir(root).relativeFilePath(path),
+                     f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<dir>"));
+    }
+    return files;
+}
+
+class ZipUnpackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(outer.path()).mkpath(QStringLiteral("program/help"));
+        write(QStringLiteral("program/a_settings.db3"), "old database");
+        write(QStringLiteral("program/version_control.xml"), "old list");
+    }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(outer.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QString package(const QList<ZipEntry> &entries)
+    {
+        const QByteArray bytes = MakeZip(entries);
+        EXPECT_FALSE(bytes.isEmpty());
+        write(QStringLiteral("package.zip"), bytes);
+        return outer.filePath(QStringLiteral("package.zip"));
+    }
+    QString target() const { return outer.filePath(QStringLiteral("program")); }
+
+    QTemporaryDir outer; // holds the target folder "program" and the package beside it
+};
+
+TEST(ZipEntryNames, OnlyPlainRelativeNamesPass)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"a_settings.db3", true}, {"help/page.html", true}, {"help/", true},     {"../x", false},
+        {"help/../../x", false},  {"/etc/passwd", false},   {"a\\..\\x", false}, {"C:/x", false},
+        {"C:x", false},           {"./x", false},           {"help//x", false},  {"", false},
+        {"help/..", false},       {"x\ny", false},          {"x/.", false},      {"..", false},
+    };
+    for (const auto &[name, safe] : cases)
+        EXPECT_EQ(IsSafeZipEntryName(QString::fromUtf8(name)), safe) << name;
+}
+
+TEST_F(ZipUnpackTest, APackageReplacesItsFilesAndAddsNewOnes)
+{
+    QStringList files;
+    QString error;
+    ASSERT_TRUE(UnpackZip(package({{"a_settings.db3", "new database"},
+                                   {"help/", ""},
+                                   {"help/db.html", "notes"},
+                                   {"version_control.xml", "new list"}}),
+                          target(), &error, &files))
+        << error.toStdString();
+    EXPECT_EQ(files, QStringList({"a_settings.db3", "help/db.html", "version_control.xml"}));
+    const QMap<QString, QByteArray> after = snapshot(target());
+    EXPECT_EQ(after.value("a_settings.db3"), "new database");
+    EXPECT_EQ(after.value("version_control.xml"), "new list");
+    EXPECT_EQ(after.value("help/db.html"), "notes");
+    // No staging or backup folder stays behind.
+    EXPECT_EQ(after.keys(), QStringList({"a_settings.db3", "help", "help/db.html", "version_control.xml"}));
+}
+
+TEST_F(ZipUnpackTest, HostilePackagesChangeNothing)
+{
+    const QByteArray big(6000, 'z');
+    struct Case {
+        const char *what;
+        QList<ZipEntry> entries;
+        ZipLimits limits;
+    } cases[] = {
+        {"parent folder", {{"a_settings.db3", "new"}, {"../evil.txt", "x"}}, {}},
+        {"deep parent", {{"help/../../evil.txt", "x"}}, {}},
+        {"absolute", {{"/tmp/quendral-evil.txt", "x"}}, {}},
+        {"backslashes", {{"..\\evil.txt", "x"}}, {}},
+        {"drive letter", {{"C:/evil.txt", "x"}}, {}},
+        {"drive-relative", {{"C:evil.txt", "x"}}, {}},
+        {"symlink", {{"a_settings.db3", "/etc/passwd", true}}, {}},
+        {"entry too large", {{"a_settings.db3", big}}, {4096, 5000, 1 << 20}},
+        {"total too large", {{"one.db3", big}, {"two.db3", big}}, {4096, 10000, 10000}},
+        {"too many entries", {{"1", "x"}, {"2", "x"}, {"3", "x"}}, {2, 1000, 1000}},
+    };
+    const QMap<QString, QByteArray> before = snapshot(outer.path());
+    for (const Case &c : cases) {
+        ZipUnpackOptions options;
+        options.limits = c.limits;
+        const QString zip = package(c.entries);
+        const QMap<QString, QByteArray> withPackage = snapshot(outer.path());
+        QString error;
+        EXPECT_FALSE(UnpackZip(zip, target(), &error, nullptr, options)) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+        EXPECT_EQ(snapshot(outer.path()), withPackage) << c.what;
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/quendral-evil.txt")));
+        QFile::remove(zip);
+    }
+    EXPECT_EQ(snapshot(outer.path()), before);
+}
+
+TEST_F(ZipUnpackTest, NotAZipProtectedNamesAndARefusedCheckChangeNothing)
+{
+    const QMap<QString, QByteArray> before = snapshot(target());
+    QString error;
+    write(QStringLiteral("junk.zip"), "PK\x03\x04 this is no archive");
+    EXPECT_FALSE(UnpackZip(outer.filePath(QStringLiteral("junk.zip")), target(), &error));
+
+    ZipUnpackOptions options;
+    options.protectedNames = {QStringLiteral("quendral")};
+    EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}, {"quendral", "not the program"}}), target(),
+                           &error, nullptr, options));
+
+    ZipUnpackOptions refusing;
+    QStringList seen;
+    refusing.verify = [&](const QString &folder, const QStringList &files, QString *why) {
+        seen = files;
+        EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("a_settings.db3"))));
+        *why = QStringLiteral("not a database");
+        return false;
+    };
+    EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}}), target(), &error, nullptr, refusing));
+    EXPECT_EQ(error, "not a database");
+    EXPECT_EQ(seen, QStringList({"a_settings.db3"}));
+    EXPECT_EQ(snapshot(target()), before);
+}
+
+TEST_F(ZipUnpackTest, AMoveThatFailsPutsBackWhatWasReplaced)
+{
+    // "b.db3" is a folder in the target: the second move fails after the first replaced a file.
+    QDir(target()).mkpath(QStringLiteral("b.db3"));
+    const QMap<QString, QByteArray> before = snapshot(target());
+    QString error;
+    EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}, {"b.db3", "new"}}), target(), &error));
+    EXPECT_EQ(snapshot(target()), before);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// Rules of the update checks: server address, version order, what is offered, which notes
+// and addresses a check takes, and how downloads are named.
+#include "tools/updatecheck.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(UpdateRules, ServerFromEnvironmentThenLangIniThenDefault)
+{
+    qunsetenv(kUpdateHostVariable);
+    EXPECT_EQ(UpdateHost(QString()), "updates.quendral.invalid");
+    EXPECT_EQ(UpdateHost(" mirror.example "), "mirror.example");
+    qputenv(kUpdateHostVariable, "127.0.0.1:8080");
+    EXPECT_EQ(UpdateHost("mirror.example"), "127.0.0.1:8080");
+    qunsetenv(kUpdateHostVariable);
+
+    EXPECT_EQ(VersionListUrl("127.0.0.1:8080").toString(),
+              "http://127.0.0.1:8080/download-en/telim/version_control.xml");
+    EXPECT_EQ(VersionListUrl("https://mirror.example/").toString(),
+              "https://mirror.example/download-en/telim/version_control.xml");
+}
+
+TEST(UpdateRules, VersionsCompareAsTextsAndDecideTheOffer)
+{
+    struct Case {
+        const char *local, *server;
+        UpdateOffer menu, automatic;
+    } cases[] = {
+        {"1.10", "1.9", UpdateOffer::NewerVersion, UpdateOffer::NewerVersion}, // '1' < '9'
+        {"1.9", "1.10", UpdateOffer::Nothing, UpdateOffer::Nothing},
+        {"1.0.0", "1.0.0", UpdateOffer::UpToDate, UpdateOffer::Nothing},
+        {"2026-12-01", "2027-01-15", UpdateOffer::NewerVersion, UpdateOffer::NewerVersion},
+        {"V1", "v1", UpdateOffer::NewerVersion, UpdateOffer::NewerVersion}, // case-sensitive
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(DecideOffer(c.local, c.server, false), c.menu) << c.local << " / " << c.server;
+        EXPECT_EQ(DecideOffer(c.local, c.server, true), c.automatic) << c.local << " / " << c.server;
+    }
+}
+
+TEST(UpdateRules, ReleaseNotesFollowTheInterfaceLanguage)
+{
+    using L = UpdateLanguage;
+    struct Case {
+        L language;
+        const char *program, *database;
+    } cases[] = {{L::Chinese, "ReadmeCn", "ReadmeCn"},
+                 {L::English, "ReadmeEn", "ReadmeEn"},
+                 {L::German, "ReadmeDe", "ReadmeEn"},
+                 {L::Japanese, "ReadmeJp", "ReadmeEn"}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(ReadmeElementName(UpdateKind::Program, c.language), c.program);
+        EXPECT_EQ(ReadmeElementName(UpdateKind::Database, c.language), c.database);
+    }
+}
+
+VersionList parse(const char *xml)
+{
+    VersionList list;
+    QString error;
+    EXPECT_TRUE(ParseVersionList(xml, &list, &error)) << error.toStdString();
+    return list;
+}
+
+TEST(UpdateRules, OnlyACompleteListIsTaken)
+{
+    const VersionList full =
+        parse("<v><Software><Version>2.0</Version><ReadmeEn>http://h/en.txt</ReadmeEn>"
+              "<ReadmeDe>http://h/de.txt</ReadmeDe><Url>http://h/setup.exe</Url></Software>"
+              "<Database><Version>2027-01-15</Version><Url>http://h/db.zip</Url></Database></v>");
+    ServerVersion out;
+    QString error;
+    ASSERT_TRUE(ReadServerVersion(full, UpdateKind::Program, UpdateLanguage::German, &out, &error));
+    EXPECT_EQ(out.version, "2.0");
+    EXPECT_EQ(out.readmeUrl, "http://h/de.txt");
+    EXPECT_EQ(out.downloadUrls, "http://h/setup.exe");
+    // Japanese notes are missing: the English ones are shown.
+    ASSERT_TRUE(ReadServerVersion(full, UpdateKind::Program, UpdateLanguage::Japanese, &out, &error));
+    EXPECT_EQ(out.readmeUrl, "http://h/en.txt");
+    // No notes at all: none shown.
+    ASSERT_TRUE(ReadServerVersion(full, UpdateKind::Database, UpdateLanguage::English, &out, &error));
+    EXPECT_EQ(out.version, "2027-01-15");
+    EXPECT_TRUE(out.readmeUrl.isEmpty());
+
+    const char *incomplete[] = {
+        "<v><Software><Version>2.0</Version></Software></v>",                       // no Url
+        "<v><Software><Url>http://h/setup.exe</Url></Software></v>",                // no Version
+        "<v><Database><Version>1</Version><Url>u</Url></Database></v>",             // no Software
+        "<v><Software><Version></Version><Url>http://h/s.exe</Url></Software></v>", // empty Version
+    };
+    for (const char *xml : incomplete) {
+        ServerVersion kept{"old", "old notes", "old urls"};
+        EXPECT_FALSE(
+            ReadServerVersion(parse(xml), UpdateKind::Program, UpdateLanguage::English, &kept, &error))
+            << xml;
+        EXPECT_EQ(kept.version, "old");
+        EXPECT_EQ(kept.downloadUrls, "old urls");
+    }
+}
+
+TEST(UpdateRules, TheSizeRequestAsksTheFirstAddress)
+{
+    EXPECT_EQ(DownloadAddresses(" http://h/a.zip | |http://h/b.zip|"),
+              QStringList({"http://h/a.zip", "http://h/b.zip"}));
+    EXPECT_EQ(SizeRequestAddress("http://h/a.zip|http://h/b.zip"), "http://h/a.zip");
+    EXPECT_EQ(SizeRequestAddress(""), "");
+}
+
+TEST(UpdateRules, DownloadsGetFixedOrSanitisedNames)
+{
+    struct Case {
+        const char *address;
+        bool databaseMode;
+        DownloadKind kind;
+        const char *file;
+    } cases[] = {
+        {"http://h/db/2027.zip", true, DownloadKind::DatabasePackage, "_dbupdate.zip"},
+        {"http://h/db/2027.ZIP", true, DownloadKind::Other, "_2027.ZIP"},
+        {"http://h/setup.exe", true, DownloadKind::Other, "_setup.exe"},
+        {"http://h/Setup-2.0.exe", false, DownloadKind::Installer, "_setup.exe"},
+        {"http://h/db.zip", false, DownloadKind::Other, "_db.zip"},
+        {"http://h/notes.pdf", false, DownloadKind::Other, "_notes.pdf"},
+        {"http://h/x/lang.ini", false, DownloadKind::Other, "_lang.ini"},
+        {"http://h/x/..", false, DownloadKind::Other, "_download"},
+        {"http://h/", false, DownloadKind::Other, "_download"},
+        {"http://h/a%2F..%2Fb c?.txt", false, DownloadKind::Other, "_a2F..2Fbc.txt"},
+        {"noextension", false, DownloadKind::Other, "_noextension"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ClassifyDownload(c.address, c.databaseMode), c.kind) << c.address;
+        EXPECT_EQ(DownloadFileName(c.address, c.databaseMode), c.file) << c.address;
+    }
+}
+
+} // namespace
