@@ -137,4 +137,32 @@ TEST_F(CalculatorPageTest, TypingIntoTheBoxesRecomputesThePage)
     EXPECT_EQ(ini.readString("common", "cacl18", ""), "29643.8");
 }
 
+TEST_F(CalculatorPageTest, AStoredValueThatIsNoNumberIsReportedOnThePage)
+{
+    {
+        IniFile ini(folder.path("lang.ini"));
+        ini.writeString("common", "cacl2", "15x");
+        ini.save();
+    }
+    auto w = std::make_unique<TfrmInterface>();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (QAction *a : w->ui->Version1->actions())
+        if (a->data().toString() == "AIRPLANE_ESC")
+            a->trigger();
+    QTest::mouseClick(w->NavigationItem(10), Qt::LeftButton);
+    ASSERT_TRUE(w->ui->tabLayout10->isVisible());
+    EXPECT_EQ(w->ui->calcMessage->text(), "Main Drive Gear: \"15x\" is not a number.");
+    EXPECT_EQ(w->CalcText(17), "77.5%"); // the stored results stay
+
+    // Typing into the box makes it a number again.
+    QLineEdit *gear = box(*w, 2);
+    QTest::mouseClick(gear, Qt::LeftButton);
+    QTest::keyClick(gear, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(gear, "153");
+    EXPECT_TRUE(w->ui->calcMessage->text().isEmpty());
+    EXPECT_EQ(w->CalcText(11), "43.2V");
+}
+
 } // namespace
