@@ -35,6 +35,18 @@ double roundTo(double x, int decimals)
     return std::nearbyint(x * scale) / scale;
 }
 
+// The 32-bit float the calculator keeps its speeds and voltages in; beyond its range (stored
+// values only) it is infinite rather than undefined.
+float single(double x)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (x > kMax)
+        return std::numeric_limits<float>::infinity();
+    if (x < -kMax)
+        return -std::numeric_limits<float>::infinity();
+    return float(x);
+}
+
 std::array<GovernorRow, kGovernorRows> buildGovernorTable()
 {
     std::array<GovernorRow, kGovernorRows> table{};
@@ -221,9 +233,9 @@ CalcResult UpdateCalculatorValues(const std::array<QString, kCalcInputBoxes> &in
     float motor = 0;
     if (pinion > 0) {
         const int64_t product = int64_t(head) * gear; // beyond 32 bits for large inputs
-        motor = float(roundTo(double(product) / pinion, 2));
+        motor = single(roundTo(double(product) / pinion, 2));
     }
-    const float electrical = float(roundTo(double(poles) * double(motor), 2));
+    const float electrical = single(roundTo(double(poles) * double(motor), 2));
     result.motorSpeed = CalcFixed(motor, 1);
     result.electricalSpeed = CalcFixed(electrical, 1);
 
@@ -245,12 +257,11 @@ CalcResult UpdateCalculatorValues(const std::array<QString, kCalcInputBoxes> &in
         double volts = 0;
         if (!readCellVoltage(column.cellVoltage, &volts))
             continue;
-        column.computed = true;
-        const float pack = float(roundTo(double(cells) * volts, 2));
+        const float pack = single(roundTo(double(cells) * volts, 2));
         column.pack = CalcFixed(pack, 1) + QLatin1Char('V');
         if (gear <= 0)
             continue;
-        const float speed = float(roundTo(double(kv) * double(pack) * pinion / gear, 0));
+        const float speed = single(roundTo(double(kv) * double(pack) * pinion / gear, 0));
         column.head = CalcFixed(speed, 0);
         column.headBelowDesired = speed != 0 && speed < float(head);
     }

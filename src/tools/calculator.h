@@ -43,8 +43,7 @@ constexpr int32_t kCalcMaxInput = 300000;
 
 struct CalcColumn {
     QString cellVoltage; // the combo's text ("Other" becomes "0V")
-    bool computed = false;
-    QString pack, head; // when computed; empty when they cannot be computed
+    QString pack, head;  // empty when they cannot be computed
     bool headBelowDesired = false;
 };
 

@@ -27,7 +27,6 @@ TEST(Calculator, StartValuesGiveTheKnownSettings)
     const char *packs[3] = {"39.6V", "43.2V", "32.4V"};
     const char *heads[3] = {"3064", "3343", "2507"};
     for (int c = 0; c < 3; ++c) {
-        EXPECT_TRUE(r.columns[c].computed);
         EXPECT_EQ(r.columns[c].pack, packs[c]);
         EXPECT_EQ(r.columns[c].head, heads[c]);
         EXPECT_FALSE(r.columns[c].headBelowDesired);
@@ -218,7 +217,6 @@ TEST(Calculator, ColumnsStandAlone)
     EXPECT_EQ(r.columns[0].head, "0");
     EXPECT_FALSE(r.columns[0].headBelowDesired);
     for (int c : {1, 2}) {
-        EXPECT_FALSE(r.columns[c].computed);
         EXPECT_TRUE(r.columns[c].pack.isEmpty());
         EXPECT_TRUE(r.columns[c].head.isEmpty());
     }
@@ -237,8 +235,19 @@ TEST(Calculator, AnInputThatIsNoNumberStopsTheRecomputation)
         const CalcResult r = UpdateCalculatorValues(in);
         EXPECT_EQ(r.unreadableBox, c.box) << c.text;
         EXPECT_TRUE(r.motorSpeed.isEmpty());
-        EXPECT_FALSE(r.columns[0].computed);
+        EXPECT_TRUE(r.columns[0].pack.isEmpty());
     }
+}
+
+TEST(Calculator, SpeedsBeyondAFloatStayAtTheTopOfTheTable)
+{
+    Inputs in = startValues();
+    in[2] = "0." + QString(60, '0') + "1"; // a stored pinion no one can type
+    in[6] = "9" + QString(45, '9') + "V";
+    const CalcResult r = UpdateCalculatorValues(in);
+    EXPECT_EQ(r.governorRange, "Governor_High");
+    EXPECT_EQ(r.throttle, "100.0%");
+    EXPECT_EQ(r.columns[1].pack, "43.2V");
 }
 
 TEST(Calculator, NumbersUseAPointWhateverTheLocale)

@@ -69,6 +69,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Closing the window moves the focus out of a box after the window's members are gone.
+        if (w.FDestroyed)
+            return false;
         const int n = calcBoxNumber(watched);
         QObject *box = qobject_cast<QComboBox *>(watched->parent()) ? watched->parent() : watched;
         switch (event->type()) {
