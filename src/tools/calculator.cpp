@@ -257,6 +257,7 @@ CalcResult UpdateCalculatorValues(const std::array<QString, kCalcInputBoxes> &in
         double volts = 0;
         if (!readCellVoltage(column.cellVoltage, &volts))
             continue;
+        column.cellVoltage.replace(QLatin1Char(','), QLatin1Char('.')); // stored with "."
         const float pack = single(roundTo(double(cells) * volts, 2));
         column.pack = CalcFixed(pack, 1) + QLatin1Char('V');
         if (gear <= 0)

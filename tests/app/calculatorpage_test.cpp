@@ -5,7 +5,9 @@
 #include "ui_frminterface.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -86,6 +88,14 @@ TEST_F(CalculatorPageTest, TypingIntoTheBoxesRecomputesThePage)
         EXPECT_TRUE(red(*w, 13));
         EXPECT_FALSE(red(*w, 14));
         EXPECT_TRUE(red(*w, 15));
+
+        // Nothing gets in around the handlers.
+        QGuiApplication::clipboard()->setText("77");
+        QTest::keyClick(head, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(head, Qt::Key_Home);
+        QTest::keyClick(head, Qt::Key_Delete);
+        EXPECT_EQ(head->text(), "3100");
+        QTest::keyClick(head, Qt::Key_End);
 
         // Typing more digits than the box allows caps it at once.
         QTest::keyClicks(head, "00");

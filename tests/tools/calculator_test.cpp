@@ -258,6 +258,7 @@ TEST(Calculator, NumbersUseAPointWhateverTheLocale)
     in[6] = "3,3V"; // as a German system may have stored it
     const CalcResult r = UpdateCalculatorValues(in);
     EXPECT_EQ(r.motorSpeed, "21993.8");
+    EXPECT_EQ(r.columns[0].cellVoltage, "3.3V");
     EXPECT_EQ(r.columns[0].pack, "39.6V");
     EXPECT_EQ(r.columns[0].head, "3064");
     EXPECT_EQ(r.columns[1].pack, "43.2V");

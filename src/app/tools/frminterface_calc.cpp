@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace
 {
@@ -94,6 +95,8 @@ protected:
         }
         case QEvent::InputMethod:
             return n <= 9;
+        case QEvent::MouseButtonRelease: // a middle click pastes the selection
+            return n <= 9 && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
         default:
             return false;
         }
@@ -129,6 +132,7 @@ void TfrmInterface::Calculate()
                 combo->lineEdit()->installEventFilter(FCalcEvents);
                 combo->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
                 combo->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+                combo->lineEdit()->setAcceptDrops(false);
                 connect(combo, &QComboBox::activated, this, [this, combo] { calcTextBoxChange(combo); });
             }
         }
