@@ -62,7 +62,7 @@ bool movesOnly(const QKeyEvent *key)
 class CalcEvents : public QObject
 {
 public:
-    explicit CalcEvents(TfrmInterface &window) : QObject(&window), w(window)
+    explicit CalcEvents(TfrmInterface &window) : QObject(&window)
     {
         setObjectName(QStringLiteral("calcEvents"));
     }
@@ -70,9 +70,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // Closing the window moves the focus out of a box after the window's members are gone.
-        if (w.FDestroyed)
+        // Closing the window moves the focus out of a box while the window is being destroyed:
+        // once it is no longer a TfrmInterface, or has saved its state, nothing is handled.
+        auto *window = qobject_cast<TfrmInterface *>(parent());
+        if (!window || window->FDestroyed)
             return false;
+        TfrmInterface &w = *window;
         const int n = calcBoxNumber(watched);
         QObject *box = qobject_cast<QComboBox *>(watched->parent()) ? watched->parent() : watched;
         switch (event->type()) {
@@ -101,9 +104,6 @@ protected:
             return false;
         }
     }
-
-private:
-    TfrmInterface &w;
 };
 
 void setBoxColour(QLineEdit *box, QRgb argb)
