@@ -51,7 +51,7 @@ std::array<GovernorRow, kGovernorRows> buildGovernorTable()
 {
     std::array<GovernorRow, kGovernorRows> table{};
     for (int r = 0; r < kGovernorRows; ++r) {
-        // The controller's throttle steps of 1/256, from 152/256 up, shown to one decimal
+        // Throttle in steps of 1/256 from 152/256 up, shown to one decimal
         // (half up) and never below 60 %. The products are exact in binary.
         const double percent = (152 + r % kGovernorRangeRows) * 100.0 / 256.0;
         const double shown = std::floor(percent * 10.0 + 0.5) / 10.0;
