@@ -192,15 +192,3 @@ void TfrmInterface::FormDestroy()
     if (!FLangIni->save(&error))
         ShowException(QStringLiteral("Cannot save %1: %2").arg(FLangIni->fileName(), error));
 }
-
-QString TfrmInterface::CalcText(int n) const
-{
-    const auto *box = findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(n));
-    return box ? box->text() : QString();
-}
-
-void TfrmInterface::SetCalcText(int n, const QString &text)
-{
-    if (auto *box = findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(n)))
-        box->setText(text);
-}

@@ -230,6 +230,12 @@ public:
     // Calculator boxes 1..19 (compound boxes read through their text).
     QString CalcText(int n) const;
     void SetCalcText(int n, const QString &text);
+    // ---- Calculator page (src/app/tools/frminterface_calc.cpp, with Calculate and the above)
+    void UpdateCalculator();
+    void calcChange(QObject *sender);
+    void calcTextBoxKeyDown(QObject *sender, int &key, QChar keyChar);
+    void calcTextBoxChange(QObject *sender);
+    QObject *FCalcEvents = nullptr; // focus and keys of the calculator boxes
 
     Ui::TfrmInterface *ui;
 

@@ -1,0 +1,456 @@
+#include "tools/calculator.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace
+{
+
+using Inputs = std::array<QString, kCalcInputBoxes>;
+
+// The start values of a fresh lang.ini.
+Inputs startValues()
+{
+    return {"2300", "153", "16", "4", "740", "12", "3.3V", "3.6V", "2.7V"};
+}
+
+TEST(Calculator, StartValuesGiveTheKnownSettings)
+{
+    const CalcResult r = UpdateCalculatorValues(startValues());
+    EXPECT_EQ(r.unreadableBox, 0);
+    EXPECT_TRUE(r.refusedBoxes.isEmpty());
+    EXPECT_EQ(r.motorSpeed, "21993.8");
+    EXPECT_EQ(r.electricalSpeed, "87975.0");
+    EXPECT_EQ(r.governorRange, "Governor_High");
+    EXPECT_EQ(r.throttle, "77.5%"); // row 152: 77.7 % in the table
+    const char *packs[3] = {"39.6V", "43.2V", "32.4V"};
+    const char *heads[3] = {"3064", "3343", "2507"};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(r.columns[c].pack, packs[c]);
+        EXPECT_EQ(r.columns[c].head, heads[c]);
+        EXPECT_FALSE(r.columns[c].headBelowDesired);
+    }
+}
+
+// Boxes 1..6 as numbers, one cell voltage for all three columns.
+Inputs inputs(const char *h, const char *g, const char *p, const char *pp, const char *kv, const char *c,
+              const char *volts = "1.0V")
+{
+    return {h, g, p, pp, kv, c, volts, volts, volts};
+}
+
+TEST(Calculator, RangesThrottlesAndRefusals)
+{
+    struct Case {
+        const char *what;
+        Inputs in;
+        const char *motor, *electrical, *range, *throttle, *pack, *head;
+        bool red;
+        QList<int> refused;
+    } cases[] = {
+        {"last low-range speed",
+         inputs("45011", "1", "1", "1", "0", "1"),
+         "45011.0",
+         "45011.0",
+         "Governor_Low",
+         "100.0%",
+         "1.0V",
+         "0",
+         false,
+         {}},
+        {"first high-range speed",
+         inputs("45012", "1", "1", "1", "0", "1"),
+         "45012.0",
+         "45012.0",
+         "Governor_High",
+         "60.0%",
+         "1.0V",
+         "0",
+         false,
+         {}},
+        {"below the table",
+         inputs("5000", "1", "1", "1", "0", "1"),
+         "5000.0",
+         "5000.0",
+         "Governor_Low",
+         "60.0%",
+         "1.0V",
+         "0",
+         false,
+         {}},
+        // 2.5e9 wraps around in 32 bits; it must stay a (high) speed.
+        {"head x gear beyond 32 bits",
+         inputs("50000", "50000", "1", "1", "0", "1"),
+         "2500000000.0",
+         "2500000000.0",
+         "Governor_High",
+         "100.0%",
+         "1.0V",
+         "0",
+         false,
+         {}},
+        {"electrical speed beyond 32 bits",
+         inputs("300000", "300000", "1", "300000", "0", "1"),
+         "89999998976.0",
+         "27000000521175040.0",
+         "Governor_High",
+         "100.0%",
+         "1.0V",
+         "0",
+         false,
+         {}},
+        {"head speed reached exactly is black",
+         inputs("100", "1", "1", "1", "100", "1"),
+         "100.0",
+         "100.0",
+         "Governor_Low",
+         "60.0%",
+         "1.0V",
+         "100",
+         false,
+         {}},
+        {"head speed below the desired one is red",
+         inputs("101", "1", "1", "1", "100", "1"),
+         "101.0",
+         "101.0",
+         "Governor_Low",
+         "60.0%",
+         "1.0V",
+         "100",
+         true,
+         {}},
+        {"no head speed is black",
+         inputs("100", "1", "1", "1", "0", "1"),
+         "100.0",
+         "100.0",
+         "Governor_Low",
+         "60.0%",
+         "1.0V",
+         "0",
+         false,
+         {}},
+        {"no desired head speed: no range",
+         inputs("0", "153", "16", "4", "740", "12"),
+         "0.0",
+         "0.0",
+         "",
+         "",
+         "12.0V",
+         "929",
+         false,
+         {}},
+        {"pinion of 0 teeth",
+         inputs("2300", "153", "0", "4", "740", "12"),
+         "0.0",
+         "0.0",
+         "",
+         "",
+         "12.0V",
+         "0",
+         false,
+         {3}},
+        {"main gear of 0 teeth",
+         inputs("2300", "0", "16", "4", "740", "12"),
+         "0.0",
+         "0.0",
+         "",
+         "",
+         "12.0V",
+         "",
+         false,
+         {2}},
+        {"no pole pairs",
+         inputs("2300", "153", "16", "0", "740", "12"),
+         "21993.8",
+         "0.0",
+         "",
+         "",
+         "12.0V",
+         "929",
+         true,
+         {4}},
+        {"negative teeth",
+         inputs("2300", "-153", "-16", "4", "740", "12"),
+         "0.0",
+         "0.0",
+         "",
+         "",
+         "12.0V",
+         "",
+         false,
+         {2, 3}},
+        {"pinion with a decimal comma",
+         inputs("2300", "153", "16,5", "4", "740", "12"),
+         "21327.3",
+         "85309.1",
+         "Governor_High",
+         "76.5%",
+         "12.0V",
+         "958",
+         true,
+         {}},
+    };
+    for (const Case &c : cases) {
+        const CalcResult r = UpdateCalculatorValues(c.in);
+        EXPECT_EQ(r.unreadableBox, 0) << c.what;
+        EXPECT_EQ(r.refusedBoxes, c.refused) << c.what;
+        EXPECT_EQ(r.motorSpeed, c.motor) << c.what;
+        EXPECT_EQ(r.electricalSpeed, c.electrical) << c.what;
+        EXPECT_EQ(r.governorRange, c.range) << c.what;
+        EXPECT_EQ(r.throttle, c.throttle) << c.what;
+        EXPECT_EQ(r.columns[0].pack, c.pack) << c.what;
+        EXPECT_EQ(r.columns[0].head, c.head) << c.what;
+        EXPECT_EQ(r.columns[0].headBelowDesired, c.red) << c.what;
+    }
+}
+
+TEST(Calculator, ColumnsStandAlone)
+{
+    Inputs in = startValues();
+    in[6] = "Other";
+    in[7] = "xV";
+    in[8] = "";
+    const CalcResult r = UpdateCalculatorValues(in);
+    EXPECT_EQ(r.columns[0].cellVoltage, "0V");
+    EXPECT_EQ(r.columns[0].pack, "0.0V");
+    EXPECT_EQ(r.columns[0].head, "0");
+    EXPECT_FALSE(r.columns[0].headBelowDesired);
+    for (int c : {1, 2}) {
+        EXPECT_TRUE(r.columns[c].pack.isEmpty());
+        EXPECT_TRUE(r.columns[c].head.isEmpty());
+    }
+    EXPECT_EQ(r.throttle, "77.5%");
+}
+
+TEST(Calculator, AnInputThatIsNoNumberStopsTheRecomputation)
+{
+    struct {
+        int box;
+        const char *text;
+    } cases[] = {{1, "abc"}, {2, "15.3"}, {3, "1x"}, {4, ""}, {5, "99999999999"}, {6, "1e3"}};
+    for (const auto &c : cases) {
+        Inputs in = startValues();
+        in[c.box - 1] = c.text;
+        const CalcResult r = UpdateCalculatorValues(in);
+        EXPECT_EQ(r.unreadableBox, c.box) << c.text;
+        EXPECT_TRUE(r.motorSpeed.isEmpty());
+        EXPECT_TRUE(r.columns[0].pack.isEmpty());
+    }
+}
+
+TEST(Calculator, SpeedsBeyondAFloatStayAtTheTopOfTheTable)
+{
+    Inputs in = startValues();
+    in[2] = "0." + QString(60, '0') + "1"; // a stored pinion no one can type
+    in[6] = "9" + QString(45, '9') + "V";
+    const CalcResult r = UpdateCalculatorValues(in);
+    EXPECT_EQ(r.governorRange, "Governor_High");
+    EXPECT_EQ(r.throttle, "100.0%");
+    EXPECT_EQ(r.columns[1].pack, "43.2V");
+}
+
+TEST(Calculator, NumbersUseAPointWhateverTheLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Inputs in = startValues();
+    in[6] = "3,3V"; // as a German system may have stored it
+    const CalcResult r = UpdateCalculatorValues(in);
+    EXPECT_EQ(r.motorSpeed, "21993.8");
+    EXPECT_EQ(r.columns[0].cellVoltage, "3.3V");
+    EXPECT_EQ(r.columns[0].pack, "39.6V");
+    EXPECT_EQ(r.columns[0].head, "3064");
+    EXPECT_EQ(r.columns[1].pack, "43.2V");
+    EXPECT_EQ(LeaveVoltageBox("3,75V"), "3.8V");
+    CalcEdit edit{"3V", 2, 2, 0};
+    EditVoltageBox(edit, CalcKey::Point, QChar());
+    EXPECT_EQ(edit.text, "3.V");
+    QLocale::setDefault(saved);
+}
+
+TEST(GovernorTable, RowsAndThrottles)
+{
+    const auto &t = GovernorTable();
+    for (int r = 1; r < kGovernorRows; ++r)
+        EXPECT_LT(t[r - 1].erpm, t[r].erpm) << r;
+    struct {
+        int row;
+        int32_t erpm;
+        float throttle;
+    } rows[] = {{0, 10000, 60.0f},   {1, 10161, 60.0f},   {2, 10327, 60.2f},    {3, 10499, 60.5f},
+                {4, 10676, 60.9f},   {5, 10860, 61.3f},   {103, 44118, 99.6f},  {104, 44910, 100.0f},
+                {105, 45113, 60.0f}, {152, 88132, 77.7f}, {209, 200267, 100.0f}};
+    for (const auto &r : rows) {
+        EXPECT_EQ(t[r.row].erpm, r.erpm) << r.row;
+        EXPECT_EQ(t[r.row].throttle, r.throttle) << r.row;
+    }
+}
+
+TEST(GovernorTable, RoundDownToHalf)
+{
+    struct {
+        double in, out;
+    } cases[] = {{60.0, 60.0}, {60.5, 60.0}, {60.9f, 60.5}, {77.7f, 77.5}, {61.3f, 61.0}, {100.0, 100.0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundDownToHalf(c.in), c.out) << c.in;
+}
+
+TEST(GovernorTable, Search)
+{
+    struct {
+        int64_t key;
+        int row;
+    } cases[] = {{std::numeric_limits<int64_t>::min(), 0},
+                 {0, 0},
+                 {10000, 0},
+                 {10080, 0},
+                 {10081, 1},
+                 {10249, 1}, // row 2 (10327) is nearer; the search gives the row below
+                 {45011, 104},
+                 {45012, 105},
+                 {87975, 152},
+                 {88132, 152},
+                 {200267, 209},
+                 {400000, 209},
+                 {std::numeric_limits<int64_t>::max(), 209}};
+    for (const auto &c : cases)
+        EXPECT_EQ(FindGovernorRow(c.key, 0, kGovernorRows - 1), c.row) << c.key;
+
+    // Where the search misses the nearest row it always gives the row just below it.
+    const auto &t = GovernorTable();
+    int missed = 0, stretches = 0;
+    bool inStretch = false;
+    for (int64_t key = 1; key <= 400000; ++key) {
+        int nearest = 0;
+        for (int r = 1; r < kGovernorRows; ++r)
+            if (std::abs(key - t[r].erpm) < std::abs(key - t[nearest].erpm))
+                nearest = r;
+        const int row = FindGovernorRow(key, 0, kGovernorRows - 1);
+        const bool miss = row != nearest;
+        if (miss) {
+            ASSERT_EQ(row, nearest - 1) << key;
+            ++missed;
+            stretches += inStretch ? 0 : 1;
+        }
+        inStretch = miss;
+    }
+    EXPECT_EQ(missed, 19234);
+    EXPECT_EQ(stretches, 45);
+}
+
+struct KeyStep {
+    CalcKey key;
+    char digit;
+    const char *text; // after the key
+};
+
+TEST(CalculatorEditing, WholeBoxes)
+{
+    struct Case {
+        const char *what;
+        CalcEdit start;
+        std::vector<KeyStep> keys;
+        int caret;
+    } cases[] = {
+        {"the sixth digit is capped",
+         {"", 0, 0, 0},
+         {{CalcKey::Digit, '4', "4"},
+          {CalcKey::Digit, '0', "40"},
+          {CalcKey::Digit, '0', "400"},
+          {CalcKey::Digit, '0', "4000"},
+          {CalcKey::Digit, '0', "40000"},
+          {CalcKey::Digit, '0', "300000"}},
+         6},
+        {"backspace takes the last character", {"2300", 0, 0, 0}, {{CalcKey::Backspace, 0, "230"}}, 0},
+        {"no leading zero", {"0", 1, 1, 0}, {{CalcKey::Digit, '7', "7"}}, 1},
+        {"emptied box reads 0", {"7", 1, 1, 0}, {{CalcKey::Backspace, 0, "0"}}, 1},
+        {"the next digit replaces that 0",
+         {"2300", 4, 0, 4},
+         {{CalcKey::Backspace, 0, "0"}, {CalcKey::Digit, '1', "1"}, {CalcKey::Digit, '6', "16"}},
+         2},
+        {"a digit replaces the selection", {"2300", 4, 0, 4}, {{CalcKey::Digit, '5', "5"}}, 1},
+        {"a digit goes in at the caret", {"2300", 1, 1, 0}, {{CalcKey::Digit, '5', "25300"}}, 2},
+        {"backspace deletes the selection", {"2300", 3, 1, 2}, {{CalcKey::Backspace, 0, "20"}}, 1},
+        {"a non-number from lang.ini keeps its digits", {"1a6", 3, 3, 0}, {{CalcKey::Digit, '0', "160"}}, 3},
+    };
+    for (const Case &c : cases) {
+        CalcEdit edit = c.start;
+        for (const KeyStep &k : c.keys) {
+            EXPECT_TRUE(EditWholeBox(edit, k.key, QLatin1Char(k.digit))) << c.what;
+            EXPECT_EQ(edit.text, k.text) << c.what;
+        }
+        EXPECT_EQ(edit.caret, c.caret) << c.what;
+    }
+    CalcEdit edit{"2300", 2, 2, 0};
+    EXPECT_FALSE(EditWholeBox(edit, CalcKey::Point, QChar()));
+    EXPECT_FALSE(EditWholeBox(edit, CalcKey::Other, QChar()));
+    EXPECT_EQ(edit.text, "2300");
+}
+
+TEST(CalculatorEditing, VoltageBoxes)
+{
+    struct Case {
+        const char *what;
+        CalcEdit start;
+        std::vector<KeyStep> keys;
+    } cases[] = {
+        {"typing a voltage after choosing Other",
+         {"0V", 2, 2, 0},
+         {{CalcKey::Digit, '3', "3V"}, {CalcKey::Point, 0, "3.V"}, {CalcKey::Digit, '8', "3.8V"}}},
+        {"the entry's own text", {"Other", 5, 5, 0}, {{CalcKey::Digit, '4', "4V"}}},
+        {"a zero after the point stays",
+         {"3.V", 3, 3, 0},
+         {{CalcKey::Digit, '0', "3.0V"}, {CalcKey::Digit, '5', "3.05V"}}},
+        {"one point only", {"3.8V", 4, 4, 0}, {{CalcKey::Point, 0, "3.8V"}}},
+        {"backspace",
+         {"3.8V", 4, 4, 0},
+         {{CalcKey::Backspace, 0, "3.V"}, {CalcKey::Backspace, 0, "3V"}, {CalcKey::Backspace, 0, "0V"}}},
+        {"a digit replaces the selection", {"3.8V", 4, 0, 4}, {{CalcKey::Digit, '4', "4V"}}},
+    };
+    for (const Case &c : cases) {
+        CalcEdit edit = c.start;
+        for (const KeyStep &k : c.keys) {
+            EXPECT_TRUE(EditVoltageBox(edit, k.key, QLatin1Char(k.digit))) << c.what;
+            EXPECT_EQ(edit.text, k.text) << c.what;
+            EXPECT_EQ(edit.caret, edit.text.size()) << c.what;
+        }
+    }
+}
+
+TEST(CalculatorEditing, LeavingABox)
+{
+    struct {
+        const char *in, *whole, *voltage;
+    } cases[] = {{"300001", "300000", "30000.0V"},
+                 {"300000", "300000", "30000.0V"},
+                 {"abc", "abc", "abc"},
+                 {"3V", "3V", "3.0V"},
+                 {"3.75V", "3.75V", "3.8V"},
+                 {"3.8V", "3.8V", "3.8V"},
+                 {"Other", "Other", "Other"},
+                 {"", "", ""}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(LeaveWholeBox(c.in), c.whole) << c.in;
+        EXPECT_EQ(LeaveVoltageBox(c.in), c.voltage) << c.in;
+    }
+    EXPECT_EQ(CellVoltageOfEntry(0), "3.7V");
+    EXPECT_EQ(CellVoltageOfEntry(1), "3.3V");
+    EXPECT_EQ(CellVoltageOfEntry(2), "1.2V");
+    EXPECT_EQ(CellVoltageOfEntry(3), "1.2V");
+    EXPECT_EQ(CellVoltageOfEntry(4), "");
+}
+
+TEST(CalculatorEditing, KeysOfTheKeyboard)
+{
+    QChar digit;
+    EXPECT_EQ(CalcKeyOf(Qt::Key_7, '7', &digit), CalcKey::Digit);
+    EXPECT_EQ(digit, '7');
+    EXPECT_EQ(CalcKeyOf(Qt::Key_Backspace, '\b', &digit), CalcKey::Backspace);
+    EXPECT_EQ(CalcKeyOf(Qt::Key_Period, '.', &digit), CalcKey::Point);
+    EXPECT_EQ(CalcKeyOf(Qt::Key_Comma, ',', &digit), CalcKey::Point);
+    EXPECT_EQ(CalcKeyOf(Qt::Key_A, 'a', &digit), CalcKey::Other);
+    EXPECT_EQ(CalcKeyOf(Qt::Key_Delete, QChar(), &digit), CalcKey::Other);
+}
+
+} // namespace
