@@ -94,10 +94,19 @@ bool IniFile::load(const QString &path, QString *error)
 
 void IniFile::parse(const QByteArray &utf8)
 {
-    const bool marked = utf8.startsWith(kByteOrderMark);
-    m_index = std::make_shared<const IniIndex>(marked ? utf8.mid(kByteOrderMark.size()) : utf8);
-    // The mark is dropped at the next save.
-    m_modified = marked;
+    if (utf8.size() > IniIndex::kMaxBytes) {
+        m_index.reset();
+        m_modified = false;
+        m_status = LoadStatus::Unreadable;
+        return;
+    }
+    // Editors that add a mark to every save may have left more than one.
+    qsizetype marks = 0;
+    while (QByteArrayView(utf8.constData() + marks, utf8.size() - marks).startsWith(kByteOrderMark))
+        marks += kByteOrderMark.size();
+    m_index = std::make_shared<const IniIndex>(marks ? utf8.mid(marks) : utf8);
+    // The marks are dropped at the next save.
+    m_modified = marks > 0;
     m_status = m_index->sections().empty() ? LoadStatus::Empty : LoadStatus::Loaded;
 }
 

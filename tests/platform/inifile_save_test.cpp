@@ -90,7 +90,7 @@ TEST(IniFileSave, ByteOrderMarkIsDroppedAtTheNextSave)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("lang.ini");
-    writeFile(path, "\xEF\xBB\xBF[common]\r\nlang=3\r\n");
+    writeFile(path, "\xEF\xBB\xBF\xEF\xBB\xBF[common]\r\nlang=3\r\n");
     IniFile ini(path);
     EXPECT_EQ(ini.readInteger("common", "lang", 0), 3);
     ini.writeInteger("common", "lang", 3);
