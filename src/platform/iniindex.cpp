@@ -1,5 +1,7 @@
 #include "platform/iniindex.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 
@@ -316,6 +318,17 @@ int IniIndex::findEntry(int section, QStringView key) const
             spanEquals(e.keyPos, e.keyLen, e.asciiKey, folded))
             return int(held - 1);
     }
+}
+
+QString IniIndex::text(uint32_t pos, uint32_t len) const
+{
+    const char *p = m_bytes.constData() + pos;
+    if (len < 3 || std::memcmp(p, "\xEF\xBB\xBF", 3) != 0)
+        return QString::fromUtf8(p, qsizetype(len));
+    // QString::fromUtf8() would take it for a byte-order mark and drop it.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(p, qsizetype(len)));
 }
 
 uint32_t IniIndex::lineStart(uint32_t pos) const

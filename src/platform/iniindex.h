@@ -50,10 +50,8 @@ public:
     // The first entry of `key` in `section` (a result of findSection), -1 when there is none.
     int findEntry(int section, QStringView key) const;
 
-    QString text(uint32_t pos, uint32_t len) const
-    {
-        return QString::fromUtf8(m_bytes.constData() + pos, qsizetype(len));
-    }
+    // The text of [pos, pos + len): invalid bytes read as U+FFFD, a leading U+FEFF is kept.
+    QString text(uint32_t pos, uint32_t len) const;
     QString sectionName(const Section &s) const { return text(s.namePos, s.nameLen); }
     QString key(const Entry &e) const { return text(e.keyPos, e.keyLen); }
     QString value(const Entry &e) const { return text(e.valuePos, e.valueLen); }

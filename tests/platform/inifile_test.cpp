@@ -177,6 +177,9 @@ TEST(IniFile, BlanksAndLetterCaseFollowUnicode)
     ini.parse("[s]\r\nk=caf\xE9\r\n");
     EXPECT_EQ(ini.readString("s", "k", ""), QString("caf") + QChar(0xFFFD));
     EXPECT_EQ(ini.serialize(), "[s]\r\nk=caf\xE9\r\n");
+    // U+FEFF inside the file is a character like any other, also at the start of a value.
+    ini.parse("[s]\r\nk=\xEF\xBB\xBF\xEF\xBB\xBFx\r\n");
+    EXPECT_EQ(ini.readString("s", "k", ""), QString("%1%1x").arg(QChar(0xFEFF)));
 }
 
 TEST(IniFile, CopiesAreIndependent)
