@@ -4,6 +4,8 @@
 #include "platform/inifile.h"
 #include "platform/iniindex.h"
 
+#include <QHash>
+#include <QStringDecoder>
 #include <cstdlib>
 
 namespace
@@ -31,6 +33,45 @@ QString oneLine(QString value)
     return value.trimmed();
 }
 
+// The rules read the simple way: the whole text decoded, then split into lines.
+struct Reference {
+    QStringList sections;
+    QHash<QString, QHash<QString, QString>> values; // first section and first key of a name
+    QHash<QString, QStringList> keys;
+
+    explicit Reference(QByteArray bytes)
+    {
+        while (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(bytes);
+        QString current;
+        bool reading = false;
+        for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            const QStringView trimmed = line.trimmed();
+            if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+                const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed().toString();
+                sections << name;
+                current = name.toLower();
+                reading = !values.contains(current);
+                if (reading)
+                    values.insert(current, {});
+                continue;
+            }
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (!reading || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
+                trimmed.startsWith(QLatin1Char('#')) || eq <= 0)
+                continue;
+            const QString key = line.left(eq).trimmed().toString();
+            keys[current] << key;
+            if (!values[current].contains(key.toLower()))
+                values[current].insert(key.toLower(), line.mid(eq + 1).trimmed().toString());
+        }
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -46,11 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         expected.remove(0, 3);
     check(ini.serialize() == expected);
 
+    const Reference reference(text);
     const QStringList sections = ini.sections();
+    check(sections == reference.sections);
     for (const QString &s : sections) {
         check(ini.sectionExists(s));
+        check(ini.keys(s) == reference.keys.value(s.toLower()));
         for (const QString &k : ini.keys(s)) {
-            check(ini.valueExists(s, k));
+            check(ini.readString(s, k, QString()) == reference.values.value(s.toLower()).value(k.toLower()));
             ini.readInteger(s, k, 0);
             ini.readFloat(s, k, 0);
         }
