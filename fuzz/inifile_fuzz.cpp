@@ -43,7 +43,8 @@ struct Reference {
     {
         while (bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString text = decoder.decode(bytes);
         QString current;
         bool reading = false;

@@ -2,7 +2,6 @@
 
 #include <QStringDecoder>
 
-#include <algorithm>
 #include <cstring>
 
 namespace
@@ -104,14 +103,6 @@ inline void trim(const uchar *base, uint32_t &b, uint32_t &e)
     }
 }
 
-inline bool isAscii(const uchar *p, uint32_t n)
-{
-    uchar any = 0;
-    for (uint32_t i = 0; i < n; ++i)
-        any |= p[i];
-    return any < 0x80;
-}
-
 } // namespace
 
 IniIndex::IniIndex(QByteArray bytes) : m_bytes(std::move(bytes))
@@ -119,6 +110,7 @@ IniIndex::IniIndex(QByteArray bytes) : m_bytes(std::move(bytes))
     if (m_bytes.size() > kMaxBytes)
         m_bytes.clear();
     scan();
+    m_entries.shrink_to_fit(); // held for the object's life: no room left over from growing
     buildTables();
 }
 
@@ -126,8 +118,7 @@ void IniIndex::scan()
 {
     const uchar *d = reinterpret_cast<const uchar *>(m_bytes.constData());
     const uint32_t n = uint32_t(m_bytes.size());
-    // One entry at most per line: counting the lines first spares the growth of the vector.
-    m_entries.reserve(size_t(std::count(m_bytes.cbegin(), m_bytes.cend(), '\n')) + 1);
+    m_entries.reserve(n / 64);
     Section *current = nullptr;
     uint32_t pos = 0;
     while (pos < n) {
@@ -146,13 +137,14 @@ void IniIndex::scan()
             trim(d, nb, ne);
             s.namePos = nb;
             s.nameLen = ne - nb;
-            s.asciiName = isAscii(d + nb, ne - nb);
             s.insertPos = next;
             s.insertAfterBreak = found != nullptr;
             s.firstEntry = uint32_t(m_entries.size());
             m_sections.push_back(s);
             current = &m_sections.back();
-            current->hash = spanHash(nb, ne - nb, s.asciiName);
+            bool ascii = true;
+            current->hash = spanHash(nb, ne - nb, &ascii);
+            current->asciiName = ascii;
         } else if (current && e > b) {
             current->insertPos = next;
             current->insertAfterBreak = found != nullptr;
@@ -166,11 +158,12 @@ void IniIndex::scan()
                 Entry entry;
                 entry.keyPos = kb;
                 entry.keyLen = ke - kb;
-                entry.asciiKey = isAscii(d + kb, ke - kb);
                 entry.valuePos = vb;
                 entry.valueLen = ve - vb;
                 entry.section = uint32_t(m_sections.size() - 1);
-                entry.hash = finish(spanHash(kb, ke - kb, entry.asciiKey), entry.section);
+                bool ascii = true;
+                entry.hash = finish(spanHash(kb, ke - kb, &ascii), entry.section);
+                entry.asciiKey = ascii;
                 m_entries.push_back(entry);
                 ++current->entryCount;
             }
@@ -269,18 +262,21 @@ bool IniIndex::spanEquals(uint32_t pos, uint32_t len, bool ascii, const Folded &
     return true;
 }
 
-uint32_t IniIndex::spanHash(uint32_t pos, uint32_t len, bool ascii) const
+uint32_t IniIndex::spanHash(uint32_t pos, uint32_t len, bool *ascii) const
 {
-    if (!ascii) {
-        Folded folded;
-        foldSpan(pos, len, false, &folded);
-        return hashFolded(folded.constData(), folded.size());
-    }
     const uchar *p = reinterpret_cast<const uchar *>(m_bytes.constData()) + pos;
     uint32_t h = kFnvBasis;
-    for (uint32_t i = 0; i < len; ++i)
+    uchar any = 0;
+    for (uint32_t i = 0; i < len; ++i) {
+        any |= p[i];
         h = (h ^ lowerAscii(p[i])) * kFnvPrime;
-    return h;
+    }
+    *ascii = any < 0x80;
+    if (*ascii)
+        return h;
+    Folded folded;
+    foldSpan(pos, len, false, &folded);
+    return hashFolded(folded.constData(), folded.size());
 }
 
 int IniIndex::findSection(QStringView name) const

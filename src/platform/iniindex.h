@@ -76,7 +76,8 @@ private:
     void buildTables();
     void foldSpan(uint32_t pos, uint32_t len, bool ascii, Folded *out) const;
     bool spanEquals(uint32_t pos, uint32_t len, bool ascii, const Folded &folded) const;
-    uint32_t spanHash(uint32_t pos, uint32_t len, bool ascii) const;
+    // Hash of the folded name; tells whether the bytes are all ASCII.
+    uint32_t spanHash(uint32_t pos, uint32_t len, bool *ascii) const;
 
     QByteArray m_bytes;
     std::vector<Section> m_sections;
