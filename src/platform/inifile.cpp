@@ -1,25 +1,56 @@
 #include "platform/inifile.h"
 
+#include "platform/iniindex.h"
+
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace
 {
-QString lowerName(const QString &name)
-{
-    return name.trimmed().toLower();
-}
-} // namespace
 
-void IniFile::reindex(Section &s)
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+const IniIndex::Entry *findEntry(const IniIndex *index, const QString &section, const QString &key)
 {
-    s.index.clear();
-    for (int i = 0; i < int(s.lines.size()); ++i) {
-        const Line &l = s.lines[size_t(i)];
-        if (!l.raw && !s.index.contains(l.key.toLower()))
-            s.index.insert(l.key.toLower(), i);
-    }
+    if (!index)
+        return nullptr;
+    const int e = index->findEntry(index->findSection(section), key);
+    return e < 0 ? nullptr : &index->entries()[size_t(e)];
 }
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// A name a reload reads back as the same key: it must not end at "=" early nor turn the line
+// into a comment or a section header.
+bool storableKey(const QString &key)
+{
+    return !hasLineBreak(key) && !key.contains(QLatin1Char('=')) && !key.startsWith(QLatin1Char(';')) &&
+           !key.startsWith(QLatin1Char('#')) && !key.startsWith(QLatin1Char('['));
+}
+
+// A value stays on its own line: each line break (CR, LF or CR LF) becomes one blank.
+QByteArray storedValue(const QString &value)
+{
+    QString line = value;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line.trimmed().toUtf8();
+}
+
+QByteArray keyLine(const QString &key, const QByteArray &value)
+{
+    // A key of blanks keeps a blank before "=": a line starting with "=" is a comment.
+    const QByteArray name = key.isEmpty() ? QByteArray(" ") : key.toUtf8();
+    return name + '=' + value;
+}
+
+} // namespace
 
 IniFile::IniFile(const QString &path)
 {
@@ -29,91 +60,70 @@ IniFile::IniFile(const QString &path)
 bool IniFile::load(const QString &path, QString *error)
 {
     m_path = path;
-    m_preamble.clear();
-    m_sections.clear();
-    m_sectionIndex.clear();
+    m_index.reset();
+    m_modified = false;
+    m_status = LoadStatus::Missing;
     QFile file(path);
     if (!file.exists())
         return true;
+    m_status = LoadStatus::Unreadable;
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    parse(file.readAll());
+    if (file.size() > IniIndex::kMaxBytes) {
+        if (error)
+            *error = QStringLiteral("the file is too large");
+        return false;
+    }
+    // Read at its exact size: readAll() may hold twice the bytes for as long as the object lives.
+    QByteArray bytes(file.size(), Qt::Uninitialized);
+    const qint64 got = file.read(bytes.data(), bytes.size());
+    bytes.truncate(std::max<qint64>(got, 0));
+    if (got >= 0 && !file.atEnd())
+        bytes += file.readAll(); // grown meanwhile, or a file without a size
+    if (got < 0 || file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    parse(bytes);
     return true;
 }
 
 void IniFile::parse(const QByteArray &utf8)
 {
-    m_preamble.clear();
-    m_sections.clear();
-    m_sectionIndex.clear();
-    QByteArray bytes = utf8;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const QString text = QString::fromUtf8(bytes);
-    Section *current = nullptr;
-    qsizetype pos = 0;
-    const qsizetype n = text.size();
-    while (pos < n) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
-        if (end < 0)
-            end = n;
-        QStringView line = QStringView(text).mid(pos, end - pos);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        pos = end + 1;
-        const QStringView trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed().toString();
-            m_sections.push_back(Section{name, {}, {}});
-            // The first section of a name is the one lookups see.
-            if (!m_sectionIndex.contains(name.toLower()))
-                m_sectionIndex.insert(name.toLower(), int(m_sections.size() - 1));
-            current = &m_sections.back();
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const bool comment = trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
-                             trimmed.startsWith(QLatin1Char('#')) || eq <= 0;
-        if (!current) {
-            m_preamble.append(line.toString());
-            continue;
-        }
-        if (comment) {
-            current->lines.push_back(Line{QString(), line.toString(), true});
-            continue;
-        }
-        Line entry{line.left(eq).trimmed().toString(), line.mid(eq + 1).trimmed().toString(), false};
-        const QString lower = entry.key.toLower();
-        if (!current->index.contains(lower))
-            current->index.insert(lower, int(current->lines.size()));
-        current->lines.push_back(std::move(entry));
+    if (utf8.size() > IniIndex::kMaxBytes) {
+        m_index.reset();
+        m_modified = false;
+        m_status = LoadStatus::Unreadable;
+        return;
     }
+    // Editors that add a mark to every save may have left more than one.
+    qsizetype marks = 0;
+    while (QByteArrayView(utf8.constData() + marks, utf8.size() - marks).startsWith(kByteOrderMark))
+        marks += kByteOrderMark.size();
+    m_index = std::make_shared<const IniIndex>(marks ? utf8.mid(marks) : utf8);
+    // The marks are dropped at the next save.
+    m_modified = marks > 0;
+    m_status = m_index->sections().empty() ? LoadStatus::Empty : LoadStatus::Loaded;
 }
 
 QByteArray IniFile::serialize() const
 {
-    QString out;
-    out.reserve(1 << 12);
-    for (const QString &line : m_preamble)
-        out += line + QLatin1String("\r\n");
-    for (const Section &s : m_sections) {
-        out += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
-        for (const Line &l : s.lines) {
-            if (l.raw)
-                out += l.value;
-            else
-                out += l.key + QLatin1Char('=') + l.value;
-            out += QLatin1String("\r\n");
-        }
-    }
-    return out.toUtf8();
+    return m_index ? m_index->bytes() : QByteArray();
 }
 
 bool IniFile::save(QString *error) const
 {
+    if (m_status == LoadStatus::Unreadable) {
+        if (error)
+            *error = QStringLiteral("not saved: the file could not be read");
+        return false;
+    }
+    if (!m_modified)
+        return true;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -126,66 +136,55 @@ bool IniFile::save(QString *error) const
             *error = file.errorString();
         return false;
     }
+    m_modified = false;
     return true;
 }
 
-const IniFile::Section *IniFile::findSection(const QString &name) const
+void IniFile::replaceBytes(QByteArray bytes)
 {
-    const auto it = m_sectionIndex.constFind(lowerName(name));
-    return it == m_sectionIndex.constEnd() ? nullptr : &m_sections[size_t(*it)];
-}
-
-IniFile::Section &IniFile::sectionFor(const QString &name)
-{
-    if (const Section *s = findSection(name))
-        return const_cast<Section &>(*s);
-    m_sections.push_back(Section{name.trimmed(), {}, {}});
-    m_sectionIndex.insert(lowerName(name), int(m_sections.size() - 1));
-    return m_sections.back();
-}
-
-const QString *IniFile::findValue(const QString &section, const QString &key) const
-{
-    const Section *s = findSection(section);
-    if (!s)
-        return nullptr;
-    const auto it = s->index.constFind(lowerName(key));
-    return it == s->index.constEnd() ? nullptr : &s->lines[size_t(*it)].value;
+    if (bytes.size() > IniIndex::kMaxBytes)
+        return;
+    m_index = std::make_shared<const IniIndex>(std::move(bytes));
+    m_modified = true;
 }
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return findSection(section) != nullptr;
+    return m_index && m_index->findSection(section) >= 0;
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return findValue(section, key) != nullptr;
+    return findEntry(m_index.get(), section, key) != nullptr;
 }
 
 QStringList IniFile::sections() const
 {
     QStringList names;
-    names.reserve(qsizetype(m_sections.size()));
-    for (const Section &s : m_sections)
-        names.append(s.name);
+    if (!m_index)
+        return names;
+    names.reserve(qsizetype(m_index->sections().size()));
+    for (const IniIndex::Section &s : m_index->sections())
+        names.append(m_index->sectionName(s));
     return names;
 }
 
 QStringList IniFile::keys(const QString &section) const
 {
     QStringList names;
-    if (const Section *s = findSection(section))
-        for (const Line &l : s->lines)
-            if (!l.raw)
-                names.append(l.key);
+    const int s = m_index ? m_index->findSection(section) : -1;
+    if (s < 0)
+        return names;
+    const IniIndex::Section &found = m_index->sections()[size_t(s)];
+    for (uint32_t i = 0; i < found.entryCount; ++i)
+        names.append(m_index->key(m_index->entries()[found.firstEntry + i]));
     return names;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const QString *v = findValue(section, key);
-    return v ? *v : def;
+    const IniIndex::Entry *e = findEntry(m_index.get(), section, key);
+    return e ? m_index->value(*e) : def;
 }
 
 bool IniFile::parseInteger(const QString &text, int *out)
@@ -224,46 +223,62 @@ bool IniFile::parseInteger(const QString &text, int *out)
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
 {
-    const QString *v = findValue(section, key);
+    const IniIndex::Entry *e = findEntry(m_index.get(), section, key);
     int result = def;
-    if (v && parseInteger(*v, &result))
+    if (e && parseInteger(m_index->value(*e), &result))
         return result;
     return def;
 }
 
 bool IniFile::readBool(const QString &section, const QString &key, bool def) const
 {
-    const QString *v = findValue(section, key);
+    const IniIndex::Entry *e = findEntry(m_index.get(), section, key);
     int result = 0;
-    if (v && parseInteger(*v, &result))
+    if (e && parseInteger(m_index->value(*e), &result))
         return result != 0;
     return def;
 }
 
 double IniFile::readFloat(const QString &section, const QString &key, double def) const
 {
-    const QString *v = findValue(section, key);
-    if (!v)
+    const IniIndex::Entry *e = findEntry(m_index.get(), section, key);
+    if (!e)
         return def;
     bool ok = false;
-    const double d = v->trimmed().toDouble(&ok); // QString::toDouble is locale-independent
+    const double d = m_index->value(*e).toDouble(&ok); // QString::toDouble is locale-independent
     return ok ? d : def;
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    Section &s = sectionFor(section);
-    const QString lower = lowerName(key);
-    if (const auto it = s.index.constFind(lower); it != s.index.constEnd()) {
-        s.lines[size_t(*it)].value = value;
+    const QString name = key.trimmed();
+    if (!storableKey(name) || hasLineBreak(section))
         return;
+    const QByteArray stored = storedValue(value);
+    const IniIndex *index = m_index.get();
+    QByteArray bytes = serialize();
+    const int s = index ? index->findSection(section) : -1;
+    if (s >= 0) {
+        const int e = index->findEntry(s, name);
+        if (e >= 0) {
+            const IniIndex::Entry &entry = index->entries()[size_t(e)];
+            if (QByteArrayView(bytes.constData() + entry.valuePos, entry.valueLen) == stored)
+                return;
+            bytes.replace(entry.valuePos, entry.valueLen, stored);
+        } else {
+            // After the section's last line, before the blank lines that end it.
+            const IniIndex::Section &found = index->sections()[size_t(s)];
+            const QByteArray line = keyLine(name, stored);
+            const QByteArray lineBreak = index->lineBreak();
+            bytes.insert(found.insertPos, found.insertAfterBreak ? line + lineBreak : lineBreak + line);
+        }
+    } else {
+        const QByteArray lineBreak = index ? index->lineBreak() : QByteArray("\r\n");
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes += lineBreak;
+        bytes += '[' + section.trimmed().toUtf8() + ']' + lineBreak + keyLine(name, stored) + lineBreak;
     }
-    // Append after the last key, before trailing blank lines, so sections stay readable.
-    size_t at = s.lines.size();
-    while (at > 0 && s.lines[at - 1].raw && s.lines[at - 1].value.trimmed().isEmpty())
-        --at;
-    s.lines.insert(s.lines.begin() + qsizetype(at), Line{key.trimmed(), value, false});
-    reindex(s);
+    replaceBytes(std::move(bytes));
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -283,20 +298,25 @@ void IniFile::writeFloat(const QString &section, const QString &key, double valu
 
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
-    const Section *found = findSection(section);
-    if (!found)
-        return;
-    Section &s = const_cast<Section &>(*found);
-    const QString lower = lowerName(key);
-    std::erase_if(s.lines, [&](const Line &l) { return !l.raw && l.key.toLower() == lower; });
-    reindex(s);
+    // Every line of the key in the section goes, duplicates included.
+    while (const IniIndex::Entry *e = findEntry(m_index.get(), section, key)) {
+        const uint32_t from = m_index->lineStart(e->keyPos);
+        const uint32_t to = m_index->nextLine(e->keyPos);
+        replaceBytes(serialize().remove(from, to - from));
+    }
 }
 
 void IniFile::eraseSection(const QString &section)
 {
-    const QString lower = lowerName(section);
-    std::erase_if(m_sections, [&](const Section &s) { return s.name.toLower() == lower; });
-    m_sectionIndex.clear();
-    for (int i = int(m_sections.size()) - 1; i >= 0; --i)
-        m_sectionIndex.insert(m_sections[size_t(i)].name.toLower(), i);
+    // Every section of the name goes: from its header to the next header.
+    while (m_index) {
+        const int s = m_index->findSection(section);
+        if (s < 0)
+            return;
+        const auto &all = m_index->sections();
+        const uint32_t from = all[size_t(s)].headerPos;
+        const uint32_t to =
+            size_t(s) + 1 < all.size() ? all[size_t(s) + 1].headerPos : uint32_t(serialize().size());
+        replaceBytes(serialize().remove(from, to - from));
+    }
 }

@@ -1,20 +1,34 @@
 #pragma once
 // UTF-8 ini file kept in memory, with the rules the program's data files rely on:
 // section and key names match without regard to letter case, sections and keys stay in
-// file order, a missing key is told apart from an empty value, comment and blank lines
-// survive a save, and the file is written back atomically as UTF-8 without byte-order mark.
+// file order, the first of duplicate keys (and of duplicate sections) wins, a missing key
+// is told apart from an empty value, and comment and blank lines survive a save.
 //
-// Reads are const and touch no shared mutable state, so a worker thread may read while
-// the GUI thread does not write.
+// The object keeps the file's own bytes and an index of where its keys and values lie.
+// A write changes only the value it writes (or adds one line), so a save leaves every other
+// byte as it was: comments in another encoding, line ends, spacing. A save writes nothing
+// when nothing changed, and writes atomically as UTF-8 without byte-order mark.
+//
+// The bytes and the index are immutable and shared between copies; a write builds new ones.
+// So reads are const and touch no shared mutable state: a worker thread may read (or keep a
+// copy) while the GUI thread does not write. A write costs a parse of the whole file.
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <vector>
+#include <memory>
+
+class IniIndex;
 
 class IniFile
 {
 public:
+    enum class LoadStatus {
+        Loaded,     // read; it holds at least one section
+        Missing,    // no such file: an empty object, a save creates the file
+        Empty,      // read, but there is no section in it (no bytes, or only comments)
+        Unreadable, // it exists but could not be read: an empty object that never saves
+    };
+
     IniFile() = default;
     // Loads `path` when it exists; a missing file gives an empty object.
     explicit IniFile(const QString &path);
@@ -22,9 +36,15 @@ public:
     const QString &fileName() const { return m_path; }
     // Re-reads the file. False (and an empty object) when it exists but cannot be read.
     bool load(const QString &path, QString *error = nullptr);
+    LoadStatus loadStatus() const { return m_status; }
+    // Takes the bytes as the file's contents (a leading byte-order mark is dropped).
     void parse(const QByteArray &utf8);
+    // The file as a save writes it.
     QByteArray serialize() const;
-    // Writes the whole file: a new file beside it, then renamed over the old one.
+    // A write changed the bytes (or a byte-order mark is to be dropped) since the load.
+    bool isModified() const { return m_modified; }
+    // Writes the file when it was changed: a new file beside it, then renamed over the old one.
+    // Never writes over a file that could not be read.
     bool save(QString *error = nullptr) const;
 
     bool sectionExists(const QString &section) const;
@@ -40,6 +60,10 @@ public:
     // "." is the decimal separator whatever the user's locale.
     double readFloat(const QString &section, const QString &key, double def) const;
 
+    // A value is stored on one line: line breaks in it become blanks. Reads give back what a
+    // reload of the saved file gives (values without blanks at either end). Names that a
+    // reload could not read as this key ("=" in it, or starting with ";", "#" or "[") are
+    // not written.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
@@ -51,23 +75,10 @@ public:
     static bool parseInteger(const QString &text, int *out);
 
 private:
-    struct Line {
-        QString key;   // empty for a comment or blank line
-        QString value; // the value, or the raw line for a comment
-        bool raw = false;
-    };
-    struct Section {
-        QString name;
-        std::vector<Line> lines;
-        QHash<QString, int> index; // lower-case key -> first line holding it
-    };
-    static void reindex(Section &s);
-    const Section *findSection(const QString &name) const;
-    Section &sectionFor(const QString &name);
-    const QString *findValue(const QString &section, const QString &key) const;
+    void replaceBytes(QByteArray bytes);
 
     QString m_path;
-    QStringList m_preamble; // lines before the first section
-    std::vector<Section> m_sections;
-    QHash<QString, int> m_sectionIndex; // lower-case name -> first section of that name
+    std::shared_ptr<const IniIndex> m_index; // null while empty
+    LoadStatus m_status = LoadStatus::Missing;
+    mutable bool m_modified = false;
 };

@@ -144,4 +144,54 @@ TEST(IniFile, MissingFileIsEmptyAndNumbersIgnoreLocale)
     QLocale::setDefault(QLocale::c());
 }
 
+TEST(IniFile, BlanksAndLetterCaseFollowUnicode)
+{
+    // Names and values lose the blanks QString::trimmed() takes away, of every width, and
+    // names match whatever the case of their letters.
+    const QString blanks[] = {"\t",
+                              " ",
+                              QString(QChar(0x85)),
+                              QString(QChar(0xA0)),
+                              QString(QChar(0x1680)),
+                              QString(QChar(0x2003)),
+                              QString(QChar(0x2028)),
+                              QString(QChar(0x202F)),
+                              QString(QChar(0x205F)),
+                              QString(QChar(0x3000))};
+    for (const QString &b : blanks) {
+        const QString text = b + "[" + b + "Äbc" + b + "]" + b + "\r\n" + b + "ÖKey" + b + "=" + b + "wert" +
+                             b + "\r\n" + b + ";x=1\r\n";
+        IniFile ini;
+        ini.parse(text.toUtf8());
+        const QString shown = QString::number(b[0].unicode(), 16);
+        EXPECT_EQ(ini.sections(), QStringList{"Äbc"}) << shown.toStdString();
+        EXPECT_EQ(ini.readString("äBC", "öKEY", "?"), "wert") << shown.toStdString();
+        EXPECT_EQ(ini.keys("ÄBC"), QStringList{"ÖKey"}) << shown.toStdString();
+    }
+    // Characters that only look blank stay part of the name.
+    IniFile ini;
+    ini.parse(QString("[s]\r\nk%1=v\r\n").arg(QChar(0x200B)).toUtf8());
+    EXPECT_FALSE(ini.valueExists("s", "k"));
+    EXPECT_TRUE(ini.valueExists("s", QString("k%1").arg(QChar(0x200B))));
+    // A byte that is no UTF-8 reads as the replacement character and is kept as it was.
+    ini.parse("[s]\r\nk=caf\xE9\r\n");
+    EXPECT_EQ(ini.readString("s", "k", ""), QString("caf") + QChar(0xFFFD));
+    EXPECT_EQ(ini.serialize(), "[s]\r\nk=caf\xE9\r\n");
+    // U+FEFF inside the file is a character like any other, also at the start of a value.
+    ini.parse("[s]\r\nk=\xEF\xBB\xBF\xEF\xBB\xBFx\r\n");
+    EXPECT_EQ(ini.readString("s", "k", ""), QString("%1%1x").arg(QChar(0xFEFF)));
+}
+
+TEST(IniFile, CopiesAreIndependent)
+{
+    // The model loader works on a copy while the window keeps the original.
+    IniFile ini = parsed(kSample);
+    const IniFile copy = ini;
+    ini.writeString("common", "title", "Changed");
+    ini.eraseSection("b");
+    EXPECT_EQ(copy.readString("common", "title", ""), "Hello");
+    EXPECT_TRUE(copy.sectionExists("b"));
+    EXPECT_EQ(ini.readString("common", "title", ""), "Changed");
+}
+
 } // namespace
