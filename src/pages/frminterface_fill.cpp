@@ -30,8 +30,9 @@ void TfrmInterface::SettingsToControls()
     FSoftwareTooOld = false;
     {
         WidgetPageControls controls(ui->Panel3);
-        const TSettingsFamily family = SettingsFamilyOf(FDeviceType, FHardwareVersion);
-        FSoftwareTooOld = ImageToControls(FSettingsImage, FLayout, family, FDeviceType, FVersion, controls);
+        const TSettingsFamily family = SettingsFamilyOf(FSession->FDeviceType, FSession->FHardwareVersion);
+        FSoftwareTooOld = ImageToControls(FSession->FSettingsImage, FSession->FLayout, family,
+                                          FSession->FDeviceType, FVersion, controls);
     }
 
     // Hidden, disabled and forced states follow the device values.
@@ -59,8 +60,9 @@ void TfrmInterface::SettingsToControls()
 void TfrmInterface::ControlsToSettings()
 {
     const WidgetPageControls controls(ui->Panel3);
-    ControlsToImage(FSettingsImage, FLayout, SettingsFamilyOf(FDeviceType, FHardwareVersion), FDeviceType,
-                    FVersion, controls);
+    ControlsToImage(FSession->FSettingsImage, FSession->FLayout,
+                    SettingsFamilyOf(FSession->FDeviceType, FSession->FHardwareVersion),
+                    FSession->FDeviceType, FVersion, controls);
 }
 
 void TfrmInterface::EnableItemControls(bool enable)

@@ -186,7 +186,7 @@ void TfrmInterface::ApplyCustomEntry(QComboBox *combo, int k, bool userChange)
     if (!custom || !userChange)
         return;
     companion->setFocus();
-    if (hexText && !FBusy)
+    if (hexText && !FSession->FBusy)
         itemClick(companion);
 }
 
@@ -196,14 +196,15 @@ void TfrmInterface::ProfileChange(QComboBox *combo)
         FProfileIndex = combo->currentIndex(); // the pages now hold this profile's values
         return;
     }
-    if (FBusy || !FConnected)
+    if (FSession->FBusy || !FSession->FConnected)
         return;
-    FBusy = true;
-    setEnabled(false);
-    OpenProgress(ProfileReadProgressMax(FHardwareVersion));
-    const QString result = GetSettings(); // the read carries the selected profile
+    const QString name = combo->objectName();
+    const QString result = FSession->ReadProfile();
+    // The read waited: look the combo up again rather than trust the pointer.
+    combo = findChild<QComboBox *>(name);
+    if (!combo)
+        return;
     if (result.isEmpty()) {
-        SettingsToControls();
         FProfileIndex = combo->currentIndex();
     } else {
         // The pages still hold the previous profile: select it again, so a later write
@@ -215,9 +216,6 @@ void TfrmInterface::ProfileChange(QComboBox *combo)
         ShowInfo(CommonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!")),
                  smLog);
     }
-    CloseProgress();
-    FBusy = false;
-    setEnabled(true);
 }
 
 void TfrmInterface::itemEnterFocus(QObject *sender)

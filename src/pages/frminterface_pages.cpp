@@ -32,11 +32,12 @@ void TfrmInterface::LoadParameterModel(const QString &section)
     if (FPageThread && !FPageThread->taken)
         TakeOverModelLoad();
     if (!section.isEmpty())
-        FDeviceType = section;
+        FSession->FDeviceType = section;
     if (!FLangIni)
         return;
-    const QString chosen =
-        ChooseModelSections(*FLangIni, section, FDeviceType, FHardwareVersion, FFirmwareVersion).chosen();
+    const QString chosen = ChooseModelSections(*FLangIni, section, FSession->FDeviceType,
+                                               FSession->FHardwareVersion, FSession->FFirmwareVersion)
+                               .chosen();
     ModelLoadNotes notes;
     ReadParameterModel(*FLangIni, chosen, FVersion, &notes);
     applyModelNotes(*this, notes);
@@ -95,7 +96,7 @@ bool TfrmInterface::WaitModelLoaded()
     if (!FPageReady)
         ShowInfo(
             QStringLiteral("The parameter model of %1 did not load within %2 seconds; no pages are shown.")
-                .arg(FDeviceType)
+                .arg(FSession->FDeviceType)
                 .arg(kModelLoadLimitMs / 1000),
             smLog);
     return FPageReady;

@@ -12,9 +12,9 @@ MyThread::MyThread(bool createSuspended, TfrmInterface *window)
         // detaches, so the worker never sees it.
         if (w->FLangIni)
             m_ini = *w->FLangIni;
-        m_type = w->FDeviceType;
-        m_hardware = w->FHardwareVersion;
-        m_firmware = w->FFirmwareVersion;
+        m_type = w->FSession->FDeviceType;
+        m_hardware = w->FSession->FHardwareVersion;
+        m_firmware = w->FSession->FFirmwareVersion;
     }
     if (!createSuspended)
         start();

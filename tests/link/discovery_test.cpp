@@ -12,7 +12,7 @@ namespace
 
 bool identified(const TfrmInterface &w)
 {
-    return w.FConnected && !w.FDeviceType.isEmpty();
+    return w.FSession->FConnected && !w.FSession->FDeviceType.isEmpty();
 }
 
 TEST(Discovery, NoBox)
@@ -21,7 +21,7 @@ TEST(Discovery, NoBox)
     TfrmInterface &w = rig.start();
     rig.run(1000);
     EXPECT_EQ(w.ui->DevListBox->count(), 0);
-    EXPECT_EQ(w.FHidDevice, nullptr);
+    EXPECT_EQ(w.FSession->FHidDevice, nullptr);
     EXPECT_FALSE(w.Timer1->isEnabled());
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
@@ -38,7 +38,7 @@ TEST(Discovery, OneBoxIsSelectedAndIdentified)
     ASSERT_EQ(w.ui->DevListBox->count(), 1);
     EXPECT_EQ(w.ui->DevListBox->item(0)->text(), "USB Program Box");
     EXPECT_EQ(w.ui->DevListBox->currentRow(), 0);
-    EXPECT_NE(w.FHidDevice, nullptr);
+    EXPECT_NE(w.FSession->FHidDevice, nullptr);
     EXPECT_TRUE(w.Timer1->isEnabled());
     rig.run(1000);
     EXPECT_TRUE(identified(w));
@@ -58,7 +58,7 @@ TEST(Discovery, TwoBoxesTheLastOneIsPolled)
     EXPECT_EQ(w.ui->DevListBox->currentItem()->text(), "Box B");
     EXPECT_EQ(first.stats.handshakes, 0);
     EXPECT_GT(second.stats.handshakes, 0);
-    EXPECT_EQ(w.FDeviceType, "AIRPLANE");
+    EXPECT_EQ(w.FSession->FDeviceType, "AIRPLANE");
 }
 
 TEST(Discovery, AForeignProductIsNotListed)
@@ -81,13 +81,13 @@ TEST(Discovery, ABoxThatCannotBeOpenedIsListedButNeverAnswers)
     TfrmInterface &w = rig.start();
     rig.run(3000);
     ASSERT_EQ(w.ui->DevListBox->count(), 1);
-    ASSERT_NE(w.FHidDevice, nullptr);
-    EXPECT_FALSE(w.FHidDevice->isReadWrite());
+    ASSERT_NE(w.FSession->FHidDevice, nullptr);
+    EXPECT_FALSE(w.FSession->FHidDevice->isReadWrite());
     EXPECT_FALSE(identified(w));
     EXPECT_EQ(box.stats.handshakes, 0);
     EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("70-quendral-program-box.rules"));
-    EXPECT_FALSE(w.FBusy);
-    EXPECT_FALSE(w.FPolling);
+    EXPECT_FALSE(w.FSession->FBusy);
+    EXPECT_FALSE(w.FSession->FPolling);
 }
 
 TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
@@ -98,17 +98,17 @@ TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
     TfrmInterface &w = rig.start();
     rig.run(1000);
     ASSERT_TRUE(identified(w));
-    ASSERT_TRUE(w.FSettingsRead);
+    ASSERT_TRUE(w.FSession->FSettingsRead);
     w.ShowInfo("note", smLog);
 
     rig.transport.unplug(path);
     rig.run(0);
     EXPECT_EQ(w.ui->DevListBox->count(), 0);
-    EXPECT_EQ(w.FHidDevice, nullptr);
-    EXPECT_TRUE(w.FDeviceType.isEmpty());
-    EXPECT_TRUE(w.FFirmwareVersion.isEmpty());
-    EXPECT_FALSE(w.FConnected);
-    EXPECT_FALSE(w.FSettingsRead);
+    EXPECT_EQ(w.FSession->FHidDevice, nullptr);
+    EXPECT_TRUE(w.FSession->FDeviceType.isEmpty());
+    EXPECT_TRUE(w.FSession->FFirmwareVersion.isEmpty());
+    EXPECT_FALSE(w.FSession->FConnected);
+    EXPECT_FALSE(w.FSession->FSettingsRead);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
     EXPECT_TRUE(w.ui->eMessage->toPlainText().isEmpty());
@@ -136,14 +136,14 @@ TEST(Discovery, PulledOutDuringTheReadAndPluggedInAgain)
         rig.time.pump.pumpUntil([&] { return w.ui->DevListBox->count() == 0; }, rig.time.now() + 2000));
     // The running read stopped; the link is reset, nothing waits on the box.
     rig.run(0);
-    EXPECT_FALSE(w.FConnected);
-    EXPECT_FALSE(w.FBusy);
+    EXPECT_FALSE(w.FSession->FConnected);
+    EXPECT_FALSE(w.FSession->FBusy);
     EXPECT_EQ(w.FProgressForm, nullptr);
     EXPECT_TRUE(w.isEnabled());
     rig.run(1500);
     EXPECT_TRUE(identified(w));
-    EXPECT_TRUE(w.FSettingsRead);
-    EXPECT_EQ(w.FAutoReadCount, 0);
+    EXPECT_TRUE(w.FSession->FSettingsRead);
+    EXPECT_EQ(w.FSession->FAutoReadCount, 0);
     EXPECT_EQ(box.stats.infoRequests, 2);
 }
 
@@ -182,7 +182,7 @@ TEST(PollTimer, LostKeepAliveAfterFiveHandshakes)
     const quint64 t0 = times[0];
     EXPECT_EQ(times[4] - t0, 600u); // five tries 150 ms apart
     EXPECT_EQ(times[5] - t0, 900u); // the failed pass ended at 750, the next tick 150 later
-    EXPECT_FALSE(w.FConnected);
+    EXPECT_FALSE(w.FSession->FConnected);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_FALSE(w.ui->eController->isEnabled());
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
@@ -263,10 +263,10 @@ TEST(PollTimer, IdleInDemoModeAndWhileBusy)
     EXPECT_TRUE(w.Timer1->isEnabled());
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
     w.ui->Demo1->setChecked(false);
-    w.FBusy = true;
+    w.FSession->FBusy = true;
     rig.run(1000);
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
-    w.FBusy = false;
+    w.FSession->FBusy = false;
     rig.run(1000);
     EXPECT_TRUE(identified(w));
 }
@@ -279,9 +279,9 @@ TEST(PollTimer, ADeviceKindChangeForcesANewIdentification)
     TfrmInterface &w = rig.start();
     rig.run(1000);
     ASSERT_TRUE(identified(w));
-    w.FReidentify = true;
+    w.FSession->FReidentify = true;
     rig.run(1000);
-    EXPECT_FALSE(w.FReidentify);
+    EXPECT_FALSE(w.FSession->FReidentify);
     EXPECT_EQ(box.stats.infoRequests, 2);
     EXPECT_TRUE(identified(w));
 }

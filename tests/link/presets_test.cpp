@@ -52,17 +52,18 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
         if (IsSupportedDevice(id.deviceType, id.hardware, id.firmware)) {
             rig.transport.plug(&box);
             TfrmInterface &w = rig.start();
-            rig.time.pump.pumpUntil([&] { return w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
-            ASSERT_TRUE(w.FSettingsRead);
+            rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+                                    rig.time.now() + 5000);
+            ASSERT_TRUE(w.FSession->FSettingsRead);
             ExpectShownWhole(w, rig.folder, "automatic read");
             if (w.FVersion.item == 0)
                 continue; // nothing to restore: the buttons stay off
 
             w.ui->btnDefault->click();
             EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
-            EXPECT_EQ(
-                QByteArray(reinterpret_cast<const char *>(w.FSettingsImage.data()), box.factoryImage.size()),
-                box.factoryImage);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->FSettingsImage.data()),
+                                 box.factoryImage.size()),
+                      box.factoryImage);
             ExpectShownWhole(w, rig.folder, "restore");
             continue;
         }
@@ -72,16 +73,16 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
         TfrmInterface &w = rig.start();
         for (const QByteArray &image : {box.image, box.factoryImage}) {
             w.ui->Demo1->setChecked(false);
-            w.FDeviceType = id.deviceType;
-            w.FHardwareVersion = id.hardware;
-            w.FFirmwareVersion = id.firmware;
-            w.FLayout = LayoutOfFamily(SettingsFamilyOf(id.deviceType, id.hardware));
-            w.FConnected = true;
-            w.FSettingsRead = true;
+            w.FSession->FDeviceType = id.deviceType;
+            w.FSession->FHardwareVersion = id.hardware;
+            w.FSession->FFirmwareVersion = id.firmware;
+            w.FSession->FLayout = LayoutOfFamily(SettingsFamilyOf(id.deviceType, id.hardware));
+            w.FSession->FConnected = true;
+            w.FSession->FSettingsRead = true;
             w.LoadParameterModel(QString());
             ASSERT_GT(w.FVersion.item, 0);
-            w.FSettingsImage.fill(0);
-            std::copy(image.begin(), image.end(), w.FSettingsImage.begin());
+            w.FSession->FSettingsImage.fill(0);
+            std::copy(image.begin(), image.end(), w.FSession->FSettingsImage.begin());
             rig.folder.dialogs.clear();
             w.BuildParameterPages();
             ExpectShownWhole(w, rig.folder, image == box.image ? "image" : "factory image");

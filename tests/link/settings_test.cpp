@@ -56,14 +56,15 @@ struct SettingsRig : WindowRig {
         box.factoryImage = genericImage(folder.path(QStringLiteral("lang.ini")), 0);
         transport.plug(&box);
         window = &start();
-        time.pump.pumpUntil([this] { return window->FSettingsRead && !window->FBusy; }, time.now() + 5000);
-        ASSERT_TRUE(window->FSettingsRead);
+        time.pump.pumpUntil([this] { return window->FSession->FSettingsRead && !window->FSession->FBusy; },
+                            time.now() + 5000);
+        ASSERT_TRUE(window->FSession->FSettingsRead);
     }
     QComboBox *combo(int k) const
     {
         return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
     }
-    bool idle() const { return !window->FBusy && window->isEnabled(); }
+    bool idle() const { return !window->FSession->FBusy && window->isEnabled(); }
 };
 
 TEST(SettingsRoad, EditAndWriteChangesExactlyThatByte)
@@ -98,7 +99,8 @@ TEST(SettingsRoad, RestoreShowsTheFactoryValues)
     EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
     EXPECT_EQ(rig.box.stats.restores, 1);
     EXPECT_EQ(rig.combo(0)->currentIndex(), 0);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSettingsImage.data()), 240), rig.box.factoryImage);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->FSettingsImage.data()), 240),
+              rig.box.factoryImage);
     EXPECT_TRUE(rig.idle());
 }
 
@@ -112,9 +114,9 @@ TEST(SettingsRoad, ButtonsDoNothingInDemoModeOrWhileBusy)
     w.btnUpdateClick();
     w.btnDefaultClick();
     w.ui->Demo1->setChecked(false);
-    w.FBusy = true;
+    w.FSession->FBusy = true;
     w.btnUpdateClick();
-    w.FBusy = false;
+    w.FSession->FBusy = false;
     EXPECT_EQ(rig.transport.writeLog.size(), writes);
     EXPECT_EQ(rig.box.stats.writesCompleted, 0);
 }
@@ -134,8 +136,9 @@ TEST(SettingsRoad, ConnectSwitchSendsOneDisconnectAndIdentifiesAgain)
 
     w.ui->btnConnect->click();
     EXPECT_EQ(w.ui->btnConnect->text(), "Disconnect");
-    rig.time.pump.pumpUntil([&] { return w.FConnected && w.FSettingsRead && !w.FBusy; },
-                            rig.time.now() + 5000);
+    rig.time.pump.pumpUntil(
+        [&] { return w.FSession->FConnected && w.FSession->FSettingsRead && !w.FSession->FBusy; },
+        rig.time.now() + 5000);
     EXPECT_EQ(rig.box.stats.infoRequests, infoRequests + 1);
     EXPECT_EQ(rig.box.stats.disconnects, 1);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::On);
@@ -180,7 +183,8 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
     rig.transport.plug(&rig.box);
     rig.window = &rig.start();
     TfrmInterface &w = *rig.window;
-    rig.time.pump.pumpUntil([&] { return w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
+    rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+                            rig.time.now() + 5000);
     auto *profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
     ASSERT_NE(profile, nullptr);
     ASSERT_GE(profile->count(), 2);
@@ -195,7 +199,8 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
 
     // The controller answers again and is identified anew; now the switch reads that profile.
     rig.box.faults.silent = false;
-    rig.time.pump.pumpUntil([&] { return w.FConnected && !w.FBusy; }, rig.time.now() + 5000);
+    rig.time.pump.pumpUntil([&] { return w.FSession->FConnected && !w.FSession->FBusy; },
+                            rig.time.now() + 5000);
     profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
     ASSERT_NE(profile, nullptr);
     const int reads = rig.box.stats.readRequests;
@@ -220,7 +225,8 @@ TEST(SettingsRoad, ChangesTheProgramMakesNeverStartAProfileRead)
     rig.transport.plug(&rig.box);
     rig.window = &rig.start();
     TfrmInterface &w = *rig.window;
-    rig.time.pump.pumpUntil([&] { return w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
+    rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+                            rig.time.now() + 5000);
     const int reads = rig.box.stats.readRequests;
     ASSERT_GE(reads, 1);
 
