@@ -3,7 +3,7 @@
 // writes that fail half-way.
 #include "app/lamp.h"
 #include "app/utils.h"
-#include "linkrig.h"
+#include "windowrig.h"
 #include "pages/modelloader.h"
 #include "pages/paramodel.h"
 #include "platform/inifile.h"

@@ -1,7 +1,7 @@
 // Box discovery, selection, replug and the poll timer of the main window, on virtual time.
 #include "app/lamp.h"
 #include "link/polltimer.h"
-#include "linkrig.h"
+#include "windowrig.h"
 #include "ui_frminterface.h"
 
 #include <QListWidget>

@@ -2,7 +2,7 @@
 // settings read and its counter, communication off, and the settings read itself.
 #include "app/lamp.h"
 #include "link/deviceidentity.h"
-#include "linkrig.h"
+#include "windowrig.h"
 #include "ui_frminterface.h"
 
 #include <QComboBox>
