@@ -1,9 +1,10 @@
 // Box discovery, selection, replug and the poll timer of the main window, on virtual time.
 #include "app/lamp.h"
 #include "link/polltimer.h"
-#include "windowrig.h"
 #include "ui_frminterface.h"
+#include "windowrig.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -145,6 +146,37 @@ TEST(Discovery, PulledOutDuringTheReadAndPluggedInAgain)
     EXPECT_TRUE(w.FSession->FSettingsRead);
     EXPECT_EQ(w.FSession->FAutoReadCount, 0);
     EXPECT_EQ(box.stats.infoRequests, 2);
+}
+
+// The box drops out during a profile switch and is back within 60 ms: the identification and
+// the rebuilt pages wait until the read has ended, so the switch never works on deleted
+// controls and the window is usable afterwards.
+TEST(Discovery, PulledOutDuringAProfileReadAndBackAtOnce)
+{
+    WindowRig rig;
+    SimBox box;
+    box.applyPreset(QStringLiteral("v4"));
+    rig.transport.latencyMs = 1;
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+                                        rig.time.now() + 5000));
+    auto *mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
+    ASSERT_NE(mode, nullptr);
+    ASSERT_GT(mode->count(), 1);
+    box.faults.command = bcReadSettings;
+    box.faults.unplug = {5, 1};
+    box.faults.replugAfterMs = 60;
+    const int before = box.stats.infoRequests;
+
+    mode->setCurrentIndex(1);                  // the user picks another profile
+    EXPECT_EQ(box.stats.infoRequests, before); // nothing identified inside the read
+    EXPECT_TRUE(w.isEnabled());
+    ASSERT_TRUE(rig.time.pump.pumpUntil(
+        [&] { return box.stats.infoRequests > before && w.FSession->FSettingsRead && !w.FSession->FBusy; },
+        rig.time.now() + 5000));
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_NE(w.findChild<QComboBox *>(QStringLiteral("cbMode")), nullptr);
 }
 
 TEST(PollTimer, KeepAliveEvery150msAfterThePassEnds)

@@ -2,8 +2,8 @@
 // settings read and its counter, communication off, and the settings read itself.
 #include "app/lamp.h"
 #include "link/deviceidentity.h"
-#include "windowrig.h"
 #include "ui_frminterface.h"
+#include "windowrig.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -291,6 +291,37 @@ TEST(Packets, ModeByteFromTheProfileCombo)
     w.FSession->FAutoRead = false;
     mode->setCurrentIndex(-1);
     EXPECT_EQ(ctx->modeByte(), 0xFF);
+}
+
+TEST(Identification, AControllerNoDatabaseListsSaysWhyItCannotBeWritten)
+{
+    WindowRig rig;
+    SimBox box;
+    box.identity.deviceType = QStringLiteral("UNLISTED_ESC"); // supported by its hardware code
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    ASSERT_TRUE(runUntil(rig, [&] { return w.FSession->FSettingsRead && !w.FSession->FPolling; }));
+    EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+    EXPECT_FALSE(w.ui->btnDefault->isEnabled());
+    const QString log = w.ui->eMessage->toPlainText();
+    EXPECT_TRUE(log.contains("No settings database lists UNLISTED_ESC QXM-DV80A00719KT")) << qPrintable(log);
+    EXPECT_EQ(log.count("No settings database"), 1);
+}
+
+TEST(AutomaticRead, AShortReadLeavesWritingOff)
+{
+    WindowRig rig;
+    SimBox box;
+    box.image = pattern(200); // the generic family writes bytes 176 to 239
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 2 && !w.FSession->FPolling; }));
+    EXPECT_FALSE(w.FSession->FSettingsRead);
+    EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+    EXPECT_FALSE(w.ui->btnDefault->isEnabled());
+    w.btnUpdateClick();
+    EXPECT_EQ(box.stats.writesCompleted, 0);
+    EXPECT_TRUE(rig.folder.dialogs.isEmpty());
 }
 
 } // namespace

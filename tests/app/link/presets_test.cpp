@@ -2,9 +2,9 @@
 // automatic read fills every page control with the stored value, and so does a restore.
 #include "link/deviceidentity.h"
 #include "link/settingslayout.h"
-#include "windowrig.h"
 #include "pages/widgetcontrols.h"
 #include "ui_frminterface.h"
+#include "windowrig.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>

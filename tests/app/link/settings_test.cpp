@@ -3,11 +3,11 @@
 // writes that fail half-way.
 #include "app/lamp.h"
 #include "app/utils.h"
-#include "windowrig.h"
 #include "pages/modelloader.h"
 #include "pages/paramodel.h"
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
+#include "windowrig.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
