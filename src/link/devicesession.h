@@ -77,11 +77,10 @@ public:
     void setDeviceLamp(bool on);
     // A device change waits for the running operation.
     bool deviceChangePending() const { return m_changePending; }
-    int boxCount() const { return int(m_boxes.size()); }
-    int selectedBox() const { return m_selected; }
 
     // Data handler of the selected box: the payload after the report id.
     void HidDeviceData(HidDevice *device, const uint8_t *data, int size);
+    // The link the operations run over (firmware transfer and recorder reads build on it).
     BoxLink &link() { return m_link; }
 
     // LinkContext
