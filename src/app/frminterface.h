@@ -1,7 +1,7 @@
 #pragma once
 // The main window. It owns the program's shared state under the names the rest of the
 // program uses; each subsystem defines its group of members in its own folder
-// (frminterface_*.cpp in src/app, src/link, src/pages, src/tools).
+// (frminterface_*.cpp in src/app, src/app/link, src/pages, src/tools).
 
 #include "link/devicesession.h"
 #include "pages/paramodel.h"

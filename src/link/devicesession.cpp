@@ -270,11 +270,14 @@ bool DeviceSession::handshakeReady(QString &result, const QString &connectFail, 
 
 QString DeviceSession::GetInformation(bool keep)
 {
+    m_view.waitCursor(true);
     QString result = QStringLiteral("Error.");
     std::array<uint8_t, kDeviceInfoCapacity> reply{};
     BlockTransfer transfer(m_link);
-    if (!transfer.receive(bcGetInformation, reply.data(), int(reply.size()), false))
+    if (!transfer.receive(bcGetInformation, reply.data(), int(reply.size()), false)) {
+        m_view.waitCursor(false);
         return QStringLiteral("Get Information Fail.");
+    }
     const DeviceInfoReply info = ParseDeviceInfoReply(reply.data(), reply.size());
     const DeviceBlockRule rule = DeviceBlockRuleOf(info.deviceType, info.hardware);
     if (rule.takeAddon)
@@ -294,6 +297,7 @@ QString DeviceSession::GetInformation(bool keep)
     FHardwareVersion = info.hardware;
     FFirmwareVersion = info.firmware;
     FLayout = LayoutOfFamily(SettingsFamilyOf(FDeviceType, FHardwareVersion));
+    m_view.waitCursor(false);
     return result;
 }
 

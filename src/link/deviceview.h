@@ -37,6 +37,8 @@ public:
     virtual void transferBlink(bool on) = 0;
     // No user input while a device operation runs.
     virtual void setBusy(bool busy) = 0;
+    // The hourglass while the controller identifies itself.
+    virtual void waitCursor(bool /*on*/) {}
 
     // What the user chose.
     virtual TDeviceKind deviceKind() const = 0;

@@ -124,6 +124,14 @@ void WindowDeviceView::setBusy(bool busy)
     w.setEnabled(!busy);
 }
 
+void WindowDeviceView::waitCursor(bool on)
+{
+    if (on)
+        w.setCursor(Qt::WaitCursor);
+    else
+        w.unsetCursor();
+}
+
 TDeviceKind WindowDeviceView::deviceKind() const
 {
     if (w.ui->LCDProgramCard1->isChecked())

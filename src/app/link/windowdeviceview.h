@@ -42,6 +42,7 @@ public:
     void readBlink(bool on) override;
     void transferBlink(bool on) override;
     void setBusy(bool busy) override;
+    void waitCursor(bool on) override;
     TDeviceKind deviceKind() const override;
     bool demoMode() const override;
     int profileIndex() const override;
