@@ -123,7 +123,6 @@ public:
     // Both lamps dark; write, restore and upgrade buttons and the value controls disabled.
     void DarkenDeviceControls();
     void Timer1Timer();
-    void PollDevice();
     void btnUpdateClick();
     void btnDefaultClick();
     void btnConnectClick();

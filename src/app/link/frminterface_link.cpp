@@ -31,11 +31,6 @@ void TfrmInterface::Timer1Timer()
     FSession->Timer1Timer();
 }
 
-void TfrmInterface::PollDevice()
-{
-    FSession->PollDevice();
-}
-
 void TfrmInterface::DarkenDeviceControls()
 {
     FSession->setDeviceLamp(false);
