@@ -60,6 +60,68 @@ TEST(Session, UnsupportedControllerIsToldOnceAndNotRead)
     EXPECT_EQ(box.stats.infoRequests, 1);
 }
 
+// Reads are tried on the first two identifications; the third says so and builds pages
+// without device values; later ones read nothing until the count starts again.
+TEST(Session, AutomaticReadCounterAfterOneTwoThreeAndFourFailures)
+{
+    SessionRig rig;
+    SimBox box;
+    box.faults.command = bcReadSettings;
+    box.faults.silence = {0, -1}; // no settings ever come
+    box.faults.silenceMs = 0;
+    rig.transport.plug(&box);
+    DeviceSession &s = rig.s();
+    const auto pass = [&](int info) {
+        return rig.runUntil([&] { return box.stats.infoRequests == info && !s.FPolling; });
+    };
+
+    ASSERT_TRUE(pass(1));
+    EXPECT_EQ(s.FAutoReadCount, 1);
+    EXPECT_FALSE(s.FConnected);
+    EXPECT_FALSE(s.FSettingsRead);
+    EXPECT_TRUE(rig.view.dialogs.isEmpty());
+    EXPECT_FALSE(rig.view.busy);
+    EXPECT_FALSE(rig.view.progressOpen);
+    EXPECT_GE(rig.view.disabled, 1);
+
+    ASSERT_TRUE(pass(2));
+    EXPECT_EQ(s.FAutoReadCount, 2);
+    EXPECT_TRUE(rig.view.dialogs.isEmpty());
+
+    ASSERT_TRUE(pass(3));
+    EXPECT_EQ(s.FAutoReadCount, 3);
+    EXPECT_EQ(box.stats.readRequests, 2); // the third pass does not read
+    EXPECT_EQ(rig.view.dialogs, QStringList{"Read ESC Settings Error!"});
+    EXPECT_EQ(rig.view.notReads, 1);
+    EXPECT_TRUE(s.FConnected);
+    EXPECT_FALSE(s.FSettingsRead);
+    EXPECT_FALSE(rig.view.busy);
+
+    s.FReidentify = true;
+    ASSERT_TRUE(pass(4));
+    EXPECT_EQ(s.FAutoReadCount, 4);
+    EXPECT_EQ(box.stats.readRequests, 2);
+    EXPECT_EQ(rig.view.dialogs.size(), 1);
+    EXPECT_EQ(rig.view.notReads, 1);
+    EXPECT_TRUE(s.FConnected);
+}
+
+TEST(Session, AutomaticReadSuccessResetsTheCounter)
+{
+    SessionRig rig;
+    SimBox box;
+    box.faults.command = bcReadSettings;
+    box.faults.silence = {0, 1};
+    box.faults.silenceMs = 0;
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.runUntil([&] { return box.stats.readRequests == 1 && !rig.s().FPolling; }));
+    EXPECT_EQ(rig.s().FAutoReadCount, 1);
+    ASSERT_TRUE(rig.identified());
+    EXPECT_EQ(rig.s().FAutoReadCount, 0);
+    EXPECT_EQ(box.stats.readRequests, 2);
+    EXPECT_EQ(rig.view.reads, 1);
+}
+
 TEST(Session, AShortSettingsReadIsAFailedRead)
 {
     SessionRig rig;

@@ -147,61 +147,6 @@ TEST(Identification, AFailedInformationReplyIsRetriedSilently)
     EXPECT_EQ(w.FSession->FDeviceType, "AIRPLANE_ESC");
 }
 
-TEST(AutomaticRead, CounterAfterOneTwoThreeAndFourFailures)
-{
-    WindowRig rig;
-    SimBox box;
-    box.faults.command = bcReadSettings;
-    box.faults.silence = {0, -1}; // no settings ever come
-    box.faults.silenceMs = 0;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 1 && !w.FSession->FPolling; }));
-    EXPECT_EQ(w.FSession->FAutoReadCount, 1);
-    EXPECT_FALSE(w.FSession->FConnected);
-    EXPECT_FALSE(w.FSession->FSettingsRead);
-    EXPECT_EQ(readErrorDialogs(rig), 0);
-    EXPECT_TRUE(w.isEnabled());
-    EXPECT_EQ(w.FProgressForm, nullptr);
-
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 2 && !w.FSession->FPolling; }));
-    EXPECT_EQ(w.FSession->FAutoReadCount, 2);
-    EXPECT_EQ(readErrorDialogs(rig), 0);
-
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.infoRequests == 3 && !w.FSession->FPolling; }));
-    EXPECT_EQ(w.FSession->FAutoReadCount, 3);
-    EXPECT_EQ(box.stats.readRequests, 2); // the third pass does not read
-    EXPECT_EQ(readErrorDialogs(rig), 1);
-    EXPECT_TRUE(w.FSession->FConnected);
-    EXPECT_FALSE(w.FSession->FSettingsRead); // the pages show no device values
-    EXPECT_TRUE(w.isEnabled());
-
-    w.FSession->FReidentify = true;
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.infoRequests == 4 && !w.FSession->FPolling; }));
-    EXPECT_EQ(w.FSession->FAutoReadCount, 4);
-    EXPECT_EQ(box.stats.readRequests, 2);
-    EXPECT_EQ(readErrorDialogs(rig), 1);
-    EXPECT_TRUE(w.FSession->FConnected);
-}
-
-TEST(AutomaticRead, SuccessResetsTheCounter)
-{
-    WindowRig rig;
-    SimBox box;
-    box.faults.command = bcReadSettings;
-    box.faults.silence = {0, 1};
-    box.faults.silenceMs = 0;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 1 && !w.FSession->FPolling; }));
-    EXPECT_EQ(w.FSession->FAutoReadCount, 1);
-    ASSERT_TRUE(runUntil(rig, [&] { return w.FSession->FSettingsRead; }));
-    rig.run(0);
-    EXPECT_EQ(w.FSession->FAutoReadCount, 0);
-    EXPECT_EQ(box.stats.readRequests, 2);
-}
-
 TEST(Communication, SwitchedOffWritesOneDisconnect)
 {
     WindowRig rig;
