@@ -6,10 +6,13 @@
 #include "pages/modelloader.h"
 #include "pages/paramodel.h"
 #include "platform/inifile.h"
+#include "platform/modal.h"
 #include "ui_frminterface.h"
 #include "windowrig.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace
@@ -173,6 +176,39 @@ TEST(SettingsRoad, AWriteThatFailsHalfWayIsReportedAndReleasesTheWindow)
         EXPECT_EQ(w.FProgressForm, nullptr) << fault.name;
         EXPECT_EQ(rig.box.stats.writesCompleted, 0) << fault.name;
     }
+}
+
+// The box drops out half-way through Apply and is back within 60 ms while the user has not
+// yet answered the "fail" dialog: the window stays disabled under the dialog, and the new
+// identification runs only once it is closed.
+TEST(SettingsRoad, ABoxLostDuringAWriteWaitsForItsDialog)
+{
+    SettingsRig rig;
+    rig.transport.latencyMs = 1;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    const int infoRequests = rig.box.stats.infoRequests;
+    rig.box.faults.command = bcWriteSettings;
+    rig.box.faults.unplug = {2, 1};
+    rig.box.faults.replugAfterMs = 60;
+    QStringList shown;
+    bool enabledUnderDialog = false;
+    int identifiedUnderDialog = 0;
+    SetModalRunner([&](QDialog *d) {
+        for (QLabel *l : d->findChildren<QLabel *>())
+            shown << l->text();
+        rig.run(3000); // the user reads the message
+        enabledUnderDialog = w.isEnabled();
+        identifiedUnderDialog = rig.box.stats.infoRequests - infoRequests;
+        return 1;
+    });
+    w.ui->btnUpdate->click();
+    EXPECT_TRUE(shown.contains("Send Settings to ESC...fail!")) << shown.join('|').toStdString();
+    EXPECT_FALSE(enabledUnderDialog);
+    EXPECT_EQ(identifiedUnderDialog, 0);
+    ASSERT_TRUE(rig.time.pump.pumpUntil(
+        [&] { return rig.box.stats.infoRequests > infoRequests && w.FSession->FSettingsRead && rig.idle(); },
+        rig.time.now() + 5000));
 }
 
 TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
