@@ -116,9 +116,11 @@ void idlePolling(const QString &programFolder)
     // Identification and the automatic read first.
     QElapsedTimer wait;
     wait.start();
-    while (!(window->FConnected && window->FSettingsRead && !window->FPolling) && wait.elapsed() < 10000)
+    while (
+        !(window->FSession->FConnected && window->FSession->FSettingsRead && !window->FSession->FPolling) &&
+        wait.elapsed() < 10000)
         EventPump::instance().waitMilliseconds(50);
-    if (!window->FConnected) {
+    if (!window->FSession->FConnected) {
         std::printf("idle polling: the box was not identified\n");
         return;
     }

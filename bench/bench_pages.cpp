@@ -133,10 +133,10 @@ int main(int argc, char **argv)
     TfrmInterface w;
     // The pump may run the start-up device scan, which drops the identity of a missing box.
     auto identify = [&] {
-        w.FDeviceType = kType;
-        w.FHardwareVersion = kHardware;
-        w.FFirmwareVersion = kFirmware;
-        w.FConnected = true;
+        w.FSession->FDeviceType = kType;
+        w.FSession->FHardwareVersion = kHardware;
+        w.FSession->FFirmwareVersion = kFirmware;
+        w.FSession->FConnected = true;
     };
 
     const double worker = bestOf(20, [&] {
@@ -147,14 +147,14 @@ int main(int argc, char **argv)
     std::printf("model load on the worker, hand-over included: %.2f ms (best of 20)\n", worker);
 
     identify();
-    w.FSettingsRead = true;
-    w.FLayout = {48, 688, 64, 1376, 1424, 16};
-    for (size_t i = 0; i < w.FSettingsImage.size(); ++i)
-        w.FSettingsImage[i] = uint8_t(i % 5);
-    w.FSettingsImage[1376] = 2;
-    w.FSettingsImage[1377] = 40;
+    w.FSession->FSettingsRead = true;
+    w.FSession->FLayout = {48, 688, 64, 1376, 1424, 16};
+    for (size_t i = 0; i < w.FSession->FSettingsImage.size(); ++i)
+        w.FSession->FSettingsImage[i] = uint8_t(i % 5);
+    w.FSession->FSettingsImage[1376] = 2;
+    w.FSession->FSettingsImage[1377] = 40;
     for (int k = 0; k < 40; ++k)
-        w.FSettingsImage[1424 + k] = 9;
+        w.FSession->FSettingsImage[1424 + k] = 9;
     const double build = bestOf(10, [&] { w.BuildParameterPages(); });
     std::printf("build and fill of %d pages with %d parameters: %.1f ms (best of 10; goal < 50 ms)\n",
                 w.FVersion.tab, w.FVersion.item, build);

@@ -3,6 +3,7 @@
 #include "app/exceptiondisplay.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
+#include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "platform/inifile.h"
 #include "platform/tag.h"
@@ -57,6 +58,8 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    m_deviceView = std::make_unique<WindowDeviceView>(*this);
+    FSession = std::make_unique<DeviceSession>(*m_deviceView, *HidCtl, *Timer1);
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
@@ -70,6 +73,7 @@ TfrmInterface::~TfrmInterface()
     FormDestroy();
     if (frmInterface == this)
         frmInterface = nullptr;
+    FSession.reset();
     delete ui;
 }
 
@@ -126,24 +130,23 @@ void TfrmInterface::FormCreate()
             browser->setSource(startPage);
     });
 
-    FFrameStart = 0xA5;
-    FFrameEnd = 0x5A;
-    FPendingUpgrade = 0;
-    FAutoReadCount = 0;
+    FSession->FFrameStart = 0xA5;
+    FSession->FFrameEnd = 0x5A;
+    FSession->FPendingUpgrade = 0;
+    FSession->FAutoReadCount = 0;
     FStatusKey.clear();
-    FBusy = false;
-    FConnected = false;
-    FPolling = false;
+    FSession->FBusy = false;
+    FSession->FConnected = false;
+    FSession->FPolling = false;
     FAutoUpdate = true;
-    FCaptureMode = false;
-    FCommEnabled = true;
-    FDisconnectSent = 0;
+    FSession->FCommEnabled = true;
+    FSession->FDisconnectSent = 0;
     FProgressForm = nullptr;
-    FDeviceType.clear();
-    FHardwareVersion.clear();
-    FFirmwareVersion.clear();
-    FAddonBlock.fill(0);
-    FDeviceBlock.fill(0);
+    FSession->FDeviceType.clear();
+    FSession->FHardwareVersion.clear();
+    FSession->FFirmwareVersion.clear();
+    FSession->FAddonBlock.fill(0);
+    FSession->FDeviceBlock.fill(0);
 
     try {
         ApplyLanguage();
@@ -153,7 +156,7 @@ void TfrmInterface::FormCreate()
     }
 
     ui->ListBox1->setSelectedIndex(0);
-    FAddonBlock.fill(0);
+    FSession->FAddonBlock.fill(0);
     ListBoxItemClick(NavigationItem(1));
 }
 

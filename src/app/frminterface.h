@@ -1,10 +1,9 @@
 #pragma once
 // The main window. It owns the program's shared state under the names the rest of the
 // program uses; each subsystem defines its group of members in its own folder
-// (frminterface_*.cpp in src/app, src/link, src/pages, src/tools).
+// (frminterface_*.cpp in src/app, src/app/link, src/pages, src/tools).
 
-#include "link/boxpackets.h"
-#include "link/settingslayout.h"
+#include "link/devicesession.h"
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
 #include "pages/paramodel.h"
@@ -23,8 +22,7 @@ class IniFile;
 class HidDevice;
 class HidController;
 class PollTimer;
-class WindowLinkContext;
-struct HidDeviceInfo;
+class WindowDeviceView;
 class MyThread;
 class TfrmInfo;
 class TfrmProgress;
@@ -42,8 +40,6 @@ class TfrmInterface;
 
 // Interface language: value of [common] "lang" and tag of the language menu items.
 enum TUiLanguage { ulChinese = 1, ulEnglish = 2, ulGerman = 3, ulJapanese = 4 };
-// Where ShowInfo puts a message.
-enum TInfoMode { smLog = 0, smDialog = 1, smLogAndDialog = 2 };
 // Navigation page numbers (tags of the navigation items).
 enum TPageTag {
     ptAbout = 0,
@@ -119,41 +115,16 @@ public:
     // Loads program folder + name into the picture when the name is set and the file exists.
     void LoadImageFile(QLabel *image, const QString &name);
 
-    // ---- Device link (src/link)
-    // Settings database for FDeviceType (src/link/frminterface_database.cpp).
+    // ---- Device link (src/app/link): handlers that call the device session
+    // Settings database for the identified device type (frminterface_database.cpp).
     void SelectDatabase();
     // Firmware page: identity boxes, upgrade targets, lamps and write buttons.
     void ShowDeviceInfo();
     // Device scan on arrival or removal of a HID device.
     void HidCtlDeviceChange();
-    // Packets and the receive slot (src/link/frminterface_link.cpp).
-    int SendCommand(uint8_t code);
-    int WritePacket(const uint8_t *packet, int length);
-    // Copies one payload (at most `capacity` bytes); 1 when one came in time.
-    int ReadPacket(uint8_t *destination, int capacity, int timeoutMs);
-    TReplyResult CheckReply(uint8_t code);
-    TReplyResult WaitReply(uint8_t code);
-    void WaitMilliseconds(int ms);
-    // Data handler of the selected box: the payload after the report id.
-    void HidDeviceData(HidDevice *device, const uint8_t *data, int size);
-    // Acknowledged block transfer; 1 on success.
-    int SendData(uint8_t command, const uint8_t *data, int length, int delayMs);
-    int ReceiveData(uint8_t command, uint8_t *destination, int capacity, bool waitForAck);
-    // Discovery and the poll timer.
-    bool HidCtlEnumerate(const HidDeviceInfo &device, int index);
-    void HidCtlArrival(HidDevice *) {}
-    void HidCtlRemoval(HidDevice *) {}
-    void SelectDevice();
-    void ResetConnection();
     // Both lamps dark; write, restore and upgrade buttons and the value controls disabled.
     void DarkenDeviceControls();
     void Timer1Timer();
-    // Poll and identification (src/link/frminterface_poll.cpp).
-    void PollDevice();
-    QString GetInformation(bool keep);
-    QString GetSettings();
-    // Writing, restoring and the connect switch (src/link/frminterface_settings.cpp).
-    QString UpdateSettings();
     void btnUpdateClick();
     void btnDefaultClick();
     void btnConnectClick();
@@ -163,7 +134,9 @@ public:
     // The HID controller and the poll timer are components of the window, made with it.
     HidController *HidCtl = CreateHidCtl(this);
     PollTimer *Timer1 = CreateTimer1(this);
-    WindowLinkContext *LinkContextOf();
+    // The link to the box and the attached controller; reports through m_deviceView.
+    std::unique_ptr<WindowDeviceView> m_deviceView;
+    std::unique_ptr<DeviceSession> FSession;
 
     // ---- Parameter pages (src/app/pages)
     // Loads the model of `section`, or of the identified device when it is empty.
@@ -240,41 +213,16 @@ public:
     Ui::TfrmInterface *ui;
 
     // ---- Fields, in their declared order
-    HidDevice *FHidDevice = nullptr;
-    uint8_t FFrameStart = 0;
-    uint8_t FFrameEnd = 0;
-    QString FDeviceType;
-    QString FHardwareVersion;
-    QString FFirmwareVersion;
-    bool FConnected = false;
-    bool FPolling = false;
-    bool FAutoRead = false;
-    bool FReidentify = false;
     bool FSoftwareTooOld = false;
-    bool FSettingsRead = false;
-    int32_t FAutoReadCount = 0;
-    std::array<uint8_t, 32768> FSettingsImage{};
-    TSettingsLayout FLayout;
-    std::array<uint8_t, 65> FRxBuffer{};
-    uint16_t FRxSize = 0;
-    int32_t FRxAvailable = 0;
     std::unique_ptr<IniFile> FLangIni;
     QString FStatusKey;
     QString FDatabasePath;
-    int32_t FPendingUpgrade = 0;
-    bool FCaptureMode = false;
-    bool FMaskValid = false;
     int32_t FRpmAvg = 0, FRpmMax = 0, FRpmMin = 0;
     float FVoltageAvg = 0, FVoltageMax = 0, FVoltageMin = 0;
     float FCurrentAvg = 0, FCurrentMax = 0, FCurrentMin = 0;
-    std::array<uint8_t, 16> FAddonBlock{};
-    std::array<uint8_t, 16> FDeviceBlock{};
-    bool FCommEnabled = false;
-    int32_t FDisconnectSent = 0;
     VERSION FVersion;
     MyThread *FPageThread = nullptr;
     TfrmInfo *FInfoForm = nullptr;
-    QPointer<QWidget> FGraphForm;
     TfrmProgress *FProgressForm = nullptr;
     QPointer<QWidget> FUpdateForm;
     QPointer<QWidget> FShowButton;
@@ -288,7 +236,6 @@ public:
     QString FDownloadUrls;
     QString FVersionListUrl;
     bool FAutoUpdate = false;
-    bool FBusy = false;
     bool FPageReady = false;
 
     // Start-up state the exit save depends on: the calculator values are written back only
@@ -305,7 +252,6 @@ protected:
 private:
     static HidController *CreateHidCtl(TfrmInterface *window);
     static PollTimer *CreateTimer1(TfrmInterface *window);
-    WindowLinkContext *m_linkContext = nullptr;
 
     void BuildNavigationItems();
     void ConnectMenus();

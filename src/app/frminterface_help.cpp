@@ -78,9 +78,9 @@ void TfrmInterface::ShowHelpPanel(int index)
             const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix();
             const bool page = suffix == QLatin1String(".htm") || suffix == QLatin1String(".html");
             if (page) {
-                path.replace(QLatin1String("[E]"), FDeviceType);
-                path.replace(QLatin1String("[H]"), FHardwareVersion);
-                path.replace(QLatin1String("[F]"), FFirmwareVersion);
+                path.replace(QLatin1String("[E]"), FSession->FDeviceType);
+                path.replace(QLatin1String("[H]"), FSession->FHardwareVersion);
+                path.replace(QLatin1String("[F]"), FSession->FFirmwareVersion);
             }
             if (!QFileInfo(path).isFile()) {
                 text += part;

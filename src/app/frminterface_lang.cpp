@@ -243,7 +243,7 @@ void TfrmInterface::ApplyLanguage()
             setCaption(o, CommonText(QLatin1String(c.key), QString::fromUtf8(c.def)));
 
     // 8. Connect button.
-    ui->btnConnect->setText(FCommEnabled
+    ui->btnConnect->setText(FSession->FCommEnabled
                                 ? CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
                                 : CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
 

@@ -82,12 +82,12 @@ void TfrmInterface::VersionClick(QAction *sender)
 
     if (version) {
         ui->Demo1->setChecked(version->isChecked());
-        ui->Circle1->setFill(QString::fromLatin1(Lamp::Off));
+        FSession->setDeviceLamp(false);
         ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
-        FDeviceType.clear();
-        FHardwareVersion.clear();
-        FFirmwareVersion.clear();
-        FConnected = false;
+        FSession->FDeviceType.clear();
+        FSession->FHardwareVersion.clear();
+        FSession->FFirmwareVersion.clear();
+        FSession->FConnected = false;
         LoadParameterModel(version->data().toString());
     } else {
         LoadParameterModel(QString());
@@ -121,26 +121,21 @@ void TfrmInterface::DeviceKindClick(QAction *kind)
 {
     struct Kind {
         QAction *item;
-        uint8_t start, end;
+        TDeviceKind device;
         int navIndex;
         bool escControls;
     };
-    const Kind kinds[] = {{ui->ESCSpeedController1, 0xA5, 0x5A, 0, true},
-                          {ui->MotorChecker1, 0xA6, 0x6A, 1, false},
-                          {ui->LCDProgramCard1, 0xC3, 0x3C, 1, false}};
+    const Kind kinds[] = {{ui->ESCSpeedController1, TDeviceKind::dkEsc, 0, true},
+                          {ui->MotorChecker1, TDeviceKind::dkMotorChecker, 1, false},
+                          {ui->LCDProgramCard1, TDeviceKind::dkProgramCard, 1, false}};
     for (const Kind &k : kinds) {
         if (k.item != kind)
             continue;
         ui->Label1->setText(QString(kind->text()).remove(QLatin1Char('&')));
         ui->ListBox1->setSelectedIndex(k.navIndex);
         ListBoxItemClick(NavigationItem(1));
-        FFrameStart = k.start;
-        FFrameEnd = k.end;
+        FSession->SetDeviceKind(k.device);
         ui->GroupBox2->setVisible(k.escControls);
-        FReidentify = true;
-        FBusy = false;
-        FPolling = false;
-        FConnected = false;
         LoadParameterModel(QString());
         BuildParameterPages();
         kind->setChecked(true);

@@ -193,10 +193,10 @@ struct CheckGuard {
 
 // Puts the connect switch back to the state it had when made.
 struct ConnectSwitchRestore {
-    explicit ConnectSwitchRestore(TfrmInterface &w) : w(w), wanted(w.FCommEnabled) {}
+    explicit ConnectSwitchRestore(TfrmInterface &w) : w(w), wanted(w.FSession->FCommEnabled) {}
     ~ConnectSwitchRestore()
     {
-        if (w.FCommEnabled != wanted)
+        if (w.FSession->FCommEnabled != wanted)
             w.btnConnectClick();
     }
     TfrmInterface &w;
@@ -301,7 +301,7 @@ void TfrmInterface::DBUpdateClick(QObject *sender)
             // The box is identified anew against the new databases, and the connect switch
             // ends where the user had it, also when a step below fails.
             const ConnectSwitchRestore restore(*this);
-            if (FCommEnabled)
+            if (FSession->FCommEnabled)
                 btnConnectClick();
             ShowInfo(CommonText(QStringLiteral("upgrade_succ"),
                                 QStringLiteral("Update operate finished successfully!")),

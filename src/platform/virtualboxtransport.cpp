@@ -156,19 +156,25 @@ QList<HidDeviceInfo> VirtualBoxTransport::enumerate()
 
 void VirtualBoxTransport::scheduleRetry()
 {
-    if (m_retryPending || m_retries >= kMaxRetries)
+    if (m_retryPending)
         return;
     m_retryPending = true;
+    // Quickly at first (the owner is about to listen), then slowly for as long as the path
+    // exists: a simulator killed without cleaning up leaves its file behind, and the next one
+    // may replace it without the folder showing a change.
+    const int delay = m_retries < kMaxRetries ? kRetryMs : kSlowRetryMs;
     ++m_retries;
-    QTimer::singleShot(kRetryMs, this, [this] {
+    QTimer::singleShot(delay, this, [this] {
         m_retryPending = false;
         if (m_probeFd >= 0 || !socketExists(m_path))
             return;
         m_probeFd = connectSocket();
-        if (m_probeFd >= 0)
+        if (m_probeFd >= 0) {
+            m_retries = 0;
             emit devicesChanged();
-        else
+        } else {
             scheduleRetry();
+        }
     });
 }
 

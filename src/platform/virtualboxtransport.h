@@ -33,7 +33,8 @@ private:
     void scheduleRetry();
 
     static constexpr int kRetryMs = 100;
-    static constexpr int kMaxRetries = 20;
+    static constexpr int kMaxRetries = 20; // quick ones, then kSlowRetryMs apart
+    static constexpr int kSlowRetryMs = 500;
 
     QString m_path;
     QFileSystemWatcher *m_watcher = nullptr;

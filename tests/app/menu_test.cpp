@@ -76,10 +76,10 @@ TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
 {
     useSections("[X1]\r\ndemo=1\r\n[X2]\r\ndemo=1\r\n[X3]\r\ndemo=1\r\n");
     auto w = std::make_unique<TfrmInterface>();
-    w->FDeviceType = "AIRPLANE";
-    w->FHardwareVersion = "H";
-    w->FFirmwareVersion = "F";
-    w->FConnected = true;
+    w->FSession->FDeviceType = "AIRPLANE";
+    w->FSession->FHardwareVersion = "H";
+    w->FSession->FFirmwareVersion = "F";
+    w->FSession->FConnected = true;
     w->ui->Circle1->setFill(Lamp::On);
     const QList<QAction *> items = versionItems(*w);
     // The first two items load their own sections (their position must not mistake them for languages).
@@ -87,9 +87,10 @@ TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
         item->trigger();
         EXPECT_TRUE(item->isChecked());
         EXPECT_TRUE(w->ui->Demo1->isChecked());
-        EXPECT_EQ(w->FDeviceType, item->data().toString()); // the loader names the model after its section
-        EXPECT_TRUE(w->FHardwareVersion.isEmpty());
-        EXPECT_FALSE(w->FConnected);
+        EXPECT_EQ(w->FSession->FDeviceType,
+                  item->data().toString()); // the loader names the model after its section
+        EXPECT_TRUE(w->FSession->FHardwareVersion.isEmpty());
+        EXPECT_FALSE(w->FSession->FConnected);
         EXPECT_EQ(w->ui->Circle1->fill(), Lamp::Off);
         EXPECT_FALSE(w->ui->tabLayout1->isHidden());
         for (QAction *other : items) {
@@ -136,19 +137,19 @@ TEST_F(MenuTest, DeviceKinds)
                  {w->ui->ESCSpeedController1, 0xA5, 0x5A, true},
                  {w->ui->ESCSpeedController1, 0xA5, 0x5A, true}};
     for (const auto &c : cases) {
-        w->FBusy = true;
-        w->FConnected = true;
+        w->FSession->FBusy = true;
+        w->FSession->FConnected = true;
         c.item->trigger();
         EXPECT_TRUE(c.item->isChecked());
-        EXPECT_EQ(w->FFrameStart, c.start);
-        EXPECT_EQ(w->FFrameEnd, c.end);
+        EXPECT_EQ(w->FSession->FFrameStart, c.start);
+        EXPECT_EQ(w->FSession->FFrameEnd, c.end);
         EXPECT_EQ(!w->ui->GroupBox2->isHidden(), c.escControls);
         EXPECT_EQ(!w->ui->btnConnect->isHidden(), c.escControls);
         EXPECT_EQ(w->ui->Export1->isEnabled(), c.escControls);
         EXPECT_EQ(w->ui->Print1->isEnabled(), c.escControls);
-        EXPECT_TRUE(w->FReidentify);
-        EXPECT_FALSE(w->FBusy);
-        EXPECT_FALSE(w->FConnected);
+        EXPECT_TRUE(w->FSession->FReidentify);
+        EXPECT_FALSE(w->FSession->FBusy);
+        EXPECT_FALSE(w->FSession->FConnected);
         EXPECT_EQ(w->ui->Label1->text(), QString(c.item->text()).remove('&'));
     }
 }

@@ -447,7 +447,7 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
         shown.clear();
         const QMap<QString, QByteArray> before = programFiles();
         TfrmInterface w;
-        const bool communicating = w.FCommEnabled;
+        const bool communicating = w.FSession->FCommEnabled;
         onUpdateWindow = [&](TfrmUpdate &u) {
             if (c.cancel)
                 u.IdHTTP1->onProgress = [&u](qint64 received, qint64) {
@@ -469,7 +469,7 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
         }
         EXPECT_EQ(programFiles(), before) << c.what;
         EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("../escaped.db3"))));
-        EXPECT_EQ(w.FCommEnabled, communicating) << c.what;
+        EXPECT_EQ(w.FSession->FCommEnabled, communicating) << c.what;
         EXPECT_EQ(w.FLocalDatabaseVersion, "2026-12-01") << c.what;
     }
 }
@@ -502,8 +502,8 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
     box.applyPreset(QStringLiteral("generic"));
     rig.transport.plug(&box);
     auto w = std::make_unique<TfrmInterface>();
-    pump.pumpUntil([&] { return w->FConnected && !w->FBusy; }, pump.tickCount() + 5000);
-    ASSERT_TRUE(w->FConnected);
+    pump.pumpUntil([&] { return w->FSession->FConnected && !w->FSession->FBusy; }, pump.tickCount() + 5000);
+    ASSERT_TRUE(w->FSession->FConnected);
     ASSERT_EQ(w->FDbVersion, "2026-12-01");
     const int identifications = box.stats.infoRequests;
 
@@ -528,9 +528,12 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
     EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("_dbupdate.zip"))));
     EXPECT_TRUE(folder.read(QStringLiteral("version_control.xml")).contains("2027-01-15"));
     // Communication is on as before, and the box is identified anew against the new database.
-    EXPECT_TRUE(w->FCommEnabled);
-    pump.pumpUntil([&] { return box.stats.infoRequests > identifications && w->FConnected && !w->FBusy; },
-                   pump.tickCount() + 5000);
+    EXPECT_TRUE(w->FSession->FCommEnabled);
+    pump.pumpUntil(
+        [&] {
+            return box.stats.infoRequests > identifications && w->FSession->FConnected && !w->FSession->FBusy;
+        },
+        pump.tickCount() + 5000);
     EXPECT_GT(box.stats.infoRequests, identifications);
     EXPECT_EQ(w->FDbVersion, "2027-01-15");
     EXPECT_GT(w->ui->cbFirmware->count(), 0);
@@ -547,11 +550,11 @@ TEST_F(UpdateTest, AUserWhoSwitchedCommunicationOffKeepsItOffAfterAnInstall)
     };
     TfrmInterface w;
     w.btnConnectClick();
-    ASSERT_FALSE(w.FCommEnabled);
+    ASSERT_FALSE(w.FSession->FCommEnabled);
     w.ui->DBUpdate->trigger();
     ASSERT_EQ(kinds(), QStringList({"update", "info"}));
     EXPECT_EQ(shown[1].text, "Update operate finished successfully!");
-    EXPECT_FALSE(w.FCommEnabled);
+    EXPECT_FALSE(w.FSession->FCommEnabled);
     EXPECT_EQ(w.ui->btnConnect->text(), "Connect");
 }
 

@@ -1,164 +1,135 @@
-// Box discovery, selection, replug and the poll timer of the main window, on virtual time.
-#include "app/lamp.h"
-#include "link/polltimer.h"
-#include "linkrig.h"
-#include "ui_frminterface.h"
+// Box discovery, selection, replug and the poll timer of the device session, on virtual time.
+#include "sessionrig.h"
 
-#include <QListWidget>
 #include <gtest/gtest.h>
 
 namespace
 {
 
-bool identified(const TfrmInterface &w)
+bool identified(const DeviceSession &s)
 {
-    return w.FConnected && !w.FDeviceType.isEmpty();
+    return s.FConnected && !s.FDeviceType.isEmpty();
+}
+
+// Writes of the host that were handshakes, by time.
+QList<quint64> handshakeTimes(const SimTransport &transport)
+{
+    QList<quint64> times;
+    for (const auto &write : transport.writeLog)
+        if (write.report.size() > 4 && uint8_t(write.report[2]) == 0 && uint8_t(write.report[3]) == 0xFF)
+            times << write.at;
+    return times;
 }
 
 TEST(Discovery, NoBox)
 {
-    WindowRig rig;
-    TfrmInterface &w = rig.start();
+    SessionRig rig;
     rig.run(1000);
-    EXPECT_EQ(w.ui->DevListBox->count(), 0);
-    EXPECT_EQ(w.FHidDevice, nullptr);
-    EXPECT_FALSE(w.Timer1->isEnabled());
-    EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
+    EXPECT_TRUE(rig.view.boxes.isEmpty());
+    EXPECT_EQ(rig.s().FHidDevice, nullptr);
+    EXPECT_FALSE(rig.timer.isEnabled());
+    EXPECT_FALSE(rig.view.deviceLampOn);
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
 }
 
 TEST(Discovery, OneBoxIsSelectedAndIdentified)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox box;
     rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    EXPECT_EQ(w.ui->DevListBox->count(), 0); // the first scan waits for the event loop
+    EXPECT_TRUE(rig.view.boxes.isEmpty()); // the first scan waits for the event loop
     rig.run(0);
-    ASSERT_EQ(w.ui->DevListBox->count(), 1);
-    EXPECT_EQ(w.ui->DevListBox->item(0)->text(), "USB Program Box");
-    EXPECT_EQ(w.ui->DevListBox->currentRow(), 0);
-    EXPECT_NE(w.FHidDevice, nullptr);
-    EXPECT_TRUE(w.Timer1->isEnabled());
+    EXPECT_EQ(rig.view.boxes, QStringList{"USB Program Box"});
+    EXPECT_EQ(rig.view.selectedBox, 0);
+    EXPECT_NE(rig.s().FHidDevice, nullptr);
+    EXPECT_TRUE(rig.timer.isEnabled());
     rig.run(1000);
-    EXPECT_TRUE(identified(w));
+    EXPECT_TRUE(identified(rig.s()));
     EXPECT_EQ(box.stats.infoRequests, 1);
 }
 
 TEST(Discovery, TwoBoxesTheLastOneIsPolled)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox first, second;
     second.applyPreset(QStringLiteral("glider"));
     rig.transport.plug(&first, {0x10C4, 0x82CD, QStringLiteral("Box A"), true});
     rig.transport.plug(&second, {0x10C4, 0x82CD, QStringLiteral("Box B"), true});
-    TfrmInterface &w = rig.start();
     rig.run(1000);
-    ASSERT_EQ(w.ui->DevListBox->count(), 2);
-    EXPECT_EQ(w.ui->DevListBox->currentItem()->text(), "Box B");
+    EXPECT_EQ(rig.view.boxes, (QStringList{"Box A", "Box B"}));
+    EXPECT_EQ(rig.view.selectedBox, 1);
     EXPECT_EQ(first.stats.handshakes, 0);
     EXPECT_GT(second.stats.handshakes, 0);
-    EXPECT_EQ(w.FDeviceType, "AIRPLANE");
+    EXPECT_EQ(rig.s().FDeviceType, "AIRPLANE");
 }
 
 TEST(Discovery, AForeignProductIsNotListed)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox box;
     rig.transport.plug(&box, {0x10C4, 0x82CE, QStringLiteral("Other"), true});
     rig.transport.plug(&box, {0x10C5, 0x82CD, QStringLiteral("Other"), true});
-    TfrmInterface &w = rig.start();
     rig.run(1000);
-    EXPECT_EQ(w.ui->DevListBox->count(), 0);
+    EXPECT_TRUE(rig.view.boxes.isEmpty());
     EXPECT_EQ(box.stats.handshakes, 0);
 }
 
 TEST(Discovery, ABoxThatCannotBeOpenedIsListedButNeverAnswers)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox box;
     rig.transport.plug(&box, {0x10C4, 0x82CD, QStringLiteral("USB Program Box"), false});
-    TfrmInterface &w = rig.start();
     rig.run(3000);
-    ASSERT_EQ(w.ui->DevListBox->count(), 1);
-    ASSERT_NE(w.FHidDevice, nullptr);
-    EXPECT_FALSE(w.FHidDevice->isReadWrite());
-    EXPECT_FALSE(identified(w));
+    ASSERT_EQ(rig.view.boxes.size(), 1);
+    ASSERT_NE(rig.s().FHidDevice, nullptr);
+    EXPECT_FALSE(rig.s().FHidDevice->isReadWrite());
+    EXPECT_FALSE(identified(rig.s()));
     EXPECT_EQ(box.stats.handshakes, 0);
-    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("70-quendral-program-box.rules"));
-    EXPECT_FALSE(w.FBusy);
-    EXPECT_FALSE(w.FPolling);
+    ASSERT_FALSE(rig.view.log.isEmpty());
+    EXPECT_TRUE(rig.view.log.last().contains("70-quendral-program-box.rules"));
+    EXPECT_FALSE(rig.s().FBusy);
+    EXPECT_FALSE(rig.s().FPolling);
 }
 
 TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox box;
     const QString path = rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    rig.run(1000);
-    ASSERT_TRUE(identified(w));
-    ASSERT_TRUE(w.FSettingsRead);
-    w.ShowInfo("note", smLog);
+    ASSERT_TRUE(rig.identified());
+    const int resets = rig.view.resets;
+    DeviceSession &s = rig.s();
 
     rig.transport.unplug(path);
     rig.run(0);
-    EXPECT_EQ(w.ui->DevListBox->count(), 0);
-    EXPECT_EQ(w.FHidDevice, nullptr);
-    EXPECT_TRUE(w.FDeviceType.isEmpty());
-    EXPECT_TRUE(w.FFirmwareVersion.isEmpty());
-    EXPECT_FALSE(w.FConnected);
-    EXPECT_FALSE(w.FSettingsRead);
-    EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
-    EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
-    EXPECT_TRUE(w.ui->eMessage->toPlainText().isEmpty());
-    EXPECT_FALSE(w.Timer1->isEnabled());
-    EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+    EXPECT_TRUE(rig.view.boxes.isEmpty());
+    EXPECT_EQ(s.FHidDevice, nullptr);
+    EXPECT_TRUE(s.FDeviceType.isEmpty());
+    EXPECT_TRUE(s.FFirmwareVersion.isEmpty());
+    EXPECT_FALSE(s.FConnected);
+    EXPECT_FALSE(s.FSettingsRead);
+    EXPECT_FALSE(s.deviceLampOn());
+    EXPECT_GT(rig.view.resets, resets);
+    EXPECT_FALSE(rig.timer.isEnabled());
 
     rig.transport.replug(path);
     rig.run(1000);
-    EXPECT_TRUE(identified(w));
+    EXPECT_TRUE(identified(s));
     EXPECT_EQ(box.stats.infoRequests, 2);
     EXPECT_EQ(box.stats.readRequests, 2); // a new automatic read
 }
 
-TEST(Discovery, PulledOutDuringTheReadAndPluggedInAgain)
-{
-    WindowRig rig;
-    SimBox box;
-    box.faults.command = bcReadSettings;
-    box.faults.unplug = {5, 1};
-    box.faults.replugAfterMs = 500;
-    rig.transport.latencyMs = 1;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    ASSERT_TRUE(
-        rig.time.pump.pumpUntil([&] { return w.ui->DevListBox->count() == 0; }, rig.time.now() + 2000));
-    // The running read stopped; the link is reset, nothing waits on the box.
-    rig.run(0);
-    EXPECT_FALSE(w.FConnected);
-    EXPECT_FALSE(w.FBusy);
-    EXPECT_EQ(w.FProgressForm, nullptr);
-    EXPECT_TRUE(w.isEnabled());
-    rig.run(1500);
-    EXPECT_TRUE(identified(w));
-    EXPECT_TRUE(w.FSettingsRead);
-    EXPECT_EQ(w.FAutoReadCount, 0);
-    EXPECT_EQ(box.stats.infoRequests, 2);
-}
-
 TEST(PollTimer, KeepAliveEvery150msAfterThePassEnds)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox box;
     rig.transport.latencyMs = 1;
     rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
     rig.run(2000);
-    ASSERT_TRUE(identified(w));
-    const int before = rig.handshakeTimes().size();
+    ASSERT_TRUE(identified(rig.s()));
+    const int before = handshakeTimes(rig.transport).size();
     rig.run(1520);
-    const QList<quint64> times = rig.handshakeTimes().mid(before);
+    const QList<quint64> times = handshakeTimes(rig.transport).mid(before);
     ASSERT_EQ(times.size(), 10);
     // Each pass: the handshake out (1 ms), the ready reply back (1 ms), then 150 ms.
     for (int k = 1; k < times.size(); ++k)
@@ -168,60 +139,56 @@ TEST(PollTimer, KeepAliveEvery150msAfterThePassEnds)
 
 TEST(PollTimer, LostKeepAliveAfterFiveHandshakes)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox box;
     rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
     rig.run(1000);
-    ASSERT_TRUE(identified(w));
+    ASSERT_TRUE(identified(rig.s()));
     box.faults.silent = true;
-    const int before = rig.handshakeTimes().size();
+    const int before = handshakeTimes(rig.transport).size();
     rig.run(1000);
-    const QList<quint64> times = rig.handshakeTimes().mid(before);
+    const QList<quint64> times = handshakeTimes(rig.transport).mid(before);
     ASSERT_GE(times.size(), 6);
     const quint64 t0 = times[0];
     EXPECT_EQ(times[4] - t0, 600u); // five tries 150 ms apart
     EXPECT_EQ(times[5] - t0, 900u); // the failed pass ended at 750, the next tick 150 later
-    EXPECT_FALSE(w.FConnected);
-    EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
-    EXPECT_FALSE(w.ui->eController->isEnabled());
-    EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
-    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(rig.s().FConnected);
+    EXPECT_FALSE(rig.s().deviceLampOn());
+    EXPECT_GE(rig.view.lost, 1);
+    EXPECT_FALSE(rig.view.busy);
 
     box.faults.silent = false;
     rig.run(1000);
-    EXPECT_TRUE(identified(w));
+    EXPECT_TRUE(identified(rig.s()));
     EXPECT_EQ(box.stats.infoRequests, 2);
 }
 
-TEST(PollTimer, TicksNeverOverlapEvenWhenADeviceChangeRestartsTheTimer)
+TEST(PollTimer, TicksNeverOverlapEvenWhenDevicesChangeDuringPasses)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox box, other;
     rig.transport.latencyMs = 40; // long passes
     rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
     int depth = 0, deepest = 0, ticks = 0;
-    w.Timer1->setOnTimer([&] {
+    rig.timer.setOnTimer([&] {
         ++ticks;
         deepest = std::max(deepest, ++depth);
-        w.Timer1Timer();
+        rig.s().Timer1Timer();
         --depth;
     });
-    // Device changes land inside running passes: each resets the link and restarts the
-    // timer from within the tick.
     int changesInsideTicks = 0;
-    QObject::connect(w.HidCtl, &HidController::deviceChange, &w,
-                     [&] { changesInsideTicks += w.Timer1->inTick(); });
+    QObject::connect(rig.hid.get(), &HidController::deviceChange, rig.hid.get(),
+                     [&] { changesInsideTicks += rig.timer.inTick(); });
     for (quint64 at : {30u, 500u, 1210u, 2000u})
         rig.time.pump.post(at, [&] { rig.transport.plug(&other); });
     rig.run(6000);
     EXPECT_GE(changesInsideTicks, 2);
     EXPECT_EQ(deepest, 1);
     EXPECT_GT(ticks, 5);
-    EXPECT_TRUE(w.Timer1->isEnabled());
-    EXPECT_FALSE(w.Timer1->inTick());
-    EXPECT_TRUE(identified(w));
+    EXPECT_EQ(rig.view.resetsWhileBusy, 0); // each change waited for its pass
+    EXPECT_TRUE(rig.timer.isEnabled());
+    EXPECT_FALSE(rig.timer.inTick());
+    EXPECT_TRUE(identified(rig.s()));
 }
 
 TEST(PollTimer, ARestartInsideATickTicksRightAfterIt)
@@ -254,36 +221,34 @@ TEST(PollTimer, ARestartInsideATickTicksRightAfterIt)
 
 TEST(PollTimer, IdleInDemoModeAndWhileBusy)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox box;
     rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    w.ui->Demo1->setChecked(true);
+    rig.view.demo = true;
     rig.run(1000);
-    EXPECT_TRUE(w.Timer1->isEnabled());
+    EXPECT_TRUE(rig.timer.isEnabled());
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
-    w.ui->Demo1->setChecked(false);
-    w.FBusy = true;
+    rig.view.demo = false;
+    rig.s().FBusy = true;
     rig.run(1000);
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
-    w.FBusy = false;
+    rig.s().FBusy = false;
     rig.run(1000);
-    EXPECT_TRUE(identified(w));
+    EXPECT_TRUE(identified(rig.s()));
 }
 
 TEST(PollTimer, ADeviceKindChangeForcesANewIdentification)
 {
-    WindowRig rig;
+    SessionRig rig;
     SimBox box;
     rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
     rig.run(1000);
-    ASSERT_TRUE(identified(w));
-    w.FReidentify = true;
+    ASSERT_TRUE(identified(rig.s()));
+    rig.s().SetDeviceKind(TDeviceKind::dkEsc);
     rig.run(1000);
-    EXPECT_FALSE(w.FReidentify);
+    EXPECT_FALSE(rig.s().FReidentify);
     EXPECT_EQ(box.stats.infoRequests, 2);
-    EXPECT_TRUE(identified(w));
+    EXPECT_TRUE(identified(rig.s()));
 }
 
 } // namespace

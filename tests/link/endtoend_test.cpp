@@ -87,4 +87,72 @@ TEST(EndToEnd, ProgramIdentifiesTheSimulatedBoxAndReadsItsSettings)
     EXPECT_FALSE(QFile::exists(socket)); // the simulator cleans up after itself
 }
 
+// A simulator killed with SIGKILL leaves its socket file behind; the next one started on
+// the same path well after that is found and identified again.
+TEST(EndToEnd, ProgramFindsTheBoxAgainAfterItsSimulatorWasKilled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("box.sock"));
+    struct Stop {
+        QProcess &p;
+        ~Stop()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+        }
+    };
+    const auto startSim = [&](QProcess &sim) {
+        sim.setProgram(QStringLiteral(QUENDRAL_BIN_DIR "/quendral-boxsim"));
+        sim.setArguments({"--socket", socket, "--preset", "generic", "--latency", "1"});
+        sim.start();
+        QByteArray out;
+        return sim.waitForStarted(10000) &&
+               waitForLine(sim, out, "listening", QDeadlineTimer(10000), QProcess::StandardOutput);
+    };
+    QProcess first;
+    Stop stopFirst{first};
+    ASSERT_TRUE(startSim(first));
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUENDRAL_VIRTUAL_BOX"), socket);
+    program.setProcessEnvironment(env);
+    program.setProgram(QStringLiteral(QUENDRAL_BIN_DIR "/quendral"));
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(10000));
+    Stop stopProgram{program};
+    QByteArray log;
+    const QByteArray identified = "controller identified: AIRPLANE_ESC";
+    ASSERT_TRUE(waitForLine(program, log, identified, QDeadlineTimer(30000), QProcess::StandardError))
+        << log.constData();
+
+    first.kill();
+    first.waitForFinished(5000);
+    ASSERT_TRUE(QFile::exists(socket)); // left behind
+    // Longer than the program's quick retries after losing the box.
+    program.setReadChannel(QProcess::StandardError);
+    const QDeadlineTimer pause(3000);
+    while (!pause.hasExpired())
+        if (program.waitForReadyRead(int(qMax<qint64>(1, pause.remainingTime()))))
+            log += program.readAllStandardError();
+    const qsizetype seenBefore = log.count(identified);
+
+    QProcess second;
+    Stop stopSecond{second};
+    ASSERT_TRUE(startSim(second));
+    const QDeadlineTimer deadline(20000);
+    while (log.count(identified) <= seenBefore && !deadline.hasExpired() &&
+           program.state() == QProcess::Running)
+        if (program.waitForReadyRead(500))
+            log += program.readAllStandardError();
+    const bool again = log.count(identified) > seenBefore;
+    program.kill();
+    program.waitForFinished(5000);
+    EXPECT_TRUE(again) << log.constData();
+}
+
 } // namespace

@@ -1,14 +1,10 @@
 #pragma once
-// Test rigs for the box link: a plain link over a simulated box on virtual time, and the
-// main window with simulated boxes plugged into its HID controller.
-#include "app/frminterface.h"
+// Test rig for the box link: a plain link over a simulated box on virtual time.
 #include "link/blocktransfer.h"
 #include "link/boxlink.h"
 #include "platform/eventpump.h"
-#include "platform/hidcontroller.h"
 #include "simbox.h"
 #include "simtransport.h"
-#include "support/programfolder.h"
 
 #include <memory>
 
@@ -82,42 +78,4 @@ struct PlainLinkRig {
     }
     // Packets the host wrote (report id dropped), with their times.
     QList<SimTransport::Write> writes() const { return transport.writeLog; }
-};
-
-// The main window with a simulated transport, on virtual time.
-struct WindowRig {
-    ProgramFolder folder;
-    VirtualTime time;
-    SimTransport transport;
-    std::unique_ptr<TfrmInterface> w;
-
-    WindowRig() { HidController::setTransportOverride(&transport); }
-    ~WindowRig()
-    {
-        w.reset();
-        HidController::setTransportOverride(nullptr);
-    }
-    TfrmInterface &start()
-    {
-        w = std::make_unique<TfrmInterface>();
-        return *w;
-    }
-    void run(quint64 ms) { time.pump.advance(ms); }
-    // Writes of the host that were handshakes, by time.
-    QList<quint64> handshakeTimes() const
-    {
-        QList<quint64> times;
-        for (const auto &write : transport.writeLog)
-            if (write.report.size() > 4 && uint8_t(write.report[2]) == 0 && uint8_t(write.report[3]) == 0xFF)
-                times << write.at;
-        return times;
-    }
-    int writesOfCommand(uint8_t code) const
-    {
-        int n = 0;
-        for (const auto &write : transport.writeLog)
-            if (write.report.size() > 2 && uint8_t(write.report[2]) == code)
-                ++n;
-        return n;
-    }
 };

@@ -126,4 +126,28 @@ TEST(VirtualBox, AStaleSocketFileIsNoBoxUntilSomebodyListens)
     ::close(fd);
 }
 
+TEST(VirtualBox, ABoxIsFoundAgainLongAfterItsFileWentStale)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("box.sock");
+    // A simulator killed without removing its socket file leaves this behind.
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+
+    VirtualBoxTransport transport(path);
+    ChangeCount changes(transport);
+    EXPECT_TRUE(transport.enumerate().isEmpty());
+    // Well after the quick retries are used up, somebody listens there again.
+    EventPump::instance().waitMilliseconds(2300);
+    EXPECT_EQ(changes.count(), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    ASSERT_TRUE(waitFor([&] { return changes.count() > 0; }));
+    EXPECT_EQ(transport.enumerate().size(), 1);
+    ::close(fd);
+}
+
 } // namespace

@@ -10,7 +10,8 @@
 PageImageFormat TfrmInterface::PagesImageFormat() const
 {
     // The one place the pages read the link's identity and layout.
-    return {FLayout, SettingsFamilyOf(FDeviceType, FHardwareVersion), FDeviceType};
+    return {FSession->FLayout, SettingsFamilyOf(FSession->FDeviceType, FSession->FHardwareVersion),
+            FSession->FDeviceType};
 }
 
 void TfrmInterface::ShowPageValues()
@@ -37,7 +38,7 @@ void TfrmInterface::SetComboFromDevice(const QString &name, int def, bool enable
 
 void TfrmInterface::SettingsToControls()
 {
-    FillPagesFromImage(FSettingsImage);
+    FillPagesFromImage(FSession->FSettingsImage);
 }
 
 void TfrmInterface::FillPagesFromImage(ImageView image)
@@ -65,7 +66,7 @@ void TfrmInterface::FillPagesFromImage(ImageView image)
 
 void TfrmInterface::ControlsToSettings()
 {
-    ValuesToImage(FSettingsImage, PagesImageFormat(), FVersion, FPageValues);
+    ValuesToImage(FSession->FSettingsImage, PagesImageFormat(), FVersion, FPageValues);
 }
 
 void TfrmInterface::EnableItemControls(bool enable)

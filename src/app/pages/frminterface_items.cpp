@@ -102,22 +102,18 @@ void TfrmInterface::ApplyCustomEntry(int k)
         return;
     // The user chose the custom entry: its value is next to edit.
     companion->setFocus();
-    if (!ModeHasSpin(v.mode) && !FBusy)
+    if (!ModeHasSpin(v.mode) && !FSession->FBusy)
         itemClick(companion);
 }
 
 void TfrmInterface::ProfileChange(QComboBox *combo)
 {
     Q_UNUSED(combo); // the pages may be rebuilt during the read: only the values are used
-    if (FBusy || !FConnected)
+    if (FSession->FBusy || !FSession->FConnected)
         return;
-    FBusy = true;
-    setEnabled(false);
-    OpenProgress(ProfileReadProgressMax(FHardwareVersion));
-    const QString result = GetSettings(); // the read carries the selected profile
-    if (result.isEmpty()) {
-        SettingsToControls();
-    } else {
+    // The session fills the pages when the read succeeds (the read carries the selected profile).
+    const QString result = FSession->ReadProfile();
+    if (!result.isEmpty()) {
         // The pages still hold the previous profile: select it again, so a later write
         // cannot store these values under the other profile.
         if (FProfileIndex >= 0 && FProfileIndex < FPageValues.profiles.size()) {
@@ -127,9 +123,6 @@ void TfrmInterface::ProfileChange(QComboBox *combo)
         ShowInfo(CommonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!")),
                  smLog);
     }
-    CloseProgress();
-    FBusy = false;
-    setEnabled(true);
 }
 
 void TfrmInterface::itemEnterFocus(QObject *sender)

@@ -33,14 +33,15 @@ void TfrmInterface::LoadParameterModel(const QString &section)
         TakeOverModelLoad();
     // The same controller's model again (a language change): the pages come back with the
     // values they show now, unsent edits included, not with the last read.
-    if (section.isEmpty() && FPagesFilled && FConnected && FSettingsRead)
+    if (section.isEmpty() && FPagesFilled && FSession->FConnected && FSession->FSettingsRead)
         ControlsToSettings();
     if (!section.isEmpty())
-        FDeviceType = section;
+        FSession->FDeviceType = section;
     if (!FLangIni)
         return;
-    const QString chosen =
-        ChooseModelSections(*FLangIni, section, FDeviceType, FHardwareVersion, FFirmwareVersion).chosen();
+    const QString chosen = ChooseModelSections(*FLangIni, section, FSession->FDeviceType,
+                                               FSession->FHardwareVersion, FSession->FFirmwareVersion)
+                               .chosen();
     ModelLoadNotes notes;
     ReadParameterModel(*FLangIni, chosen, FVersion, &notes);
     applyModelNotes(*this, notes);
@@ -55,8 +56,9 @@ void TfrmInterface::StartModelLoad()
     }
     FPageReady = false;
     const IniFile noIni;
-    auto *thread = new MyThread(true, FLangIni ? *FLangIni : noIni,
-                                {FDeviceType, FHardwareVersion, FFirmwareVersion}, this);
+    auto *thread =
+        new MyThread(true, FLangIni ? *FLangIni : noIni,
+                     {FSession->FDeviceType, FSession->FHardwareVersion, FSession->FFirmwareVersion}, this);
     connect(thread, &QThread::finished, this, [this, guard = QPointer<MyThread>(thread)] {
         if (guard && guard == FPageThread) {
             TakeOverModelLoad();
@@ -101,7 +103,7 @@ bool TfrmInterface::WaitModelLoaded()
     if (!FPageReady)
         ShowInfo(
             QStringLiteral("The parameter model of %1 did not load within %2 seconds; no pages are shown.")
-                .arg(FDeviceType)
+                .arg(FSession->FDeviceType)
                 .arg(kModelLoadLimitMs / 1000),
             smLog);
     return FPageReady;
@@ -113,12 +115,12 @@ void TfrmInterface::BuildParameterPages()
         FPageEvents = CreatePageEvents(*this);
     FProfileIndex = -1;
     FPagesFilled = false;
-    const bool identified =
-        FConnected && !FDeviceType.isEmpty() && !FHardwareVersion.isEmpty() && !FFirmwareVersion.isEmpty();
-    PageBuilder(*this).build(identified && FSettingsRead);
+    const bool identified = FSession->FConnected && !FSession->FDeviceType.isEmpty() &&
+                            !FSession->FHardwareVersion.isEmpty() && !FSession->FFirmwareVersion.isEmpty();
+    PageBuilder(*this).build(identified && FSession->FSettingsRead);
     if (!identified)
         return;
-    if (FSettingsRead) {
+    if (FSession->FSettingsRead) {
         SettingsToControls();
     } else {
         // Pages without device values show the model's defaults; they are never written.

@@ -22,7 +22,7 @@ protected:
         folder.write("help/Set the brake force", "a file of that name");
         folder.write("help/manual_A1B2.html", "<html><body>manual</body></html>");
         w->FVersion.item = 2;
-        w->FHardwareVersion = "A1B2";
+        w->FSession->FHardwareVersion = "A1B2";
     }
     QWidget *panel() const { return control<QWidget>("helpLayout"); }
     QStringList labelTexts() const

@@ -15,9 +15,9 @@ class ModelThreadTest : public ::testing::Test, public PagesWindow
 protected:
     void identify(const char *type, const char *hardware, const char *firmware)
     {
-        w->FDeviceType = type;
-        w->FHardwareVersion = hardware;
-        w->FFirmwareVersion = firmware;
+        w->FSession->FDeviceType = type;
+        w->FSession->FHardwareVersion = hardware;
+        w->FSession->FFirmwareVersion = firmware;
     }
 };
 
@@ -61,8 +61,8 @@ TEST_F(ModelThreadTest, AMenuLoadWaitsForTheWorker)
     w->LoadParameterModel("LAYOUT");
     EXPECT_TRUE(w->FPageReady); // the worker's waiter is released too
     EXPECT_EQ(w->FVersion.item, 12);
-    EXPECT_EQ(w->FDeviceType, "LAYOUT");
-    EXPECT_EQ(w->FHardwareVersion, "HW2");
+    EXPECT_EQ(w->FSession->FDeviceType, "LAYOUT");
+    EXPECT_EQ(w->FSession->FHardwareVersion, "HW2");
     w->WaitModelLoaded();
     EXPECT_EQ(w->FVersion.item, 12); // the later load stays
 }
@@ -92,7 +92,7 @@ TEST_F(ModelThreadTest, NoSectionGivesAnEmptyModelAndStillEndsTheWait)
     // The pump also ran the start-up device scan, which drops the identity of a missing box.
     identify("UNKNOWN", "HW", "F");
     w->ui->Demo1->setChecked(false);
-    w->FConnected = true;
+    w->FSession->FConnected = true;
     w->BuildParameterPages();
     EXPECT_EQ(w->ui->ListBox1->count(), 2); // About and the firmware page
 }

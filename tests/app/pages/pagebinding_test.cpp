@@ -26,18 +26,18 @@ protected:
         folder.write("lang.ini", folder.read("lang.ini") + "\r\n" + kBindModel);
         start();
         w->ui->Demo1->setChecked(false);
-        w->FDeviceType = "BIND";
-        w->FHardwareVersion = "H1";
-        w->FFirmwareVersion = "F1";
-        w->FLayout = {176, 64, 192, 0, 96, 32}; // the generic family
-        w->FConnected = true;
-        w->FSettingsRead = true;
-        w->FSettingsImage.fill(0);
-        w->FSettingsImage[1] = 4; // the device knows four parameters
+        w->FSession->FDeviceType = "BIND";
+        w->FSession->FHardwareVersion = "H1";
+        w->FSession->FFirmwareVersion = "F1";
+        w->FSession->FLayout = {176, 64, 192, 0, 96, 32}; // the generic family
+        w->FSession->FConnected = true;
+        w->FSession->FSettingsRead = true;
+        w->FSession->FSettingsImage.fill(0);
+        w->FSession->FSettingsImage[1] = 4; // the device knows four parameters
         for (int k = 0; k < 4; ++k)
-            w->FSettingsImage[96 + k] = k == 1 ? 1 : 2; // every option the lists hold
-        w->FSettingsImage[192] = 1;                     // the trigger on its disabling option
-        w->FSettingsImage[194] = 1;
+            w->FSession->FSettingsImage[96 + k] = k == 1 ? 1 : 2; // every option the lists hold
+        w->FSession->FSettingsImage[192] = 1;                     // the trigger on its disabling option
+        w->FSession->FSettingsImage[194] = 1;
         w->LoadParameterModel(QString());
     }
     QComboBox *combo(int k) { return control<QComboBox>(QString("cbItem%1").arg(k)); }
@@ -65,7 +65,7 @@ TEST_F(PageBindingTest, ALanguageChangeKeepsTheUsersUnsentEdits)
     EXPECT_EQ(combo(2)->currentIndex(), 2);
     EXPECT_EQ(w->FPageValues.items[2].option, 2);
     w->ControlsToSettings();
-    EXPECT_EQ(w->FSettingsImage[194], 2);
+    EXPECT_EQ(w->FSession->FSettingsImage[194], 2);
 }
 
 TEST_F(PageBindingTest, AModelErrorIsLoggedAsOneAndWritingStaysOpen)

@@ -132,9 +132,9 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
     start();
     showDemo("KINDS");
     w->ui->Demo1->setChecked(false);
-    w->FConnected = true;
+    w->FSession->FConnected = true;
     const char block[16] = {0, '0', '4', '5', '7', '\0', '0', '1', '2', '3', '0', '0', '9', '0', '0', '1'};
-    std::copy(block, block + 16, w->FAddonBlock.begin());
+    std::copy(block, block + 16, w->FSession->FAddonBlock.begin());
     w->BuildParameterPages();
     EXPECT_EQ(control<QLineEdit>("eItem6")->text(), "45 C / 113.00 F");
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
@@ -142,7 +142,7 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
     EXPECT_EQ(control<QLineEdit>("eItem9")->text(), "9001 s");
 
     // A field that is no number stops the fill: that box and the later ones keep their text.
-    w->FAddonBlock[7] = 'x';
+    w->FSession->FAddonBlock[7] = 'x';
     w->BuildParameterPages();
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
     EXPECT_EQ(control<QLineEdit>("eItem8")->text(), "");
@@ -162,11 +162,11 @@ TEST_F(PageBuilderTest, OutOfRangeKindsAreCombosAndTheChartRowHasAShowButton)
     EXPECT_EQ(control<QLineEdit>("eItem2")->text(), "");
 
     w->ui->Demo1->setChecked(false);
-    w->FConnected = true;
-    w->FDeviceBlock[5] = 0;
+    w->FSession->FConnected = true;
+    w->FSession->FDeviceBlock[5] = 0;
     w->BuildParameterPages();
     EXPECT_FALSE(w->FShowButton->isEnabled());
-    w->FDeviceBlock[5] = 1;
+    w->FSession->FDeviceBlock[5] = 1;
     w->BuildParameterPages();
     EXPECT_TRUE(w->FShowButton->isEnabled());
 
@@ -211,19 +211,19 @@ TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
 
     // Neither identified nor in demonstration mode: no parameter page.
     w->ui->Demo1->setChecked(false);
-    w->FConnected = false;
+    w->FSession->FConnected = false;
     w->BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1,8");
 
     // The calculator follows the firmware page for the calculator device types.
     for (const char *type : {"AIRPLANE_ESC", "AIRPLANE_ESC_HV"}) {
-        w->FConnected = true;
-        w->FDeviceType = type;
+        w->FSession->FConnected = true;
+        w->FSession->FDeviceType = type;
         w->FVersion.tab = 2;
         w->BuildParameterPages();
         EXPECT_EQ(listed(*w).join(','), "1,2,3,8,10") << type;
     }
-    w->FDeviceType = "PROGRAMECARD";
+    w->FSession->FDeviceType = "PROGRAMECARD";
     w->FVersion.tab = 0;
     w->BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1");

@@ -122,12 +122,12 @@ protected:
     void identify(const Sample &s)
     {
         w->ui->Demo1->setChecked(false);
-        w->FDeviceType = s.type;
-        w->FHardwareVersion = s.hardware;
-        w->FFirmwareVersion = s.firmware;
-        w->FLayout = s.layout;
-        w->FConnected = true;
-        w->FSettingsRead = true;
+        w->FSession->FDeviceType = s.type;
+        w->FSession->FHardwareVersion = s.hardware;
+        w->FSession->FFirmwareVersion = s.firmware;
+        w->FSession->FLayout = s.layout;
+        w->FSession->FConnected = true;
+        w->FSession->FSettingsRead = true;
         w->ui->btnUpdate->setEnabled(true);
         w->LoadParameterModel(QString());
     }
@@ -143,7 +143,7 @@ TEST_F(PageImageTest, UnchangedPagesWriteTheImageBackUnchanged)
             ASSERT_GT(w->FVersion.item, 0);
             std::map<int, int> shown;
             const Image image = deviceImage(w->FVersion, s, seed, &shown);
-            w->FSettingsImage = image;
+            w->FSession->FSettingsImage = image;
             folder.dialogs.clear();
             w->BuildParameterPages();
             EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
@@ -154,9 +154,9 @@ TEST_F(PageImageTest, UnchangedPagesWriteTheImageBackUnchanged)
                 EXPECT_EQ(control<QComboBox>(QString("cbItem%1").arg(k))->currentIndex(), index) << k;
 
             w->ControlsToSettings();
-            EXPECT_TRUE(w->FSettingsImage == image);
+            EXPECT_TRUE(w->FSession->FSettingsImage == image);
             for (size_t i = 0; i < image.size(); ++i)
-                if (w->FSettingsImage[i] != image[i]) {
+                if (w->FSession->FSettingsImage[i] != image[i]) {
                     ADD_FAILURE() << "byte " << i << " changed";
                     break;
                 }
@@ -222,7 +222,7 @@ TEST_F(PageImageTest, CurvesTablesTracksAndProfilesShowTheirBytes)
     identify(car);
     std::map<int, int> shown;
     const Image image = deviceImage(w->FVersion, car, 7, &shown);
-    w->FSettingsImage = image;
+    w->FSession->FSettingsImage = image;
     w->BuildParameterPages();
     // Item 6 is the car's only curve, items 7 and 8 its two tables.
     EXPECT_EQ(control<QLineEdit>("eItem6")->text(), BytesToHex(image.data() + 608, 128));
@@ -248,7 +248,7 @@ TEST_F(PageImageTest, CurvesTablesTracksAndProfilesShowTheirBytes)
     std::fill(expected.begin() + 352, expected.begin() + 608, 0);
     const QByteArray name = "Wet            ";
     std::copy(name.begin(), name.end(), expected.begin() + 49);
-    EXPECT_TRUE(w->FSettingsImage == expected);
+    EXPECT_TRUE(w->FSession->FSettingsImage == expected);
 }
 
 TEST_F(PageImageTest, ADeviceNewerThanTheModelDisablesWriting)
@@ -267,7 +267,7 @@ TEST_F(PageImageTest, ADeviceNewerThanTheModelDisablesWriting)
         std::map<int, int> shown;
         Image image = deviceImage(w->FVersion, kSamples[3], 3, &shown);
         image[c.at] = uint8_t(c.value);
-        w->FSettingsImage = image;
+        w->FSession->FSettingsImage = image;
         folder.dialogs.clear();
         w->BuildParameterPages();
         ASSERT_EQ(folder.dialogs.size(), 1) << c.at;
@@ -281,8 +281,8 @@ TEST_F(PageImageTest, PagesWithoutSettingsShowDefaultsAndStayUnwritable)
 {
     start();
     identify(kSamples[5]);
-    w->FSettingsRead = false;
-    w->FSettingsImage.fill(0x55);
+    w->FSession->FSettingsRead = false;
+    w->FSession->FSettingsImage.fill(0x55);
     folder.dialogs.clear();
     w->BuildParameterPages();
     EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
@@ -298,7 +298,7 @@ TEST_F(PageImageTest, EnablingTheValueControls)
     start();
     identify(kSamples[3]);
     std::map<int, int> shown;
-    w->FSettingsImage = deviceImage(w->FVersion, kSamples[3], 5, &shown);
+    w->FSession->FSettingsImage = deviceImage(w->FVersion, kSamples[3], 5, &shown);
     w->BuildParameterPages();
     auto *table = control<QComboBox>("cbItem7");
     table->setCurrentIndex(table->count() - 1);
@@ -325,18 +325,18 @@ TEST_F(PageImageTest, AKeptValueGivesWayToTheUsersOwnChoice)
     std::map<int, int> shown;
     Image image = deviceImage(w->FVersion, kSamples[3], 2, &shown);
     image[64 + 10] = 23; // drag brake, offered in steps of 5
-    w->FSettingsImage = image;
+    w->FSession->FSettingsImage = image;
     w->BuildParameterPages();
     auto *drag = control<QSlider>("eItem10");
     EXPECT_EQ(drag->value(), 5);
     EXPECT_EQ(control<QLabel>("leItem10")->text(), "25");
     w->ControlsToSettings();
-    EXPECT_EQ(w->FSettingsImage[64 + 10], 23);
+    EXPECT_EQ(w->FSession->FSettingsImage[64 + 10], 23);
 
     drag->setValue(4);
     drag->setValue(5); // back to 25, on purpose
     w->ControlsToSettings();
-    EXPECT_EQ(w->FSettingsImage[64 + 10], 25);
+    EXPECT_EQ(w->FSession->FSettingsImage[64 + 10], 25);
 }
 
 TEST_F(PageImageTest, AKeptCustomValueGivesWayToTheUsersOwnChoice)
@@ -356,17 +356,17 @@ TEST_F(PageImageTest, AKeptCustomValueGivesWayToTheUsersOwnChoice)
         image[at] = uint8_t(v >> 8);
         image[at + 1] = uint8_t(v);
     }
-    w->FSettingsImage = image;
+    w->FSession->FSettingsImage = image;
     w->BuildParameterPages();
     auto *spin = control<QDoubleSpinBox>(QString("eItem%1").arg(k));
     EXPECT_EQ(spin->value(), 1000); // the stored 3000 lies above the maximum
     w->ControlsToSettings();
-    EXPECT_TRUE(w->FSettingsImage == image);
+    EXPECT_TRUE(w->FSession->FSettingsImage == image);
 
     spin->setValue(900);
     spin->setValue(1000); // back to the value shown, on purpose
     w->ControlsToSettings();
-    EXPECT_EQ(w->FSettingsImage[208 + 2 * k] << 8 | w->FSettingsImage[209 + 2 * k], 1000);
+    EXPECT_EQ(w->FSession->FSettingsImage[208 + 2 * k] << 8 | w->FSession->FSettingsImage[209 + 2 * k], 1000);
 }
 
 } // namespace

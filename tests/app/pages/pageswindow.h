@@ -25,10 +25,10 @@ public:
     void showDemo(const QString &section)
     {
         w->ui->Demo1->setChecked(true);
-        w->FDeviceType.clear();
-        w->FHardwareVersion.clear();
-        w->FFirmwareVersion.clear();
-        w->FConnected = false;
+        w->FSession->FDeviceType.clear();
+        w->FSession->FHardwareVersion.clear();
+        w->FSession->FFirmwareVersion.clear();
+        w->FSession->FConnected = false;
         w->LoadParameterModel(section);
         w->BuildParameterPages();
     }

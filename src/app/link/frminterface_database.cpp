@@ -12,12 +12,12 @@
 void TfrmInterface::SelectDatabase()
 {
     try {
-        if (FDeviceType.isEmpty())
+        if (FSession->FDeviceType.isEmpty())
             return;
         const QStringList paths = FindSettingsDatabases(ProgramFolder());
         ui->lVersion->setText(QString());
 
-        const DatabaseMatch match = FindDatabaseForType(paths, FDeviceType);
+        const DatabaseMatch match = FindDatabaseForType(paths, FSession->FDeviceType);
         for (const QString &problem : match.problems)
             ShowInfo(QStringLiteral("Cannot read settings database %1").arg(problem), smLog);
         // Without a match the previous controller's database is forgotten, so its
@@ -47,12 +47,12 @@ void FillIdentityBoxes(TfrmInterface &w, bool selectPage)
     Ui::TfrmInterface *ui = w.ui;
     if (ui->LCDProgramCard1->isChecked()) {
         ui->eController->setText(QString(ui->LCDProgramCard1->text()).remove(QLatin1Char('&')));
-        ui->eHardware->setText(w.FDeviceType == QLatin1String("PROGRAMECARD")
+        ui->eHardware->setText(w.FSession->FDeviceType == QLatin1String("PROGRAMECARD")
                                    ? QStringLiteral("TELIM V1.0")
-                                   : HardwareModelName(w.FHardwareVersion));
+                                   : HardwareModelName(w.FSession->FHardwareVersion));
     } else {
-        ui->eController->setText(w.FDeviceType);
-        ui->eHardware->setText(HardwareModelName(w.FHardwareVersion));
+        ui->eController->setText(w.FSession->FDeviceType);
+        ui->eHardware->setText(HardwareModelName(w.FSession->FHardwareVersion));
     }
     // The motor-checker kind is already set up; clicking its menu item again here would
     // reset the link in the middle of the identification that called us.
@@ -64,8 +64,8 @@ void FillIdentityBoxes(TfrmInterface &w, bool selectPage)
 void EnableFirmwareControls(TfrmInterface &w, bool listable)
 {
     Ui::TfrmInterface *ui = w.ui;
-    const bool read = w.FSettingsRead;
-    ui->Circle1->setFill(QString::fromLatin1(listable ? Lamp::On : Lamp::Off));
+    const bool read = w.FSession->FSettingsRead;
+    w.FSession->setDeviceLamp(listable);
     ui->Circle2->setFill(QString::fromLatin1(listable && read ? Lamp::On : Lamp::Off));
     SetComboIndex(ui->cbFirmware, 0);
     for (QWidget *box : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
@@ -74,6 +74,14 @@ void EnableFirmwareControls(TfrmInterface &w, bool listable)
     const bool canWrite = listable && read && w.FVersion.tab > 0;
     ui->btnUpdate->setEnabled(canWrite);
     ui->btnDefault->setEnabled(canWrite);
+    // Once the settings are read, a controller no database lists is told why it cannot
+    // be written; before the read the buttons are off anyway.
+    if (read && !listable)
+        w.ShowInfo(w.CommonText(QStringLiteral("no_database"),
+                                QStringLiteral("No settings database lists %1 %2: Apply and Default stay "
+                                               "unavailable."))
+                       .arg(w.FSession->FDeviceType, w.FSession->FHardwareVersion),
+                   smLog);
     const bool targets = ui->cbFirmware->count() > 0;
     ui->cbFirmware->setEnabled(targets);
     ui->btnUpgrade->setEnabled(targets);
@@ -87,8 +95,8 @@ void TfrmInterface::ShowDeviceInfo()
         QStringList versions;
         QString error;
         const bool haveList =
-            !FDatabasePath.isEmpty() &&
-            ReadFirmwareVersions(FDatabasePath, FHardwareVersion, FDeviceType, &versions, &error);
+            !FDatabasePath.isEmpty() && ReadFirmwareVersions(FDatabasePath, FSession->FHardwareVersion,
+                                                             FSession->FDeviceType, &versions, &error);
         // Never leave another controller's targets on the page.
         ui->cbFirmware->clear();
 
@@ -97,9 +105,11 @@ void TfrmInterface::ShowDeviceInfo()
                 ShowInfo(QStringLiteral("Cannot read settings database %1: %2")
                              .arg(QFileInfo(FDatabasePath).fileName(), error),
                          smLog);
-            if (!FDeviceType.isEmpty() && !FHardwareVersion.isEmpty() && !FFirmwareVersion.isEmpty()) {
+            if (!FSession->FDeviceType.isEmpty() && !FSession->FHardwareVersion.isEmpty() &&
+                !FSession->FFirmwareVersion.isEmpty()) {
                 FillIdentityBoxes(*this, false);
-                ui->eFirmware->setText(DisplayVersion(FFirmwareVersion, FHardwareVersion));
+                ui->eFirmware->setText(
+                    DisplayVersion(FSession->FFirmwareVersion, FSession->FHardwareVersion));
             } else {
                 ui->eController->clear();
                 ui->eHardware->clear();
@@ -109,9 +119,10 @@ void TfrmInterface::ShowDeviceInfo()
             return;
         }
 
-        const BatchList batches(BatchListPath(FDatabasePath), FDeviceType, FHardwareVersion);
+        const BatchList batches(BatchListPath(FDatabasePath), FSession->FDeviceType,
+                                FSession->FHardwareVersion);
         const FirmwareChoices choices =
-            BuildFirmwareChoices(versions, batches, FFirmwareVersion, FHardwareVersion);
+            BuildFirmwareChoices(versions, batches, FSession->FFirmwareVersion, FSession->FHardwareVersion);
         ui->cbFirmware->addItems(choices.entries);
         FillIdentityBoxes(*this, true);
         ui->eFirmware->setText(choices.firmwareShown);

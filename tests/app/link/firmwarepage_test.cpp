@@ -25,10 +25,10 @@ protected:
     }
     void identify(const char *type, const char *hardware, const char *firmware, bool settingsRead = true)
     {
-        w->FDeviceType = type;
-        w->FHardwareVersion = hardware;
-        w->FFirmwareVersion = firmware;
-        w->FSettingsRead = settingsRead;
+        w->FSession->FDeviceType = type;
+        w->FSession->FHardwareVersion = hardware;
+        w->FSession->FFirmwareVersion = firmware;
+        w->FSession->FSettingsRead = settingsRead;
         w->SelectDatabase();
         w->ShowDeviceInfo();
     }

@@ -2,9 +2,9 @@
 // automatic read fills every page control with the stored value, and so does a restore.
 #include "link/deviceidentity.h"
 #include "link/settingslayout.h"
-#include "linkrig.h"
 #include "pages/modelloader.h"
 #include "ui_frminterface.h"
+#include "windowrig.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ void ExpectShownWhole(TfrmInterface &w, const ProgramFolder &folder, const char 
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isEnabled());
     // Only an airplane combo outside the fixed map keeps its byte without standing in.
-    const bool airplane = SettingsFamilyOf(w.FDeviceType, w.FHardwareVersion) == TSettingsFamily::Airplane;
+    const bool airplane =
+        SettingsFamilyOf(w.FSession->FDeviceType, w.FSession->FHardwareVersion) == TSettingsFamily::Airplane;
     for (int k = 0; k < m.item; ++k) {
         const PageValue &v = w.FPageValues.items[k];
         EXPECT_FALSE(v.keptNumber.has_value()) << "item " << k;
@@ -66,17 +67,18 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
         if (IsSupportedDevice(id.deviceType, id.hardware, id.firmware)) {
             rig.transport.plug(&box);
             TfrmInterface &w = rig.start();
-            rig.time.pump.pumpUntil([&] { return w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
-            ASSERT_TRUE(w.FSettingsRead);
+            rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+                                    rig.time.now() + 5000);
+            ASSERT_TRUE(w.FSession->FSettingsRead);
             ExpectShownWhole(w, rig.folder, "automatic read");
             if (w.FVersion.item == 0)
                 continue; // nothing to restore: the buttons stay off
 
             w.ui->btnDefault->click();
             EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
-            EXPECT_EQ(
-                QByteArray(reinterpret_cast<const char *>(w.FSettingsImage.data()), box.factoryImage.size()),
-                box.factoryImage);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->FSettingsImage.data()),
+                                 box.factoryImage.size()),
+                      box.factoryImage);
             ExpectShownWhole(w, rig.folder, "restore");
             continue;
         }
@@ -86,16 +88,16 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
         TfrmInterface &w = rig.start();
         for (const QByteArray &image : {box.image, box.factoryImage}) {
             w.ui->Demo1->setChecked(false);
-            w.FDeviceType = id.deviceType;
-            w.FHardwareVersion = id.hardware;
-            w.FFirmwareVersion = id.firmware;
-            w.FLayout = LayoutOfFamily(SettingsFamilyOf(id.deviceType, id.hardware));
-            w.FConnected = true;
-            w.FSettingsRead = true;
+            w.FSession->FDeviceType = id.deviceType;
+            w.FSession->FHardwareVersion = id.hardware;
+            w.FSession->FFirmwareVersion = id.firmware;
+            w.FSession->FLayout = LayoutOfFamily(SettingsFamilyOf(id.deviceType, id.hardware));
+            w.FSession->FConnected = true;
+            w.FSession->FSettingsRead = true;
             w.LoadParameterModel(QString());
             ASSERT_GT(w.FVersion.item, 0);
-            w.FSettingsImage.fill(0);
-            std::copy(image.begin(), image.end(), w.FSettingsImage.begin());
+            w.FSession->FSettingsImage.fill(0);
+            std::copy(image.begin(), image.end(), w.FSession->FSettingsImage.begin());
             rig.folder.dialogs.clear();
             w.BuildParameterPages();
             ExpectShownWhole(w, rig.folder, image == box.image ? "image" : "factory image");

@@ -2,14 +2,17 @@
 // page, write it back; restore the factory settings; switch communication off and on; and
 // writes that fail half-way.
 #include "app/lamp.h"
-#include "linkrig.h"
 #include "pages/modelloader.h"
 #include "pages/paramodel.h"
 #include "platform/inifile.h"
+#include "platform/modal.h"
 #include "platform/textutils.h"
 #include "ui_frminterface.h"
+#include "windowrig.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace
@@ -56,14 +59,15 @@ struct SettingsRig : WindowRig {
         box.factoryImage = genericImage(folder.path(QStringLiteral("lang.ini")), 0);
         transport.plug(&box);
         window = &start();
-        time.pump.pumpUntil([this] { return window->FSettingsRead && !window->FBusy; }, time.now() + 5000);
-        ASSERT_TRUE(window->FSettingsRead);
+        time.pump.pumpUntil([this] { return window->FSession->FSettingsRead && !window->FSession->FBusy; },
+                            time.now() + 5000);
+        ASSERT_TRUE(window->FSession->FSettingsRead);
     }
     QComboBox *combo(int k) const
     {
         return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
     }
-    bool idle() const { return !window->FBusy && window->isEnabled(); }
+    bool idle() const { return !window->FSession->FBusy && window->isEnabled(); }
 };
 
 TEST(SettingsRoad, EditAndWriteChangesExactlyThatByte)
@@ -98,7 +102,8 @@ TEST(SettingsRoad, RestoreShowsTheFactoryValues)
     EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
     EXPECT_EQ(rig.box.stats.restores, 1);
     EXPECT_EQ(rig.combo(0)->currentIndex(), 0);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSettingsImage.data()), 240), rig.box.factoryImage);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->FSettingsImage.data()), 240),
+              rig.box.factoryImage);
     EXPECT_TRUE(rig.idle());
 }
 
@@ -112,9 +117,9 @@ TEST(SettingsRoad, ButtonsDoNothingInDemoModeOrWhileBusy)
     w.btnUpdateClick();
     w.btnDefaultClick();
     w.ui->Demo1->setChecked(false);
-    w.FBusy = true;
+    w.FSession->FBusy = true;
     w.btnUpdateClick();
-    w.FBusy = false;
+    w.FSession->FBusy = false;
     EXPECT_EQ(rig.transport.writeLog.size(), writes);
     EXPECT_EQ(rig.box.stats.writesCompleted, 0);
 }
@@ -134,8 +139,9 @@ TEST(SettingsRoad, ConnectSwitchSendsOneDisconnectAndIdentifiesAgain)
 
     w.ui->btnConnect->click();
     EXPECT_EQ(w.ui->btnConnect->text(), "Disconnect");
-    rig.time.pump.pumpUntil([&] { return w.FConnected && w.FSettingsRead && !w.FBusy; },
-                            rig.time.now() + 5000);
+    rig.time.pump.pumpUntil(
+        [&] { return w.FSession->FConnected && w.FSession->FSettingsRead && !w.FSession->FBusy; },
+        rig.time.now() + 5000);
     EXPECT_EQ(rig.box.stats.infoRequests, infoRequests + 1);
     EXPECT_EQ(rig.box.stats.disconnects, 1);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::On);
@@ -172,6 +178,39 @@ TEST(SettingsRoad, AWriteThatFailsHalfWayIsReportedAndReleasesTheWindow)
     }
 }
 
+// The box drops out half-way through Apply and is back within 60 ms while the user has not
+// yet answered the "fail" dialog: the window stays disabled under the dialog, and the new
+// identification runs only once it is closed.
+TEST(SettingsRoad, ABoxLostDuringAWriteWaitsForItsDialog)
+{
+    SettingsRig rig;
+    rig.transport.latencyMs = 1;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    const int infoRequests = rig.box.stats.infoRequests;
+    rig.box.faults.command = bcWriteSettings;
+    rig.box.faults.unplug = {2, 1};
+    rig.box.faults.replugAfterMs = 60;
+    QStringList shown;
+    bool enabledUnderDialog = false;
+    int identifiedUnderDialog = 0;
+    SetModalRunner([&](QDialog *d) {
+        for (QLabel *l : d->findChildren<QLabel *>())
+            shown << l->text();
+        rig.run(3000); // the user reads the message
+        enabledUnderDialog = w.isEnabled();
+        identifiedUnderDialog = rig.box.stats.infoRequests - infoRequests;
+        return 1;
+    });
+    w.ui->btnUpdate->click();
+    EXPECT_TRUE(shown.contains("Send Settings to ESC...fail!")) << shown.join('|').toStdString();
+    EXPECT_FALSE(enabledUnderDialog);
+    EXPECT_EQ(identifiedUnderDialog, 0);
+    ASSERT_TRUE(rig.time.pump.pumpUntil(
+        [&] { return rig.box.stats.infoRequests > infoRequests && w.FSession->FSettingsRead && rig.idle(); },
+        rig.time.now() + 5000));
+}
+
 TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
 {
     SettingsRig rig;
@@ -180,7 +219,8 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
     rig.transport.plug(&rig.box);
     rig.window = &rig.start();
     TfrmInterface &w = *rig.window;
-    rig.time.pump.pumpUntil([&] { return w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
+    rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+                            rig.time.now() + 5000);
     auto *profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
     ASSERT_NE(profile, nullptr);
     ASSERT_GE(profile->count(), 2);
@@ -195,7 +235,8 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
 
     // The controller answers again and is identified anew; now the switch reads that profile.
     rig.box.faults.silent = false;
-    rig.time.pump.pumpUntil([&] { return w.FConnected && !w.FBusy; }, rig.time.now() + 5000);
+    rig.time.pump.pumpUntil([&] { return w.FSession->FConnected && !w.FSession->FBusy; },
+                            rig.time.now() + 5000);
     profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
     ASSERT_NE(profile, nullptr);
     const int reads = rig.box.stats.readRequests;
@@ -220,7 +261,8 @@ TEST(SettingsRoad, ChangesTheProgramMakesNeverStartAProfileRead)
     rig.transport.plug(&rig.box);
     rig.window = &rig.start();
     TfrmInterface &w = *rig.window;
-    rig.time.pump.pumpUntil([&] { return w.FSettingsRead && !w.FBusy; }, rig.time.now() + 5000);
+    rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+                            rig.time.now() + 5000);
     const int reads = rig.box.stats.readRequests;
     ASSERT_GE(reads, 1);
 

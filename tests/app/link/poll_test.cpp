@@ -2,9 +2,8 @@
 // settings read and its counter, communication off, and the settings read itself.
 #include "app/lamp.h"
 #include "link/deviceidentity.h"
-#include "link/windowlinkcontext.h"
-#include "linkrig.h"
 #include "ui_frminterface.h"
+#include "windowrig.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -23,7 +22,7 @@ QByteArray pattern(int n, int seed = 3)
 
 QByteArray imageStart(const TfrmInterface &w, int n)
 {
-    return QByteArray(reinterpret_cast<const char *>(w.FSettingsImage.data()), n);
+    return QByteArray(reinterpret_cast<const char *>(w.FSession->FSettingsImage.data()), n);
 }
 
 bool runUntil(WindowRig &rig, const std::function<bool()> &done, quint64 maxMs = 10000)
@@ -44,22 +43,22 @@ TEST(Identification, SupportedControllerIsReadAutomatically)
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
     rig.run(1000);
-    EXPECT_EQ(w.FDeviceType, "AIRPLANE_ESC");
-    EXPECT_EQ(w.FHardwareVersion, "QXM-DV80A00719KT");
-    EXPECT_EQ(w.FFirmwareVersion, "A3.01");
-    EXPECT_TRUE(w.FConnected);
-    EXPECT_TRUE(w.FSettingsRead);
+    EXPECT_EQ(w.FSession->FDeviceType, "AIRPLANE_ESC");
+    EXPECT_EQ(w.FSession->FHardwareVersion, "QXM-DV80A00719KT");
+    EXPECT_EQ(w.FSession->FFirmwareVersion, "A3.01");
+    EXPECT_TRUE(w.FSession->FConnected);
+    EXPECT_TRUE(w.FSession->FSettingsRead);
     EXPECT_EQ(imageStart(w, 240), box.image);
-    EXPECT_EQ(w.FSettingsImage[240], 0);
+    EXPECT_EQ(w.FSession->FSettingsImage[240], 0);
     EXPECT_EQ(box.stats.lastMode, 0xFF); // the automatic read's mode
-    EXPECT_EQ(w.FLayout, LayoutOfFamily(TSettingsFamily::Generic));
-    EXPECT_EQ(w.FAutoReadCount, 0);
+    EXPECT_EQ(w.FSession->FLayout, LayoutOfFamily(TSettingsFamily::Generic));
+    EXPECT_EQ(w.FSession->FAutoReadCount, 0);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::On);
     EXPECT_EQ(w.FProgressForm, nullptr);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.FBusy);
-    EXPECT_FALSE(w.FPolling);
-    EXPECT_FALSE(w.FAutoRead);
+    EXPECT_FALSE(w.FSession->FBusy);
+    EXPECT_FALSE(w.FSession->FPolling);
+    EXPECT_FALSE(w.FSession->FAutoRead);
     for (QAction *item : w.ui->Version1->actions())
         EXPECT_FALSE(item->isEnabled());
     EXPECT_EQ(readErrorDialogs(rig), 0);
@@ -77,9 +76,9 @@ TEST(Identification, AirplaneTypesAskWithTheCommandForm)
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
     rig.run(1000);
-    EXPECT_TRUE(w.FSettingsRead);
+    EXPECT_TRUE(w.FSession->FSettingsRead);
     EXPECT_EQ(box.stats.lastMode, -1);
-    EXPECT_EQ(w.FLayout, LayoutOfFamily(TSettingsFamily::Airplane));
+    EXPECT_EQ(w.FSession->FLayout, LayoutOfFamily(TSettingsFamily::Airplane));
 }
 
 TEST(Identification, TheBlocksOfTheReplyAreKeptByRule)
@@ -89,12 +88,12 @@ TEST(Identification, TheBlocksOfTheReplyAreKeptByRule)
     box.applyPreset(QStringLiteral("v4"));
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
-    w.FAddonBlock.fill(0xAA);
+    w.FSession->FAddonBlock.fill(0xAA);
     rig.run(1000);
-    EXPECT_EQ(w.FDeviceBlock, box.identity.block1);
-    EXPECT_FALSE(w.FMaskValid);
-    EXPECT_EQ(w.FAddonBlock[0], 0xAA); // unchanged by the V4 rule
-    EXPECT_EQ(w.FLayout, (TSettingsLayout{48, 96, 64, 96, 144, 16}));
+    EXPECT_EQ(w.FSession->FDeviceBlock, box.identity.block1);
+    EXPECT_FALSE(w.FSession->FMaskValid);
+    EXPECT_EQ(w.FSession->FAddonBlock[0], 0xAA); // unchanged by the V4 rule
+    EXPECT_EQ(w.FSession->FLayout, (TSettingsLayout{48, 96, 64, 96, 144, 16}));
 }
 
 TEST(Identification, UnsupportedControllerLeavesNothingWritable)
@@ -104,26 +103,26 @@ TEST(Identification, UnsupportedControllerLeavesNothingWritable)
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
     rig.run(1000);
-    ASSERT_TRUE(w.FSettingsRead);
+    ASSERT_TRUE(w.FSession->FSettingsRead);
     // Whatever an earlier controller left enabled.
     w.ui->btnUpdate->setEnabled(true);
     w.ui->btnDefault->setEnabled(true);
     w.ui->btnUpgrade->setEnabled(true);
 
     box.applyPreset(QStringLiteral("opto"));
-    w.FReidentify = true;
+    w.FSession->FReidentify = true;
     rig.run(1000);
-    EXPECT_EQ(w.FFirmwareVersion, "G1.20_OPTO");
+    EXPECT_EQ(w.FSession->FFirmwareVersion, "G1.20_OPTO");
     EXPECT_EQ(readErrorDialogs(rig), 1);
-    EXPECT_TRUE(w.FConnected); // not asked again until the link is lost
-    EXPECT_FALSE(w.FSettingsRead);
+    EXPECT_TRUE(w.FSession->FConnected); // not asked again until the link is lost
+    EXPECT_FALSE(w.FSession->FSettingsRead);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_FALSE(w.ui->btnDefault->isEnabled());
     EXPECT_FALSE(w.ui->btnUpgrade->isEnabled());
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.FBusy);
+    EXPECT_FALSE(w.FSession->FBusy);
     EXPECT_EQ(box.stats.readRequests, 1); // no read of the unsupported one
     rig.run(2000);
     EXPECT_EQ(box.stats.infoRequests, 2);
@@ -139,68 +138,13 @@ TEST(Identification, AFailedInformationReplyIsRetriedSilently)
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
     rig.run(0);
-    EXPECT_FALSE(w.FConnected);
+    EXPECT_FALSE(w.FSession->FConnected);
     EXPECT_EQ(box.stats.infoRequests, 1);
     EXPECT_TRUE(rig.folder.dialogs.isEmpty());
     EXPECT_TRUE(w.isEnabled());
     rig.run(3000);
-    EXPECT_TRUE(w.FConnected);
-    EXPECT_EQ(w.FDeviceType, "AIRPLANE_ESC");
-}
-
-TEST(AutomaticRead, CounterAfterOneTwoThreeAndFourFailures)
-{
-    WindowRig rig;
-    SimBox box;
-    box.faults.command = bcReadSettings;
-    box.faults.silence = {0, -1}; // no settings ever come
-    box.faults.silenceMs = 0;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 1 && !w.FPolling; }));
-    EXPECT_EQ(w.FAutoReadCount, 1);
-    EXPECT_FALSE(w.FConnected);
-    EXPECT_FALSE(w.FSettingsRead);
-    EXPECT_EQ(readErrorDialogs(rig), 0);
-    EXPECT_TRUE(w.isEnabled());
-    EXPECT_EQ(w.FProgressForm, nullptr);
-
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 2 && !w.FPolling; }));
-    EXPECT_EQ(w.FAutoReadCount, 2);
-    EXPECT_EQ(readErrorDialogs(rig), 0);
-
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.infoRequests == 3 && !w.FPolling; }));
-    EXPECT_EQ(w.FAutoReadCount, 3);
-    EXPECT_EQ(box.stats.readRequests, 2); // the third pass does not read
-    EXPECT_EQ(readErrorDialogs(rig), 1);
-    EXPECT_TRUE(w.FConnected);
-    EXPECT_FALSE(w.FSettingsRead); // the pages show no device values
-    EXPECT_TRUE(w.isEnabled());
-
-    w.FReidentify = true;
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.infoRequests == 4 && !w.FPolling; }));
-    EXPECT_EQ(w.FAutoReadCount, 4);
-    EXPECT_EQ(box.stats.readRequests, 2);
-    EXPECT_EQ(readErrorDialogs(rig), 1);
-    EXPECT_TRUE(w.FConnected);
-}
-
-TEST(AutomaticRead, SuccessResetsTheCounter)
-{
-    WindowRig rig;
-    SimBox box;
-    box.faults.command = bcReadSettings;
-    box.faults.silence = {0, 1};
-    box.faults.silenceMs = 0;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 1 && !w.FPolling; }));
-    EXPECT_EQ(w.FAutoReadCount, 1);
-    ASSERT_TRUE(runUntil(rig, [&] { return w.FSettingsRead; }));
-    rig.run(0);
-    EXPECT_EQ(w.FAutoReadCount, 0);
-    EXPECT_EQ(box.stats.readRequests, 2);
+    EXPECT_TRUE(w.FSession->FConnected);
+    EXPECT_EQ(w.FSession->FDeviceType, "AIRPLANE_ESC");
 }
 
 TEST(Communication, SwitchedOffWritesOneDisconnect)
@@ -210,16 +154,16 @@ TEST(Communication, SwitchedOffWritesOneDisconnect)
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
     rig.run(1000);
-    ASSERT_TRUE(w.FConnected);
-    w.FCommEnabled = false;
-    w.FDisconnectSent = 0;
+    ASSERT_TRUE(w.FSession->FConnected);
+    w.FSession->FCommEnabled = false;
+    w.FSession->FDisconnectSent = 0;
     rig.transport.writeLog.clear();
     rig.run(2000);
     ASSERT_EQ(rig.transport.writeLog.size(), 1);
     EXPECT_EQ(rig.transport.writeLog[0].report.left(5).toHex(' '), "01 a5 05 fa 5a");
     EXPECT_EQ(box.stats.disconnects, 1);
-    EXPECT_EQ(w.FDisconnectSent, 1);
-    EXPECT_TRUE(w.FConnected); // the identified state stays
+    EXPECT_EQ(w.FSession->FDisconnectSent, 1);
+    EXPECT_TRUE(w.FSession->FConnected); // the identified state stays
 }
 
 TEST(Identification, UpgradeCheckNoticesAnotherFirmware)
@@ -229,18 +173,18 @@ TEST(Identification, UpgradeCheckNoticesAnotherFirmware)
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
     rig.run(1000);
-    ASSERT_TRUE(w.FConnected);
-    w.FBusy = true;
-    EXPECT_EQ(w.GetInformation(false), "");
-    EXPECT_TRUE(w.FConnected);
+    ASSERT_TRUE(w.FSession->FConnected);
+    w.FSession->FBusy = true;
+    EXPECT_EQ(w.FSession->GetInformation(false), "");
+    EXPECT_TRUE(w.FSession->FConnected);
     box.identity.firmware = QStringLiteral("A3.02");
-    EXPECT_EQ(w.GetInformation(false), "Error.");
-    EXPECT_FALSE(w.FConnected);
-    EXPECT_EQ(w.FFirmwareVersion, "A3.02");
+    EXPECT_EQ(w.FSession->GetInformation(false), "Error.");
+    EXPECT_FALSE(w.FSession->FConnected);
+    EXPECT_EQ(w.FSession->FFirmwareVersion, "A3.02");
     box.faults.silent = true;
-    EXPECT_EQ(w.GetInformation(true), "Get Information Fail.");
-    EXPECT_EQ(w.FFirmwareVersion, "A3.02");
-    w.FBusy = false;
+    EXPECT_EQ(w.FSession->GetInformation(true), "Get Information Fail.");
+    EXPECT_EQ(w.FSession->FFirmwareVersion, "A3.02");
+    w.FSession->FBusy = false;
 }
 
 TEST(GetSettings, ResultTexts)
@@ -250,48 +194,79 @@ TEST(GetSettings, ResultTexts)
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
     rig.run(1000);
-    ASSERT_TRUE(w.FConnected);
-    w.FBusy = true;
+    ASSERT_TRUE(w.FSession->FConnected);
+    w.FSession->FBusy = true;
 
-    w.ui->Circle1->setFill(QString::fromLatin1(Lamp::Off));
+    w.FSession->setDeviceLamp(false);
     rig.transport.writeLog.clear();
-    EXPECT_EQ(w.GetSettings(), "USB Error");
+    EXPECT_EQ(w.FSession->GetSettings(), "USB Error");
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
 
-    w.ui->Circle1->setFill(QString::fromLatin1(Lamp::On));
+    w.FSession->setDeviceLamp(true);
     box.image = pattern(240, 9);
-    EXPECT_EQ(w.GetSettings(), "");
+    EXPECT_EQ(w.FSession->GetSettings(), "");
     EXPECT_EQ(imageStart(w, 240), box.image);
 
     box.faults.silent = true;
     const quint64 t0 = rig.time.now();
-    EXPECT_EQ(w.GetSettings(), "Return Fail.");
+    EXPECT_EQ(w.FSession->GetSettings(), "Return Fail.");
     EXPECT_EQ(rig.time.now() - t0, 5 * (750 + 50u));
 
     rig.transport.failWrites = 1000;
-    EXPECT_EQ(w.GetSettings(), "Connect Fail.");
+    EXPECT_EQ(w.FSession->GetSettings(), "Connect Fail.");
     rig.transport.failWrites = 0;
     box.faults.silent = false;
-    w.FBusy = false;
-    EXPECT_EQ(w.GetSettings(), "Error.");
+    w.FSession->FBusy = false;
+    EXPECT_EQ(w.FSession->GetSettings(), "Error.");
 }
 
 TEST(Packets, ModeByteFromTheProfileCombo)
 {
     WindowRig rig;
     TfrmInterface &w = rig.start();
-    WindowLinkContext *ctx = w.LinkContextOf();
+    DeviceSession *ctx = w.FSession.get();
     EXPECT_EQ(ctx->modeByte(), 0xFF); // no profiles
     auto *mode = new QComboBox(&w);
     mode->setObjectName(QStringLiteral("cbMode"));
     mode->addItems({"1", "2", "3"});
     mode->setCurrentIndex(2);
     EXPECT_EQ(ctx->modeByte(), 2);
-    w.FAutoRead = true;
+    w.FSession->FAutoRead = true;
     EXPECT_EQ(ctx->modeByte(), 0xFF);
-    w.FAutoRead = false;
+    w.FSession->FAutoRead = false;
     mode->setCurrentIndex(-1);
     EXPECT_EQ(ctx->modeByte(), 0xFF);
+}
+
+TEST(Identification, AControllerNoDatabaseListsSaysWhyItCannotBeWritten)
+{
+    WindowRig rig;
+    SimBox box;
+    box.identity.deviceType = QStringLiteral("UNLISTED_ESC"); // supported by its hardware code
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    ASSERT_TRUE(runUntil(rig, [&] { return w.FSession->FSettingsRead && !w.FSession->FPolling; }));
+    EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+    EXPECT_FALSE(w.ui->btnDefault->isEnabled());
+    const QString log = w.ui->eMessage->toPlainText();
+    EXPECT_TRUE(log.contains("No settings database lists UNLISTED_ESC QXM-DV80A00719KT")) << qPrintable(log);
+    EXPECT_EQ(log.count("No settings database"), 1);
+}
+
+TEST(AutomaticRead, AShortReadLeavesWritingOff)
+{
+    WindowRig rig;
+    SimBox box;
+    box.image = pattern(200); // the generic family writes bytes 176 to 239
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 2 && !w.FSession->FPolling; }));
+    EXPECT_FALSE(w.FSession->FSettingsRead);
+    EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+    EXPECT_FALSE(w.ui->btnDefault->isEnabled());
+    w.btnUpdateClick();
+    EXPECT_EQ(box.stats.writesCompleted, 0);
+    EXPECT_TRUE(rig.folder.dialogs.isEmpty());
 }
 
 } // namespace

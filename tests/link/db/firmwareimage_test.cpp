@@ -1,8 +1,8 @@
 // Firmware image preparation: every result text from a database or image made for it, the
 // decoding and masking rules, and the shipped sample images.
+#include "dbfixture.h"
 #include "link/firmwareimage.h"
 #include "link/settingsdb.h"
-#include "link_db/dbfixture.h"
 #include "platform/crypto.h"
 #include "platform/sqlitedb.h"
 

@@ -1,0 +1,293 @@
+#include "app/link/windowdeviceview.h"
+
+#include "app/frminterface.h"
+#include "app/frmprogress.h"
+#include "app/lamp.h"
+#include "app/navlist.h"
+#include "app/pages/pageevents.h"
+#include "link/recorder.h"
+#include "ui_frminterface.h"
+
+#include <QComboBox>
+#include <QGraphicsOpacityEffect>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+// ---- Lamp blinks
+
+LampBlink::LampBlink(Lamp *lamp, int periodMs, QObject *parent)
+    : QObject(parent), m_lamp(lamp), m_timer(new QTimer(this))
+{
+    m_timer->setInterval(periodMs / 2);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_dim = !m_dim;
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_lamp->graphicsEffect()))
+            effect->setOpacity(m_dim ? 0.3 : 1.0);
+    });
+}
+
+void LampBlink::start()
+{
+    if (!m_lamp->graphicsEffect())
+        m_lamp->setGraphicsEffect(new QGraphicsOpacityEffect(m_lamp));
+    m_timer->start();
+}
+
+void LampBlink::stop()
+{
+    m_timer->stop();
+    m_dim = false;
+    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_lamp->graphicsEffect()))
+        effect->setOpacity(1.0);
+}
+
+bool LampBlink::isRunning() const
+{
+    return m_timer->isActive();
+}
+
+// ---- The window as the session's view
+
+WindowDeviceView::WindowDeviceView(TfrmInterface &window)
+    : ColorKeyAnimation1(new LampBlink(window.ui->Circle1, 500, &window)),
+      ColorKeyAnimation2(new LampBlink(window.ui->Circle2, 200, &window)), w(window)
+{
+}
+
+QString WindowDeviceView::text(const QString &base, const QString &def) const
+{
+    return w.CommonText(base, def);
+}
+
+void WindowDeviceView::message(const QString &text, TInfoMode mode)
+{
+    w.ShowInfo(text, mode);
+}
+
+void WindowDeviceView::openProgress(int maximum)
+{
+    w.OpenProgress(maximum);
+}
+
+void WindowDeviceView::showProgress()
+{
+    if (w.FProgressForm)
+        w.FProgressForm->show();
+}
+
+void WindowDeviceView::advanceProgress(int bytes)
+{
+    w.AdvanceProgress(bytes);
+}
+
+void WindowDeviceView::setProgress(int value)
+{
+    w.SetProgress(value);
+}
+
+void WindowDeviceView::closeProgress()
+{
+    w.CloseProgress();
+}
+
+void WindowDeviceView::deviceLamp(bool on)
+{
+    w.ui->Circle1->setFill(QString::fromLatin1(on ? Lamp::On : Lamp::Off));
+}
+
+void WindowDeviceView::transferLamp(bool on)
+{
+    w.ui->Circle2->setFill(QString::fromLatin1(on ? Lamp::On : Lamp::Off));
+}
+
+void WindowDeviceView::readBlink(bool on)
+{
+    if (on)
+        ColorKeyAnimation1->start();
+    else
+        ColorKeyAnimation1->stop();
+}
+
+void WindowDeviceView::transferBlink(bool on)
+{
+    if (on)
+        ColorKeyAnimation2->start();
+    else
+        ColorKeyAnimation2->stop();
+}
+
+void WindowDeviceView::setBusy(bool busy)
+{
+    w.setEnabled(!busy);
+}
+
+void WindowDeviceView::waitCursor(bool on)
+{
+    if (on)
+        w.setCursor(Qt::WaitCursor);
+    else
+        w.unsetCursor();
+}
+
+TDeviceKind WindowDeviceView::deviceKind() const
+{
+    if (w.ui->LCDProgramCard1->isChecked())
+        return TDeviceKind::dkProgramCard;
+    if (w.ui->MotorChecker1->isChecked())
+        return TDeviceKind::dkMotorChecker;
+    return TDeviceKind::dkEsc;
+}
+
+bool WindowDeviceView::demoMode() const
+{
+    return w.ui->Demo1->isChecked();
+}
+
+int WindowDeviceView::profileIndex() const
+{
+    const auto *mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
+    return mode ? mode->currentIndex() : -1;
+}
+
+void WindowDeviceView::boxesListed(const QStringList &names, int selected)
+{
+    w.ui->DevListBox->clear();
+    w.ui->DevListBox->addItems(names);
+    w.ui->DevListBox->setCurrentRow(selected);
+}
+
+void WindowDeviceView::linkReset()
+{
+    w.ui->eMessage->clear();
+    // Focusing the message log shows its help, as the page controls do.
+    if (!w.FPageEvents)
+        w.FPageEvents = CreatePageEvents(w);
+    w.ui->eMessage->installEventFilter(w.FPageEvents);
+    w.DarkenDeviceControls();
+    for (QAction *item : w.ui->Version1->actions())
+        item->setEnabled(true);
+}
+
+void WindowDeviceView::linkLost()
+{
+    Ui::TfrmInterface *ui = w.ui;
+    w.FStatusKey.clear();
+    ui->eMessage->clear();
+    for (QWidget *control : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
+                             static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware),
+                             static_cast<QWidget *>(ui->btnUpdate), static_cast<QWidget *>(ui->btnDefault),
+                             static_cast<QWidget *>(ui->btnUpgrade)})
+        control->setEnabled(false);
+    if (ui->ListBox1->selectedIndex() != 0) {
+        ui->ListBox1->setSelectedIndex(0);
+        w.ListBoxItemClick(w.NavigationItem(1));
+    }
+    w.EnableItemControls(false);
+    if (w.FUpdateForm && w.FUpdateForm->isVisible())
+        if (auto *install = w.FUpdateForm->findChild<QPushButton *>(QStringLiteral("btnInstall")))
+            install->setEnabled(true);
+}
+
+void WindowDeviceView::deviceControlsOff()
+{
+    w.DarkenDeviceControls();
+}
+
+void WindowDeviceView::writeButtons(bool enabled)
+{
+    w.ui->btnUpdate->setEnabled(enabled);
+    w.ui->btnDefault->setEnabled(enabled);
+}
+
+void WindowDeviceView::connectSwitched(bool on)
+{
+    w.ui->btnConnect->setText(on ? w.CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
+                                 : w.CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
+}
+
+void WindowDeviceView::controllerSupported()
+{
+    w.StartModelLoad();
+    w.SelectDatabase();
+    w.ShowDeviceInfo();
+    for (QAction *item : w.ui->Version1->actions())
+        item->setEnabled(false);
+}
+
+void WindowDeviceView::settingsRead()
+{
+    // The write buttons need the model's page count: take the model over before the
+    // firmware page lights them.
+    w.WaitModelLoaded();
+    w.ShowDeviceInfo();
+    w.BuildParameterPages();
+}
+
+void WindowDeviceView::settingsNotRead()
+{
+    if (w.WaitModelLoaded())
+        w.BuildParameterPages();
+}
+
+void WindowDeviceView::settingsToPages()
+{
+    w.SettingsToControls();
+}
+
+void WindowDeviceView::pagesToSettings()
+{
+    w.ControlsToSettings();
+}
+
+void WindowDeviceView::pagesDisabled()
+{
+    w.EnableItemControls(false);
+}
+
+void WindowDeviceView::recorderBatch(const uint8_t *data, int size)
+{
+    RecorderStats s{w.FRpmAvg,     w.FRpmMax,     w.FRpmMin,     w.FVoltageAvg, w.FVoltageMax,
+                    w.FVoltageMin, w.FCurrentAvg, w.FCurrentMax, w.FCurrentMin};
+    auto *grid = w.findChild<QTableWidget *>(QStringLiteral("StringGrid1"));
+    int next = m_recorderRows + 1;
+    if (grid) {
+        const int rows = grid->rowCount();
+        const QTableWidgetItem *last = rows > 0 ? grid->item(rows - 1, 0) : nullptr;
+        next = qMax(1, last && !last->text().isEmpty() ? rows : rows - 1);
+    }
+    const QList<TRecorderRecord> records = ApplyRecorderBatch(data, size, next - 1, s);
+    const QLocale locale;
+    for (const TRecorderRecord &r : records) {
+        if (grid) {
+            grid->setRowCount(next + 1);
+            const QString cells[] = {QString::number(next), QString::number(r.rpm),
+                                     locale.toString(double(r.voltage), 'f', 2),
+                                     locale.toString(double(r.current), 'f', 2)};
+            for (int c = 0; c < 4; ++c)
+                grid->setItem(next, c, new QTableWidgetItem(cells[c]));
+        }
+        ++next;
+    }
+    m_recorderRows = next - 1;
+    w.FRpmAvg = s.rpmAvg, w.FRpmMax = s.rpmMax, w.FRpmMin = s.rpmMin;
+    w.FVoltageAvg = s.voltageAvg, w.FVoltageMax = s.voltageMax, w.FVoltageMin = s.voltageMin;
+    w.FCurrentAvg = s.currentAvg, w.FCurrentMax = s.currentMax, w.FCurrentMin = s.currentMin;
+    if (auto *stats = w.findChild<QTableWidget *>(QStringLiteral("StringGrid2"))) {
+        if (stats->rowCount() < 4)
+            stats->setRowCount(4);
+        if (stats->columnCount() < 4)
+            stats->setColumnCount(4);
+        const QString texts[3][3] = {
+            {QString::number(s.rpmAvg), QString::number(s.rpmMax), QString::number(s.rpmMin)},
+            {locale.toString(double(s.voltageAvg), 'f', 2), locale.toString(double(s.voltageMax), 'f', 2),
+             locale.toString(double(s.voltageMin), 'f', 2)},
+            {locale.toString(double(s.currentAvg), 'f', 2), locale.toString(double(s.currentMax), 'f', 2),
+             locale.toString(double(s.currentMin), 'f', 2)}};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                stats->setItem(row + 1, col + 1, new QTableWidgetItem(texts[row][col]));
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// What the device session shows and asks of the program around it: the progress window, the
+// lamps, the busy state, messages and texts, and the steps of an identification that belong
+// to the parameter pages. The main window implements it; tests implement it without one.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// Where a message goes.
+enum TInfoMode { smLog = 0, smDialog = 1, smLogAndDialog = 2 };
+
+// The device the user serves, chosen in the Device menu.
+enum class TDeviceKind { dkEsc, dkMotorChecker, dkProgramCard };
+
+class DeviceView
+{
+public:
+    virtual ~DeviceView() = default;
+
+    // The [common] text of a base key in the interface language, `def` when it has none.
+    virtual QString text(const QString &base, const QString &def) const = 0;
+    virtual void message(const QString &text, TInfoMode mode) = 0;
+
+    // The progress window of a transfer: a new one replaces any open one.
+    virtual void openProgress(int maximum) = 0;
+    virtual void showProgress() = 0;
+    virtual void advanceProgress(int bytes) = 0;
+    virtual void setProgress(int value) = 0;
+    virtual void closeProgress() = 0;
+
+    // Device lamp (a supported controller is identified), transfer lamp, and their blinks:
+    // the read blink of the device lamp during a settings read, the transfer blink during a
+    // block transfer.
+    virtual void deviceLamp(bool on) = 0;
+    virtual void transferLamp(bool on) = 0;
+    virtual void readBlink(bool on) = 0;
+    virtual void transferBlink(bool on) = 0;
+    // No user input while a device operation runs.
+    virtual void setBusy(bool busy) = 0;
+    // The hourglass while the controller identifies itself.
+    virtual void waitCursor(bool /*on*/) {}
+
+    // What the user chose.
+    virtual TDeviceKind deviceKind() const = 0;
+    virtual bool demoMode() const = 0;
+    // The selected profile of the pages, -1 when they have none or none is selected.
+    virtual int profileIndex() const = 0;
+
+    // The boxes of the last scan and the selected one (-1: none).
+    virtual void boxesListed(const QStringList & /*names*/, int /*selected*/) {}
+    // The link was reset: identity forgotten, lamps dark, device controls off.
+    virtual void linkReset() = 0;
+    // A poll pass ended without an identified controller: the device display goes blank.
+    virtual void linkLost() = 0;
+    // The write, restore and upgrade buttons and the value controls go off.
+    virtual void deviceControlsOff() = 0;
+    virtual void writeButtons(bool enabled) = 0;
+    // Communication with the box was switched on or off by the user.
+    virtual void connectSwitched(bool on) = 0;
+
+    // A supported controller was identified: its model starts loading, its database and
+    // firmware page are shown.
+    virtual void controllerSupported() = 0;
+    // The automatic read filled the image: the pages are built from it.
+    virtual void settingsRead() = 0;
+    // The automatic read gave up: the pages are built without device values.
+    virtual void settingsNotRead() = 0;
+    // Image <-> page controls, and the value controls off after a failed read.
+    virtual void settingsToPages() = 0;
+    virtual void pagesToSettings() = 0;
+    virtual void pagesDisabled() = 0;
+
+    // A batch of recorder records (command 14): `size` bytes of 12-byte records.
+    virtual void recorderBatch(const uint8_t * /*data*/, int /*size*/) {}
+};

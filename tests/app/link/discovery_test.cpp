@@ -1,0 +1,152 @@
+// What the main window shows when its box cannot be opened, goes away, or stops answering.
+#include "app/lamp.h"
+#include "link/polltimer.h"
+#include "ui_frminterface.h"
+#include "windowrig.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+bool identified(const TfrmInterface &w)
+{
+    return w.FSession->FConnected && !w.FSession->FDeviceType.isEmpty();
+}
+
+TEST(Discovery, ABoxThatCannotBeOpenedIsListedButNeverAnswers)
+{
+    WindowRig rig;
+    SimBox box;
+    rig.transport.plug(&box, {0x10C4, 0x82CD, QStringLiteral("USB Program Box"), false});
+    TfrmInterface &w = rig.start();
+    rig.run(3000);
+    ASSERT_EQ(w.ui->DevListBox->count(), 1);
+    ASSERT_NE(w.FSession->FHidDevice, nullptr);
+    EXPECT_FALSE(w.FSession->FHidDevice->isReadWrite());
+    EXPECT_FALSE(identified(w));
+    EXPECT_EQ(box.stats.handshakes, 0);
+    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("70-quendral-program-box.rules"));
+    EXPECT_FALSE(w.FSession->FBusy);
+    EXPECT_FALSE(w.FSession->FPolling);
+}
+
+TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
+{
+    WindowRig rig;
+    SimBox box;
+    const QString path = rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    rig.run(1000);
+    ASSERT_TRUE(identified(w));
+    ASSERT_TRUE(w.FSession->FSettingsRead);
+    w.ShowInfo("note", smLog);
+
+    rig.transport.unplug(path);
+    rig.run(0);
+    EXPECT_EQ(w.ui->DevListBox->count(), 0);
+    EXPECT_EQ(w.FSession->FHidDevice, nullptr);
+    EXPECT_TRUE(w.FSession->FDeviceType.isEmpty());
+    EXPECT_TRUE(w.FSession->FFirmwareVersion.isEmpty());
+    EXPECT_FALSE(w.FSession->FConnected);
+    EXPECT_FALSE(w.FSession->FSettingsRead);
+    EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
+    EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
+    EXPECT_TRUE(w.ui->eMessage->toPlainText().isEmpty());
+    EXPECT_FALSE(w.Timer1->isEnabled());
+    EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+
+    rig.transport.replug(path);
+    rig.run(1000);
+    EXPECT_TRUE(identified(w));
+    EXPECT_EQ(box.stats.infoRequests, 2);
+    EXPECT_EQ(box.stats.readRequests, 2); // a new automatic read
+}
+
+TEST(Discovery, PulledOutDuringTheReadAndPluggedInAgain)
+{
+    WindowRig rig;
+    SimBox box;
+    box.faults.command = bcReadSettings;
+    box.faults.unplug = {5, 1};
+    box.faults.replugAfterMs = 500;
+    rig.transport.latencyMs = 1;
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    ASSERT_TRUE(
+        rig.time.pump.pumpUntil([&] { return w.ui->DevListBox->count() == 0; }, rig.time.now() + 2000));
+    // The running read stopped; the link is reset, nothing waits on the box.
+    rig.run(0);
+    EXPECT_FALSE(w.FSession->FConnected);
+    EXPECT_FALSE(w.FSession->FBusy);
+    EXPECT_EQ(w.FProgressForm, nullptr);
+    EXPECT_TRUE(w.isEnabled());
+    rig.run(1500);
+    EXPECT_TRUE(identified(w));
+    EXPECT_TRUE(w.FSession->FSettingsRead);
+    EXPECT_EQ(w.FSession->FAutoReadCount, 0);
+    EXPECT_EQ(box.stats.infoRequests, 2);
+}
+
+// The box drops out during a profile switch and is back within 60 ms: the identification and
+// the rebuilt pages wait until the read has ended, so the switch never works on deleted
+// controls and the window is usable afterwards.
+TEST(Discovery, PulledOutDuringAProfileReadAndBackAtOnce)
+{
+    WindowRig rig;
+    SimBox box;
+    box.applyPreset(QStringLiteral("v4"));
+    rig.transport.latencyMs = 1;
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+                                        rig.time.now() + 5000));
+    auto *mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
+    ASSERT_NE(mode, nullptr);
+    ASSERT_GT(mode->count(), 1);
+    box.faults.command = bcReadSettings;
+    box.faults.unplug = {5, 1};
+    box.faults.replugAfterMs = 60;
+    const int before = box.stats.infoRequests;
+
+    mode->setCurrentIndex(1);                  // the user picks another profile
+    EXPECT_EQ(box.stats.infoRequests, before); // nothing identified inside the read
+    EXPECT_TRUE(w.isEnabled());
+    ASSERT_TRUE(rig.time.pump.pumpUntil(
+        [&] { return box.stats.infoRequests > before && w.FSession->FSettingsRead && !w.FSession->FBusy; },
+        rig.time.now() + 5000));
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_NE(w.findChild<QComboBox *>(QStringLiteral("cbMode")), nullptr);
+}
+
+TEST(PollTimer, LostKeepAliveAfterFiveHandshakes)
+{
+    WindowRig rig;
+    SimBox box;
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    rig.run(1000);
+    ASSERT_TRUE(identified(w));
+    box.faults.silent = true;
+    const int before = rig.handshakeTimes().size();
+    rig.run(1000);
+    const QList<quint64> times = rig.handshakeTimes().mid(before);
+    ASSERT_GE(times.size(), 6);
+    const quint64 t0 = times[0];
+    EXPECT_EQ(times[4] - t0, 600u); // five tries 150 ms apart
+    EXPECT_EQ(times[5] - t0, 900u); // the failed pass ended at 750, the next tick 150 later
+    EXPECT_FALSE(w.FSession->FConnected);
+    EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
+    EXPECT_FALSE(w.ui->eController->isEnabled());
+    EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+    EXPECT_TRUE(w.isEnabled());
+
+    box.faults.silent = false;
+    rig.run(1000);
+    EXPECT_TRUE(identified(w));
+    EXPECT_EQ(box.stats.infoRequests, 2);
+}
+
+} // namespace

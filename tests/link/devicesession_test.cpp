@@ -1,0 +1,351 @@
+// The device session without a window: identification and the automatic read, the result
+// texts of the operations, and the busy discipline when the box drops out mid-operation.
+#include "sessionrig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QByteArray pattern(int n, int seed = 3)
+{
+    QByteArray b(n, '\0');
+    for (int k = 0; k < n; ++k)
+        b[k] = char(k * 13 + seed);
+    return b;
+}
+
+QByteArray imageStart(const DeviceSession &s, int n)
+{
+    return QByteArray(reinterpret_cast<const char *>(s.FSettingsImage.data()), n);
+}
+
+TEST(Session, IdentifiesAndReadsASupportedController)
+{
+    SessionRig rig;
+    SimBox box;
+    box.image = pattern(240);
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    DeviceSession &s = rig.s();
+    EXPECT_EQ(rig.view.boxes, QStringList{"USB Program Box"});
+    EXPECT_EQ(s.FDeviceType, "AIRPLANE_ESC");
+    EXPECT_TRUE(s.FConnected);
+    EXPECT_TRUE(s.deviceLampOn());
+    EXPECT_TRUE(rig.view.deviceLampOn);
+    EXPECT_EQ(imageStart(s, 240), box.image);
+    EXPECT_EQ(box.stats.lastMode, 0xFF);
+    EXPECT_EQ(rig.view.supported, 1);
+    EXPECT_EQ(rig.view.reads, 1);
+    EXPECT_EQ(rig.view.progressMax, 240);
+    EXPECT_FALSE(rig.view.progressOpen);
+    EXPECT_FALSE(rig.view.busy);
+    EXPECT_FALSE(rig.view.readBlinking);
+    EXPECT_TRUE(rig.view.dialogs.isEmpty());
+}
+
+TEST(Session, UnsupportedControllerIsToldOnceAndNotRead)
+{
+    SessionRig rig;
+    SimBox box;
+    box.applyPreset(QStringLiteral("opto"));
+    rig.transport.plug(&box);
+    rig.run(2000);
+    EXPECT_EQ(rig.view.dialogs, QStringList{"Read ESC Settings Error!"});
+    EXPECT_TRUE(rig.s().FConnected);
+    EXPECT_FALSE(rig.s().deviceLampOn());
+    EXPECT_GE(rig.view.controlsOff, 1);
+    EXPECT_EQ(rig.view.supported, 0);
+    EXPECT_EQ(box.stats.readRequests, 0);
+    EXPECT_EQ(box.stats.infoRequests, 1);
+}
+
+// Reads are tried on the first two identifications; the third says so and builds pages
+// without device values; later ones read nothing until the count starts again.
+TEST(Session, AutomaticReadCounterAfterOneTwoThreeAndFourFailures)
+{
+    SessionRig rig;
+    SimBox box;
+    box.faults.command = bcReadSettings;
+    box.faults.silence = {0, -1}; // no settings ever come
+    box.faults.silenceMs = 0;
+    rig.transport.plug(&box);
+    DeviceSession &s = rig.s();
+    const auto pass = [&](int info) {
+        return rig.runUntil([&] { return box.stats.infoRequests == info && !s.FPolling; });
+    };
+
+    ASSERT_TRUE(pass(1));
+    EXPECT_EQ(s.FAutoReadCount, 1);
+    EXPECT_FALSE(s.FConnected);
+    EXPECT_FALSE(s.FSettingsRead);
+    EXPECT_TRUE(rig.view.dialogs.isEmpty());
+    EXPECT_FALSE(rig.view.busy);
+    EXPECT_FALSE(rig.view.progressOpen);
+    EXPECT_GE(rig.view.disabled, 1);
+
+    ASSERT_TRUE(pass(2));
+    EXPECT_EQ(s.FAutoReadCount, 2);
+    EXPECT_TRUE(rig.view.dialogs.isEmpty());
+
+    ASSERT_TRUE(pass(3));
+    EXPECT_EQ(s.FAutoReadCount, 3);
+    EXPECT_EQ(box.stats.readRequests, 2); // the third pass does not read
+    EXPECT_EQ(rig.view.dialogs, QStringList{"Read ESC Settings Error!"});
+    EXPECT_EQ(rig.view.notReads, 1);
+    EXPECT_TRUE(s.FConnected);
+    EXPECT_FALSE(s.FSettingsRead);
+    EXPECT_FALSE(rig.view.busy);
+
+    s.FReidentify = true;
+    ASSERT_TRUE(pass(4));
+    EXPECT_EQ(s.FAutoReadCount, 4);
+    EXPECT_EQ(box.stats.readRequests, 2);
+    EXPECT_EQ(rig.view.dialogs.size(), 1);
+    EXPECT_EQ(rig.view.notReads, 1);
+    EXPECT_TRUE(s.FConnected);
+}
+
+TEST(Session, AutomaticReadSuccessResetsTheCounter)
+{
+    SessionRig rig;
+    SimBox box;
+    box.faults.command = bcReadSettings;
+    box.faults.silence = {0, 1};
+    box.faults.silenceMs = 0;
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.runUntil([&] { return box.stats.readRequests == 1 && !rig.s().FPolling; }));
+    EXPECT_EQ(rig.s().FAutoReadCount, 1);
+    ASSERT_TRUE(rig.identified());
+    EXPECT_EQ(rig.s().FAutoReadCount, 0);
+    EXPECT_EQ(box.stats.readRequests, 2);
+    EXPECT_EQ(rig.view.reads, 1);
+}
+
+TEST(Session, AShortSettingsReadIsAFailedRead)
+{
+    SessionRig rig;
+    SimBox box;
+    box.image = pattern(200); // the generic family's write window ends at 240
+    rig.transport.plug(&box);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(rig.runUntil([&] { return box.stats.readRequests == 1 && !rig.s().FPolling; }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("settings read: 200 bytes"), std::string::npos) << err;
+    EXPECT_FALSE(rig.s().FSettingsRead);
+    EXPECT_FALSE(rig.s().FConnected); // identified again on the next tick
+    EXPECT_EQ(rig.view.reads, 0);     // no pages from it
+    EXPECT_GE(rig.view.disabled, 1);
+    EXPECT_EQ(imageStart(rig.s(), 200), QByteArray(200, '\0'));
+}
+
+TEST(Session, AShortProfileReadLeavesTheImage)
+{
+    SessionRig rig;
+    SimBox box;
+    box.image = pattern(240);
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    box.image = pattern(100, 7);
+    EXPECT_EQ(rig.s().ReadProfile(), "Get Settings Fail.");
+    EXPECT_EQ(imageStart(rig.s(), 240), pattern(240));
+    EXPECT_EQ(rig.view.toPages, 0);
+}
+
+enum class Op { Read, Write, Restore };
+struct ResultCase {
+    Op op;
+    const char *fault; // "silent", "refused", "dark"
+    const char *result;
+    quint64 ms; // time the operation takes
+};
+
+class SessionResults : public testing::TestWithParam<ResultCase>
+{
+};
+
+TEST_P(SessionResults, ResultTextAndTiming)
+{
+    const ResultCase c = GetParam();
+    SessionRig rig;
+    SimBox box;
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    DeviceSession &s = rig.s();
+    if (QByteArray(c.fault) == "silent")
+        box.faults.silent = true;
+    else if (QByteArray(c.fault) == "refused")
+        rig.transport.failWrites = 1000;
+    else
+        s.setDeviceLamp(false);
+    rig.transport.writeLog.clear();
+    const quint64 t0 = rig.time.now();
+    QString result;
+    {
+        DeviceSession::Operation operation(s);
+        result = c.op == Op::Read    ? s.GetSettings()
+                 : c.op == Op::Write ? s.UpdateSettings()
+                                     : s.RestoreDefaults();
+    }
+    EXPECT_EQ(result, c.result);
+    if (c.ms != quint64(-1)) {
+        EXPECT_EQ(rig.time.now() - t0, c.ms);
+    }
+    if (QByteArray(c.fault) == "dark") {
+        EXPECT_TRUE(rig.transport.writeLog.isEmpty());
+    }
+    EXPECT_EQ(box.stats.writesCompleted, 0);
+    EXPECT_EQ(box.stats.restores, 0);
+}
+
+// Reads and writes pause 50 ms after each missing ready reply, the restore does not; a
+// refused handshake gives up after five writes (about 150 ms).
+INSTANTIATE_TEST_SUITE_P(Texts, SessionResults,
+                         testing::Values(ResultCase{Op::Read, "silent", "Return Fail.", 5 * (750 + 50)},
+                                         ResultCase{Op::Write, "silent", "Return Fail", 5 * (750 + 50)},
+                                         ResultCase{Op::Restore, "silent", "Return Fail.", 5 * 750},
+                                         ResultCase{Op::Read, "refused", "Connect Fail.", quint64(-1)},
+                                         ResultCase{Op::Write, "refused", "Connect Fail", quint64(-1)},
+                                         ResultCase{Op::Restore, "refused", "Connect Fail.", quint64(-1)},
+                                         ResultCase{Op::Read, "dark", "USB Error", 0},
+                                         ResultCase{Op::Write, "dark", "USB Error", 0},
+                                         ResultCase{Op::Restore, "dark", "USB Error", 0}));
+
+TEST(Session, WriteAndRestoreOnAnAnsweringBox)
+{
+    SessionRig rig;
+    SimBox box;
+    box.image = pattern(240);
+    box.factoryImage = pattern(240, 5);
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    DeviceSession &s = rig.s();
+    rig.view.onPagesToSettings = [&] { s.FSettingsImage[180] = 0x42; };
+    {
+        DeviceSession::Operation operation(s);
+        EXPECT_EQ(s.UpdateSettings(), "");
+        EXPECT_EQ(rig.view.progressMax, 64);
+        EXPECT_EQ(rig.view.progress, 64);
+    }
+    EXPECT_EQ(box.stats.writesCompleted, 1);
+    EXPECT_EQ(uint8_t(box.image[180]), 0x42);
+    {
+        DeviceSession::Operation operation(s);
+        EXPECT_EQ(s.RestoreDefaults(), "");
+    }
+    EXPECT_EQ(box.stats.restores, 1);
+    EXPECT_EQ(imageStart(s, 240), box.factoryImage);
+    EXPECT_EQ(rig.view.toPages, 1);
+    EXPECT_FALSE(rig.view.busy);
+}
+
+TEST(Session, ModeByteFollowsTheProfileOutsideTheAutomaticRead)
+{
+    SessionRig rig;
+    DeviceSession &s = rig.s();
+    EXPECT_EQ(s.modeByte(), 0xFF);
+    rig.view.profile = 2;
+    EXPECT_EQ(s.modeByte(), 2);
+    s.FAutoRead = true;
+    EXPECT_EQ(s.modeByte(), 0xFF);
+}
+
+TEST(Session, ConnectSwitchOffAndOn)
+{
+    SessionRig rig;
+    SimBox box;
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    DeviceSession &s = rig.s();
+    s.SwitchCommunication();
+    EXPECT_FALSE(rig.view.connectCaptionOn);
+    EXPECT_FALSE(rig.view.writeButtonsOn);
+    EXPECT_FALSE(s.deviceLampOn());
+    rig.run(2000);
+    EXPECT_EQ(box.stats.disconnects, 1);
+    s.SwitchCommunication();
+    EXPECT_TRUE(rig.view.connectCaptionOn);
+    ASSERT_TRUE(rig.runUntil([&] { return box.stats.infoRequests == 2 && s.FSettingsRead && !s.FPolling; }));
+    EXPECT_EQ(box.stats.infoRequests, 2);
+    EXPECT_EQ(box.stats.readRequests, 2);
+}
+
+// The box drops out inside an operation and is back within 60 ms: nothing of the device
+// change (reset, poll, identification, rebuilt pages) runs inside the operation's waits;
+// it runs once the operation has ended.
+TEST(SessionBusy, UnplugInsideAProfileRead)
+{
+    SessionRig rig;
+    SimBox box;
+    box.image = pattern(240);
+    rig.transport.latencyMs = 1;
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    const int resets = rig.view.resets;
+    box.faults.command = bcReadSettings;
+    box.faults.unplug = {5, 1};
+    box.faults.replugAfterMs = 60;
+    rig.view.profile = 1;
+
+    const QString result = rig.s().ReadProfile();
+    EXPECT_EQ(result, "Get Settings Fail.");
+    EXPECT_EQ(rig.view.resets, resets);
+    EXPECT_EQ(rig.view.resetsWhileBusy, 0);
+    EXPECT_EQ(box.stats.infoRequests, 1);
+    EXPECT_EQ(rig.view.toPages, 0);
+    EXPECT_TRUE(rig.s().deviceChangePending());
+
+    ASSERT_TRUE(
+        rig.runUntil([&] { return box.stats.infoRequests == 2 && rig.s().FSettingsRead && !rig.s().FBusy; }));
+    EXPECT_GT(rig.view.resets, resets); // after the operation
+    EXPECT_EQ(rig.view.resetsWhileBusy, 0);
+    EXPECT_FALSE(rig.s().deviceChangePending());
+}
+
+TEST(SessionBusy, UnplugInsideAWriteWhoseDialogStaysOpen)
+{
+    SessionRig rig;
+    SimBox box;
+    rig.transport.latencyMs = 1;
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    DeviceSession &s = rig.s();
+    const int resets = rig.view.resets;
+    box.faults.command = bcWriteSettings;
+    box.faults.unplug = {2, 1};
+    box.faults.replugAfterMs = 60;
+
+    QString result;
+    {
+        DeviceSession::Operation operation(s);
+        result = s.UpdateSettings();
+        // The user takes three seconds to answer the dialog.
+        rig.view.dialogOpenMs = 3000;
+        rig.view.message(QStringLiteral("fail"), smDialog);
+        EXPECT_TRUE(rig.view.busy); // never enabled under the dialog
+        EXPECT_EQ(rig.view.resets, resets);
+        EXPECT_EQ(box.stats.infoRequests, 1);
+    }
+    EXPECT_EQ(result, "Update Settings Fail.");
+    EXPECT_EQ(box.stats.writesCompleted, 0);
+    ASSERT_TRUE(rig.runUntil([&] { return box.stats.infoRequests == 2 && s.FSettingsRead && !s.FBusy; }));
+    EXPECT_GT(rig.view.resets, resets); // after the operation
+    EXPECT_EQ(rig.view.resetsWhileBusy, 0);
+}
+
+TEST(SessionBusy, UnplugInsideTheAutomaticReadWaitsForThePassToEnd)
+{
+    SessionRig rig;
+    SimBox box;
+    box.faults.command = bcReadSettings;
+    box.faults.unplug = {5, 1};
+    box.faults.replugAfterMs = 60;
+    rig.transport.latencyMs = 1;
+    rig.transport.plug(&box);
+    ASSERT_TRUE(
+        rig.runUntil([&] { return box.stats.infoRequests == 2 && rig.s().FSettingsRead && !rig.s().FBusy; }));
+    EXPECT_EQ(rig.view.resetsWhileBusy, 0);
+    EXPECT_EQ(rig.s().FAutoReadCount, 0);
+}
+
+} // namespace
