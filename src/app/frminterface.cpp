@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
@@ -60,8 +61,10 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
+    ConnectFocusHelp();
     frmInterface = this;
     FormCreate();
+    m_started = true;
 }
 
 TfrmInterface::~TfrmInterface()
@@ -69,6 +72,7 @@ TfrmInterface::~TfrmInterface()
     FormDestroy();
     if (frmInterface == this)
         frmInterface = nullptr;
+    delete FInfoForm;
     delete ui;
 }
 
@@ -110,11 +114,22 @@ void TfrmInterface::FormCreate()
 
     const QString langPath = ProgramFolder() + QStringLiteral("lang.ini");
     FLangIni = std::make_unique<IniFile>();
+    FTexts.setIni(FLangIni.get());
     QString error;
+    const bool langIniExists = QFileInfo::exists(langPath);
     if (!FLangIni->load(langPath, &error)) {
         // Keep the file as it is: an unreadable lang.ini is never overwritten at exit.
         FLangIniUnreadable = true;
         ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, error));
+    } else if (!langIniExists || FLangIni->sections().isEmpty()) {
+        // Nothing to save the language into: a stub written at exit would hide the loss.
+        FLangIniMissing = true;
+        ShowInfo(QStringLiteral("%1 %2: the program's texts, pictures and demonstration models are "
+                                "missing. Texts are shown in English; nothing is saved to the file at "
+                                "exit. Install the program again to restore it.")
+                     .arg(langPath, langIniExists ? QStringLiteral("holds no sections")
+                                                  : QStringLiteral("was not found")),
+                 smLogAndDialog);
     }
 
     // The browser starts out of view: its start page is laid out when the window has been up
@@ -177,7 +192,7 @@ void TfrmInterface::FormDestroy()
     if (FDestroyed || !FLangIni)
         return;
     FDestroyed = true;
-    if (FLangIniUnreadable)
+    if (FLangIniUnreadable || FLangIniMissing)
         return;
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());

@@ -23,6 +23,11 @@ void TfrmInterface::ConnectMenus()
     for (const auto &[action, tag] : langs) {
         SetTag(action, tag);
         languages->addAction(action);
+        // A tick set from outside the menu also sets the language.
+        connect(action, &QAction::toggled, this, [this, tag = tag](bool on) {
+            if (on)
+                FTexts.setLanguage(TUiLanguage(tag));
+        });
         connect(action, &QAction::triggered, this, [this, action] { VersionClick(action); });
     }
     auto *kinds = new QActionGroup(this);
@@ -64,9 +69,7 @@ void TfrmInterface::VersionClick(QAction *sender)
     QAction *version = nullptr;
     if (IsLanguageItem(sender)) {
         // Clicking the ticked language keeps it ticked.
-        if (!ui->Chinese1->isChecked() && !ui->English1->isChecked() && !ui->German1->isChecked() &&
-            !ui->Japanese1->isChecked())
-            sender->setChecked(true);
+        SetUiLanguage(Texts::FromValue(Tag(sender)));
         // A language change while a demonstration model is shown rebuilds that model's pages.
         version = TickedVersionItem();
     } else {
@@ -152,16 +155,7 @@ void TfrmInterface::DeviceKindClick(QAction *kind)
 
 QString TfrmInterface::HelpPageName() const
 {
-    switch (UiLanguage()) {
-    case ulChinese:
-        return QStringLiteral("help_ch.html");
-    case ulGerman:
-        return QStringLiteral("help_de.html");
-    case ulJapanese:
-        return QStringLiteral("help_jp.html");
-    default:
-        return QStringLiteral("help_en.html");
-    }
+    return FTexts.helpPage();
 }
 
 void TfrmInterface::Help2Click()
@@ -173,9 +167,7 @@ void TfrmInterface::Help2Click()
 
 void TfrmInterface::History1Click()
 {
-    static const char *const prefixes[] = {"", "cht", "eng", "de", "jp"};
-    const QString key = QLatin1String(prefixes[UiLanguage()]) + QStringLiteral("History");
-    const QString value = FLangIni->readString(QStringLiteral("common"), key, QString());
+    const QString value = CommonText(QStringLiteral("History"), QString());
     if (value.isEmpty())
         return;
     if (value.contains(QLatin1String("://"))) {
