@@ -1,6 +1,7 @@
 // Messages to the log and the information dialog; the progress window of a transfer.
 #include "app/frminterface.h"
 
+#include "app/captionfit.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
 #include "app/startupnotes.h"
@@ -45,6 +46,7 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
         FInfoForm->ui->Label1->setText(text);
         FInfoForm->setWindowTitle(CommonText(QStringLiteral("InfoTitle"), QStringLiteral("Information")));
         FInfoForm->ui->btnOk->setText(CommonText(QStringLiteral("btn_Ok"), QStringLiteral("Ok")));
+        FitCaption(FInfoForm->ui->btnOk);
         const QRect main = frameGeometry();
         const QRect dialog = FInfoForm->frameGeometry();
         FInfoForm->move(main.left() + (main.width() - dialog.width()) / 2,

@@ -1,6 +1,7 @@
 // Text lookup in lang.ini and applying language, icons and skin to the main window.
 #include "app/frminterface.h"
 
+#include "app/captionfit.h"
 #include "app/navlist.h"
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
@@ -299,4 +300,11 @@ void TfrmInterface::ApplyLanguage()
 
     // 13. Settings database for the current device type.
     SelectDatabase();
+
+    // Captions too wide for their fixed controls get a smaller font; the connect button
+    // shows either of its two captions.
+    for (const FixedCaption &c : kCaptions)
+        FitCaption(findChild<QWidget *>(QLatin1String(c.control)));
+    FitCaption(ui->btnConnect, {CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect")),
+                                CommonText(QStringLiteral("Connect"), QStringLiteral("Connect"))});
 }

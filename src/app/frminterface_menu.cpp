@@ -1,6 +1,7 @@
 // Menus: interface language, demonstration models, device kinds, help and history.
 #include "app/frminterface.h"
 
+#include "app/captionfit.h"
 #include "app/lamp.h"
 #include "app/navlist.h"
 #include "platform/inifile.h"
@@ -12,6 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace
+{
+constexpr int kDeviceLabelWidth = 140;
+} // namespace
 
 void TfrmInterface::ConnectMenus()
 {
@@ -148,6 +154,11 @@ void TfrmInterface::DeviceKindClick(QAction *kind)
         BuildParameterPages();
         kind->setChecked(true);
         ui->btnConnect->setVisible(k.escControls);
+        // Without the connect switch beside it, the device label has the group's width for
+        // the longer device captions.
+        ui->Label1->resize(k.escControls ? kDeviceLabelWidth : ui->GroupBox1->width() - ui->Label1->x() - 10,
+                           ui->Label1->height());
+        FitCaption(ui->Label1);
         for (QAction *a : {ui->Export1, ui->Import1, ui->Print1})
             a->setEnabled(k.escControls);
     }
