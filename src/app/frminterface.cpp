@@ -4,6 +4,7 @@
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
 #include "app/navlist.h"
+#include "app/startupfiles.h"
 #include "platform/inifile.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
@@ -50,6 +51,8 @@ void TfrmInterface::SetProgramFolder(const QString &folder)
 
 TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::TfrmInterface)
 {
+    m_startupLoad =
+        std::make_unique<std::future<StartupFiles>>(LoadStartupFilesInBackground(ProgramFolder()));
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -113,14 +116,17 @@ void TfrmInterface::FormCreate()
     GetXMLDBVersion();
 
     const QString langPath = ProgramFolder() + QStringLiteral("lang.ini");
-    FLangIni = std::make_unique<IniFile>();
+    StartupFiles files =
+        m_startupLoad && m_startupLoad->valid() ? m_startupLoad->get() : LoadStartupFiles(ProgramFolder());
+    m_startupLoad.reset();
+    FLangIni = std::move(files.langIni);
+    m_startupPictures = std::move(files.pictures);
     FTexts.setIni(FLangIni.get());
-    QString error;
-    const bool langIniExists = QFileInfo::exists(langPath);
-    if (!FLangIni->load(langPath, &error)) {
+    const bool langIniExists = files.langIniExists;
+    if (!files.langIniRead) {
         // Keep the file as it is: an unreadable lang.ini is never overwritten at exit.
         FLangIniUnreadable = true;
-        ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, error));
+        ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, files.langIniError));
     } else if (!langIniExists || FLangIni->sections().isEmpty()) {
         // Nothing to save the language into: a stub written at exit would hide the loss.
         FLangIniMissing = true;

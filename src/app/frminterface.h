@@ -9,12 +9,15 @@
 #include "platform/texts.h"
 #include "tools/versionlist.h"
 
+#include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 
@@ -34,6 +37,7 @@ class QObject;
 class QWidget;
 class NavItem;
 class StartupNotes;
+struct StartupFiles;
 
 namespace Ui
 {
@@ -310,6 +314,10 @@ private:
     bool m_activated = false;
     bool m_languageChosen = false; // start-up has taken the language from lang.ini
     bool m_started = false;        // the constructor has run; the device scans follow
+    // lang.ini and its start-up pictures, read while the widgets are built; the pictures
+    // are taken by LoadImageFile once.
+    std::unique_ptr<std::future<StartupFiles>> m_startupLoad;
+    QHash<QString, QImage> m_startupPictures;
 };
 
 // The main window once created (the model-loading thread reaches it through this).

@@ -1,6 +1,7 @@
 // Context help beside the page, and pictures of the program folder.
 #include "app/frminterface.h"
 
+#include "app/startupfiles.h"
 #include "app/utils.h"
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
@@ -157,10 +158,16 @@ void TfrmInterface::LoadImageFile(QLabel *image, const QString &name)
     const QString path = ProgramFolder() + name;
     if (!QFile::exists(path))
         return;
-    QPixmap picture;
-    if (!picture.load(path)) {
+    // Decoded while the window was being built.
+    if (const auto ready = m_startupPictures.constFind(name); ready != m_startupPictures.constEnd()) {
+        image->setPixmap(QPixmap::fromImage(*ready));
+        m_startupPictures.erase(ready);
+        return;
+    }
+    const QImage picture = ReadPicture(path);
+    if (picture.isNull()) {
         ShowInfo(QStringLiteral("Cannot read the picture %1").arg(name), smLog);
         return;
     }
-    image->setPixmap(picture);
+    image->setPixmap(QPixmap::fromImage(picture));
 }
