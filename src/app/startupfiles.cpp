@@ -27,6 +27,11 @@ StartupFiles LoadStartupFiles(const QString &programFolder)
             files.langIni->readString(QStringLiteral("common"), QLatin1String(key), QString());
         if (name.isEmpty() || files.pictures.contains(name) || !QFileInfo::exists(programFolder + name))
             continue;
+        // The first icon Qt loads on the GUI thread (the menu bar's) asks every image plugin
+        // whether it reads the file, which loads them all; asking once here does that beside
+        // the building of the widgets, and the GUI thread finds them loaded.
+        if (files.pictures.isEmpty())
+            QImageReader(programFolder + name).format();
         const QImage image = ReadPicture(programFolder + name);
         if (!image.isNull())
             files.pictures.insert(name, image);
