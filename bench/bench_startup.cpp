@@ -1,21 +1,63 @@
-// Start-up: process start to the main window shown, against a bare Qt window in the same run.
-// The bench starts itself as a child process in either mode and times each child from its
-// start until it reports its window exposed.
+// Start-up and idle memory: the main window against a bare Qt window, in the same run.
+// The bench starts itself as a child process in either mode. Start-up is timed from the
+// child's start until its window has been painted for the first time; idle memory is the
+// child's resident set a while after that, when start-up work deferred to the event loop
+// has run.
 #include "app/frminterface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMainWindow>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace
 {
+
+constexpr int kIdleMs = 1500;
+
+// Resident set of this process in kB.
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QApplication &app) : m_app(app) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // Report once the paint has been handed to the window system.
+            QTimer::singleShot(0, [] {
+                std::printf("shown\n");
+                std::fflush(stdout);
+            });
+            QTimer::singleShot(kIdleMs, [this] {
+                std::printf("rss %ld\n", residentKb());
+                std::fflush(stdout);
+                m_app.quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QApplication &m_app;
+    bool m_seen = false;
+};
 
 int child(const QString &mode)
 {
@@ -28,13 +70,9 @@ int child(const QString &mode)
         window = std::make_unique<TfrmInterface>();
     else
         window = std::make_unique<QMainWindow>();
+    FirstPaint paint(app);
+    window->installEventFilter(&paint);
     window->show();
-    // The first pass of the event loop after show() has laid out and exposed the window.
-    QTimer::singleShot(0, [&] {
-        std::printf("shown\n");
-        std::fflush(stdout);
-        app.quit();
-    });
     app.exec();
     if (auto *w = dynamic_cast<TfrmInterface *>(window.get()))
         w->FDestroyed = true; // leave lang.ini alone in a benchmark
@@ -47,16 +85,31 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-double timeChild(const QString &self, const QString &mode)
+struct Run {
+    double ms = 0;
+    double rssKb = 0;
+};
+
+Run runChild(const QString &self, const QString &mode)
 {
     QProcess p;
     QElapsedTimer t;
+    Run run;
     t.start();
     p.start(self, {QStringLiteral("--child"), mode});
-    p.waitForReadyRead(30000);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    while (p.waitForReadyRead(30000)) {
+        while (p.canReadLine()) {
+            const QByteArray line = p.readLine().trimmed();
+            if (line == "shown")
+                run.ms = double(t.nsecsElapsed()) / 1e6;
+            else if (line.startsWith("rss "))
+                run.rssKb = line.mid(4).toDouble();
+        }
+        if (run.rssKb > 0)
+            break;
+    }
     p.waitForFinished(30000);
-    return ms;
+    return run;
 }
 
 } // namespace
@@ -69,19 +122,28 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    const int runs = 15;
-    std::vector<double> bare, quendral;
-    timeChild(self, QStringLiteral("bare")); // warm the file cache
-    timeChild(self, QStringLiteral("quendral"));
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    std::vector<double> bareMs, quendralMs, bareKb, quendralKb;
+    runChild(self, QStringLiteral("bare")); // warm the file cache
+    runChild(self, QStringLiteral("quendral"));
     for (int i = 0; i < runs; ++i) {
-        bare.push_back(timeChild(self, QStringLiteral("bare")));
-        quendral.push_back(timeChild(self, QStringLiteral("quendral")));
+        const Run b = runChild(self, QStringLiteral("bare"));
+        const Run q = runChild(self, QStringLiteral("quendral"));
+        bareMs.push_back(b.ms);
+        quendralMs.push_back(q.ms);
+        bareKb.push_back(b.rssKb);
+        quendralKb.push_back(q.rssKb);
     }
-    const double b = median(bare), q = median(quendral);
-    std::printf("start-up to window shown (median of %d, platform %s)\n", runs,
+    const double b = median(bareMs), q = median(quendralMs);
+    const double bm = median(bareKb) / 1024, qm = median(quendralKb) / 1024;
+    std::printf("start-up to window painted (median of %d, platform %s)\n", runs,
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
     std::printf(
         "  bare Qt window: %.1f ms\n  quendral:       %.1f ms\n  ratio:          %.2f (goal <= 1.5)\n", b, q,
         q / b);
+    std::printf("idle memory (resident set %d ms after the first paint)\n", kIdleMs);
+    std::printf(
+        "  bare Qt window: %.1f MB\n  quendral:       %.1f MB\n  ratio:          %.2f (goal <= 1.3)\n", bm,
+        qm, qm / bm);
     return 0;
 }

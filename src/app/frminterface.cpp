@@ -5,12 +5,14 @@
 #include "app/frmprogress.h"
 #include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
+#include "app/startupfiles.h"
 #include "platform/inifile.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
@@ -50,6 +52,8 @@ void TfrmInterface::SetProgramFolder(const QString &folder)
 
 TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::TfrmInterface)
 {
+    m_startupLoad =
+        std::make_unique<std::future<StartupFiles>>(LoadStartupFilesInBackground(ProgramFolder()));
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -64,8 +68,10 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectMenus();
     ConnectSettingsButtons();
     ConnectUpdateMenus();
+    ConnectFocusHelp();
     frmInterface = this;
     FormCreate();
+    m_started = true;
 }
 
 TfrmInterface::~TfrmInterface()
@@ -74,6 +80,7 @@ TfrmInterface::~TfrmInterface()
     if (frmInterface == this)
         frmInterface = nullptr;
     FSession.reset();
+    delete FInfoForm;
     delete ui;
 }
 
@@ -114,12 +121,26 @@ void TfrmInterface::FormCreate()
     GetXMLDBVersion();
 
     const QString langPath = ProgramFolder() + QStringLiteral("lang.ini");
-    FLangIni = std::make_unique<IniFile>();
-    QString error;
-    if (!FLangIni->load(langPath, &error)) {
+    StartupFiles files =
+        m_startupLoad && m_startupLoad->valid() ? m_startupLoad->get() : LoadStartupFiles(ProgramFolder());
+    m_startupLoad.reset();
+    FLangIni = std::move(files.langIni);
+    m_startupPictures = std::move(files.pictures);
+    FTexts.setIni(FLangIni.get());
+    const bool langIniExists = files.langIniExists;
+    if (!files.langIniRead) {
         // Keep the file as it is: an unreadable lang.ini is never overwritten at exit.
         FLangIniUnreadable = true;
-        ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, error));
+        ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, files.langIniError));
+    } else if (!langIniExists || FLangIni->sections().isEmpty()) {
+        // Nothing to save the language into: a stub written at exit would hide the loss.
+        FLangIniMissing = true;
+        ShowInfo(QStringLiteral("%1 %2: the program's texts, pictures and demonstration models are "
+                                "missing. Texts are shown in English; nothing is saved to the file at "
+                                "exit. Install the program again to restore it.")
+                     .arg(langPath, langIniExists ? QStringLiteral("holds no sections")
+                                                  : QStringLiteral("was not found")),
+                 smLogAndDialog);
     }
 
     // The browser starts out of view: its start page is laid out when the window has been up
@@ -183,7 +204,7 @@ void TfrmInterface::FormDestroy()
     if (FDestroyed || !FLangIni)
         return;
     FDestroyed = true;
-    if (FLangIniUnreadable)
+    if (FLangIniUnreadable || FLangIniMissing)
         return;
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());

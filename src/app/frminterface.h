@@ -7,14 +7,18 @@
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
 #include "pages/paramodel.h"
+#include "platform/texts.h"
 #include "tools/versionlist.h"
 
+#include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 
@@ -32,14 +36,14 @@ class QLabel;
 class QObject;
 class QWidget;
 class NavItem;
+class StartupNotes;
+struct StartupFiles;
 
 namespace Ui
 {
 class TfrmInterface;
 }
 
-// Interface language: value of [common] "lang" and tag of the language menu items.
-enum TUiLanguage { ulChinese = 1, ulEnglish = 2, ulGerman = 3, ulJapanese = 4 };
 // Navigation page numbers (tags of the navigation items).
 enum TPageTag {
     ptAbout = 0,
@@ -88,8 +92,9 @@ public:
                            const QString &key, int def) const;
     bool ReadSectionBool(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
                          const QString &key, bool def) const;
-    // The ticked language item's value (English when none is ticked).
+    // The interface language (the language menu's tick follows it).
     TUiLanguage UiLanguage() const;
+    void SetUiLanguage(TUiLanguage language);
     void ApplyLanguage();
 
     // ---- Messages and progress (src/app/frminterface_info.cpp)
@@ -114,6 +119,8 @@ public:
     void ShowHelpPanel(int index);
     // Loads program folder + name into the picture when the name is set and the file exists.
     void LoadImageFile(QLabel *image, const QString &name);
+    // Focusing a firmware-page box or a calculator box shows its help, as the page controls do.
+    void ConnectFocusHelp();
 
     // ---- Device link (src/app/link): handlers that call the device session
     // Settings database for the identified device type (frminterface_database.cpp).
@@ -245,6 +252,12 @@ public:
     // lang.ini exists but could not be read: it is left untouched at exit.
     bool FLangIniUnreadable = false;
     bool FDestroyed = false;
+    // The interface language and the texts read in it.
+    Texts FTexts;
+    // Messages logged before the first device scan; they stay in the log.
+    StartupNotes *FStartupNotes = nullptr;
+    // lang.ini was missing or held nothing: nothing is written over it at exit.
+    bool FLangIniMissing = false;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -261,6 +274,12 @@ private:
     QString DatabaseVersionForTitle() const;
 
     bool m_activated = false;
+    bool m_languageChosen = false; // start-up has taken the language from lang.ini
+    bool m_started = false;        // the constructor has run; the device scans follow
+    // lang.ini and its start-up pictures, read while the widgets are built; the pictures
+    // are taken by LoadImageFile once.
+    std::unique_ptr<std::future<StartupFiles>> m_startupLoad;
+    QHash<QString, QImage> m_startupPictures;
 };
 
 // The main window once created.

@@ -1,10 +1,12 @@
 // Context help beside the page, and pictures of the program folder.
 #include "app/frminterface.h"
 
+#include "app/startupfiles.h"
 #include "platform/inifile.h"
 #include "platform/textutils.h"
 #include "ui_frminterface.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +16,22 @@
 namespace
 {
 constexpr int kSiteTopic = 99;
+
+// Hands focus changes of the window's fixed boxes to the shared focus handler.
+class FocusHelp : public QObject
+{
+public:
+    FocusHelp(TfrmInterface &window) : QObject(&window), w(window) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            w.itemEnterFocus(watched);
+        return false;
+    }
+
+private:
+    TfrmInterface &w;
+};
 
 // Lines of a help text file: by its byte-order mark, otherwise in the system's 8-bit code page.
 QStringList textFileLines(const QByteArray &bytes)
@@ -35,6 +53,18 @@ QStringList textFileLines(const QByteArray &bytes)
 }
 } // namespace
 
+void TfrmInterface::ConnectFocusHelp()
+{
+    // Their tags name the help topics (firmware boxes 100-103, calculator 104).
+    auto *filter = new FocusHelp(*this);
+    QList<QWidget *> boxes = {ui->eController, ui->eHardware, ui->eFirmware, ui->cbFirmware};
+    for (int n = 1; n <= 19; ++n)
+        if (auto *box = findChild<QWidget *>(QStringLiteral("calcTextBox%1").arg(n)))
+            boxes << box;
+    for (QWidget *box : boxes)
+        box->installEventFilter(filter);
+}
+
 void TfrmInterface::ShowHelpPanel(int index)
 {
     ui->web->move(1080, ui->web->y());
@@ -47,15 +77,14 @@ void TfrmInterface::ShowHelpPanel(int index)
     if (index < 0)
         return;
 
-    const int language = UiLanguage();
     const bool programBox = ui->LCDProgramCard1->isChecked();
     QString text;
     if (index < qMin<int>(FVersion.item, kMaxItems)) {
         const ITEM &it = FVersion.items[size_t(index)];
-        text = ByLanguage(language, it._chelp, it._ehelp, it._dhelp, it._jhelp);
+        text = FTexts.variant(it._chelp, it._ehelp, it._dhelp, it._jhelp);
     } else if (index == kSiteTopic) {
         const TSite &s = FVersion.site;
-        text = ByLanguage(language, s._chelp, s._ehelp, s._dhelp, s._jhelp);
+        text = FTexts.variant(s._chelp, s._ehelp, s._dhelp, s._jhelp);
     } else if (index >= 100 && index <= 105) {
         static const char *const keys[] = {"upgrade_controller_help",
                                            "upgrade_hardware_help",
@@ -129,10 +158,16 @@ void TfrmInterface::LoadImageFile(QLabel *image, const QString &name)
     const QString path = ProgramFolder() + name;
     if (!QFile::exists(path))
         return;
-    QPixmap picture;
-    if (!picture.load(path)) {
+    // Decoded while the window was being built.
+    if (const auto ready = m_startupPictures.constFind(name); ready != m_startupPictures.constEnd()) {
+        image->setPixmap(QPixmap::fromImage(*ready));
+        m_startupPictures.erase(ready);
+        return;
+    }
+    const QImage picture = ReadPicture(path);
+    if (picture.isNull()) {
         ShowInfo(QStringLiteral("Cannot read the picture %1").arg(name), smLog);
         return;
     }
-    image->setPixmap(picture);
+    image->setPixmap(QPixmap::fromImage(picture));
 }

@@ -1,14 +1,17 @@
 // Messages to the log and the information dialog; the progress window of a transfer.
 #include "app/frminterface.h"
 
+#include "app/captionfit.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
+#include "app/startupnotes.h"
 #include "platform/modal.h"
 #include "ui_frminfo.h"
 #include "ui_frminterface.h"
 #include "ui_frmprogress.h"
 
 #include <QTextCursor>
+#include <QWindow>
 
 void TfrmInterface::ShowInfo(const QString &text, int mode)
 {
@@ -22,14 +25,28 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
             cursor.movePosition(QTextCursor::Start);
             cursor.insertText(text + QLatin1Char('\n'));
         }
+        if (!m_started) {
+            if (!FStartupNotes)
+                FStartupNotes = new StartupNotes(log);
+            FStartupNotes->add(text);
+        }
     }
     if (mode > smLog) {
+        // Not a child widget of the main window: that is disabled during every device
+        // operation, and a disabled dialog could not be answered. Freed with the window.
         if (!FInfoForm)
-            FInfoForm = new TfrmInfo(this);
+            FInfoForm = new TfrmInfo(nullptr);
+        // Stacked above the main window by the window system all the same.
+        if (QWindow *main = windowHandle()) {
+            FInfoForm->winId();
+            if (QWindow *handle = FInfoForm->windowHandle())
+                handle->setTransientParent(main);
+        }
         FInfoForm->setStyle(style());
         FInfoForm->ui->Label1->setText(text);
         FInfoForm->setWindowTitle(CommonText(QStringLiteral("InfoTitle"), QStringLiteral("Information")));
         FInfoForm->ui->btnOk->setText(CommonText(QStringLiteral("btn_Ok"), QStringLiteral("Ok")));
+        FitCaption(FInfoForm->ui->btnOk);
         const QRect main = frameGeometry();
         const QRect dialog = FInfoForm->frameGeometry();
         FInfoForm->move(main.left() + (main.width() - dialog.width()) / 2,

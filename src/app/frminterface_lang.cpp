@@ -1,6 +1,7 @@
 // Text lookup in lang.ini and applying language, icons and skin to the main window.
 #include "app/frminterface.h"
 
+#include "app/captionfit.h"
 #include "app/navlist.h"
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
@@ -129,29 +130,27 @@ std::span<const FixedCaption> FixedCaptions()
 
 TUiLanguage TfrmInterface::UiLanguage() const
 {
-    if (ui->Chinese1->isChecked())
-        return ulChinese;
-    if (ui->German1->isChecked())
-        return ulGerman;
-    if (ui->Japanese1->isChecked())
-        return ulJapanese;
-    return ulEnglish;
+    return FTexts.language();
+}
+
+void TfrmInterface::SetUiLanguage(TUiLanguage language)
+{
+    FTexts.setLanguage(language);
+    const TUiLanguage chosen = FTexts.language();
+    ui->Chinese1->setChecked(chosen == ulChinese);
+    ui->German1->setChecked(chosen == ulGerman);
+    ui->Japanese1->setChecked(chosen == ulJapanese);
+    ui->English1->setChecked(chosen == ulEnglish);
 }
 
 QString TfrmInterface::GetLangKey(const QString &base) const
 {
-    if (ui->Chinese1->isChecked())
-        return QStringLiteral("cht") + base;
-    if (ui->German1->isChecked())
-        return QStringLiteral("de") + base;
-    if (ui->Japanese1->isChecked())
-        return QStringLiteral("jp") + base;
-    return QStringLiteral("eng") + base;
+    return FTexts.GetLangKey(base);
 }
 
 QString TfrmInterface::CommonText(const QString &base, const QString &def) const
 {
-    return FLangIni ? FLangIni->readString(kCommon, GetLangKey(base), def) : def;
+    return FTexts.CommonText(base, def);
 }
 
 namespace
@@ -189,7 +188,7 @@ bool TfrmInterface::ReadSectionBool(const QString &s1, const QString &s2, const 
 QString TfrmInterface::DatabaseVersionForTitle() const
 {
     const QString &v = FLocalDatabaseVersion;
-    if (ui->Chinese1->isChecked() || ui->Japanese1->isChecked())
+    if (UiLanguage() == ulChinese || UiLanguage() == ulJapanese)
         return v;
     // Year-month-day is shown month-day-year: 2018-05-21 becomes 05-21-2018.
     const QString year = v.left(4);
@@ -202,14 +201,10 @@ void TfrmInterface::ApplyLanguage()
 {
     const IniFile &ini = *FLangIni;
 
-    // 1. Language, at start-up only (no item ticked yet).
-    if (!ui->Chinese1->isChecked() && !ui->English1->isChecked() && !ui->German1->isChecked() &&
-        !ui->Japanese1->isChecked()) {
-        const int lang = ini.readInteger(kCommon, QStringLiteral("lang"), ulEnglish);
-        ui->Chinese1->setChecked(lang == ulChinese);
-        ui->German1->setChecked(lang == ulGerman);
-        ui->Japanese1->setChecked(lang == ulJapanese);
-        ui->English1->setChecked(lang != ulChinese && lang != ulGerman && lang != ulJapanese);
+    // 1. Language, at start-up only.
+    if (!m_languageChosen) {
+        m_languageChosen = true;
+        SetUiLanguage(Texts::FromValue(ini.readInteger(kCommon, QStringLiteral("lang"), ulEnglish)));
     }
 
     // 2. Section names in file order.
@@ -305,4 +300,11 @@ void TfrmInterface::ApplyLanguage()
 
     // 13. Settings database for the current device type.
     SelectDatabase();
+
+    // Captions too wide for their fixed controls get a smaller font; the connect button
+    // shows either of its two captions.
+    for (const FixedCaption &c : kCaptions)
+        FitCaption(findChild<QWidget *>(QLatin1String(c.control)));
+    FitCaption(ui->btnConnect, {CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect")),
+                                CommonText(QStringLiteral("Connect"), QStringLiteral("Connect"))});
 }

@@ -1,6 +1,7 @@
 // Menus: interface language, demonstration models, device kinds, help and history.
 #include "app/frminterface.h"
 
+#include "app/captionfit.h"
 #include "app/lamp.h"
 #include "app/navlist.h"
 #include "platform/inifile.h"
@@ -13,6 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace
+{
+constexpr int kDeviceLabelWidth = 140;
+} // namespace
+
 void TfrmInterface::ConnectMenus()
 {
     auto *languages = new QActionGroup(this);
@@ -23,6 +29,11 @@ void TfrmInterface::ConnectMenus()
     for (const auto &[action, tag] : langs) {
         SetTag(action, tag);
         languages->addAction(action);
+        // A tick set from outside the menu also sets the language.
+        connect(action, &QAction::toggled, this, [this, tag = tag](bool on) {
+            if (on)
+                FTexts.setLanguage(TUiLanguage(tag));
+        });
         connect(action, &QAction::triggered, this, [this, action] { VersionClick(action); });
     }
     auto *kinds = new QActionGroup(this);
@@ -64,9 +75,7 @@ void TfrmInterface::VersionClick(QAction *sender)
     QAction *version = nullptr;
     if (IsLanguageItem(sender)) {
         // Clicking the ticked language keeps it ticked.
-        if (!ui->Chinese1->isChecked() && !ui->English1->isChecked() && !ui->German1->isChecked() &&
-            !ui->Japanese1->isChecked())
-            sender->setChecked(true);
+        SetUiLanguage(Texts::FromValue(Tag(sender)));
         // A language change while a demonstration model is shown rebuilds that model's pages.
         version = TickedVersionItem();
     } else {
@@ -140,6 +149,11 @@ void TfrmInterface::DeviceKindClick(QAction *kind)
         BuildParameterPages();
         kind->setChecked(true);
         ui->btnConnect->setVisible(k.escControls);
+        // Without the connect switch beside it, the device label has the group's width for
+        // the longer device captions.
+        ui->Label1->resize(k.escControls ? kDeviceLabelWidth : ui->GroupBox1->width() - ui->Label1->x() - 10,
+                           ui->Label1->height());
+        FitCaption(ui->Label1);
         for (QAction *a : {ui->Export1, ui->Import1, ui->Print1})
             a->setEnabled(k.escControls);
     }
@@ -147,16 +161,7 @@ void TfrmInterface::DeviceKindClick(QAction *kind)
 
 QString TfrmInterface::HelpPageName() const
 {
-    switch (UiLanguage()) {
-    case ulChinese:
-        return QStringLiteral("help_ch.html");
-    case ulGerman:
-        return QStringLiteral("help_de.html");
-    case ulJapanese:
-        return QStringLiteral("help_jp.html");
-    default:
-        return QStringLiteral("help_en.html");
-    }
+    return FTexts.helpPage();
 }
 
 void TfrmInterface::Help2Click()
@@ -168,9 +173,7 @@ void TfrmInterface::Help2Click()
 
 void TfrmInterface::History1Click()
 {
-    static const char *const prefixes[] = {"", "cht", "eng", "de", "jp"};
-    const QString key = QLatin1String(prefixes[UiLanguage()]) + QStringLiteral("History");
-    const QString value = FLangIni->readString(QStringLiteral("common"), key, QString());
+    const QString value = CommonText(QStringLiteral("History"), QString());
     if (value.isEmpty())
         return;
     if (value.contains(QLatin1String("://"))) {

@@ -1,6 +1,8 @@
 #pragma once
 // The parameter model of one device version, as its lang.ini section describes it.
 // Readers index it directly (FVersion.items[k]._mode); only the loader writes it.
+#include "platform/texts.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -110,16 +112,7 @@ struct VERSION {
 inline const QString &ByLanguage(int language, const QString &c, const QString &e, const QString &d,
                                  const QString &j)
 {
-    switch (language) {
-    case 1:
-        return c;
-    case 3:
-        return d;
-    case 4:
-        return j;
-    default:
-        return e;
-    }
+    return Texts::Variant(TUiLanguage(language), c, e, d, j);
 }
 
 // Kinds that show an option combo (every kind outside 1..11 is shown as kind 0).

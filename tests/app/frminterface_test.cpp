@@ -127,24 +127,34 @@ TEST_F(MainWindowTest, EveryCaptionFollowsTheLanguage)
     }
 }
 
-TEST_F(MainWindowTest, WithoutLangIniEverythingIsEnglishAndExitCreatesIt)
+TEST_F(MainWindowTest, MissingOrEmptyLangIniIsNamedAndNeverReplacedByAStub)
 {
-    folder.remove("lang.ini");
-    {
-        auto w = start();
-        EXPECT_EQ(w->windowTitle().left(20), "KORVA TELIM Quendral");
-        EXPECT_EQ(w->ui->btnDefault->text(), "Default");
-        EXPECT_EQ(w->ui->Japanese1->text(), "Japanese(&J)");
-        w->ui->German1->trigger();
-        EXPECT_EQ(w->GetLangKey("x"), "dex");
+    for (const QByteArray &content : {QByteArray(), QByteArray(""), QByteArray("; only a comment\r\n")}) {
+        folder.dialogs.clear();
+        if (content.isNull())
+            folder.remove("lang.ini");
+        else
+            folder.write("lang.ini", content);
+        {
+            auto w = start();
+            EXPECT_EQ(w->windowTitle().left(20), "KORVA TELIM Quendral");
+            EXPECT_EQ(w->ui->btnDefault->text(), "Default");
+            EXPECT_EQ(w->ui->Japanese1->text(), "Japanese(&J)");
+            // Said once, naming the file and what is missing.
+            ASSERT_EQ(folder.dialogs.size(), 1) << content.constData();
+            EXPECT_TRUE(folder.dialogs[0].contains(folder.path("lang.ini")))
+                << folder.dialogs[0].toStdString();
+            EXPECT_TRUE(folder.dialogs[0].contains("texts")) << folder.dialogs[0].toStdString();
+            EXPECT_TRUE(w->ui->eMessage->toPlainText().contains(folder.path("lang.ini")));
+            w->ui->German1->trigger();
+            EXPECT_EQ(w->GetLangKey("x"), "dex");
+        }
+        // Nothing is written in its place at exit.
+        if (content.isNull())
+            EXPECT_FALSE(QFile::exists(folder.path("lang.ini")));
+        else
+            EXPECT_EQ(folder.read("lang.ini"), content);
     }
-    const QByteArray saved = folder.read("lang.ini");
-    EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF"));
-    IniFile ini(folder.path("lang.ini"));
-    EXPECT_EQ(ini.keys("common").size(), 20);
-    EXPECT_EQ(ini.readInteger("common", "lang", 0), 3);
-    EXPECT_EQ(ini.readString("common", "cacl1", ""), "2300");
-    EXPECT_EQ(ini.readString("common", "cacl19", ""), "87975");
 }
 
 TEST_F(MainWindowTest, ExitSavesLanguageAndCalculatorWithoutMark)
@@ -226,7 +236,9 @@ TEST_F(MainWindowTest, ShowInfoModes)
     }
     // Newest on top; one dialog object reused.
     EXPECT_EQ(logLines(*w).mid(0, 3), (QStringList{"message 5", "message 4", "message 3"}));
-    EXPECT_EQ(w->findChildren<TfrmInfo *>().size(), 1);
+    const TfrmInfo *dialog = w->FInfoForm;
+    w->ShowInfo("again", smDialog);
+    EXPECT_EQ(w->FInfoForm, dialog);
 }
 
 TEST_F(MainWindowTest, InfoDialogCaptionFollowsTheLanguage)

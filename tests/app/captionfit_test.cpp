@@ -1,0 +1,77 @@
+// Every fixed caption fits its control in every language, measured with the font the control
+// is drawn in.
+#include "app/captionfit.h"
+#include "app/frminfo.h"
+#include "app/frminterface.h"
+#include "platform/inifile.h"
+#include "support/programfolder.h"
+#include "support/useractions.h"
+#include "ui_frminfo.h"
+#include "ui_frminterface.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+
+QString captionOf(const QWidget *control)
+{
+    if (auto *b = qobject_cast<const QAbstractButton *>(control))
+        return b->text();
+    if (auto *l = qobject_cast<const QLabel *>(control))
+        return l->text();
+    return QString();
+}
+
+TEST(CaptionFit, EveryCaptionFitsInEveryLanguage)
+{
+    ProgramFolder folder;
+    for (const char *language : {"Chinese", "English", "German", "Japanese"}) {
+        auto w = std::make_unique<TfrmInterface>();
+        QAction *item = nullptr;
+        for (QAction *a : {w->ui->Chinese1, w->ui->English1, w->ui->German1, w->ui->Japanese1})
+            if (a->objectName().startsWith(language))
+                item = a;
+        item->trigger();
+        // What each control can show: its caption, both captions of the connect switch, the
+        // device label of every device kind, the dialog's button.
+        QList<QPair<QWidget *, QString>> shown;
+        for (const FixedCaption &c : FixedCaptions())
+            if (auto *control = w->findChild<QWidget *>(c.control)) // menu items size themselves
+                shown.append({control, captionOf(control)});
+        for (const char *key : {"DisConnect", "Connect"})
+            shown.append({w->ui->btnConnect, w->CommonText(key, "")});
+        for (QAction *kind : {w->ui->LCDProgramCard1, w->ui->ESCSpeedController1}) {
+            kind->trigger();
+            EXPECT_LE(CaptionOverflow(w->ui->Label1, w->ui->Label1->text()), 0)
+                << language << " Label1: " << w->ui->Label1->text().toStdString();
+        }
+        w->ShowInfo("x", smDialog);
+        shown.append({w->FInfoForm->ui->btnOk, w->FInfoForm->ui->btnOk->text()});
+
+        for (const auto &[control, caption] : shown) {
+            if (control == w->ui->Label1)
+                continue; // measured right after each device kind above
+            EXPECT_LE(CaptionOverflow(control, caption), 0)
+                << language << " " << control->objectName().toStdString() << ": " << caption.toStdString();
+            // Made smaller, never unreadably small.
+            EXPECT_GE(control->font().pointSizeF(), 0.75 * w->font().pointSizeF()) << caption.toStdString();
+        }
+    }
+}
+
+TEST(CaptionFit, AShorterCaptionGetsTheFullSizeBack)
+{
+    ProgramFolder folder;
+    auto w = std::make_unique<TfrmInterface>();
+    const QFont full = w->ui->btnDefault->font();
+    w->ui->German1->trigger(); // "Werkseinstellung" is too wide for the button in the normal size
+    EXPECT_LT(w->ui->btnDefault->font().pointSizeF(), full.pointSizeF());
+    w->ui->English1->trigger();
+    EXPECT_EQ(w->ui->btnDefault->font().pointSizeF(), full.pointSizeF());
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// Help beside the page for the firmware-page boxes and the calculator, reached by clicking
+// into a box as the user does.
+#include "app/frminterface.h"
+#include "app/navlist.h"
+#include "support/programfolder.h"
+#include "support/useractions.h"
+#include "ui_frminterface.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+
+QString shownHelp(TfrmInterface &w)
+{
+    auto *panel = w.findChild<QWidget *>("helpLayout");
+    auto *label = panel ? panel->findChild<QLabel *>() : nullptr;
+    return label ? label->text() : QString();
+}
+
+TEST(FocusHelp, FirmwareAndCalculatorBoxesShowTheirHelp)
+{
+    ProgramFolder folder;
+    auto w = std::make_unique<TfrmInterface>();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(user::waitFor([&] { return w->isActiveWindow(); }));
+    QAction *model = user::menuItem(w->menuBar(), {"File", "Demo Mode", "Airplane ESC"});
+    ASSERT_NE(model, nullptr);
+    model->trigger();
+
+    const struct {
+        int page; // navigation item
+        const char *box, *key;
+    } cases[] = {
+        {8, "eController", "upgrade_controller_help"},
+        {8, "eHardware", "upgrade_hardware_help"},
+        {8, "eFirmware", "upgrade_firmware_help"},
+        {8, "cbFirmware", "upgrade_version_help"},
+        {10, "calcTextBox1", "calc_help"},
+        {10, "calcTextBox9", "calc_help"},
+        {10, "calcTextBox17", "calc_help"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_GE(w->ui->ListBox1->indexOf(w->NavigationItem(c.page)), 0) << c.page;
+        user::click(w->NavigationItem(c.page));
+        auto *box = w->findChild<QWidget *>(c.box);
+        ASSERT_TRUE(box && box->isVisible()) << c.box;
+        EXPECT_TRUE(shownHelp(*w).isEmpty()); // navigation clears the panel
+        box->setFocus(Qt::MouseFocusReason);
+        const QString expected = w->CommonText(c.key, "");
+        ASSERT_FALSE(expected.isEmpty()) << c.key;
+        EXPECT_TRUE(user::waitFor([&] { return shownHelp(*w) == expected; }, 500))
+            << c.box << ": " << shownHelp(*w).toStdString();
+    }
+
+    // The program box's own boxes have their own help.
+    QAction *programBox = user::menuItem(w->menuBar(), {"Device(D)", "TELIM Multifunction Program Box"});
+    ASSERT_NE(programBox, nullptr);
+    programBox->trigger();
+    user::click(w->NavigationItem(8));
+    w->ui->eHardware->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(
+        user::waitFor([&] { return shownHelp(*w) == w->CommonText("lcd_upgrade_hardware_help", "?"); }, 500))
+        << shownHelp(*w).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// What a user does, done through the events a user's input makes: menu bar items reached by
+// their visible captions, clicks, keys. A disabled or hidden control ignores them, as it
+// would ignore the user.
+#include "platform/eventpump.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStringList>
+
+namespace user
+{
+
+inline QString plainCaption(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// The item at `path` of captions (access keys ignored), only through visible, enabled items.
+inline QAction *menuItem(QMenuBar *bar, const QStringList &path)
+{
+    QList<QAction *> actions = bar->actions();
+    QAction *found = nullptr;
+    for (const QString &caption : path) {
+        found = nullptr;
+        for (QAction *a : actions)
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator() && plainCaption(a->text()) == caption) {
+                found = a;
+                break;
+            }
+        if (!found)
+            return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction *>();
+    }
+    return found;
+}
+
+inline void click(QWidget *widget, QPoint at = QPoint(-1, -1))
+{
+    if (at.x() < 0)
+        at = widget->rect().center();
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+inline void pressKey(QWidget *widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Runs the event loop until `done` holds, looking every 10 ms, at most `ms`; returns `done`.
+template <typename Condition> bool waitFor(Condition done, int ms = 3000)
+{
+    QtEventPump pump;
+    for (int waited = 0; !done() && waited < ms; waited += 10)
+        pump.waitMilliseconds(10);
+    return done();
+}
+
+} // namespace user
