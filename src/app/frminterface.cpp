@@ -60,6 +60,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
+    ConnectRecorderPage();
     frmInterface = this;
     FormCreate();
 }

@@ -209,6 +209,19 @@ public:
     // Recomputes the speed calculator page.
     void Calculate();
 
+    // ---- Data recorder page (src/app/tools/frminterface_recorder.cpp)
+    void ConnectRecorderPage();
+    void btnStartClick();
+    void btnSaveClick();
+    void btnLoadClick();
+    void btnPrintClick();
+    // The recorder read of Start (command 14), one place for the link call.
+    int ReadRecorder(uint8_t *destination, int capacity);
+    bool FRecorderReading = false;
+
+    // ---- Dialogs of the menus (src/app/dialogs)
+    void About1Click();
+
     // ---- Navigation (src/app/frminterface_nav.cpp)
     void ListBoxItemClick(QObject *sender);
     NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
