@@ -2,6 +2,8 @@
 
 #include "platform/inifile.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace
@@ -58,13 +60,43 @@ RecorderTable ReadRecorderFile(const IniFile &ini)
 void WriteRecorderFile(IniFile &ini, const RecorderTable &table)
 {
     const int records = int(qMin<qsizetype>(table.rows.size(), kRecorderMaxRecords));
-    ini.writeInteger(kSection, QStringLiteral("count"), records + 1);
+    QList<std::pair<QString, QString>> entries;
+    entries.reserve(3 * records + 10);
+    entries.append({QStringLiteral("count"), QString::number(records + 1)});
     for (int n = 1; n <= records; ++n) {
         const RecorderFileRow &row = table.rows[n - 1];
-        ini.writeString(kSection, key("rpm", n), QString::number(row.rpm));
-        ini.writeString(kSection, key("voltage", n), RecorderNumberText(row.voltage));
-        ini.writeString(kSection, key("current", n), RecorderNumberText(row.current));
+        entries.append({key("rpm", n), QString::number(row.rpm)});
+        entries.append({key("voltage", n), RecorderNumberText(row.voltage)});
+        entries.append({key("current", n), RecorderNumberText(row.current)});
     }
     for (size_t i = 0; i < table.stats.size(); ++i)
-        ini.writeString(kSection, QLatin1String(RecorderStatsKeys()[i]), table.stats[i]);
+        entries.append({QLatin1String(RecorderStatsKeys()[i]), table.stats[i]});
+
+    // Keys already in the section keep their place (an earlier, longer table's rows stay
+    // behind "count"); new keys follow in file order.
+    QList<std::pair<QString, QString>> merged;
+    QHash<QString, qsizetype> position;
+    for (const QString &k : ini.keys(kSection)) {
+        const QString lower = k.toLower();
+        if (!position.contains(lower)) {
+            position.insert(lower, merged.size());
+            merged.append({k, ini.readString(kSection, k, QString())});
+        }
+    }
+    for (const auto &[k, value] : entries) {
+        const auto it = position.constFind(k);
+        if (it != position.constEnd()) {
+            merged[*it].second = value;
+        } else {
+            position.insert(k, merged.size());
+            merged.append({k, value});
+        }
+    }
+    // The section is rebuilt in one pass: adding thousands of keys one by one would cost
+    // time in the square of their number.
+    QString text = QLatin1Char('[') + kSection + QStringLiteral("]\r\n");
+    for (const auto &[k, value] : merged)
+        text += k + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    ini.eraseSection(kSection);
+    ini.parse(ini.serialize() + text.toUtf8());
 }

@@ -30,7 +30,8 @@ const std::array<const char *, 9> &RecorderStatsKeys();
 
 // Reads section "setup"; a missing section gives no rows and empty statistics.
 RecorderTable ReadRecorderFile(const IniFile &ini);
-// Writes every key of `table` into section "setup", leaving other keys and sections as they are.
+// Writes every key of `table` into section "setup", leaving other keys and sections as they
+// are; the section moves to the end of the file and loses its comment lines.
 void WriteRecorderFile(IniFile &ini, const RecorderTable &table);
 
 // A number as written in the file: "." as separator, two decimals.

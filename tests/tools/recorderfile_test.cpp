@@ -54,6 +54,15 @@ TEST(RecorderFile, SavingFewerRowsKeepsOldKeysThatCountHides)
     EXPECT_EQ(ini.readString("setup", "rpm6", ""), "6000");
     EXPECT_EQ(ini.readString("setup", "current10", ""), "5.00");
     EXPECT_EQ(ReadRecorderFile(ini).rows.size(), 5);
+
+    // Keys of another letter case are the same keys; foreign keys and later sections stay.
+    ini.parse("[Setup]\r\nCount=3\r\nRPM1=9\r\nnote=mine\r\n[later]\r\nx=2\r\n");
+    WriteRecorderFile(ini, tableOf(1));
+    EXPECT_EQ(ini.readString("setup", "count", ""), "2");
+    EXPECT_EQ(ini.readString("setup", "rpm1", ""), "1000");
+    EXPECT_EQ(ini.readString("setup", "note", ""), "mine");
+    EXPECT_EQ(ini.readString("later", "x", ""), "2");
+    EXPECT_EQ(ini.keys("setup").mid(0, 4), QStringList({"Count", "RPM1", "note", "voltage1"}));
 }
 
 TEST(RecorderFile, ValuesAsTheyLoad)
