@@ -69,7 +69,14 @@ int main(int argc, char **argv)
         pdf.setFont(PdfFont::Latin, 38);
         pdf.textOut(203, 3454 - (500 * (n - 1) + 1000), QStringLiteral("Page %1").arg(n));
     }
-    const QString path = dir.filePath("sheet.pdf");
+    pdf.setFont(PdfFont::Latin, 12);
+    pdf.textOut(143, 3449, QStringLiteral("Setup Sheet - Einstellungsblatt \u00c4\u00d6\u00dc\u00df"));
+    pdf.setFont(PdfFont::Chinese, 34);
+    pdf.textOut(1600, 3300, QStringLiteral("\u8a2d\u5b9a\u8868 \u95dc\u65bc"));
+    pdf.setFont(PdfFont::Japanese, 34);
+    pdf.textOut(1600, 3200, QStringLiteral("\u8a2d\u5b9a\u30b7\u30fc\u30c8"));
+    // With an argument the sheet is also kept there, to look at.
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath("sheet.pdf");
     const bool saved = pdf.save(path);
     const double pdfMs = double(t.nsecsElapsed()) / 1e6;
     std::printf(

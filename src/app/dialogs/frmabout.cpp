@@ -25,8 +25,11 @@ TfrmAbout::TfrmAbout(QWidget *owner)
         band->setAttribute(Qt::WA_StyledBackground);
     ui->ControlsScene->setAttribute(Qt::WA_StyledBackground);
     const QPixmap logo(TfrmInterface::ProgramFolder() + QStringLiteral("images/logo.png"));
-    if (!logo.isNull())
+    if (!logo.isNull()) {
+        // Fitted into its box with its proportions kept, from the top left.
         ui->LogoImage->setPixmap(logo);
+        ui->LogoImage->resize(logo.size().scaled(ui->LogoImage->size(), Qt::KeepAspectRatio));
+    }
 
     Slide = new QPropertyAnimation(ui->AniLayout, "pos", this);
     Slide->setDuration(60000);

@@ -38,6 +38,10 @@ TfrmInput::TfrmInput(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmInput)
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The program's logo until a sheet logo of the user's replaces it.
+    const QPixmap logo(TfrmInterface::ProgramFolder() + QStringLiteral("images/logo.png"));
+    if (!logo.isNull())
+        ui->Image1->setPixmap(logo);
     const QList<QRadioButton *> radios = {ui->RadioButton1,  ui->RadioButton2, ui->RadioButton3,
                                           ui->RadioButton4,  ui->RadioButton5, ui->RadioButton6,
                                           ui->RadioButton7,  ui->RadioButton8, ui->RadioButton9,
