@@ -69,6 +69,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectSettingsButtons();
     ConnectUpdateMenus();
     ConnectFocusHelp();
+    ConnectRecorderPage();
     frmInterface = this;
     FormCreate();
     m_started = true;

@@ -198,6 +198,18 @@ public:
     void StartAutoUpdateChecks();
     void ConnectUpdateMenus();
     bool FUpdateChecking = false; // a check is running
+    // ---- Data recorder page (src/app/tools/frminterface_recorder.cpp)
+    void ConnectRecorderPage();
+    void btnStartClick();
+    void btnSaveClick();
+    void btnLoadClick();
+    void btnPrintClick();
+    // The recorder read of Start (command 14), one place for the link call.
+    int ReadRecorder(uint8_t *destination, int capacity);
+    bool FRecorderReading = false;
+
+    // ---- Dialogs of the menus (src/app/dialogs)
+    void About1Click();
 
     // ---- Navigation (src/app/frminterface_nav.cpp)
     void ListBoxItemClick(QObject *sender);

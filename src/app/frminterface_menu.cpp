@@ -55,6 +55,7 @@ void TfrmInterface::ConnectMenus()
     ui->Help2->setShortcut(QKeySequence(Qt::Key_F1));
     connect(ui->Help2, &QAction::triggered, this, &TfrmInterface::Help2Click);
     connect(ui->History1, &QAction::triggered, this, &TfrmInterface::History1Click);
+    connect(ui->About1, &QAction::triggered, this, &TfrmInterface::About1Click);
 }
 
 bool TfrmInterface::IsLanguageItem(const QAction *item) const

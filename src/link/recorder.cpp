@@ -33,6 +33,14 @@ QList<TRecorderRecord> ApplyRecorderBatch(const uint8_t *data, int size, int row
     int64_t rpmSum = int64_t(s.rpmAvg) * rowsBefore;
     double voltageSum = double(s.voltageAvg) * rowsBefore;
     double currentSum = double(s.currentAvg) * rowsBefore;
+    // The first record of a table starts maximum and minimum, so a start value never shows
+    // as a measurement.
+    if (rowsBefore <= 0 && !records.isEmpty()) {
+        const TRecorderRecord &f = records.first();
+        s.rpmMax = s.rpmMin = f.rpm;
+        s.voltageMax = s.voltageMin = f.voltage;
+        s.currentMax = s.currentMin = f.current;
+    }
     for (const TRecorderRecord &r : records) {
         if (r.rpm > s.rpmMax)
             s.rpmMax = r.rpm;
@@ -56,8 +64,7 @@ QList<TRecorderRecord> ApplyRecorderBatch(const uint8_t *data, int size, int row
         s.voltageAvg = float(voltageSum / rows);
         s.currentAvg = float(currentSum / rows);
     } else {
-        s.rpmAvg = 0;
-        s.voltageAvg = s.currentAvg = 0;
+        s = RecorderStats{0, 0, 0, 0, 0, 0, 0, 0, 0};
     }
     return records;
 }

@@ -21,5 +21,6 @@ struct RecorderStats {
 };
 
 // Adds a batch to statistics that already cover `rowsBefore` records; returns the records.
+// Maximum and minimum start from the first record; with no record at all every field is 0.
 QList<TRecorderRecord> ApplyRecorderBatch(const uint8_t *data, int size, int rowsBefore,
                                           RecorderStats &stats);

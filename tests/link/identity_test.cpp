@@ -181,11 +181,11 @@ TEST(Recorder, BatchesKeepRunningStatistics)
     EXPECT_FLOAT_EQ(s.currentMax, 30.0f);
     // A trailing partial record is left out.
     EXPECT_EQ(DecodeRecorderRecords(reinterpret_cast<const uint8_t *>(bytes.constData()), 23).size(), 1);
-    // Start values stay where no record beats them.
+    // Without a record no start value shows as a measurement.
     RecorderStats empty;
     ApplyRecorderBatch(nullptr, 0, 0, empty);
-    EXPECT_EQ(empty.rpmMin, 200000);
-    EXPECT_FLOAT_EQ(empty.voltageMin, 30.0f);
+    EXPECT_EQ(empty.rpmMin, 0);
+    EXPECT_FLOAT_EQ(empty.voltageMin, 0.0f);
     EXPECT_EQ(empty.rpmAvg, 0);
 }
 

@@ -259,7 +259,9 @@ void WindowDeviceView::recorderBatch(const uint8_t *data, int size)
         next = qMax(1, last && !last->text().isEmpty() ? rows : rows - 1);
     }
     const QList<TRecorderRecord> records = ApplyRecorderBatch(data, size, next - 1, s);
-    const QLocale locale;
+    // Cells read back as the same numbers: no group separators.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     for (const TRecorderRecord &r : records) {
         if (grid) {
             grid->setRowCount(next + 1);

@@ -1,0 +1,248 @@
+#include "app/dialogs/frminput.h"
+
+#include "app/frminterface.h"
+#include "platform/inifile.h"
+#include "platform/jpeg.h"
+#include "platform/modal.h"
+#include "platform/textutils.h"
+#include "ui_frminput.h"
+#include "ui_frminterface.h"
+
+#include <QButtonGroup>
+#include <QDate>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace
+{
+const QString kCommon = QStringLiteral("common");
+
+struct OptionGroup {
+    const char *items, *def, *index;
+};
+const OptionGroup kGroups[] = {
+    {"export_track_items", "Indoor|Outdoor", "export_track_index"},
+    {"export_traction_items", "Low|Medium|High", "export_traction_index"},
+    {"export_surface_items", "Asphalt|Concrete|Carpet|Dirt|Clay|Dusty|Grass|Astroturf",
+     "export_surface_index"},
+    {"export_type_items", "Technical|Mixed|Fast", "export_type_index"},
+};
+const char *const kEcsDefault = "Zolta-V3|Other";
+const char *const kRotorDefault =
+    "Standard|Thick Magnet 12.0mm|Thick Magnet 12.3mm|Thick Magnet 12.5mm|Thick Magnet 12.8mm|"
+    "Thick Magnet 13.0mm|Thick Magnet 13.5mm|Thin Magnet 12.0mm|Thin Magnet 12.3mm|Thin Magnet 12.5mm|"
+    "Thin Magnet 12.8mm|Thin Magnet 13.0mm|Thin Magnet 13.5mm|Other";
+} // namespace
+
+TfrmInput::TfrmInput(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmInput)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The program's logo until a sheet logo of the user's replaces it.
+    const QPixmap logo(TfrmInterface::ProgramFolder() + QStringLiteral("images/logo.png"));
+    if (!logo.isNull())
+        ui->Image1->setPixmap(logo);
+    const QList<QRadioButton *> radios = {ui->RadioButton1,  ui->RadioButton2, ui->RadioButton3,
+                                          ui->RadioButton4,  ui->RadioButton5, ui->RadioButton6,
+                                          ui->RadioButton7,  ui->RadioButton8, ui->RadioButton9,
+                                          ui->RadioButton10, ui->RadioButton11};
+    // Each group is exclusive on its own; the buttons share one parent.
+    const int sizes[] = {2, 3, 3, 3};
+    int next = 0;
+    for (int size : sizes) {
+        auto *g = new QButtonGroup(this);
+        for (int i = 0; i < size; ++i)
+            g->addButton(radios[next++], i);
+        m_groups.append(g);
+    }
+    for (QComboBox *box : {ui->eEcs, ui->eRotor}) {
+        box->setEditable(false);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box] { ComboTextBoxChange(box); });
+    }
+    connect(ui->btnOk, &QPushButton::clicked, this, [this] {
+        btnOkClick();
+        done(1);
+    });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] {
+        btnCancelClick();
+        done(2);
+    });
+}
+
+TfrmInput::~TfrmInput()
+{
+    delete ui;
+}
+
+QList<QRadioButton *> TfrmInput::group(int n) const
+{
+    QList<QRadioButton *> buttons;
+    for (QAbstractButton *b : m_groups[n - 1]->buttons())
+        buttons.append(static_cast<QRadioButton *>(b));
+    return buttons;
+}
+
+int TfrmInput::checkedIndex(int n) const
+{
+    return m_groups[n - 1]->checkedId();
+}
+
+void TfrmInput::setChecked(int n, int index)
+{
+    QButtonGroup *g = m_groups[n - 1];
+    // An exclusive group cannot uncheck its last button.
+    g->setExclusive(false);
+    for (QAbstractButton *b : g->buttons())
+        b->setChecked(g->id(b) == index);
+    g->setExclusive(true);
+}
+
+void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
+{
+    setWindowTitle(
+        w.CommonText(QStringLiteral("export_input"), QStringLiteral("Please Input Autodrome Name:")));
+    ui->ControlsScene->setStyleSheet(w.ui->ControlsScene->styleSheet());
+    const QString logoName =
+        w.FLangIni->readString(kCommon, QStringLiteral("export_logo"), QStringLiteral("pdflogo.jpg"));
+    const QPixmap logo(TfrmInterface::ProgramFolder() + logoName);
+    if (!logoName.isEmpty() && !logo.isNull())
+        ui->Image1->setPixmap(logo);
+
+    const struct {
+        QWidget *control;
+        const char *key, *def;
+    } texts[] = {
+        {ui->eEventLabel, "export_event", "Event:"},
+        {ui->eDriverLabel, "export_driver", "Driver:"},
+        {ui->eDateLabel, "export_date", "Date:"},
+        {ui->lChassis, "export_chassis", "Vehicle:"},
+        {ui->eNationLabel, "export_nation", "Nation:"},
+        {ui->lTyres, "export_tyres", "Tyres Used:"},
+        {ui->lTrack, "export_track", "Track Conditions:"},
+        {ui->lTraction, "export_traction", "Grip:"},
+        {ui->lSurface, "export_surface", "Surface:"},
+        {ui->lType, "export_type", "Layout:"},
+        {ui->eNoteLabel, "export_note", "Notes:"},
+        {ui->lEcs, "export_ecs", "ESC/Firmware Version:"},
+        {ui->lMotor, "export_motor", "Motor:"},
+        {ui->lRotor, "export_rotor", "Rotor:"},
+        {ui->eEndbellLabel, "export_endbell", "Endbell Timing:"},
+        {ui->eFinalLabel, "export_final", "Final Drive Ratio:"},
+        {ui->lBattery, "export_battery", "Battery:"},
+        {ui->btnOk, "btn_Ok", "Ok"},
+        {ui->btnCancel, "btn_Cancel", "Cancel"},
+    };
+    for (const auto &t : texts) {
+        const QString text = w.CommonText(QLatin1String(t.key), QLatin1String(t.def));
+        if (auto *label = qobject_cast<QLabel *>(t.control))
+            label->setText(text);
+        else if (auto *button = qobject_cast<QAbstractButton *>(t.control))
+            button->setText(text);
+    }
+
+    ui->eDriver->setText(QFileInfo(sheetFile).completeBaseName());
+    ui->eDate->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+    for (int n = 1; n <= 4; ++n) {
+        const OptionGroup &g = kGroups[n - 1];
+        const QStringList entries =
+            ExpandValueList(w.CommonText(QLatin1String(g.items), QLatin1String(g.def)));
+        const QList<QRadioButton *> buttons = group(n);
+        // A list shorter than the group leaves the remaining buttons without a text.
+        for (int i = 0; i < buttons.size(); ++i)
+            buttons[i]->setText(entries.value(i));
+        setChecked(n, w.FLangIni->readInteger(kCommon, QLatin1String(g.index), 0));
+    }
+
+    const struct {
+        QComboBox *box;
+        const char *items, *def, *index;
+    } combos[] = {{ui->eEcs, "export_ecs_items", kEcsDefault, "export_ecs_index"},
+                  {ui->eRotor, "export_rotor_items", kRotorDefault, "export_rotor_index"}};
+    for (const auto &c : combos) {
+        const QSignalBlocker block(c.box);
+        c.box->clear();
+        c.box->addItems(ExpandValueList(w.CommonText(QLatin1String(c.items), QLatin1String(c.def))));
+        const int index = w.FLangIni->readInteger(kCommon, QLatin1String(c.index), 0);
+        c.box->setCurrentIndex(index >= 0 && index < c.box->count() ? index : -1);
+    }
+    ComboTextBoxChange(ui->eEcs);
+    ComboTextBoxChange(ui->eRotor);
+    ui->eVersion->setText(w.FSession->FFirmwareVersion);
+    ui->eFinal->setText(w.CommonText(QStringLiteral("export_final_value"), QString()));
+}
+
+int TfrmInput::Execute(TfrmInterface &w)
+{
+    const int result = RunModal(this);
+    if (result != 1)
+        return result;
+    IniFile &ini = *w.FLangIni;
+    ini.writeInteger(kCommon, QStringLiteral("export_rotor_index"), ui->eRotor->currentIndex());
+    ini.writeInteger(kCommon, QStringLiteral("export_ecs_index"), ui->eEcs->currentIndex());
+    ini.writeInteger(kCommon, QStringLiteral("export_track_index"), checkedIndex(1) == 0 ? 0 : 1);
+    const char *const keys[] = {"export_traction_index", "export_surface_index", "export_type_index"};
+    for (int n = 2; n <= 4; ++n) {
+        const int checked = checkedIndex(n);
+        ini.writeInteger(kCommon, QLatin1String(keys[n - 2]), checked == 0 || checked == 1 ? checked : 2);
+    }
+    // A lang.ini that could not be read at start-up is never overwritten.
+    QString error;
+    if (w.FLangIniUnreadable)
+        w.ShowInfo(QStringLiteral("lang.ini was not read at start-up; the choices are not stored."), smLog);
+    else if (!ini.save(&error))
+        w.ShowInfo(QStringLiteral("Cannot write %1: %2").arg(ini.fileName(), error), smLog);
+    return result;
+}
+
+void TfrmInput::btnOkClick()
+{
+    TakeSnapshot();
+}
+
+void TfrmInput::btnCancelClick()
+{
+    for (QLineEdit *e : {ui->eEvent, ui->eDriver, ui->eNation, ui->eDate, ui->eEndbell, ui->eFinal,
+                         ui->eVersion, ui->eChassis, ui->eTyres, ui->eMotor, ui->eBattery})
+        e->clear();
+    ui->eNote->clear();
+    for (int n = 1; n <= 4; ++n)
+        setChecked(n, -1);
+    TakeSnapshot();
+}
+
+void TfrmInput::ComboTextBoxChange(QComboBox *box)
+{
+    const QString text = box->currentText();
+    if (text == QLatin1String("Other") || text == QStringLiteral("其他")) {
+        if (!box->isEditable()) {
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            // A typed value counts once the user commits it.
+            connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                    [this, box] { ComboTextBoxChange(box); });
+        }
+        return;
+    }
+    if (!box->isEditable())
+        return;
+    int index = box->findText(text);
+    const QSignalBlocker block(box);
+    if (index < 0 && !text.isEmpty()) {
+        box->addItem(text);
+        index = box->count() - 1;
+    }
+    box->setEditable(false);
+    box->setCurrentIndex(index);
+}
+
+QImage TfrmInput::SnapshotImage() const
+{
+    return ui->Panel1->grab().toImage();
+}
+
+void TfrmInput::TakeSnapshot()
+{
+    FSnapshot = EncodeJpeg(SnapshotImage(), 100);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The set-up sheet dialog: the race set-up header of the PDF sheet (driver, event, track,
+// motor, battery, notes ...). The sheet takes it only as a picture of the field panel; the
+// choices of the option groups are kept in lang.ini for the next run.
+#include <QByteArray>
+#include <QDialog>
+#include <QImage>
+
+class QComboBox;
+class QRadioButton;
+class QButtonGroup;
+class TfrmInterface;
+
+namespace Ui
+{
+class TfrmInput;
+}
+
+class TfrmInput : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmInput(QWidget *owner);
+    ~TfrmInput() override;
+
+    // Texts, logo, the driver from the sheet's file name, today's date, the stored choices.
+    void Prepare(TfrmInterface &w, const QString &sheetFile);
+    // Shows the dialog modally; on Ok stores the six choices in lang.ini. Returns the result.
+    int Execute(TfrmInterface &w);
+
+    void btnOkClick();
+    void btnCancelClick();
+    void ComboTextBoxChange(QComboBox *box);
+    void TakeSnapshot();
+
+    // The field panel as it shows now.
+    QImage SnapshotImage() const;
+    // JPEG of the field panel taken by Ok or Cancel; empty when the dialog was closed otherwise.
+    QByteArray FSnapshot;
+
+    Ui::TfrmInput *ui;
+
+private:
+    QList<QRadioButton *> group(int n) const;
+    // Position of the checked button of group n (1..4), or -1.
+    int checkedIndex(int n) const;
+    void setChecked(int n, int index);
+    QList<QButtonGroup *> m_groups;
+};

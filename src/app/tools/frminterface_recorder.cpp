@@ -1,0 +1,237 @@
+// The data-recorder page: the records of a motor checker with their statistics, read from
+// the box by Start and kept in recorder files by Save and Load.
+#include "app/dialogs/filedialogs.h"
+#include "app/frminterface.h"
+#include "link/blocktransfer.h"
+#include "link/boxpackets.h"
+#include "link/polltimer.h"
+#include "platform/inifile.h"
+#include "tools/recorderfile.h"
+#include "ui_frminterface.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableWidget>
+#include <array>
+#include <vector>
+
+namespace
+{
+constexpr int kRecorderBuffer = 32768;
+
+// The start and stop captions of Start in the interface language.
+std::pair<QString, QString> RecorderCaptions(const TfrmInterface &w)
+{
+    static const char *const keys[][2] = {{"eStart1", "eStart2"},
+                                          {"cStart1", "cStart2"},
+                                          {"eStart1", "eStart2"},
+                                          {"dStart1", "dStart2"},
+                                          {"jStart1", "jStart2"}};
+    const auto &k = keys[w.UiLanguage()];
+    const QString common = QStringLiteral("common");
+    // Without the keys the button keeps captions of its own rather than going blank.
+    if (!w.FLangIni)
+        return {QStringLiteral("開始"), QStringLiteral("停止")};
+    return {w.FLangIni->readString(common, QLatin1String(k[0]), QStringLiteral("開始")),
+            w.FLangIni->readString(common, QLatin1String(k[1]), QStringLiteral("停止"))};
+}
+
+void setCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = grid->item(row, column))
+        item->setText(text);
+    else
+        grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+QString cellText(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Numbers show with the user's decimal separator; the file holds them with ".".
+QString shownNumber(const QString &fileText)
+{
+    const QChar point = QLocale().decimalPoint().front();
+    bool isNumber = false;
+    fileText.toDouble(&isNumber);
+    return isNumber && point != QLatin1Char('.') ? QString(fileText).replace(QLatin1Char('.'), point)
+                                                 : fileText;
+}
+
+QString fileNumber(const QString &shownText)
+{
+    const QChar point = QLocale().decimalPoint().front();
+    return point == QLatin1Char('.') ? shownText : QString(shownText).replace(point, QLatin1Char('.'));
+}
+
+QString shownTwoDecimals(double value)
+{
+    // No group separators: the text must read back as the same number.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 2);
+}
+
+// Shows the start caption of the interface language whenever the page comes into view.
+class RecorderPageShow : public QObject
+{
+public:
+    RecorderPageShow(TfrmInterface &w) : QObject(&w), w(w) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !w.FRecorderReading)
+            w.ui->btnStart->setText(RecorderCaptions(w).first);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TfrmInterface &w;
+};
+
+// Record rows of the table: rows 1 on, without a trailing row Start left empty.
+int recordRows(const QTableWidget *grid)
+{
+    int rows = grid->rowCount() - 1;
+    if (rows > 0 && cellText(grid, rows, 0).isEmpty())
+        --rows;
+    return qMax(0, rows);
+}
+} // namespace
+
+void TfrmInterface::ConnectRecorderPage()
+{
+    QTableWidget *records = ui->StringGrid1;
+    records->setColumnCount(4);
+    records->setRowCount(100);
+    records->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("轉速"), QStringLiteral("電壓"), QStringLiteral("電流")});
+    records->verticalHeader()->hide();
+    records->verticalHeader()->setDefaultSectionSize(21);
+    records->setColumnWidth(0, 62);
+    for (int c = 1; c < 4; ++c)
+        records->setColumnWidth(c, 148);
+
+    QTableWidget *stats = ui->StringGrid2;
+    stats->setColumnCount(4);
+    stats->setRowCount(4);
+    stats->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("平均值"), QStringLiteral("最大值"), QStringLiteral("最小值")});
+    stats->verticalHeader()->hide();
+    stats->verticalHeader()->setDefaultSectionSize(21);
+    stats->setColumnHidden(0, true);
+    for (int c = 1; c < 4; ++c)
+        stats->setColumnWidth(c, 80);
+
+    // The page is offered only with the motor-checker kind; Start itself checks that a
+    // controller is identified and idle. Save waits for records, Print has no action.
+    ui->btnStart->setEnabled(true);
+    ui->tabLayout9->installEventFilter(new RecorderPageShow(*this));
+    connect(ui->btnStart, &QPushButton::clicked, this, &TfrmInterface::btnStartClick);
+    connect(ui->btnSave, &QPushButton::clicked, this, &TfrmInterface::btnSaveClick);
+    connect(ui->btnLoad, &QPushButton::clicked, this, &TfrmInterface::btnLoadClick);
+    connect(ui->btnPrint, &QPushButton::clicked, this, &TfrmInterface::btnPrintClick);
+}
+
+int TfrmInterface::ReadRecorder(uint8_t *destination, int capacity)
+{
+    return BlockTransfer(FSession->link()).receive(bcReadRecorder, destination, capacity, true) ? 1 : 0;
+}
+
+void TfrmInterface::btnStartClick()
+{
+    const auto [startCaption, stopCaption] = RecorderCaptions(*this);
+    if (FRecorderReading) {
+        // Stop: the read ends at its next pass once the busy flag is clear.
+        ui->btnStart->setText(startCaption);
+        FSession->FBusy = false;
+        return;
+    }
+    ui->btnStart->setText(startCaption);
+    if (!DeviceButtonAllowed())
+        return;
+
+    ui->btnStart->setText(stopCaption);
+    FRpmAvg = 0, FRpmMax = 0, FRpmMin = 200000;
+    FVoltageAvg = 0, FVoltageMax = 0, FVoltageMin = 30;
+    FCurrentAvg = 0, FCurrentMax = 0, FCurrentMin = 100;
+    // The first batch starts in row 1; nothing of an earlier read stays on the page.
+    ui->StringGrid1->setRowCount(1);
+    ui->StringGrid1->setRowCount(2);
+    for (int row = 1; row < 4; ++row)
+        for (int column = 1; column < 4; ++column)
+            setCell(ui->StringGrid2, row, column, QString());
+
+    FRecorderReading = true;
+    FSession->FBusy = true;
+    // No poll may start while the read waits, also not after Stop cleared the busy flag.
+    const bool polling = Timer1->isEnabled();
+    Timer1->stop();
+    std::vector<uint8_t> buffer(kRecorderBuffer, 0);
+    try {
+        ReadRecorder(buffer.data(), int(buffer.size()));
+    } catch (...) {
+        // The page shows whatever records arrived.
+    }
+    FSession->FBusy = false;
+    FRecorderReading = false;
+    if (polling)
+        Timer1->start();
+    ui->btnStart->setText(startCaption);
+    ui->btnSave->setEnabled(recordRows(ui->StringGrid1) > 0);
+}
+
+void TfrmInterface::btnSaveClick()
+{
+    const QString path = ExecuteFileDialog(SaveDialog1(this));
+    if (path.isEmpty())
+        return;
+    IniFile ini;
+    QString error;
+    if (!ini.load(path, &error)) {
+        ShowInfo(QStringLiteral("Cannot read %1: %2").arg(path, error), smLogAndDialog);
+        return;
+    }
+    const QTableWidget *grid = ui->StringGrid1;
+    RecorderTable table;
+    const int rows = recordRows(grid);
+    for (int row = 1; row <= rows; ++row)
+        table.rows.append({cellText(grid, row, 1).toInt(), RecorderNumber(cellText(grid, row, 2)),
+                           RecorderNumber(cellText(grid, row, 3))});
+    for (int i = 0; i < 9; ++i)
+        table.stats[size_t(i)] = fileNumber(cellText(ui->StringGrid2, i / 3 + 1, i % 3 + 1));
+    WriteRecorderFile(ini, table);
+    if (!ini.save(&error))
+        ShowInfo(QStringLiteral("Cannot write %1: %2").arg(path, error), smLogAndDialog);
+}
+
+void TfrmInterface::btnLoadClick()
+{
+    const QString path = ExecuteFileDialog(OpenDialog1(this));
+    if (path.isEmpty())
+        return;
+    IniFile ini;
+    QString error;
+    if (!ini.load(path, &error)) {
+        ShowInfo(QStringLiteral("Cannot read %1: %2").arg(path, error), smLogAndDialog);
+        return;
+    }
+    const RecorderTable table = ReadRecorderFile(ini);
+    QTableWidget *grid = ui->StringGrid1;
+    grid->setRowCount(int(table.rows.size()) + 1);
+    for (int n = 1; n <= table.rows.size(); ++n) {
+        const RecorderFileRow &row = table.rows[n - 1];
+        setCell(grid, n, 0, QString::number(n));
+        setCell(grid, n, 1, QString::number(row.rpm));
+        setCell(grid, n, 2, shownTwoDecimals(row.voltage));
+        setCell(grid, n, 3, shownTwoDecimals(row.current));
+    }
+    for (int i = 0; i < 9; ++i)
+        setCell(ui->StringGrid2, i / 3 + 1, i % 3 + 1, shownNumber(table.stats[size_t(i)]));
+    ui->btnSave->setEnabled(!table.rows.isEmpty());
+}
+
+void TfrmInterface::btnPrintClick() {}

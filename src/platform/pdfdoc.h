@@ -1,0 +1,48 @@
+#pragma once
+// A one-page PDF document through libharu: JPEG pictures drawn from memory and lines of
+// text in fonts that show each interface language. The first failure sticks: every later
+// call returns false and errorString() tells the first cause. Coordinates are PDF units,
+// origin at the bottom left.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <memory>
+
+enum class PdfFont {
+    Latin,   // bold italic sans serif, Windows Latin-1 texts (English, German)
+    Chinese, // traditional Chinese (Big5 texts)
+    Japanese // Japanese (Shift_JIS texts)
+};
+
+class PdfDocument
+{
+public:
+    PdfDocument();
+    ~PdfDocument();
+    PdfDocument(const PdfDocument &) = delete;
+    PdfDocument &operator=(const PdfDocument &) = delete;
+
+    bool ok() const;
+    QString errorString() const;
+
+    // Adds the page that every later call draws on.
+    bool addPage(double width, double height);
+    // Adds a named picture. Refuses data that is not a readable JPEG.
+    bool addJpeg(const QString &name, const QByteArray &jpeg);
+    bool drawImage(const QString &name, double x, double y, double width, double height);
+    bool setFont(PdfFont font, double size);
+    // One line with its baseline starting at (x, y), in the font set last. Characters the
+    // font's encoding lacks show as "?".
+    bool textOut(double x, double y, const QString &text);
+
+    // The whole document; empty after a failure.
+    QByteArray bytes();
+    // Writes the document beside `path` under a temporary name and moves it into place only
+    // when complete, so a failure leaves an earlier file as it was.
+    bool save(const QString &path);
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
