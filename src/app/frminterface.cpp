@@ -61,6 +61,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectMenus();
     ConnectSettingsButtons();
     ConnectUpdateMenus();
+    ConnectFileMenus();
     frmInterface = this;
     FormCreate();
 }
