@@ -272,7 +272,7 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
                 e.text = text.toUpper();
             }
         }
-        found += e.option || e.number || e.text;
+        found += has(n) || has(nt);
         if (e.option || e.number || e.text)
             result.entries << e;
     }

@@ -258,6 +258,13 @@ TEST(SettingsFile, AMissingEntryLeavesItsValueAndEitherSeparatorReads)
         EXPECT_EQ(values.items[k].text, before.items[k].text) << k;
     }
     EXPECT_EQ(values.items[0].keptByte, 255); // "1=0" chooses nothing, so the byte stays
+
+    // A section whose only entry chose nothing is still this controller's file.
+    values = before;
+    ASSERT_EQ(ParseSettingsImport(e.m, values, withEntries(file, "1=0\r\n"), kCar, &import, &why),
+              SettingsImportError::None);
+    EXPECT_EQ(ApplySettingsImport(e.m, values, import), 0);
+    EXPECT_EQ(values.items[0].keptByte, 255);
     EXPECT_DOUBLE_EQ(values.items[1].number, before.items[1].number);
     EXPECT_EQ(values.profileName, before.profileName);
 }
