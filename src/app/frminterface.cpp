@@ -70,6 +70,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectUpdateMenus();
     ConnectFocusHelp();
     ConnectRecorderPage();
+    ConnectFileMenus();
     frmInterface = this;
     FormCreate();
     m_started = true;

@@ -8,6 +8,7 @@
 #include "pages/pagevalues.h"
 #include "pages/paramodel.h"
 #include "platform/texts.h"
+#include "tools/settingsfile.h"
 #include "tools/versionlist.h"
 
 #include <QHash>
@@ -188,6 +189,14 @@ public:
     // ---- Tools (src/tools)
     // Recomputes the speed calculator page.
     void Calculate();
+
+    // ---- Settings files: File > Export and File > Import (src/app/tools/frminterface_files.cpp)
+    void Export1Click();
+    void Import1Click();
+    void ConnectFileMenus();
+    // The identity the settings files are named by.
+    SettingsIdentity SettingsFileIdentity() const;
+    QString FSettingsFolder; // the folder of the last settings file chosen
 
     // ---- Online updates (src/app/frminterface_update.cpp)
     // Help > Update and Help > Database Update. The window itself as sender marks the

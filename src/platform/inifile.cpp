@@ -306,6 +306,17 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     }
 }
 
+void IniFile::appendLines(const QByteArray &utf8)
+{
+    if (utf8.isEmpty())
+        return;
+    QByteArray bytes = serialize();
+    // The appended lines start on a line of their own.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    replaceBytes(bytes + utf8);
+}
+
 void IniFile::eraseSection(const QString &section)
 {
     // Every section of the name goes: from its header to the next header.

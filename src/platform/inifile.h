@@ -70,6 +70,9 @@ public:
     void writeFloat(const QString &section, const QString &key, double value);
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);
+    // Appends whole lines (UTF-8, each with its line end) at the end of the file in one write,
+    // where writing many keys one by one would parse the file once per key.
+    void appendLines(const QByteArray &utf8);
 
     // Integer text rules shared with other readers of the same files.
     static bool parseInteger(const QString &text, int *out);

@@ -98,5 +98,5 @@ void WriteRecorderFile(IniFile &ini, const RecorderTable &table)
     for (const auto &[k, value] : merged)
         text += k + QLatin1Char('=') + value + QStringLiteral("\r\n");
     ini.eraseSection(kSection);
-    ini.parse(ini.serialize() + text.toUtf8());
+    ini.appendLines(text.toUtf8());
 }

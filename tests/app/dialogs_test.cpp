@@ -5,6 +5,7 @@
 #include "app/frminterface.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
+#include "platform/modal.h"
 #include "support/programfolder.h"
 #include "ui_frmabout.h"
 #include "ui_frminput.h"
@@ -101,6 +102,8 @@ TEST_F(AboutTest, TextsByLanguageAndWithoutLangIni)
         EXPECT_EQ(open(w).title, "關於");
     }
     folder.remove("lang.ini");
+    // Start-up says that lang.ini is missing; that message is answered before About opens.
+    SetModalRunner([](QDialog *) { return int(QDialog::Accepted); });
     {
         TfrmInterface w;
         const AboutSeen bare = open(w);

@@ -169,3 +169,24 @@ TEST(IniFileSave, NeverWritesOverAFileItCouldNotRead)
 }
 
 } // namespace
+
+TEST(IniFileAppend, AppendedLinesStartOnALineOfTheirOwnAndAreSaved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.ini");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[other]\r\nkeep=1");
+    }
+    IniFile ini(path);
+    ini.appendLines("[setup]\r\ncount=2\r\n");
+    ASSERT_TRUE(ini.isModified());
+    ASSERT_TRUE(ini.save());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[other]\r\nkeep=1\r\n[setup]\r\ncount=2\r\n"));
+    const IniFile reloaded(path);
+    EXPECT_EQ(reloaded.readInteger("setup", "count", 0), 2);
+    EXPECT_EQ(reloaded.readInteger("other", "keep", 0), 1);
+}

@@ -1,0 +1,115 @@
+// File > Export and File > Import: the settings the pages show, written to and read from a
+// settings file (tools/settingsfile.h). Neither touches the controller: after an import the
+// user reviews the pages and writes them with the write button.
+#include "app/frminterface.h"
+
+#include "platform/inifile.h"
+#include "platform/modal.h"
+#include "ui_frminterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace
+{
+
+// Far larger than any export; a bigger file is not one.
+constexpr qint64 kMaxSettingsFileBytes = 4 * 1024 * 1024;
+
+// A chosen file name, or empty when the user cancelled. The dialog runs through the modal
+// seam, so tests can answer it with a fixed name.
+QString chooseSettingsFile(TfrmInterface &w, QFileDialog::AcceptMode mode, const QString &filter)
+{
+    QString folder = w.FSettingsFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(&w, QString(), folder, filter);
+    dialog.setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog1")
+                                                         : QStringLiteral("OpenDialog1"));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString file = dialog.selectedFiles().constFirst();
+    if (file.isEmpty())
+        return QString();
+    w.FSettingsFolder = QFileInfo(file).absolutePath();
+    return file;
+}
+
+} // namespace
+
+SettingsIdentity TfrmInterface::SettingsFileIdentity() const
+{
+    return {FSession->FDeviceType, FSession->FHardwareVersion, FSession->FFirmwareVersion};
+}
+
+void TfrmInterface::ConnectFileMenus()
+{
+    connect(ui->Export1, &QAction::triggered, this, [this] { Export1Click(); });
+    connect(ui->Import1, &QAction::triggered, this, [this] { Import1Click(); });
+}
+
+void TfrmInterface::Export1Click()
+{
+    if (FVersion.tab < 1)
+        return;
+    const QString file =
+        chooseSettingsFile(*this, QFileDialog::AcceptSave, QStringLiteral("TXT Config File (*.txt)"));
+    if (file.isEmpty())
+        return;
+    SettingsReportTexts texts;
+    texts.text = [this](const QString &key, const QString &def) { return CommonText(key, def); };
+    texts.language = UiLanguage();
+    if (FLangIni) {
+        texts.columnWidth = FLangIni->readInteger(QStringLiteral("common"), QStringLiteral("colwidth"), 30);
+        texts.columnCount = FLangIni->readInteger(QStringLiteral("common"), QStringLiteral("colnumber"), 3);
+    }
+    const QByteArray bytes = SettingsExportText(FVersion, FPageValues, SettingsFileIdentity(), texts);
+    QString error;
+    if (!WriteSettingsFile(file, bytes, &error))
+        ShowInfo(
+            CommonText(QStringLiteral("exporterror"), QStringLiteral("The settings could not be saved:")) +
+                QLatin1Char(' ') + QDir::toNativeSeparators(file) + QStringLiteral(": ") + error,
+            smLogAndDialog);
+}
+
+void TfrmInterface::Import1Click()
+{
+    if (FVersion.tab < 1 || FSession->FBusy)
+        return;
+    const QString file =
+        chooseSettingsFile(*this, QFileDialog::AcceptOpen, QStringLiteral("INI File (*.txt)"));
+    if (file.isEmpty())
+        return;
+    const QString damaged =
+        CommonText(QStringLiteral("importdamaged"), QStringLiteral("The settings file cannot be imported:"));
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxSettingsFileBytes) {
+        ShowInfo(damaged + QLatin1Char(' ') + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
+                     (in.isOpen() ? QStringLiteral("the file is too large") : in.errorString()),
+                 smDialog);
+        return;
+    }
+    SettingsImport import;
+    QString why;
+    switch (ParseSettingsImport(FVersion, FPageValues, in.read(kMaxSettingsFileBytes), SettingsFileIdentity(),
+                                &import, &why)) {
+    case SettingsImportError::ForeignFile:
+        ShowInfo(
+            CommonText(QStringLiteral("importerror"), QStringLiteral("Can not import different settings!")),
+            smDialog);
+        return;
+    case SettingsImportError::Malformed:
+        ShowInfo(damaged + QLatin1Char(' ') + why, smDialog);
+        return;
+    case SettingsImportError::None:
+        break;
+    }
+    ApplySettingsImport(FVersion, FPageValues, import);
+    ShowPageValues();
+}

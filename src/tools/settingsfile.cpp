@@ -1,0 +1,311 @@
+#include "tools/settingsfile.h"
+
+#include "pages/linkrules.h"
+#include "platform/inifile.h"
+
+#include <QSaveFile>
+#include <cmath>
+
+namespace
+{
+
+// Blanks and control characters off both ends.
+QString trimControls(const QString &s)
+{
+    qsizetype from = 0, to = s.size();
+    while (from < to && s[from].unicode() <= 0x20)
+        ++from;
+    while (to > from && s[to - 1].unicode() <= 0x20)
+        --to;
+    return s.mid(from, to - from);
+}
+
+// Report numbers: one decimal digit, always with a point, so any machine reads them back.
+QString reportNumber(double v)
+{
+    return QString::number(v, 'f', 1);
+}
+
+// Entry numbers: as short as exact.
+QString entryNumber(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+bool readNumber(const QString &text, double *out)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+bool isHex(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= 1e-6 * qMax(1.0, qMax(std::abs(a), std::abs(b)));
+}
+
+QString hardwareLine(const QString &hardware)
+{
+    if (hardware == QLatin1String("QJ540V1_120719KT"))
+        return QStringLiteral("QXM-DV100A");
+    if (hardware == QLatin1String("QJ560_V1.00719KT"))
+        return QStringLiteral("QXM-DV130A");
+    if (hardware == QLatin1String("QXM-DV80A00719KT"))
+        return QStringLiteral("QXM-DV80A");
+    return hardware;
+}
+
+QString firmwareLine(const SettingsIdentity &id)
+{
+    if (id.firmware.startsWith(QLatin1String("VR")) && id.hardware != QLatin1String("QJ520_V1.00719KT") &&
+        id.hardware != QLatin1String("QJ520_V2.00719KT"))
+        return QStringLiteral("KS") + id.firmware.mid(2);
+    return id.firmware;
+}
+
+QString itemLabel(const ITEM &it, int language)
+{
+    return ByLanguage(language, it._cname, it._ename, it._dname, it._jname);
+}
+
+} // namespace
+
+QString SettingsSectionName(const SettingsIdentity &id)
+{
+    if (id.hardware.contains(QLatin1String("QJ540")))
+        return QStringLiteral("QXM-DV100A KS") + id.firmware.mid(2);
+    if (id.hardware.contains(QLatin1String("QJ560")))
+        return QStringLiteral("QXM-DV130A KS") + id.firmware.mid(2);
+    if (id.hardware == QLatin1String("QXM-DV80A00719KT"))
+        return QStringLiteral("QXM-DV80A ") + id.firmware;
+    if (id.hardware.isEmpty() && id.firmware.isEmpty())
+        return QStringLiteral(" ");
+    return id.deviceType + QLatin1Char(' ') + id.hardware + QLatin1Char(' ') + id.firmware;
+}
+
+QStringList OptionTableLines(const QStringList &options, int selected, int columnWidth, int columnCount)
+{
+    const int w = qMax(0, columnWidth);
+    const int c = qMax(1, columnCount);
+    QStringList lines;
+    QString buffer;
+    for (int i = 0; i < options.size(); ++i) {
+        const QString entry = options[i] + (i == selected ? QStringLiteral("(+)") : QString());
+        buffer += entry;
+        if (i != options.size() - 1 && entry.size() < w)
+            buffer += QString(w - entry.size(), QLatin1Char(' '));
+        // Columns are filled by characters, but a line is cut by its UTF-8 length.
+        if (i % c == c - 1 || buffer.toUtf8().size() > qint64(c - 1) * w) {
+            lines << trimControls(buffer);
+            buffer.clear();
+        }
+    }
+    if (!buffer.trimmed().isEmpty())
+        lines << trimControls(buffer);
+    return lines;
+}
+
+QByteArray SettingsExportText(const VERSION &model, const PageValues &values, const SettingsIdentity &id,
+                              const SettingsReportTexts &texts)
+{
+    auto T = [&](const char *key, const char *def) {
+        const QString d = QString::fromUtf8(def);
+        return texts.text ? texts.text(QLatin1String(key), d) : d;
+    };
+    QStringList report;
+    QStringList entries;
+    report << T("export_top", "*****************************************Device Information"
+                              "****************************************");
+    report << T("export_hardware", "Hardware version: ") + hardwareLine(id.hardware);
+    report << T("export_firmware", "Firmware version: ") + firmwareLine(id);
+    report << QString();
+    report << T("export_bottom", "*********************************************Settings"
+                                 "**********************************************");
+    if (values.profileRow) {
+        report << QLatin1Char('[') + T("lMode", "Mode: ") + QLatin1Char(']');
+        report << (values.profile >= 0 && values.profile < values.profiles.size()
+                       ? values.profiles[values.profile]
+                       : QString());
+        report << QString();
+        report << QLatin1Char('[') + T("lName", "Name: ") + QLatin1Char(']');
+        report << values.profileName;
+        entries << QStringLiteral("name=") + values.profileName;
+    }
+    report << QString();
+
+    for (int k : ListedParameters(model)) {
+        const ITEM &it = model.items[size_t(k)];
+        const PageValue &v = values.items[size_t(k)];
+        const QString n = QString::number(k + 1);
+        const int mode = it._mode;
+        if (mode != imHidden && mode != imDisplay) {
+            report << n + QStringLiteral(".[") + itemLabel(it, texts.language) + QLatin1Char(']');
+            if (ModeIsTrack(mode)) {
+                entries << n + QLatin1Char('=') + entryNumber(v.number);
+            } else {
+                report << OptionTableLines(v.options, v.option, texts.columnWidth, texts.columnCount);
+                entries << n + QLatin1Char('=') + QString::number(v.option >= 0 ? v.option + 1 : 0);
+                if (ModeHasSpin(mode))
+                    entries << n + QStringLiteral("t=") + entryNumber(v.number);
+                else if (ModeIsCurve(mode) || ModeIsTable(mode))
+                    entries << n + QStringLiteral("t=") + v.text;
+            }
+            if (ModeIsTrack(mode) || ModeHasSpin(mode)) {
+                report << QStringLiteral("Min:") + reportNumber(v.minimum);
+                report << QStringLiteral("Max:") + reportNumber(v.maximum);
+                report << QStringLiteral("Val:") + reportNumber(v.number);
+            }
+        }
+        report << QString();
+    }
+    report << QLatin1Char('[') + SettingsSectionName(id) + QLatin1Char(']');
+    report << entries;
+
+    QByteArray out;
+    for (const QString &line : report)
+        out += line.toUtf8() + "\r\n";
+    return out;
+}
+
+bool WriteSettingsFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &values,
+                                        const QByteArray &file, const SettingsIdentity &identity,
+                                        SettingsImport *out, QString *why)
+{
+    IniFile ini;
+    ini.parse(file);
+    // Section names are read trimmed: the demo pages' "[ ]" is the section "".
+    const QString section = SettingsSectionName(identity).trimmed();
+    if (!ini.sectionExists(section)) {
+        if (why)
+            *why = QStringLiteral("The file holds no section [%1].").arg(section);
+        return SettingsImportError::ForeignFile;
+    }
+    auto fail = [&](const QString &key, const QString &what) {
+        if (why)
+            *why = QStringLiteral("Entry \"%1\" of [%2]: %3").arg(key, section, what);
+        return SettingsImportError::Malformed;
+    };
+    auto has = [&](const QString &key) { return ini.valueExists(section, key); };
+    auto read = [&](const QString &key) { return ini.readString(section, key, QString()); };
+
+    SettingsImport result;
+    int found = 0;
+    if (values.profileRow && has(QStringLiteral("name"))) {
+        result.name = read(QStringLiteral("name"));
+        ++found;
+    }
+    for (int k : ListedParameters(model)) {
+        const PageValue &v = values.items[size_t(k)];
+        const int mode = model.items[size_t(k)]._mode;
+        if (mode == imHidden || mode == imDisplay)
+            continue;
+        const QString n = QString::number(k + 1);
+        const QString nt = n + QLatin1Char('t');
+        SettingsImportEntry e;
+        e.index = k;
+        if (ModeIsTrack(mode)) {
+            if (has(n)) {
+                double x = 0;
+                if (!readNumber(read(n), &x))
+                    return fail(n, QStringLiteral("not a number"));
+                if (x < v.minimum - 1e-6 || x > v.maximum + 1e-6)
+                    return fail(n, QStringLiteral("%1 lies outside %2 to %3")
+                                       .arg(read(n), reportNumber(v.minimum), reportNumber(v.maximum)));
+                e.number = x;
+            }
+        } else {
+            if (has(n)) {
+                int option = 0;
+                if (!IniFile::parseInteger(read(n), &option))
+                    return fail(n, QStringLiteral("not a whole number"));
+                if (option < 0 || option > v.options.size())
+                    return fail(n, QStringLiteral("option %1 does not exist (1 to %2)")
+                                       .arg(option)
+                                       .arg(v.options.size()));
+                // 0: nothing was chosen when the file was written; the pages keep theirs.
+                if (option > 0)
+                    e.option = option - 1;
+            }
+            if (ModeHasSpin(mode) && has(nt)) {
+                double x = 0;
+                if (!readNumber(read(nt), &x))
+                    return fail(nt, QStringLiteral("not a number"));
+                if (x < v.minimum && !near(x, v.minimum))
+                    return fail(nt,
+                                QStringLiteral("%1 lies below %2").arg(read(nt), reportNumber(v.minimum)));
+                if (x > v.maximum && !near(x, v.maximum))
+                    return fail(nt,
+                                QStringLiteral("%1 lies above %2").arg(read(nt), reportNumber(v.maximum)));
+                e.number = qBound(v.minimum, x, v.maximum);
+            } else if ((ModeIsCurve(mode) || ModeIsTable(mode)) && has(nt)) {
+                const QString text = read(nt);
+                const qsizetype digits = v.text.isEmpty() ? text.size() : v.text.size();
+                if (!isHex(text) || text.size() != digits || text.size() % 2)
+                    return fail(nt, QStringLiteral("not a hex text of %1 digits").arg(digits));
+                e.text = text.toUpper();
+            }
+        }
+        found += has(n) || has(nt);
+        if (e.option || e.number || e.text)
+            result.entries << e;
+    }
+    if (found == 0) {
+        if (why)
+            *why = QStringLiteral("The section [%1] holds no settings of these pages.").arg(section);
+        return SettingsImportError::Malformed;
+    }
+    if (out)
+        *out = result;
+    return SettingsImportError::None;
+}
+
+int ApplySettingsImport(const VERSION &model, PageValues &values, const SettingsImport &import)
+{
+    int changes = 0;
+    if (import.name && values.profileRow && *import.name != values.profileName.trimmed()) {
+        values.setProfileName(*import.name);
+        ++changes;
+    }
+    for (const SettingsImportEntry &e : import.entries) {
+        const PageValue *v = values.value(e.index);
+        if (!v)
+            continue;
+        if (e.option && *e.option != v->option && values.chooseOption(e.index, *e.option)) {
+            LinkRuleRunner(model, values).optionChanged(e.index);
+            ++changes;
+        }
+        // A rule of an earlier option may have forced this one: the file has the last word.
+        if (e.number && !near(*e.number, v->number) && values.setNumber(e.index, *e.number))
+            ++changes;
+        if (e.text && e.text->compare(v->text, Qt::CaseInsensitive) != 0 && values.setText(e.index, *e.text))
+            ++changes;
+    }
+    return changes;
+}

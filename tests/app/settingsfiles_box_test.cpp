@@ -1,0 +1,78 @@
+// Export, edits, import and Apply against simulated controllers of every settings family:
+// the controller ends up with the bytes it had.
+#include "app/link/windowrig.h"
+#include "pages/pagevalues.h"
+#include "platform/modal.h"
+#include "ui_frminterface.h"
+
+#include <QFileDialog>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace
+{
+
+struct BoxRig : WindowRig {
+    SimBox box;
+    QString answer; // the name the file dialog returns
+
+    explicit BoxRig(const QString &preset)
+    {
+        box.applyPreset(preset);
+        transport.plug(&box);
+        SetModalRunner([this](QDialog *d) {
+            if (auto *files = qobject_cast<QFileDialog *>(d)) {
+                files->selectFile(answer);
+                return int(QDialog::Accepted);
+            }
+            QStringList texts;
+            for (QLabel *l : d->findChildren<QLabel *>())
+                texts << l->text();
+            folder.dialogs << texts.join(QLatin1Char('|'));
+            return 1;
+        });
+        start();
+        time.pump.pumpUntil([this] { return w->FSession->FSettingsRead && !w->FSession->FBusy; },
+                            time.now() + 5000);
+    }
+};
+
+TEST(SettingsFilesOnTheBox, ExportEditImportApplyKeepsTheControllersBytes)
+{
+    // (The car samples are not among the shipped supported controllers; their pages are
+    // covered against controller images in settingsfiles_test.cpp.)
+    for (const char *preset : {"glider", "pid", "v4", "generic"}) {
+        SCOPED_TRACE(preset);
+        BoxRig rig{QString::fromLatin1(preset)};
+        TfrmInterface &w = *rig.w;
+        ASSERT_TRUE(w.FSession->FSettingsRead);
+        const QByteArray before = rig.box.image;
+
+        rig.answer = rig.folder.path(QStringLiteral("settings.txt"));
+        w.ui->Export1->trigger();
+        ASSERT_TRUE(QFile::exists(rig.answer));
+
+        // The user changes every value, then thinks better of it and imports the file.
+        std::mt19937 rng(7);
+        for (int k : ListedParameters(w.FVersion)) {
+            const PageValue &p = w.FPageValues.items[size_t(k)];
+            if (p.hasCombo && !p.options.isEmpty())
+                w.FPageValues.chooseOption(k, int(rng() % unsigned(p.options.size())));
+            if (p.hasNumber)
+                w.FPageValues.setNumber(k, p.maximum);
+        }
+        w.FPageValues.setProfileName(QStringLiteral("Changed"));
+        w.ShowPageValues();
+        w.ui->Import1->trigger();
+        ASSERT_TRUE(rig.folder.dialogs.isEmpty()) << rig.folder.dialogs.join('\n').toStdString();
+
+        ASSERT_TRUE(w.ui->btnUpdate->isEnabled());
+        w.ui->btnUpdate->click();
+        ASSERT_FALSE(rig.folder.dialogs.isEmpty());
+        EXPECT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...ok!");
+        EXPECT_GT(rig.box.stats.writesCompleted, 0);
+        EXPECT_EQ(rig.box.image, before);
+    }
+}
+
+} // namespace
