@@ -275,26 +275,47 @@ TEST_F(CurveEditing, ACurveWhoseMinimumIsNotBelowItsMaximumDoesNotOpen)
 
 TEST_F(CurveEditing, ShowButtonOpensTheRpmChart)
 {
-    TfrmInterface &win = demo(kV4);
-    ASSERT_TRUE(win.FShowButton);
-    ASSERT_TRUE(win.FShowButton->isEnabled()); // demonstration pages
-    // Its custom entry has no editor of its own.
-    bool ran = false;
-    whenShown<QDialog>([](QDialog &) {}, &ran);
-    chooseCustom(win, 5);
-    QApplication::processEvents();
-    EXPECT_FALSE(ran);
-    EXPECT_TRUE(value(5).customChosen());
+    struct {
+        QString section;
+        int k;
+    } cases[] = {{kV4, 5}, {kCar2, 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.section.toStdString());
+        TfrmInterface &win = demo(c.section);
+        ASSERT_TRUE(win.FShowButton);
+        ASSERT_TRUE(win.FShowButton->isEnabled()); // demonstration pages
+        // Its custom entry has no editor of its own.
+        bool ran = false;
+        whenShown<QDialog>([](QDialog &) {}, &ran);
+        chooseCustom(win, c.k);
+        QApplication::processEvents();
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(value(c.k).customChosen());
 
-    ran = false;
-    whenShown<TfrmSpeed>(
-        [&win](TfrmSpeed &s) {
-            EXPECT_TRUE(win.ui->Panel6->isHidden());
-            EXPECT_EQ(s.ui->ShowMsg->text(), QStringLiteral("Throttle:50 / RPM:256000 / Prop RPM:256000"));
-            QTest::mouseClick(s.ui->btnExit, Qt::LeftButton);
-        },
-        &ran);
-    QTest::mouseClick(qobject_cast<QPushButton *>(win.FShowButton.data()), Qt::LeftButton);
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(win.ui->Panel6->isHidden());
+        ran = false;
+        whenShown<TfrmSpeed>(
+            [&win](TfrmSpeed &s) {
+                EXPECT_TRUE(win.ui->Panel6->isHidden());
+                EXPECT_EQ(s.ui->ShowMsg->text(),
+                          QStringLiteral("Throttle:50 / RPM:256000 / Prop RPM:256000"));
+                QTest::mouseClick(s.ui->btnExit, Qt::LeftButton);
+            },
+            &ran);
+        QTest::mouseClick(qobject_cast<QPushButton *>(win.FShowButton.data()), Qt::LeftButton);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(win.ui->Panel6->isHidden());
+    }
+}
+
+TEST_F(CurveEditing, ChartEntryUnlocksShowOnlyForAControllerWithAChart)
+{
+    // A controller with byte 5 of its device block at 1 has a chart; choosing the custom entry
+    // unlocks a Show button that is off, and never locks it.
+    for (int flag : {0, 1}) {
+        TfrmInterface &win = demo(kV4);
+        win.FShowButton->setEnabled(false);
+        win.FDeviceBlock[5] = uint8_t(flag);
+        chooseCustom(win, 5);
+        EXPECT_EQ(win.FShowButton->isEnabled(), flag == 1) << flag;
+    }
 }
