@@ -183,9 +183,9 @@ SimPresetImages car()
 Image car2Base()
 {
     Image img("CAR_ESC", "QJ710SD_V1.2");
-    img.counts(3, 7);
+    img.counts(3, 8);
     img.options({{1, 1, 0}, {1, 2, 1}, {0, 2, 0}, {1, 2, 1}, {2, 2, 0}});
-    img.options({{1, 1, 0}}, 6);
+    img.options({{1, 1, 0}, {2, 4, 1}}, 6); // custom brake curve, gear ratio 3.0:1
     img.track(5, 12);
     img.curve(0, 5000, 30000, 1.5); // from the minimum to the maximum RPM
     img.table(0, 1.4);

@@ -175,14 +175,22 @@ public:
     bool FPagesFilled = false; // the pages show a fill's values
     // Handlers of the page controls (src/app/pages/frminterface_items.cpp).
     void itemChange(QObject *sender);
+    // What became of a curve or table opened for editing.
+    enum class TItemEdit { None, Stored, Left }; // no editor; new text stored; left as it was
     // The user chose the custom entry of k: its companion takes the focus, an editor opens.
-    void ApplyCustomEntry(int k);
+    TItemEdit ApplyCustomEntry(int k);
     void ProfileChange(QComboBox *combo);
     int FProfileIndex = -1; // the profile the pages hold values of
     void itemEnterFocus(QObject *sender);
     void itemKeyDown(QObject *sender, int &key, QChar ch);
     void itemClick(QObject *sender);
     void btnShowClick();
+    // Opens the editor of parameter k on its page value (src/app/pages/frminterface_curves.cpp).
+    TItemEdit EditItemText(int k);
+    // Set while the set-up sheet captures the pages: the curve editor is left open (in
+    // FGraphForm) instead of running modally, for the capture.
+    bool FCaptureMode = false;
+    QPointer<QWidget> FGraphForm;
     // Watches focus and keys of the page controls for the handlers above.
     QObject *FPageEvents = nullptr;
 

@@ -72,13 +72,20 @@ void TfrmInterface::itemChange(QObject *sender)
             return;
         }
         const int k = Tag(combo);
-        if (k < 0 || k >= qBound(0, FVersion.item, kMaxItems) ||
-            !FPageValues.chooseOption(k, combo->currentIndex()))
+        if (k < 0 || k >= qBound(0, FVersion.item, kMaxItems))
+            return;
+        const PageValues before = FPageValues;
+        if (!FPageValues.chooseOption(k, combo->currentIndex()))
             return;
         const bool completed = LinkRuleRunner(FVersion, FPageValues).optionChanged(k);
         ShowPageValues();
-        if (completed)
-            ApplyCustomEntry(k);
+        if (completed && ApplyCustomEntry(k) == TItemEdit::Left) {
+            // The editor was left without a result: the previous choice and what the rules
+            // made of it come back.
+            FPageValues = before;
+            ShowPageValues();
+            FPageValues.notifyAll();
+        }
         return;
     }
     if (auto *track = qobject_cast<QSlider *>(sender)) {
@@ -92,18 +99,19 @@ void TfrmInterface::itemChange(QObject *sender)
     }
 }
 
-void TfrmInterface::ApplyCustomEntry(int k)
+TfrmInterface::TItemEdit TfrmInterface::ApplyCustomEntry(int k)
 {
     const PageValue &v = FPageValues.items[size_t(k)];
     if (!v.companionEnabled || !(ModeHasCompanion(v.mode) || v.mode == imComboChart))
-        return;
+        return TItemEdit::None;
     QWidget *companion = findChild<QWidget *>(QStringLiteral("eItem%1").arg(k));
     if (!companion)
-        return;
+        return TItemEdit::None;
     // The user chose the custom entry: its value is next to edit.
     companion->setFocus();
-    if (!ModeHasSpin(v.mode) && !FSession->FBusy)
-        itemClick(companion);
+    if (ModeHasSpin(v.mode) || FSession->FBusy)
+        return TItemEdit::None;
+    return EditItemText(k);
 }
 
 void TfrmInterface::ProfileChange(QComboBox *combo)
@@ -152,15 +160,4 @@ void TfrmInterface::itemKeyDown(QObject *sender, int &key, QChar ch)
         return;
     edit->setText(edit->text().left(14));
     key = 0;
-}
-
-void TfrmInterface::itemClick(QObject *sender)
-{
-    // The curve and table editors open from here.
-    Q_UNUSED(sender);
-}
-
-void TfrmInterface::btnShowClick()
-{
-    // The RPM chart window opens from here.
 }

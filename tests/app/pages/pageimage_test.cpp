@@ -6,10 +6,13 @@
 #include "platform/textutils.h"
 #include "ui_frminterface.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -301,6 +304,11 @@ TEST_F(PageImageTest, EnablingTheValueControls)
     w->FSession->FSettingsImage = deviceImage(w->FVersion, kSamples[3], 5, &shown);
     w->BuildParameterPages();
     auto *table = control<QComboBox>("cbItem7");
+    // The custom entry opens the table editor; its Ok keeps the choice.
+    QTimer::singleShot(0, [] {
+        if (auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            editor->accept();
+    });
     table->setCurrentIndex(table->count() - 1);
     w->EnableItemControls(false);
     for (const char *name : {"cbItem0", "cbItem2", "eItem2", "cbItem7", "eItem7"})

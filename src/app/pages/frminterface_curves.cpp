@@ -1,0 +1,156 @@
+// Curves and tables edited from the pages, and the RPM chart of the Show button. The editors
+// open on the parameter's page value and store their result there; the codec writes it with
+// the settings.
+#include "app/dialogs/curveeditors.h"
+#include "app/dialogs/frmgraph.h"
+#include "app/frminterface.h"
+#include "platform/tag.h"
+#include "tools/rpmchart.h"
+#include "ui_frminterface.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace
+{
+
+// The link's device block, read in this one place.
+const std::array<uint8_t, 16> &deviceBlock(const TfrmInterface &w)
+{
+    return w.FSession->FDeviceBlock;
+}
+
+// Below the window's title bar, right of the navigation panel.
+QPoint besideNavigation(const TfrmInterface &w)
+{
+    const QRect frame = w.frameGeometry();
+    return {frame.x() + w.ui->Panel1->width(), frame.y() + (frame.height() - w.height())};
+}
+
+// At the window's right edge, centred vertically.
+QPoint atRightEdge(const TfrmInterface &w, const QSize &editor)
+{
+    const QRect frame = w.frameGeometry();
+    return {frame.x() + frame.width() - editor.width() - 10,
+            frame.y() + (frame.height() - editor.height()) / 2};
+}
+
+// The selected entry of the combo of parameter `link`, empty when it has none.
+QString selectedEntry(const PageValues &values, const QString &link)
+{
+    bool ok = false;
+    const PageValue *v = values.value(link.trimmed().toInt(&ok));
+    if (!ok || !v || !v->hasCombo || v->option < 0 || v->option >= v->options.size())
+        return {};
+    return v->options[v->option];
+}
+
+int selectedIndex(const PageValues &values, const QString &link)
+{
+    bool ok = false;
+    const PageValue *v = values.value(link.trimmed().toInt(&ok));
+    return ok && v && v->hasCombo ? qMax(0, v->option) : 0;
+}
+
+void fillLink(QString &link, int index)
+{
+    if (link.isEmpty())
+        link = QString::number(index);
+}
+
+} // namespace
+
+void TfrmInterface::itemClick(QObject *sender)
+{
+    if (auto *box = qobject_cast<QLineEdit *>(sender))
+        EditItemText(Tag(box));
+}
+
+TfrmInterface::TItemEdit TfrmInterface::EditItemText(int k)
+{
+    const PageValue *value = FPageValues.value(k);
+    if (!value || k >= qBound(0, FVersion.item, kMaxItems))
+        return TItemEdit::None;
+    const int mode = value->mode;
+    if (mode == imComboChart) {
+        if (deviceBlock(*this)[5] == 1 && FShowButton)
+            FShowButton->setEnabled(true);
+        return TItemEdit::None;
+    }
+    if (!value->hasText || !(ModeIsCurve(mode) || ModeIsTable(mode)))
+        return TItemEdit::None;
+
+    // Links a curve leaves out name the parameters listed just before it; they are kept.
+    ITEM &item = FVersion.items[size_t(k)];
+    if (mode == imCurveGraph)
+        fillLink(item._locklink, k - 3);
+    if (ModeIsCurve(mode)) {
+        fillLink(item._minlink, k - 2);
+        fillLink(item._maxlink, k - 1);
+    }
+
+    CurveEditRequest request;
+    request.input.mode = mode;
+    request.input.hex = value->text;
+    if (ModeIsCurve(mode)) {
+        request.input.minEntry = selectedEntry(FPageValues, item._minlink);
+        request.input.maxEntry = selectedEntry(FPageValues, item._maxlink);
+    }
+    if (mode == imCurveGraph)
+        request.input.lockIndex = selectedIndex(FPageValues, item._locklink);
+    request.input.maxNode = item._maxnode;
+    request.detail = ByLanguage(UiLanguage(), item._cdetail, item._edetail, item._ddetail, item._jdetail);
+    request.texts =
+        ReadEditorTexts([this](const QString &key, const QString &def) { return CommonText(key, def); });
+    const bool graph = mode == imTableGraph || mode == imCurveGraph;
+    request.at = graph ? besideNavigation(*this) : atRightEdge(*this, QSize(650, 380));
+
+    QString refusal;
+    if (graph && FCaptureMode) {
+        // Left open for a screen capture; the caller releases it.
+        RpmRange range;
+        std::unique_ptr<TfrmGraph> editor = PrepareCurveEditor(this, request, &range, &refusal);
+        if (!editor) {
+            ShowInfo(refusal, smLog);
+            return TItemEdit::Left;
+        }
+        ui->Panel6->hide();
+        FGraphForm = editor.release();
+        FGraphForm->show();
+        return TItemEdit::Left;
+    }
+
+    // Pages rebuilt while the editor is open (a device arriving) take this box with them.
+    QPointer<QWidget> box = findChild<QWidget *>(QStringLiteral("eItem%1").arg(k));
+    const bool helpShown = !ui->Panel6->isHidden();
+    if (graph)
+        ui->Panel6->hide();
+    const std::optional<QString> edited = EditCurve(this, request, &refusal);
+    if (graph)
+        ui->Panel6->setVisible(helpShown);
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal, smLogAndDialog);
+        return TItemEdit::Left;
+    }
+    if (!box)
+        return TItemEdit::None; // the values belong to another build now
+    if (!edited)
+        return TItemEdit::Left;
+    FPageValues.setText(k, *edited);
+    ShowPageValues();
+    return TItemEdit::Stored;
+}
+
+void TfrmInterface::btnShowClick()
+{
+    SpeedChartRequest request;
+    const auto &block = deviceBlock(*this);
+    request.chartInput = ChartInputFromDeviceBlock(block.data(), int(block.size()), ui->Demo1->isChecked());
+    request.texts =
+        ReadEditorTexts([this](const QString &key, const QString &def) { return CommonText(key, def); });
+    request.at = besideNavigation(*this);
+    const bool helpShown = !ui->Panel6->isHidden();
+    ui->Panel6->hide();
+    ShowSpeedChart(this, request);
+    ui->Panel6->setVisible(helpShown);
+}
