@@ -118,6 +118,43 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
     EXPECT_EQ(rig.shown.size(), 2); // nothing more to answer
 }
 
+// The entry keeps the database's version whatever the list shows; a target in another batch
+// goes through the interim version after asking.
+TEST(FirmwareUpgrade, TheChosenEntryDecidesWhereTheControllerGoes)
+{
+    const struct {
+        const char *preset, *entry;
+        QString question;
+        const char *flashed, *shownAfter;
+    } cases[] = {
+        {"pid", "KS2.10", "Governor mode now holds the head speed after a brake. Update now?", "VR2.10",
+         "KS2.10"},
+        {"generic", "A2.10",
+         "The current version (A3.01) can not be  updated to the version (A2.10) directly, do you want to "
+         "update "
+         "it to the interim version?",
+         "A2.50", "A2.50"},
+    };
+    for (const auto &c : cases) {
+        UpgradeRig rig(c.preset);
+        TfrmInterface &w = rig.open();
+        const int index = rig.entries().indexOf(c.entry);
+        ASSERT_GE(index, 0) << c.entry;
+        w.ui->cbFirmware->setCurrentIndex(index);
+        user::click(w.ui->btnUpgrade);
+        ASSERT_EQ(rig.shown.size(), 2) << c.preset;
+        EXPECT_EQ(rig.shown[0].kind, "question");
+        EXPECT_EQ(rig.shown[0].text, c.question);
+        EXPECT_EQ(rig.shown[1].text, "Update operate finished successfully!") << c.preset;
+        EXPECT_EQ(rig.box.identity.firmware, c.flashed);
+        ASSERT_TRUE(rig.time.pump.pumpUntil(
+            [&] { return w.FSession->FConnected && w.FSession->FSettingsRead && !w.FSession->FBusy; },
+            rig.time.now() + 10000));
+        EXPECT_EQ(w.ui->eFirmware->text(), c.shownAfter) << c.preset;
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
 TEST(FirmwareUpgrade, DecliningTheReleaseNoteSendsNothing)
 {
     UpgradeRig rig("glider");
