@@ -74,9 +74,10 @@ void UpgradeFirmware(TfrmInterface &w, bool retry)
         return;
 
     bool awaitBox = false;
+    // Focus first: a disabled window takes none.
+    ui->cbFirmware->setFocus();
     {
         DeviceSession::Operation operation(s);
-        ui->cbFirmware->setFocus();
         ui->btnUpgrade->setEnabled(false);
         const QString chosen = ListedTargets(ui->cbFirmware, s.FHardwareVersion).entries[index].version;
         s.FPendingUpgrade = chosen;
