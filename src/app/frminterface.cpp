@@ -155,7 +155,7 @@ void TfrmInterface::FormCreate()
 
     FSession->FFrameStart = 0xA5;
     FSession->FFrameEnd = 0x5A;
-    FSession->FPendingUpgrade = 0;
+    FSession->FPendingUpgrade.clear();
     FSession->FAutoReadCount = 0;
     FStatusKey.clear();
     FSession->FBusy = false;

@@ -136,6 +136,8 @@ public:
     void btnUpdateClick();
     void btnDefaultClick();
     void btnConnectClick();
+    // The firmware page's Update button (src/app/link/frminterface_firmware.cpp).
+    void btnUpgradeClick();
     // The write and restore buttons run only outside demo mode, when idle and identified.
     bool DeviceButtonAllowed() const;
     void ConnectSettingsButtons();

@@ -134,7 +134,7 @@ bool DeviceSession::boxSelected() const
 
 void DeviceSession::SelectDevice()
 {
-    if (FPendingUpgrade == 0)
+    if (FPendingUpgrade.isEmpty())
         m_view.closeProgress();
     detachDevice();
     if (!boxSelected())

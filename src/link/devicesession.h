@@ -69,6 +69,11 @@ public:
     void SwitchCommunication();
     // A profile read as its own operation: on success the pages show the profile's values.
     QString ReadProfile();
+    // Upgrades the identified controller to `version` (the database's own version text) from
+    // the settings database `databasePath`: identity checked again, the image prepared and
+    // checked whole before anything is sent, then both parts with the progress window. The
+    // caller holds the operation.
+    QString RunFirmwareUpgrade(const QString &version, const QString &databasePath);
 
     // The write and restore buttons run only outside demo mode, when idle and identified.
     bool DeviceButtonAllowed() const;
@@ -125,7 +130,8 @@ public:
     int32_t FRxAvailable = 0;
     DeviceBlock FAddonBlock{};
     DeviceBlock FDeviceBlock{};
-    int32_t FPendingUpgrade = 0;
+    // The version a failed program-box upgrade goes on with; empty: none pending.
+    QString FPendingUpgrade;
 
 private:
     struct Box {

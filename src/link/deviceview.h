@@ -70,6 +70,9 @@ public:
     virtual void pagesToSettings() = 0;
     virtual void pagesDisabled() = 0;
 
+    // The language key of the running upgrade's status ("upgrade_drive" while it sends).
+    virtual void upgradeStatus(const QString & /*key*/) {}
+
     // A batch of recorder records (command 14): `size` bytes of 12-byte records.
     virtual void recorderBatch(const uint8_t * /*data*/, int /*size*/) {}
 };

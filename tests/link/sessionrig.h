@@ -65,6 +65,7 @@ public:
             onPagesToSettings();
     }
     void pagesDisabled() override { ++disabled; }
+    void upgradeStatus(const QString &key) override { statusKey = key; }
 
     QStringList log, dialogs, boxes;
     int dialogOpenMs = 0;
@@ -80,6 +81,7 @@ public:
     bool writeButtonsOn = false, connectCaptionOn = true;
     int supported = 0, reads = 0, notReads = 0, toPages = 0, fromPages = 0, disabled = 0;
     std::function<void()> onPagesToSettings;
+    QString statusKey;
 };
 
 struct SessionRig {

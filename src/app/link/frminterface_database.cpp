@@ -3,6 +3,7 @@
 
 #include "app/lamp.h"
 #include "app/navlist.h"
+#include "link/firmwaretarget.h"
 #include "link/settingsdb.h"
 #include "platform/combo.h"
 #include "ui_frminterface.h"
@@ -121,12 +122,14 @@ void TfrmInterface::ShowDeviceInfo()
 
         const BatchList batches(BatchListPath(FDatabasePath), FSession->FDeviceType,
                                 FSession->FHardwareVersion);
-        const FirmwareChoices choices =
-            BuildFirmwareChoices(versions, batches, FSession->FFirmwareVersion, FSession->FHardwareVersion);
-        ui->cbFirmware->addItems(choices.entries);
+        const FirmwareTargets targets =
+            BuildFirmwareTargets(versions, batches, FSession->FFirmwareVersion, FSession->FHardwareVersion);
+        // Each entry keeps the database's own version text: the upgrade goes to exactly that.
+        for (const FirmwareTarget &target : targets.entries)
+            ui->cbFirmware->addItem(target.shown, target.version);
         FillIdentityBoxes(*this, true);
-        ui->eFirmware->setText(choices.firmwareShown);
-        EnableFirmwareControls(*this, choices.listable);
+        ui->eFirmware->setText(targets.firmwareShown);
+        EnableFirmwareControls(*this, targets.listable);
     } catch (...) {
     }
 }

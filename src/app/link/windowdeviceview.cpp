@@ -247,6 +247,11 @@ void WindowDeviceView::pagesDisabled()
     w.EnableItemControls(false);
 }
 
+void WindowDeviceView::upgradeStatus(const QString &key)
+{
+    w.FStatusKey = key;
+}
+
 void WindowDeviceView::recorderBatch(const uint8_t *data, int size)
 {
     RecorderStats s{w.FRpmAvg,     w.FRpmMax,     w.FRpmMin,     w.FVoltageAvg, w.FVoltageMax,

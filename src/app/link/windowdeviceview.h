@@ -59,6 +59,7 @@ public:
     void pagesToSettings() override;
     void pagesDisabled() override;
     void recorderBatch(const uint8_t *data, int size) override;
+    void upgradeStatus(const QString &key) override;
 
     LampBlink *ColorKeyAnimation1; // device lamp, during a settings read
     LampBlink *ColorKeyAnimation2; // transfer lamp, during a block transfer

@@ -1,0 +1,138 @@
+// The firmware page's Update button: the chosen entry's version, the release-note and batch
+// questions, the upgrade through the device session, and its result.
+#include "app/frminterface.h"
+
+#include "link/firmwaretarget.h"
+#include "link/firmwaretransfer.h"
+#include "link/settingsdb.h"
+#include "platform/modal.h"
+#include "ui_frminterface.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWindow>
+
+namespace
+{
+
+// The entries of the firmware list with the version each stands for.
+FirmwareTargets ListedTargets(const QComboBox *list, const QString &hardware)
+{
+    FirmwareTargets targets;
+    for (int i = 0; i < list->count(); ++i) {
+        FirmwareTarget t;
+        t.shown = list->itemText(i);
+        t.version = list->itemData(i).toString();
+        if (t.version.isEmpty())
+            t.version = TargetFromEntryText(t.shown, hardware);
+        targets.entries << t;
+    }
+    return targets;
+}
+
+// A Yes/No question over the main window. Not a child of it: the window is disabled while
+// the upgrade runs, and a disabled question could not be answered.
+bool AskYesNo(TfrmInterface &w, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kUpgradeQuestionCaption), text,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setStyle(w.style());
+    if (QWindow *main = w.windowHandle()) {
+        box.winId();
+        if (QWindow *handle = box.windowHandle())
+            handle->setTransientParent(main);
+    }
+    RunModal(&box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+// One run of the Update button. `retry` marks the run that follows a failed program-box
+// upgrade once the box takes a handshake again; it goes on only with the pending version
+// and does not retry itself.
+void UpgradeFirmware(TfrmInterface &w, bool retry)
+{
+    DeviceSession &s = *w.FSession;
+    Ui::TfrmInterface *ui = w.ui;
+
+    // A pending upgrade goes on with the entry of its version, wherever the list now has it.
+    if (!s.FPendingUpgrade.isEmpty()) {
+        const int index =
+            PendingUpgradeIndex(ListedTargets(ui->cbFirmware, s.FHardwareVersion), s.FPendingUpgrade);
+        if (index < 0)
+            s.FPendingUpgrade.clear();
+        else
+            ui->cbFirmware->setCurrentIndex(index);
+    }
+    if (retry && s.FPendingUpgrade.isEmpty())
+        return;
+    // Nothing else may run on the box meanwhile.
+    if (ui->Demo1->isChecked() || s.FBusy || s.FPolling || !s.FConnected || !ui->btnUpgrade->isEnabled())
+        return;
+    const int index = ui->cbFirmware->currentIndex();
+    if (index < 0)
+        return;
+
+    bool awaitBox = false;
+    // Focus first: a disabled window takes none.
+    ui->cbFirmware->setFocus();
+    {
+        DeviceSession::Operation operation(s);
+        ui->btnUpgrade->setEnabled(false);
+        const QString chosen = ListedTargets(ui->cbFirmware, s.FHardwareVersion).entries[index].version;
+        s.FPendingUpgrade = chosen;
+
+        const BatchList batches(BatchListPath(w.FDatabasePath), s.FDeviceType, s.FHardwareVersion);
+        const UpgradeChoice choice =
+            ChooseUpgradeTarget(batches, w.FTexts.prefix(), s.FFirmwareVersion, chosen,
+                                [&w](const QString &q) { return AskYesNo(w, q); });
+        if (!choice.message.isEmpty())
+            w.ShowInfo(choice.message, smLogAndDialog);
+
+        if (!choice.target.isEmpty()) {
+            QString result = QString::fromLatin1(kUpgradeFailResult);
+            try {
+                result = s.RunFirmwareUpgrade(choice.target, w.FDatabasePath);
+            } catch (...) {
+            }
+            if (result.isEmpty()) {
+                w.FStatusKey = QString::fromLatin1(kUpgradeSuccessKey);
+                w.ShowInfo(w.CommonText(w.FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
+                           smLogAndDialog);
+                // The next poll identifies the controller with its new firmware and reads it again.
+                s.FConnected = false;
+                s.FAutoReadCount = 0;
+            } else {
+                w.FStatusKey = QString::fromLatin1(kUpgradeFailKey);
+                w.ShowInfo(UpgradeFailureMessage(
+                               w.CommonText(w.FStatusKey, QString::fromLatin1(kUpgradeFailDefault)), result),
+                           smLogAndDialog);
+                // The program box restarts into its loader after a failure: the upgrade goes on
+                // once it answers again.
+                awaitBox = ui->LCDProgramCard1->isChecked();
+            }
+        }
+        if (!awaitBox)
+            s.FPendingUpgrade.clear();
+    }
+
+    if (awaitBox) {
+        // Not busy, so the poll can identify the box meanwhile; the window stays closed to
+        // the user until the wait is over.
+        w.setEnabled(false);
+        if (!AwaitProgramBox(s.link()))
+            s.FPendingUpgrade.clear();
+        else if (!retry)
+            UpgradeFirmware(w, true);
+    }
+    if (s.deviceLampOn())
+        ui->btnUpgrade->setEnabled(true);
+    w.setEnabled(true);
+}
+
+} // namespace
+
+void TfrmInterface::btnUpgradeClick()
+{
+    UpgradeFirmware(*this, false);
+}

@@ -1,0 +1,134 @@
+// The firmware upgrade as an operation of the device session, on simulated boxes and virtual
+// time with the generated databases: the whole run, what the view is shown, and the next
+// identification afterwards.
+#include "sessionrig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QString kBin = QStringLiteral(QUENDRAL_BIN_DIR);
+
+struct SessionUpgradeRig : SessionRig {
+    SimBox box;
+
+    explicit SessionUpgradeRig(const char *preset)
+    {
+        box.applyPreset(QLatin1String(preset));
+        if (box.identity.deviceType == QLatin1String("PROGRAMECARD")) {
+            view.kind = TDeviceKind::dkProgramCard;
+            s().SetDeviceKind(TDeviceKind::dkProgramCard);
+        }
+        transport.plug(&box);
+    }
+    // Identified, lamp lit, nothing running.
+    bool ready()
+    {
+        return runUntil(
+            [this] { return s().FConnected && s().deviceLampOn() && !s().FBusy && !s().FPolling; });
+    }
+    QString upgrade(const QString &version, const QString &database)
+    {
+        DeviceSession::Operation operation(s());
+        return s().RunFirmwareUpgrade(version, kBin + QLatin1Char('/') + database);
+    }
+    int firmwareBlocks() const
+    {
+        int n = 0;
+        for (const auto &w : transport.writeLog)
+            if (w.report.size() > 2 &&
+                (uint8_t(w.report[2]) == bcFirmwarePart1 || uint8_t(w.report[2]) == bcFirmwarePart2))
+                ++n;
+        return n;
+    }
+};
+
+TEST(SessionUpgrade, RunsToTheEndAndTheNextPollFindsTheNewFirmware)
+{
+    const struct {
+        const char *preset, *database, *target, *statusLine;
+    } cases[] = {
+        {"glider", "airplane_settings.db3", "G1.30", "Update firmware(Version QJ560-G1.30)..."},
+        {"v4", "series_settings.db3", "VR4.20", "Update firmware(Version QJ520-VR4.20)..."},
+        {"programcard", "series_settings.db3", "B1.02", "Update firmware(Version QJ630-B1.02)..."},
+    };
+    for (const auto &c : cases) {
+        SessionUpgradeRig rig(c.preset);
+        ASSERT_TRUE(rig.ready()) << c.preset;
+        DeviceSession &s = rig.s();
+        rig.view.log.clear();
+
+        EXPECT_EQ(rig.upgrade(c.target, c.database), QString()) << c.preset;
+        EXPECT_EQ(rig.box.stats.upgrades, 1) << c.preset;
+        EXPECT_EQ(rig.view.statusKey, "upgrade_drive") << c.preset;
+        EXPECT_TRUE(rig.view.log.contains(c.statusLine)) << rig.view.log.join('|').toStdString();
+        EXPECT_TRUE(rig.view.dialogs.isEmpty()) << c.preset;
+        // The bar ran over both parts' bytes and the window is gone.
+        const int bytes = int(rig.box.stats.firmwarePart1.size() + rig.box.stats.firmwarePart2.size());
+        EXPECT_EQ(rig.view.progressMax, bytes) << c.preset;
+        EXPECT_EQ(rig.view.progress, bytes) << c.preset;
+        EXPECT_FALSE(rig.view.progressOpen) << c.preset;
+        EXPECT_FALSE(s.FBusy);
+
+        // As the Update button leaves it: the next poll identifies the controller anew.
+        s.FConnected = false;
+        s.FAutoReadCount = 0;
+        ASSERT_TRUE(rig.ready()) << c.preset;
+        EXPECT_EQ(s.FFirmwareVersion, c.target) << c.preset;
+    }
+}
+
+TEST(SessionUpgrade, FailuresLeaveTheControllerAndTheLinkUsable)
+{
+    const struct {
+        const char *name;
+        std::function<void(SessionUpgradeRig &)> setup;
+        const char *version;
+        const char *result;
+        bool sends; // firmware blocks went out
+    } cases[] = {
+        {"lamp dark", [](SessionUpgradeRig &r) { r.s().setDeviceLamp(false); }, "G1.30", "USB Error", false},
+        {"another firmware answers", [](SessionUpgradeRig &r) { r.box.identity.firmware = "G1.10"; }, "G1.30",
+         "ESC Error.", false},
+        {"version not in the database", [](SessionUpgradeRig &) {}, "G9.99", "Program not found.", false},
+        {"box pulled out during part 1",
+         [](SessionUpgradeRig &r) {
+             r.box.faults.command = bcFirmwarePart1;
+             r.box.faults.unplug = {5, 1};
+             r.box.faults.replugAfterMs = 1000;
+         },
+         "G1.30", "Communicate Error.", true},
+        {"box pulled out during part 2",
+         [](SessionUpgradeRig &r) {
+             r.box.faults.command = bcFirmwarePart2;
+             r.box.faults.unplug = {5, 1};
+             r.box.faults.replugAfterMs = 1000;
+         },
+         "G1.30", "Program Error.", true},
+    };
+    for (const auto &c : cases) {
+        SessionUpgradeRig rig("glider");
+        ASSERT_TRUE(rig.ready()) << c.name;
+        DeviceSession &s = rig.s();
+        c.setup(rig);
+        rig.transport.writeLog.clear();
+        const quint64 t0 = rig.time.now();
+
+        EXPECT_EQ(rig.upgrade(c.version, "airplane_settings.db3"), c.result) << c.name;
+        EXPECT_EQ(rig.firmwareBlocks() > 0, c.sends) << c.name;
+        EXPECT_LT(rig.time.now() - t0, 30000u) << c.name;
+        EXPECT_FALSE(rig.view.progressOpen) << c.name;
+        EXPECT_FALSE(s.FBusy) << c.name;
+        EXPECT_EQ(rig.box.stats.upgrades, 0) << c.name;
+
+        // The link recovers: the controller is identified again, as it was.
+        s.FConnected = false;
+        s.setDeviceLamp(false);
+        ASSERT_TRUE(rig.ready()) << c.name;
+        EXPECT_EQ(s.FFirmwareVersion, rig.box.identity.firmware) << c.name;
+        EXPECT_NE(rig.box.identity.firmware, QLatin1String(c.version)) << c.name;
+    }
+}
+
+} // namespace
