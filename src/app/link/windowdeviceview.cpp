@@ -167,6 +167,11 @@ void WindowDeviceView::linkReset()
         w.FPageEvents = CreatePageEvents(w);
     w.ui->eMessage->installEventFilter(w.FPageEvents);
     w.DarkenDeviceControls();
+    // The identity and targets of a controller that is gone are no longer offered.
+    for (QWidget *control :
+         {static_cast<QWidget *>(w.ui->eController), static_cast<QWidget *>(w.ui->eHardware),
+          static_cast<QWidget *>(w.ui->eFirmware), static_cast<QWidget *>(w.ui->cbFirmware)})
+        control->setEnabled(false);
     for (QAction *item : w.ui->Version1->actions())
         item->setEnabled(true);
 }
