@@ -167,6 +167,13 @@ void WindowDeviceView::linkReset()
         w.FPageEvents = CreatePageEvents(w);
     w.ui->eMessage->installEventFilter(w.FPageEvents);
     w.DarkenDeviceControls();
+    // The identity and targets of a controller that is gone are no longer offered; before any
+    // identification the boxes stay as they are (demo mode shows their help on focus).
+    if (!w.ui->eFirmware->text().isEmpty())
+        for (QWidget *control :
+             {static_cast<QWidget *>(w.ui->eController), static_cast<QWidget *>(w.ui->eHardware),
+              static_cast<QWidget *>(w.ui->eFirmware), static_cast<QWidget *>(w.ui->cbFirmware)})
+            control->setEnabled(false);
     for (QAction *item : w.ui->Version1->actions())
         item->setEnabled(true);
 }

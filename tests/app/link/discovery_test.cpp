@@ -65,6 +65,28 @@ TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
     EXPECT_EQ(box.stats.readRequests, 2); // a new automatic read
 }
 
+// A pulled-out box takes its controller's identity off the firmware page: nothing there may
+// look like a controller that can still be updated.
+TEST(Discovery, APulledOutBoxLeavesNoIdentityToUpdate)
+{
+    WindowRig rig;
+    SimBox box;
+    const QString path = rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    rig.run(1000);
+    ASSERT_TRUE(identified(w));
+    ASSERT_TRUE(w.ui->cbFirmware->isEnabled());
+    ASSERT_TRUE(w.ui->eController->isEnabled());
+
+    rig.transport.unplug(path);
+    rig.run(1000);
+    for (QWidget *control :
+         {static_cast<QWidget *>(w.ui->eController), static_cast<QWidget *>(w.ui->eHardware),
+          static_cast<QWidget *>(w.ui->eFirmware), static_cast<QWidget *>(w.ui->cbFirmware),
+          static_cast<QWidget *>(w.ui->btnUpgrade)})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+}
+
 TEST(Discovery, PulledOutDuringTheReadAndPluggedInAgain)
 {
     WindowRig rig;

@@ -2,6 +2,7 @@
 // settings read and its counter, communication off, and the settings read itself.
 #include "app/lamp.h"
 #include "link/deviceidentity.h"
+#include "support/useractions.h"
 #include "ui_frminterface.h"
 #include "windowrig.h"
 
@@ -251,6 +252,33 @@ TEST(Identification, AControllerNoDatabaseListsSaysWhyItCannotBeWritten)
     const QString log = w.ui->eMessage->toPlainText();
     EXPECT_TRUE(log.contains("No settings database lists UNLISTED_ESC QXM-DV80A00719KT")) << qPrintable(log);
     EXPECT_EQ(log.count("No settings database"), 1);
+}
+
+// The reason comes in the language the user chose from the menu bar.
+TEST(Identification, WhyAControllerCannotBeWrittenIsToldInEachLanguage)
+{
+    const struct {
+        const char *menu;
+        const char *text;
+    } cases[] = {
+        {"German(G)", "Keine Einstellungsdatenbank führt UNLISTED_ESC QXM-DV80A00719KT"},
+        {"Japanese(J)", "UNLISTED_ESC QXM-DV80A00719KT を含む設定データベースがありません"},
+        {"Traditional Chinese(C)", "沒有設定資料庫列出 UNLISTED_ESC QXM-DV80A00719KT"},
+    };
+    for (const auto &c : cases) {
+        WindowRig rig;
+        SimBox box;
+        box.identity.deviceType = QStringLiteral("UNLISTED_ESC");
+        rig.transport.plug(&box);
+        TfrmInterface &w = rig.start();
+        QAction *language = user::menuItem(w.menuBar(), {"File", c.menu});
+        ASSERT_NE(language, nullptr) << c.menu;
+        language->trigger();
+        ASSERT_TRUE(runUntil(rig, [&] { return w.FSession->FSettingsRead && !w.FSession->FPolling; }));
+        const QString log = w.ui->eMessage->toPlainText();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.text))) << c.menu << qPrintable(log);
+        EXPECT_FALSE(log.contains("No settings database")) << c.menu;
+    }
 }
 
 TEST(AutomaticRead, AShortReadLeavesWritingOff)
