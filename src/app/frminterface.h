@@ -206,7 +206,6 @@ public:
     void ConnectFileMenus();
     // The identity the settings files are named by.
     SettingsIdentity SettingsFileIdentity() const;
-    QString FSettingsFolder; // the folder of the last settings file chosen
 
     // ---- Online updates (src/app/frminterface_update.cpp)
     // Help > Update and Help > Database Update. The window itself as sender marks the

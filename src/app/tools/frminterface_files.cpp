@@ -3,6 +3,7 @@
 // user reviews the pages and writes them with the write button.
 #include "app/frminterface.h"
 
+#include "app/dialogs/filedialogs.h"
 #include "platform/inifile.h"
 #include "platform/modal.h"
 #include "ui_frminterface.h"
@@ -19,26 +20,15 @@ namespace
 // Far larger than any export; a bigger file is not one.
 constexpr qint64 kMaxSettingsFileBytes = 4 * 1024 * 1024;
 
-// A chosen file name, or empty when the user cancelled. The dialog runs through the modal
-// seam, so tests can answer it with a fixed name.
+// A chosen file name, or empty when the user cancelled. The window's file dialogs start in the
+// documents folder, remember the last folder and run through the modal seam, so tests can
+// answer them with a fixed name.
 QString chooseSettingsFile(TfrmInterface &w, QFileDialog::AcceptMode mode, const QString &filter)
 {
-    QString folder = w.FSettingsFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(&w, QString(), folder, filter);
-    dialog.setObjectName(mode == QFileDialog::AcceptSave ? QStringLiteral("SaveDialog1")
-                                                         : QStringLiteral("OpenDialog1"));
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    const QString file = dialog.selectedFiles().constFirst();
-    if (file.isEmpty())
-        return QString();
-    w.FSettingsFolder = QFileInfo(file).absolutePath();
-    return file;
+    QFileDialog *dialog = mode == QFileDialog::AcceptSave ? SaveDialog1(&w) : OpenDialog1(&w);
+    dialog->setNameFilter(filter);
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    return ExecuteFileDialog(dialog);
 }
 
 } // namespace
