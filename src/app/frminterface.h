@@ -207,6 +207,9 @@ public:
     // The identity the settings files are named by.
     SettingsIdentity SettingsFileIdentity() const;
     QString FSettingsFolder; // the folder of the last settings file chosen
+    // File > Print Settings: the one-page PDF setup sheet (src/app/tools/frminterface_print.cpp).
+    void Print1Click();
+    void ConnectPrintMenu();
 
     // ---- Online updates (src/app/frminterface_update.cpp)
     // Help > Update and Help > Database Update. The window itself as sender marks the
