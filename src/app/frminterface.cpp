@@ -71,6 +71,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectFocusHelp();
     ConnectRecorderPage();
     ConnectFileMenus();
+    ConnectPrintMenu();
     frmInterface = this;
     FormCreate();
     m_started = true;

@@ -206,6 +206,9 @@ public:
     void ConnectFileMenus();
     // The identity the settings files are named by.
     SettingsIdentity SettingsFileIdentity() const;
+    // File > Print Settings: the one-page PDF setup sheet (src/app/tools/frminterface_print.cpp).
+    void Print1Click();
+    void ConnectPrintMenu();
 
     // ---- Online updates (src/app/frminterface_update.cpp)
     // Help > Update and Help > Database Update. The window itself as sender marks the
