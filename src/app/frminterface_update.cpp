@@ -203,6 +203,34 @@ struct ConnectSwitchRestore {
     bool wanted;
 };
 
+// The texts of one kind of check: the window when up to date, and when a newer version waits.
+struct CheckTexts {
+    WindowTexts upToDate, newer;
+};
+
+// The first half both checks share: fetch the version list, decide what to offer and show the
+// "up to date" window when asked. Returns true when a newer version waits to be offered.
+bool offersNewer(TfrmInterface &w, HttpClient &http, UpdateKind kind, bool automatic, const QString &local,
+                 const QString &server, const CheckTexts &texts)
+{
+    if (!fetchForCheck(w, http, kind, automatic))
+        return false;
+    switch (DecideOffer(local, server, automatic)) {
+    case UpdateOffer::Nothing:
+        return false;
+    case UpdateOffer::UpToDate: {
+        const auto window = makeUpdateWindow(w, texts.upToDate);
+        w.FUpdateForm = window.get();
+        showUpToDate(w, *window);
+        w.FUpdateForm = nullptr;
+        return false;
+    }
+    case UpdateOffer::NewerVersion:
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 void TfrmInterface::ConnectUpdateMenus()
@@ -230,25 +258,15 @@ void TfrmInterface::Update1Click(QObject *sender)
         return;
     try {
         const std::unique_ptr<HttpClient> http = makeClient();
-        if (!fetchForCheck(*this, *http, UpdateKind::Program, automatic))
+        const CheckTexts texts{
+            {"UpdateTitle", "Check for Updates", "UpdateAlready", "Your product is up-to-date!"},
+            {"UpdateTitle", "Check for Updates", "UpdateNew",
+             "The wizard has found the following updates for application"}};
+        if (!offersNewer(*this, *http, UpdateKind::Program, automatic, FLocalProgramVersion,
+                         FServerProgramVersion, texts))
             return;
-        const WindowTexts upToDate{"UpdateTitle", "Check for Updates", "UpdateAlready",
-                                   "Your product is up-to-date!"};
-        const WindowTexts newer{"UpdateTitle", "Check for Updates", "UpdateNew",
-                                "The wizard has found the following updates for application"};
-        switch (DecideOffer(FLocalProgramVersion, FServerProgramVersion, automatic)) {
-        case UpdateOffer::Nothing:
-            return;
-        case UpdateOffer::UpToDate: {
-            const auto window = makeUpdateWindow(*this, upToDate);
-            showUpToDate(*this, *window);
-            return;
-        }
-        case UpdateOffer::NewerVersion:
-            break;
-        }
         const QString notes = fetchReleaseNotes(*http, FReadmeUrl);
-        const auto window = makeUpdateWindow(*this, newer);
+        const auto window = makeUpdateWindow(*this, texts.newer);
         prepareDownload(*window, *http, false, notes, FDownloadUrls);
         RunModal(window.get());
         const bool started = window->FInstallerStarted;
@@ -268,27 +286,15 @@ void TfrmInterface::DBUpdateClick(QObject *sender)
         return;
     try {
         const std::unique_ptr<HttpClient> http = makeClient();
-        if (!fetchForCheck(*this, *http, UpdateKind::Database, automatic))
+        const CheckTexts texts{{"DBUpdateTitle", "Check Updates for Database", "DBUpdateAlready",
+                                "Your Database is up-to-date!"},
+                               {"DBUpdateTitle", "Check Updates for Database", "DBUpdateNew",
+                                "The wizard has found the following updates for Database."}};
+        if (!offersNewer(*this, *http, UpdateKind::Database, automatic, FLocalDatabaseVersion,
+                         FServerDatabaseVersion, texts))
             return;
-        const WindowTexts upToDate{"DBUpdateTitle", "Check Updates for Database", "DBUpdateAlready",
-                                   "Your Database is up-to-date!"};
-        const WindowTexts newer{"DBUpdateTitle", "Check Updates for Database", "DBUpdateNew",
-                                "The wizard has found the following updates for Database."};
-        switch (DecideOffer(FLocalDatabaseVersion, FServerDatabaseVersion, automatic)) {
-        case UpdateOffer::Nothing:
-            return;
-        case UpdateOffer::UpToDate: {
-            const auto window = makeUpdateWindow(*this, upToDate);
-            FUpdateForm = window.get();
-            showUpToDate(*this, *window);
-            FUpdateForm = nullptr;
-            return;
-        }
-        case UpdateOffer::NewerVersion:
-            break;
-        }
         const QString notes = fetchReleaseNotes(*http, FReadmeUrl);
-        auto window = makeUpdateWindow(*this, newer);
+        auto window = makeUpdateWindow(*this, texts.newer);
         prepareDownload(*window, *http, true, notes, FDownloadUrls);
         FUpdateForm = window.get();
         RunModal(window.get());
