@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -39,6 +40,13 @@ int CaptionOverflow(const QWidget *control, const QString &caption)
         option.initFrom(button);
         option.text = text;
         const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return metrics.horizontalAdvance(text) - room.width();
+    }
+    if (auto *radio = qobject_cast<const QRadioButton *>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = text;
+        const QRect room = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
         return metrics.horizontalAdvance(text) - room.width();
     }
     if (auto *label = qobject_cast<const QLabel *>(control)) {

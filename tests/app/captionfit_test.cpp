@@ -1,16 +1,19 @@
 // Every fixed caption fits its control in every language, measured with the font the control
 // is drawn in.
 #include "app/captionfit.h"
+#include "app/dialogs/frminput.h"
 #include "app/frminfo.h"
 #include "app/frminterface.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"
 #include "ui_frminfo.h"
+#include "ui_frminput.h"
 #include "ui_frminterface.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -59,6 +62,40 @@ TEST(CaptionFit, EveryCaptionFitsInEveryLanguage)
                 << language << " " << control->objectName().toStdString() << ": " << caption.toStdString();
             // Made smaller, never unreadably small.
             EXPECT_GE(control->font().pointSizeF(), 0.75 * w->font().pointSizeF()) << caption.toStdString();
+        }
+    }
+}
+
+// The set-up sheet dialog keeps the fixed layout the sheet's header is drawn from.
+TEST(CaptionFit, TheSetUpSheetDialogFitsInEveryLanguage)
+{
+    ProgramFolder folder;
+    auto w = std::make_unique<TfrmInterface>();
+    for (QAction *language : {w->ui->Chinese1, w->ui->English1, w->ui->German1, w->ui->Japanese1}) {
+        language->trigger();
+        TfrmInput input(w.get());
+        input.Prepare(*w, QStringLiteral("sheet.pdf"));
+        QList<QWidget *> controls;
+        for (QLabel *label : input.ui->Panel1->findChildren<QLabel *>())
+            if (label != input.ui->Image1)
+                controls.append(label);
+        for (QRadioButton *radio : input.ui->Panel1->findChildren<QRadioButton *>())
+            controls.append(radio);
+        controls << input.ui->btnOk << input.ui->btnCancel;
+        for (QWidget *control : controls) {
+            const QString caption = captionOf(control);
+            EXPECT_FALSE(caption.isEmpty()) << control->objectName().toStdString();
+            EXPECT_LE(CaptionOverflow(control, caption), 0)
+                << language->objectName().toStdString() << " " << control->objectName().toStdString() << ": "
+                << caption.toStdString();
+            // Nothing the next control covers: a label ends before the field beside it.
+            for (QWidget *other :
+                 control->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (other == control || !other->isVisibleTo(&input) || qobject_cast<QLabel *>(other))
+                    continue;
+                EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                    << control->objectName().toStdString() << " / " << other->objectName().toStdString();
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 // the file dialog answers with a fixed name, and poppler reads the written sheet back.
 #include "app/dialogs/frminput.h"
 #include "app/pages/pageswindow.h"
+#include "pages/paramodel.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
 #include "ui_frminput.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace
@@ -32,6 +34,69 @@ QString run(const QString &program, const QStringList &arguments)
 QString bare(QString s)
 {
     return s.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// A picture or a line of text on the sheet, in the sheet's units with y growing down.
+struct SheetBox {
+    QRectF rect;
+    QString text; // empty for a picture
+};
+
+struct SheetContents {
+    QSizeF page;
+    QList<SheetBox> pictures, texts;
+};
+
+// What poppler finds on the sheet and where. It writes the pictures beside the PDF.
+SheetContents ReadSheet(const QString &pdf)
+{
+    SheetContents sheet;
+    QXmlStreamReader xml(run("pdftohtml", {"-xml", "-zoom", "1", "-stdout", pdf}));
+    const auto number = [&xml](const char *name) { return xml.attributes().value(name).toDouble(); };
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QRectF rect(number("left"), number("top"), number("width"), number("height"));
+        if (xml.name() == QLatin1String("page"))
+            sheet.page = QSizeF(number("width"), number("height"));
+        else if (xml.name() == QLatin1String("image"))
+            sheet.pictures.append({rect, QString()});
+        else if (xml.name() == QLatin1String("text"))
+            sheet.texts.append({rect, xml.readElementText(QXmlStreamReader::IncludeChildElements)});
+    }
+    return sheet;
+}
+
+std::string Describe(const SheetBox &box)
+{
+    const QRectF &r = box.rect;
+    return QStringLiteral("%1 (%2,%3 %4x%5)")
+        .arg(box.text.isEmpty() ? QStringLiteral("picture") : box.text)
+        .arg(r.left())
+        .arg(r.top())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+// Every picture and line lies on the sheet; no two pictures and no two lines overlap; a
+// caption touches a picture only with its descenders (it sits on the picture's top edge).
+void ExpectNothingOverlaps(const SheetContents &sheet)
+{
+    const QRectF page(QPointF(0, 0), sheet.page);
+    for (const SheetBox &box : sheet.pictures + sheet.texts)
+        EXPECT_TRUE(page.contains(box.rect)) << Describe(box) << " leaves the sheet";
+    for (const QList<SheetBox> *kind : {&sheet.pictures, &sheet.texts})
+        for (qsizetype i = 0; i < kind->size(); ++i)
+            for (qsizetype j = i + 1; j < kind->size(); ++j) {
+                const QRectF common = kind->at(i).rect.intersected(kind->at(j).rect);
+                EXPECT_TRUE(common.isEmpty())
+                    << Describe(kind->at(i)) << " overlaps " << Describe(kind->at(j));
+            }
+    for (const SheetBox &text : sheet.texts)
+        for (const SheetBox &picture : sheet.pictures)
+            EXPECT_LE(text.rect.intersected(picture.rect).height(), text.rect.height() / 3)
+                << Describe(text) << " is written over " << Describe(picture);
 }
 
 class PrintSheetTest : public ::testing::Test, public PagesWindow
@@ -109,17 +174,36 @@ protected:
     QStringList questions, opened, messages;
 };
 
-TEST_F(PrintSheetTest, SheetOfTheLargestModelInEnglishAndChinese)
+// Names in the interface language of the pages and of the curve and table parameters on
+// them: the captions the sheet should carry.
+QStringList Captions(const TfrmInterface &w, TUiLanguage language)
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty() ||
-        QStandardPaths::findExecutable("pdftoppm").isEmpty())
-        GTEST_SKIP() << "poppler-utils missing (scripts/setup-deps installs it)";
+    QStringList names;
+    for (int n = 0; n < w.FVersion.tab; ++n) {
+        const TTabPage &page = w.FVersion.tabs[size_t(n)];
+        names << ByLanguage(language, page._cname, page._ename, page._dname, page._jname);
+        for (const GroupEntry &entry : ParseGroupList(page._group)) {
+            if (entry.groupBox || entry.index < 0 || entry.index >= w.FVersion.item)
+                continue;
+            const ITEM &item = w.FVersion.items[size_t(entry.index)];
+            if (item._mode == imTableGraph || item._mode == imCurveGraph)
+                names << ByLanguage(language, item._cname, item._ename, item._dname, item._jname);
+        }
+    }
+    return names;
+}
+
+TEST_F(PrintSheetTest, SheetOfTheLargestModelInEveryLanguage)
+{
+    for (const char *tool : {"pdftotext", "pdftoppm", "pdftohtml", "pdfinfo"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << "poppler-utils missing (scripts/setup-deps installs it)";
     start();
     w->show();
     showLargestDemo();
     ASSERT_GT(w->FVersion.tab, 0);
 
-    for (TUiLanguage language : {ulEnglish, ulChinese}) {
+    for (TUiLanguage language : {ulEnglish, ulChinese, ulGerman, ulJapanese}) {
         SCOPED_TRACE(int(language));
         w->SetUiLanguage(language);
         const QString name = QStringLiteral("sheet%1.pdf").arg(int(language));
@@ -131,17 +215,22 @@ TEST_F(PrintSheetTest, SheetOfTheLargestModelInEnglishAndChinese)
         EXPECT_FALSE(w->FCaptureMode);
         EXPECT_FALSE(w->FGraphForm);
 
+        // Every caption in the interface language, in a font that shows it.
         const QString text = bare(run("pdftotext", {answer, "-"}));
-        EXPECT_TRUE(text.contains(bare(w->CommonText("export_title", "Setup Sheet")))) << text.toStdString();
-        EXPECT_TRUE(text.contains(bare(w->CommonText("export_version", "Written by Quendral"))))
-            << text.toStdString();
-        const QString page1 = w->FVersion.tabs[0]._ename;
-        if (language == ulEnglish) {
-            EXPECT_TRUE(text.contains(bare(page1))) << text.toStdString();
-        }
-        // Rendered whole, in the sheet's proportions.
-        const QString info = run("pdfinfo", {answer});
-        EXPECT_TRUE(info.contains("2479 x 3508")) << info.toStdString();
+        QStringList expected = Captions(*w, language);
+        ASSERT_GT(expected.size(), w->FVersion.tab) << "the model shows no curve editor";
+        expected << w->CommonText("export_title", "Setup Sheet")
+                 << w->CommonText("export_version", "Written by");
+        for (const QString &caption : expected)
+            EXPECT_TRUE(text.contains(bare(caption)))
+                << caption.toStdString() << " not in " << text.toStdString();
+
+        // The header, one picture per page and per editor, all on the sheet, none over another.
+        const SheetContents sheet = ReadSheet(answer);
+        EXPECT_EQ(sheet.page, QSizeF(2479, 3508));
+        EXPECT_EQ(sheet.pictures.size(), 1 + expected.size() - 2);
+        ExpectNothingOverlaps(sheet);
+
         EXPECT_EQ(run("pdftoppm", {"-r", "4", "-png", answer, folder.path("render")}), QString());
         EXPECT_TRUE(QFileInfo(folder.path("render-1.png")).size() > 0 ||
                     QFileInfo(folder.path("render-01.png")).size() > 0);

@@ -1,5 +1,6 @@
 #include "app/dialogs/frminput.h"
 
+#include "app/captionfit.h"
 #include "app/frminterface.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
@@ -139,6 +140,8 @@ void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
             label->setText(text);
         else if (auto *button = qobject_cast<QAbstractButton *>(t.control))
             button->setText(text);
+        // The labels have the fixed room of the sheet's layout in every language.
+        FitCaption(t.control);
     }
 
     ui->eDriver->setText(QFileInfo(sheetFile).completeBaseName());
@@ -150,8 +153,10 @@ void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
             ExpandValueList(w.CommonText(QLatin1String(g.items), QLatin1String(g.def)));
         const QList<QRadioButton *> buttons = group(n);
         // A list shorter than the group leaves the remaining buttons without a text.
-        for (int i = 0; i < buttons.size(); ++i)
+        for (int i = 0; i < buttons.size(); ++i) {
             buttons[i]->setText(entries.value(i));
+            FitCaption(buttons[i]);
+        }
         setChecked(n, w.FLangIni->readInteger(kCommon, QLatin1String(g.index), 0));
     }
 
