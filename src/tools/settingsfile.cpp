@@ -127,12 +127,19 @@ QByteArray SettingsExportText(const VERSION &model, const PageValues &values, co
         const QString d = QString::fromUtf8(def);
         return texts.text ? texts.text(QLatin1String(key), d) : d;
     };
+    // lang.ini values lose their trailing blanks: a label keeps one before its value.
+    auto label = [&](const char *key, const char *def) {
+        QString text = T(key, def);
+        if (!text.isEmpty() && !text.back().isSpace())
+            text += QLatin1Char(' ');
+        return text;
+    };
     QStringList report;
     QStringList entries;
     report << T("export_top", "*****************************************Device Information"
                               "****************************************");
-    report << T("export_hardware", "Hardware version: ") + hardwareLine(id.hardware);
-    report << T("export_firmware", "Firmware version: ") + firmwareLine(id);
+    report << label("export_hardware", "Hardware version: ") + hardwareLine(id.hardware);
+    report << label("export_firmware", "Firmware version: ") + firmwareLine(id);
     report << QString();
     report << T("export_bottom", "*********************************************Settings"
                                  "**********************************************");

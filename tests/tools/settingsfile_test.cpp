@@ -190,8 +190,9 @@ TEST(SettingsFile, ReportTextsAndModelNamesOfTheIdentity)
     m.site._enabled = false;
     const PageValues v = InitialPageValues(m, 2);
     SettingsReportTexts texts;
+    // As lang.ini gives it: the value's trailing blank is gone, the report puts one back.
     texts.text = [](const QString &key, const QString &def) {
-        return key == "export_hardware" ? QString::fromUtf8("Hardware: ") : def;
+        return key == "export_hardware" ? QString::fromUtf8("Hardware:") : def;
     };
     const QString file =
         QString::fromUtf8(SettingsExportText(m, v, {"AIRPLANE_PID", "QJ540V1_120719KT", "VR1.06"}, texts));
