@@ -10,6 +10,7 @@
 #include "platform/eventpump.h"
 #include "platform/sqlitedb.h"
 #include "simbox.h"
+#include "simlinkcontext.h"
 #include "simtransport.h"
 
 #include <QCoreApplication>
@@ -29,27 +30,6 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
-
-class BenchContext : public LinkContext
-{
-public:
-    bool boxSelected() const override { return true; }
-    HidDevice *device() const override { return dev; }
-    FrameBytes frame() const override { return {}; }
-    ReceiveSlot slot() override { return {&rx, &rxSize, &rxAvailable}; }
-    bool connected() const override { return isConnected; }
-    void setConnected(bool c) override { isConnected = c; }
-    bool busy() const override { return true; }
-    QString deviceType() const override { return type; }
-    uint8_t modeByte() const override { return 0xFF; }
-
-    HidDevice *dev = nullptr;
-    std::array<uint8_t, kRxSlotSize> rx{};
-    uint16_t rxSize = 0;
-    int32_t rxAvailable = 0;
-    bool isConnected = true;
-    QString type;
-};
 
 struct Largest {
     FirmwareSource source;
@@ -104,10 +84,10 @@ int main(int argc, char *argv[])
     box.identity.deviceType = largest.source.deviceType;
     box.identity.hardware = largest.source.hardware;
     transport.plug(&box);
-    BenchContext ctx;
+    SimLinkContext ctx;
     ctx.type = largest.source.deviceType;
     std::unique_ptr<HidDevice> device(transport.open(transport.enumerate().value(0)));
-    ctx.dev = device.get();
+    ctx.device_ = device.get();
     device->setInputHandler([&ctx](const uint8_t *d, int n) {
         ctx.slot().store(d, n);
         EventPump::instance().wake();
@@ -138,7 +118,7 @@ int main(int argc, char *argv[])
                 blockCpu += c - markCpu;
             }
         };
-        ctx.isConnected = true;
+        ctx.connected_ = true;
         wall.start();
         const double c0 = cpuSeconds();
         const QString result = SendFirmwareImage(link, largest.image, progress);

@@ -10,6 +10,7 @@
 #include "platform/eventpump.h"
 #include "platform/hidcontroller.h"
 #include "simbox.h"
+#include "simlinkcontext.h"
 #include "simtransport.h"
 
 #include <QApplication>
@@ -31,26 +32,6 @@ double cpuSeconds()
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-class BenchContext : public LinkContext
-{
-public:
-    bool boxSelected() const override { return true; }
-    HidDevice *device() const override { return dev; }
-    FrameBytes frame() const override { return {}; }
-    ReceiveSlot slot() override { return {&rx, &rxSize, &rxAvailable}; }
-    bool connected() const override { return isConnected; }
-    void setConnected(bool c) override { isConnected = c; }
-    bool busy() const override { return true; }
-    QString deviceType() const override { return QStringLiteral("CAR_ESC"); }
-    uint8_t modeByte() const override { return 0xFF; }
-
-    HidDevice *dev = nullptr;
-    std::array<uint8_t, kRxSlotSize> rx{};
-    uint16_t rxSize = 0;
-    int32_t rxAvailable = 0;
-    bool isConnected = true;
-};
-
 void settingsRead()
 {
     SimTransport transport;
@@ -61,9 +42,10 @@ void settingsRead()
     box.applyPreset(QStringLiteral("car"));
     box.image = QByteArray(4832, '\x5A');
     transport.plug(&box);
-    BenchContext ctx;
+    SimLinkContext ctx;
+    ctx.type = QStringLiteral("CAR_ESC");
     std::unique_ptr<HidDevice> device(transport.open(transport.enumerate().value(0)));
-    ctx.dev = device.get();
+    ctx.device_ = device.get();
     device->setInputHandler([&ctx](const uint8_t *d, int n) {
         ctx.slot().store(d, n);
         EventPump::instance().wake();

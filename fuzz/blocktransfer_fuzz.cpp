@@ -5,6 +5,7 @@
 #include "link/boxlink.h"
 #include "platform/eventpump.h"
 #include "platform/hidtransport.h"
+#include "simlinkcontext.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
@@ -13,19 +14,14 @@
 namespace
 {
 
-class FuzzContext : public LinkContext
+class FuzzContext : public SimLinkContext
 {
 public:
-    bool boxSelected() const override { return true; }
-    HidDevice *device() const override { return box; }
-    FrameBytes frame() const override { return {}; }
-    ReceiveSlot slot() override { return {&rx, &rxSize, &rxAvailable}; }
-    bool connected() const override { return isConnected; }
-    void setConnected(bool c) override { isConnected = c; }
-    bool busy() const override { return true; }
-    QString deviceType() const override { return QStringLiteral("CAR_ESC"); }
-    uint8_t modeByte() const override { return 0; }
-    bool programCardKind() const override { return programCard; }
+    FuzzContext()
+    {
+        type = QStringLiteral("CAR_ESC");
+        mode = 0;
+    }
     void recorderBatch(const uint8_t *data, int size) override
     {
         if (size < 0 || size > BlockTransfer::kCollectionSize)
@@ -34,12 +30,6 @@ public:
             sum += data[i];
     }
 
-    HidDevice *box = nullptr;
-    std::array<uint8_t, kRxSlotSize> rx{};
-    uint16_t rxSize = 0;
-    int32_t rxAvailable = 0;
-    bool isConnected = true;
-    bool programCard = false;
     unsigned sum = 0;
 };
 
@@ -112,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzContext ctx;
     ctx.programCard = mode & 0x10;
     ScriptedBox box(in, ctx, command);
-    ctx.box = &box;
+    ctx.device_ = &box;
     BoxLink link(ctx, pump);
     BlockTransfer transfer(link);
     if (command == bcWriteSettings) {

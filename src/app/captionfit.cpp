@@ -35,18 +35,15 @@ int CaptionOverflow(const QWidget *control, const QString &caption)
 {
     const QString text = withoutAccessKey(caption);
     const QFontMetrics metrics(control->font());
-    if (auto *button = qobject_cast<const QPushButton *>(control)) {
+    const auto *push = qobject_cast<const QPushButton *>(control);
+    const auto *radio = qobject_cast<const QRadioButton *>(control);
+    if (push || radio) {
+        const QAbstractButton *button = push ? static_cast<const QAbstractButton *>(push) : radio;
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = text;
-        const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-        return metrics.horizontalAdvance(text) - room.width();
-    }
-    if (auto *radio = qobject_cast<const QRadioButton *>(control)) {
-        QStyleOptionButton option;
-        option.initFrom(radio);
-        option.text = text;
-        const QRect room = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        const QRect room = button->style()->subElementRect(
+            push ? QStyle::SE_PushButtonContents : QStyle::SE_RadioButtonContents, &option, button);
         return metrics.horizontalAdvance(text) - room.width();
     }
     if (auto *label = qobject_cast<const QLabel *>(control)) {

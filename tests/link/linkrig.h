@@ -4,6 +4,7 @@
 #include "link/boxlink.h"
 #include "platform/eventpump.h"
 #include "simbox.h"
+#include "simlinkcontext.h"
 #include "simtransport.h"
 
 #include <memory>
@@ -17,19 +18,9 @@ struct VirtualTime {
 };
 
 // The owner's side of a plain link: fields a test can set and read.
-class TestLinkContext : public LinkContext
+class TestLinkContext : public SimLinkContext
 {
 public:
-    bool boxSelected() const override { return selected && device_; }
-    HidDevice *device() const override { return device_; }
-    FrameBytes frame() const override { return frameBytes; }
-    ReceiveSlot slot() override { return {&rx, &rxSize, &rxAvailable}; }
-    bool connected() const override { return connected_; }
-    void setConnected(bool c) override { connected_ = c; }
-    bool busy() const override { return busy_; }
-    QString deviceType() const override { return type; }
-    uint8_t modeByte() const override { return mode; }
-    bool programCardKind() const override { return programCard; }
     void transferLamp(bool on) override { lampOn = on; }
     void advanceProgress(int bytes) override { progress += bytes; }
     void setProgress(int value) override { progress = value; }
@@ -38,17 +29,6 @@ public:
         batches.append(QByteArray(reinterpret_cast<const char *>(data), size));
     }
 
-    HidDevice *device_ = nullptr;
-    bool selected = true;
-    FrameBytes frameBytes;
-    std::array<uint8_t, kRxSlotSize> rx{};
-    uint16_t rxSize = 0;
-    int32_t rxAvailable = 0;
-    bool connected_ = true;
-    bool busy_ = true;
-    QString type = QStringLiteral("AIRPLANE_ESC");
-    uint8_t mode = 0xFF;
-    bool programCard = false;
     bool lampOn = false;
     int progress = 0;
     QList<QByteArray> batches;
