@@ -100,6 +100,16 @@ int recordRows(const QTableWidget *grid)
         --rows;
     return qMax(0, rows);
 }
+// Save and Load both start from the file as it is (Save keeps its other sections).
+bool openRecorderFile(TfrmInterface &w, IniFile &ini, const QString &path)
+{
+    QString error;
+    if (ini.load(path, &error))
+        return true;
+    w.ShowInfo(QStringLiteral("Cannot read %1: %2").arg(path, error), smLogAndDialog);
+    return false;
+}
+
 } // namespace
 
 void TfrmInterface::ConnectRecorderPage()
@@ -190,11 +200,8 @@ void TfrmInterface::btnSaveClick()
     if (path.isEmpty())
         return;
     IniFile ini;
-    QString error;
-    if (!ini.load(path, &error)) {
-        ShowInfo(QStringLiteral("Cannot read %1: %2").arg(path, error), smLogAndDialog);
+    if (!openRecorderFile(*this, ini, path))
         return;
-    }
     const QTableWidget *grid = ui->StringGrid1;
     RecorderTable table;
     const int rows = recordRows(grid);
@@ -204,6 +211,7 @@ void TfrmInterface::btnSaveClick()
     for (int i = 0; i < 9; ++i)
         table.stats[size_t(i)] = fileNumber(cellText(ui->StringGrid2, i / 3 + 1, i % 3 + 1));
     WriteRecorderFile(ini, table);
+    QString error;
     if (!ini.save(&error))
         ShowInfo(QStringLiteral("Cannot write %1: %2").arg(path, error), smLogAndDialog);
 }
@@ -214,11 +222,8 @@ void TfrmInterface::btnLoadClick()
     if (path.isEmpty())
         return;
     IniFile ini;
-    QString error;
-    if (!ini.load(path, &error)) {
-        ShowInfo(QStringLiteral("Cannot read %1: %2").arg(path, error), smLogAndDialog);
+    if (!openRecorderFile(*this, ini, path))
         return;
-    }
     const RecorderTable table = ReadRecorderFile(ini);
     QTableWidget *grid = ui->StringGrid1;
     grid->setRowCount(int(table.rows.size()) + 1);
