@@ -12,6 +12,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
 
 namespace user
 {
@@ -68,6 +71,29 @@ template <typename Condition> bool waitFor(Condition done, int ms = 3000)
     for (int waited = 0; !done() && waited < ms; waited += 10)
         pump.waitMilliseconds(10);
     return done();
+}
+
+// Runs `step` on the modal window once it is up and sets *ran. A window of another type is
+// closed without running the step, and a window the step left open is closed, so a failed
+// step never holds the test.
+template <typename W> void whenShown(const std::function<void(W &)> &step, bool *ran)
+{
+    QTimer::singleShot(0, [step, ran] {
+        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (!w) {
+            if (QWidget *other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        if (!waitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); })) {
+            w->close();
+            return;
+        }
+        *ran = true;
+        step(*w);
+        if (w->isVisible())
+            w->close();
+    });
 }
 
 } // namespace user

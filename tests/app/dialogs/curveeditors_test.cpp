@@ -7,6 +7,7 @@
 #include "pages/paramodel.h"
 #include "pages/rowvalues.h"
 #include "platform/inifile.h"
+#include "support/useractions.h"
 #include "ui_frmadjust.h"
 #include "ui_frmgraph.h"
 #include "ui_frmspeed.h"
@@ -21,25 +22,6 @@
 
 namespace
 {
-
-// Runs `user` on the modal window once it is up; fails the test (and closes the window) when
-// the window is not of type W or none opens.
-template <typename W> void whenShown(const std::function<void(W &)> &user, bool *ran)
-{
-    QTimer::singleShot(0, [user, ran] {
-        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!w) {
-            if (QWidget *other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        *ran = true;
-        user(*w);
-        if (w->isVisible()) // a user step that failed leaves the window open
-            w->reject();
-    });
-}
 
 // Table point x at level y on the plot.
 QPoint plotPoint(int x, int y)
@@ -62,7 +44,7 @@ TEST(CurveEditorWindow, ClickAddsANodeAndOkGivesTheNewTable)
     CurveEditRequest request = tableRequest();
     request.texts.ok = QStringLiteral("OK!");
     bool ran = false;
-    whenShown<TfrmGraph>(
+    user::whenShown<TfrmGraph>(
         [](TfrmGraph &w) {
             EXPECT_EQ(w.ui->btnOk->text(), QStringLiteral("OK!"));
             EXPECT_EQ(w.ui->yLabel9->text(), QStringLiteral("0%"));
@@ -98,7 +80,7 @@ TEST(CurveEditorWindow, CancelCloseAndEscapeGiveNothing)
     };
     for (const auto &leave : leaves) {
         bool ran = false;
-        whenShown<TfrmGraph>(
+        user::whenShown<TfrmGraph>(
             [&leave](TfrmGraph &w) {
                 QTest::mouseClick(w.ui->PlotGrid1, Qt::LeftButton, {}, plotPoint(100, 200));
                 QTest::mouseClick(w.ui->btnInit, Qt::LeftButton);
@@ -116,7 +98,7 @@ TEST(CurveEditorWindow, RpmCurveOpensScaledAndRefusesAnEmptyRange)
     request.input = CurveEditInput{
         imCurveGraph, StartCurveHex(1000, 9000), QStringLiteral("1000rpm"), QStringLiteral("9000rpm"), 0, 16};
     bool ran = false;
-    whenShown<TfrmGraph>(
+    user::whenShown<TfrmGraph>(
         [](TfrmGraph &w) {
             EXPECT_EQ(w.ui->yLabel1->text(), QStringLiteral("9000"));
             EXPECT_EQ(w.ui->yLabel2->text(), QStringLiteral("8000"));
@@ -133,7 +115,7 @@ TEST(CurveEditorWindow, RpmCurveOpensScaledAndRefusesAnEmptyRange)
     request.input.minEntry = QStringLiteral("9000rpm");
     request.texts.rpmRangeNotRising = QStringLiteral("min not below max");
     ran = false;
-    whenShown<TfrmGraph>([](TfrmGraph &) {}, &ran);
+    user::whenShown<TfrmGraph>([](TfrmGraph &) {}, &ran);
     QString refusal;
     EXPECT_FALSE(EditCurve(nullptr, request, &refusal).has_value());
     EXPECT_EQ(refusal, QStringLiteral("min not below max"));
@@ -146,7 +128,7 @@ TEST(TrackBarWindow, RaisingABarCarriesTheNextAndOkGivesTheTable)
     CurveEditRequest request;
     request.input = CurveEditInput{imTableBars, StartTableHex(), {}, {}, 0, 16};
     bool ran = false;
-    whenShown<TfrmAdjust>(
+    user::whenShown<TfrmAdjust>(
         [](TfrmAdjust &w) {
             ASSERT_EQ(w.Rules().Count(), 256);
             QSlider *bar = w.TrackBar(3);
@@ -182,7 +164,7 @@ TEST(TrackBarWindow, RaisingABarCarriesTheNextAndOkGivesTheTable)
     EXPECT_EQ(table[51], 51);
 
     ran = false;
-    whenShown<TfrmAdjust>(
+    user::whenShown<TfrmAdjust>(
         [](TfrmAdjust &w) {
             QTest::mouseClick(w.TrackBar(3), Qt::LeftButton, {}, QPoint(w.TrackBar(3)->width() / 2, 2));
             QTest::mouseClick(w.ui->btnCancel, Qt::LeftButton);
@@ -195,7 +177,7 @@ TEST(TrackBarWindow, RaisingABarCarriesTheNextAndOkGivesTheTable)
 TEST(SpeedChartWindow, ShowsTheDemoFiguresFollowsThePolesAndTheCursor)
 {
     bool ran = false;
-    whenShown<TfrmSpeed>(
+    user::whenShown<TfrmSpeed>(
         [](TfrmSpeed &w) {
             EXPECT_EQ(w.ui->ShowMsg->text(), QStringLiteral("Throttle:50 / RPM:256000 / Prop RPM:256000"));
             QTest::keyClick(w.ui->editPloes, Qt::Key_Up);

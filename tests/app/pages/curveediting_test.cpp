@@ -8,6 +8,7 @@
 #include "pages/curvemath.h"
 #include "pageswindow.h"
 #include "platform/textutils.h"
+#include "support/useractions.h"
 #include "ui_frmadjust.h"
 #include "ui_frmgraph.h"
 #include "ui_frminterface.h"
@@ -29,23 +30,6 @@ namespace
 const QString kCar = QStringLiteral("CAR_ESC QJ710SD_V1.2");     // table 7, RPM curve 6, bar table 8
 const QString kCar2 = QStringLiteral("CAR_ESC QJ710SD_V1.2 C2"); // bar RPM curve 4
 const QString kV4 = QStringLiteral("Veltrion_V4");               // Show button of parameter 5
-
-// Runs `user` on the modal window once it is up; records which kind of window that was.
-template <typename W> void whenShown(const std::function<void(W &)> &user, bool *ran)
-{
-    QTimer::singleShot(0, [user, ran] {
-        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!w) {
-            if (QWidget *other = QApplication::activeModalWidget())
-                other->close();
-            return;
-        }
-        *ran = true;
-        user(*w);
-        if (w->isVisible()) // a user step that failed leaves the window open
-            w->close();
-    });
-}
 
 // Table point x at level y on the curve editor's plot.
 QPoint plotPoint(int x, int y)
@@ -118,7 +102,7 @@ TEST_F(CurveEditing, TableEditorOkStoresTheDrawnTable)
     TfrmInterface &win = demo(kCar);
     ASSERT_EQ(value(7).mode, imTableGraph);
     bool ran = false;
-    whenShown<TfrmGraph>(
+    user::whenShown<TfrmGraph>(
         [&win](TfrmGraph &g) {
             EXPECT_TRUE(win.ui->Panel6->isHidden()); // the help panel gives way to the editor
             EXPECT_EQ(g.ui->Label3->text(), QStringLiteral("A throttle table of 256 levels."));
@@ -148,7 +132,7 @@ TEST_F(CurveEditing, RpmCurveEditorScalesToTheChosenRangeAndEndsAtItsMaximum)
     maxRpm->setFocus();
     QTest::keyClick(maxRpm, Qt::Key_End); // 60000rpm
     bool ran = false;
-    whenShown<TfrmGraph>(
+    user::whenShown<TfrmGraph>(
         [](TfrmGraph &g) {
             EXPECT_EQ(g.ui->yLabel1->text(), QStringLiteral("60000"));
             EXPECT_EQ(g.ui->yLabel9->text(), QStringLiteral("10000"));
@@ -184,7 +168,7 @@ TEST_F(CurveEditing, TrackBarEditorsStoreTheRaisedBars)
         ASSERT_EQ(value(c.k).mode, c.mode);
         bool ran = false;
         int raised = -1;
-        whenShown<TfrmAdjust>(
+        user::whenShown<TfrmAdjust>(
             [&raised](TfrmAdjust &a) {
                 raiseBar(a.TrackBar(3));
                 raised = a.TrackBar(3)->value();
@@ -231,7 +215,7 @@ TEST_F(CurveEditing, LeavingAnEditorKeepsTheStoredTextAndThePreviousChoice)
             const PageValue before = value(c.k);
             const int shown = combo(win, c.k)->currentIndex();
             bool ran = false;
-            whenShown<QDialog>(
+            user::whenShown<QDialog>(
                 [&leave](QDialog &d) {
                     // Some editing first, which must not survive.
                     if (auto *g = qobject_cast<TfrmGraph *>(&d))
@@ -262,7 +246,7 @@ TEST_F(CurveEditing, ACurveWhoseMinimumIsNotBelowItsMaximumDoesNotOpen)
     const int shown = combo(win, 6)->currentIndex();
     folder.dialogs.clear();
     bool ran = false;
-    whenShown<QDialog>([](QDialog &) {}, &ran);
+    user::whenShown<QDialog>([](QDialog &) {}, &ran);
     chooseCustom(win, 6);
     QApplication::processEvents();
     EXPECT_FALSE(ran);
@@ -286,14 +270,14 @@ TEST_F(CurveEditing, ShowButtonOpensTheRpmChart)
         ASSERT_TRUE(win.FShowButton->isEnabled()); // demonstration pages
         // Its custom entry has no editor of its own.
         bool ran = false;
-        whenShown<QDialog>([](QDialog &) {}, &ran);
+        user::whenShown<QDialog>([](QDialog &) {}, &ran);
         chooseCustom(win, c.k);
         QApplication::processEvents();
         EXPECT_FALSE(ran);
         EXPECT_TRUE(value(c.k).customChosen());
 
         ran = false;
-        whenShown<TfrmSpeed>(
+        user::whenShown<TfrmSpeed>(
             [&win](TfrmSpeed &s) {
                 EXPECT_TRUE(win.ui->Panel6->isHidden());
                 EXPECT_EQ(s.ui->ShowMsg->text(),
