@@ -147,9 +147,7 @@ TEST(PollTimer, LostKeepAliveAfterFiveHandshakes)
 {
     WindowRig rig;
     SimBox box;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    rig.run(1000);
+    TfrmInterface &w = rig.startWith(box);
     ASSERT_TRUE(identified(w));
     box.faults.silent = true;
     const int before = rig.handshakeTimes().size();

@@ -41,9 +41,7 @@ TEST(Identification, SupportedControllerIsReadAutomatically)
     WindowRig rig;
     SimBox box;
     box.image = pattern(240);
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    rig.run(1000);
+    TfrmInterface &w = rig.startWith(box);
     EXPECT_EQ(w.FSession->FDeviceType, "AIRPLANE_ESC");
     EXPECT_EQ(w.FSession->FHardwareVersion, "QXM-DV80A00719KT");
     EXPECT_EQ(w.FSession->FFirmwareVersion, "A3.01");
@@ -74,9 +72,7 @@ TEST(Identification, AirplaneTypesAskWithTheCommandForm)
     WindowRig rig;
     SimBox box;
     box.applyPreset(QStringLiteral("glider"));
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    rig.run(1000);
+    TfrmInterface &w = rig.startWith(box);
     EXPECT_TRUE(w.FSession->FSettingsRead);
     EXPECT_EQ(box.stats.lastMode, -1);
     EXPECT_EQ(w.FSession->FLayout, LayoutOfFamily(TSettingsFamily::Airplane));
@@ -101,9 +97,7 @@ TEST(Identification, UnsupportedControllerLeavesNothingWritable)
 {
     WindowRig rig;
     SimBox box;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    rig.run(1000);
+    TfrmInterface &w = rig.startWith(box);
     ASSERT_TRUE(w.FSession->FSettingsRead);
     // Whatever an earlier controller left enabled.
     w.ui->btnUpdate->setEnabled(true);
@@ -152,9 +146,7 @@ TEST(Communication, SwitchedOffWritesOneDisconnect)
 {
     WindowRig rig;
     SimBox box;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    rig.run(1000);
+    TfrmInterface &w = rig.startWith(box);
     ASSERT_TRUE(w.FSession->FConnected);
     w.FSession->FCommEnabled = false;
     w.FSession->FDisconnectSent = 0;
@@ -171,9 +163,7 @@ TEST(Identification, UpgradeCheckNoticesAnotherFirmware)
 {
     WindowRig rig;
     SimBox box;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    rig.run(1000);
+    TfrmInterface &w = rig.startWith(box);
     ASSERT_TRUE(w.FSession->FConnected);
     w.FSession->FBusy = true;
     EXPECT_EQ(w.FSession->GetInformation(false), "");
@@ -192,9 +182,7 @@ TEST(GetSettings, ResultTexts)
 {
     WindowRig rig;
     SimBox box;
-    rig.transport.plug(&box);
-    TfrmInterface &w = rig.start();
-    rig.run(1000);
+    TfrmInterface &w = rig.startWith(box);
     ASSERT_TRUE(w.FSession->FConnected);
     w.FSession->FBusy = true;
 

@@ -24,6 +24,14 @@ struct WindowRig {
         return *w;
     }
     void run(quint64 ms) { time.pump.advance(ms); }
+    // The window started with `box` plugged in, after `ms` of polling (identified by then).
+    TfrmInterface &startWith(SimBox &box, quint64 ms = 1000)
+    {
+        transport.plug(&box);
+        start();
+        run(ms);
+        return *w;
+    }
     // Writes of the host that were handshakes, by time.
     QList<quint64> handshakeTimes() const
     {
