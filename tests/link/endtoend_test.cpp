@@ -25,6 +25,30 @@ bool waitForLine(QProcess &p, QByteArray &seen, const QByteArray &needle, QDeadl
     return true;
 }
 
+// Whatever happens, no process outlives the test.
+struct Stop {
+    QProcess &p;
+    ~Stop()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+};
+
+// The program, headless, looking for its box on the virtual box socket.
+bool startProgram(QProcess &program, const QString &socket)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUENDRAL_VIRTUAL_BOX"), socket);
+    program.setProcessEnvironment(env);
+    program.setProgram(QStringLiteral(QUENDRAL_BIN_DIR "/quendral"));
+    program.start();
+    return program.waitForStarted(10000);
+}
+
 TEST(EndToEnd, ProgramIdentifiesTheSimulatedBoxAndReadsItsSettings)
 {
     QTemporaryDir dir;
@@ -40,29 +64,13 @@ TEST(EndToEnd, ProgramIdentifiesTheSimulatedBoxAndReadsItsSettings)
                       QString::fromLatin1(image.toHex())});
     sim.start();
     ASSERT_TRUE(sim.waitForStarted(10000));
-    // Whatever happens, neither process outlives the test.
-    struct Stop {
-        QProcess &p;
-        ~Stop()
-        {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
-        }
-    } stopSim{sim};
+    Stop stopSim{sim};
     QByteArray simOut;
     ASSERT_TRUE(waitForLine(sim, simOut, "listening", QDeadlineTimer(10000), QProcess::StandardOutput))
         << simOut.constData();
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QUENDRAL_VIRTUAL_BOX"), socket);
-    program.setProcessEnvironment(env);
-    program.setProgram(QStringLiteral(QUENDRAL_BIN_DIR "/quendral"));
-    program.start();
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startProgram(program, socket));
     Stop stopProgram{program};
     QByteArray log;
     const QDeadlineTimer deadline(30000);
@@ -94,16 +102,6 @@ TEST(EndToEnd, ProgramFindsTheBoxAgainAfterItsSimulatorWasKilled)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString socket = dir.filePath(QStringLiteral("box.sock"));
-    struct Stop {
-        QProcess &p;
-        ~Stop()
-        {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
-        }
-    };
     const auto startSim = [&](QProcess &sim) {
         sim.setProgram(QStringLiteral(QUENDRAL_BIN_DIR "/quendral-boxsim"));
         sim.setArguments({"--socket", socket, "--preset", "generic", "--latency", "1"});
@@ -117,13 +115,7 @@ TEST(EndToEnd, ProgramFindsTheBoxAgainAfterItsSimulatorWasKilled)
     ASSERT_TRUE(startSim(first));
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QUENDRAL_VIRTUAL_BOX"), socket);
-    program.setProcessEnvironment(env);
-    program.setProgram(QStringLiteral(QUENDRAL_BIN_DIR "/quendral"));
-    program.start();
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(startProgram(program, socket));
     Stop stopProgram{program};
     QByteArray log;
     const QByteArray identified = "controller identified: AIRPLANE_ESC";

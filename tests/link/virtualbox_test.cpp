@@ -104,17 +104,26 @@ TEST(VirtualBox, PathAppearingAndVanishingAreDeviceChanges)
     EXPECT_EQ(changes.count(), 2);
 }
 
-TEST(VirtualBox, AStaleSocketFileIsNoBoxUntilSomebodyListens)
+// A socket bound to `path` that nobody listens on yet; -1 when it cannot be bound.
+int boundSocket(const QString &path)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("box.sock");
-    // Bound, not listening: the path exists but nobody answers.
     const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     const QByteArray p = QFile::encodeName(path);
     std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        return -1;
+    return fd;
+}
+
+TEST(VirtualBox, AStaleSocketFileIsNoBoxUntilSomebodyListens)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("box.sock");
+    // Bound, not listening: the path exists but nobody answers.
+    const int fd = boundSocket(path);
+    ASSERT_GE(fd, 0);
 
     VirtualBoxTransport transport(path);
     ChangeCount changes(transport);
@@ -131,12 +140,8 @@ TEST(VirtualBox, ABoxIsFoundAgainLongAfterItsFileWentStale)
     QTemporaryDir dir;
     const QString path = dir.filePath("box.sock");
     // A simulator killed without removing its socket file leaves this behind.
-    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray p = QFile::encodeName(path);
-    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    const int fd = boundSocket(path);
+    ASSERT_GE(fd, 0);
 
     VirtualBoxTransport transport(path);
     ChangeCount changes(transport);

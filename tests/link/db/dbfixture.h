@@ -1,5 +1,9 @@
 #pragma once
-// Small settings databases written by the tests themselves, in the shipped schema.
+// Small settings databases written by the tests themselves, in the shipped schema, and the
+// firmware rows of the sample databases the build generates.
+#include "link/settingsdb.h"
+#include "platform/sqlitedb.h"
+
 #include <QFile>
 #include <QMap>
 #include <QString>
@@ -70,4 +74,25 @@ inline void MakeDatabase(const QString &path, const QString &dbVersion,
             {r.version, r.version}, r.image);
     }
     sqlite3_close(db);
+}
+
+struct SampleImageRow {
+    QString database, hardware, deviceType, version;
+};
+
+// Every firmware image of the sample settings databases beside the program.
+inline QList<SampleImageRow> SampleImageRows()
+{
+    QList<SampleImageRow> rows;
+    for (const QString &path : FindSettingsDatabases(QStringLiteral(QUENDRAL_BIN_DIR))) {
+        SqliteDb db;
+        if (!db.open(path))
+            continue;
+        SqliteStatement st(db,
+                           "select b.name, c.title, a.bootloader_version from software a join controller b "
+                           "on a.controller_key=b.key join splash c on b.splash_key=c.key");
+        while (st.ok() && st.step() == SqliteStatement::Row)
+            rows.append({path, st.columnText(0), st.columnText(1), st.columnText(2)});
+    }
+    return rows;
 }

@@ -237,24 +237,15 @@ TEST(FirmwareImage, StatusLineShowsTheDisplayName)
 // Every shipped image passes all checks, the part-2 trailer included: it is part 2's digest.
 TEST(FirmwareImage, EverySampleImageIsReady)
 {
-    int images = 0;
-    for (const QString &path : FindSettingsDatabases(kBin)) {
-        SqliteDb db;
-        ASSERT_TRUE(db.open(path));
-        SqliteStatement rows(db,
-                             "select b.name, c.title, a.bootloader_version from software a join controller b "
-                             "on a.controller_key=b.key join splash c on b.splash_key=c.key");
-        ASSERT_TRUE(rows.ok());
-        while (rows.step() == SqliteStatement::Row) {
-            const FirmwareImage image = PrepareFirmwareImage(
-                {path, rows.columnText(1), rows.columnText(0), rows.columnText(2), {}, false});
-            EXPECT_EQ(image.error, QString()) << rows.columnText(2).toStdString();
-            EXPECT_GE(image.part1.size(), 1024);
-            EXPECT_GE(image.part2.size(), 3000);
-            ++images;
-        }
+    const QList<SampleImageRow> rows = SampleImageRows();
+    for (const SampleImageRow &r : rows) {
+        const FirmwareImage image =
+            PrepareFirmwareImage({r.database, r.deviceType, r.hardware, r.version, {}, false});
+        EXPECT_EQ(image.error, QString()) << r.version.toStdString();
+        EXPECT_GE(image.part1.size(), 1024);
+        EXPECT_GE(image.part2.size(), 3000);
     }
-    EXPECT_GE(images, 20);
+    EXPECT_GE(rows.size(), 20);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The databases and batch lists generated beside the program.
+#include "dbfixture.h"
 #include "link/settingsdb.h"
 #include "platform/crypto.h"
 #include "platform/inifile.h"
@@ -119,31 +120,23 @@ QString Field16(const QByteArray &bytes, int at)
 
 TEST(SampleDatabases, EveryImageDecodesAsTheUpgradeExpects)
 {
-    int images = 0;
-    for (const QString &path : FindSettingsDatabases(kBin)) {
+    const QList<SampleImageRow> rows = SampleImageRows();
+    for (const SampleImageRow &r : rows) {
         SqliteDb db;
-        ASSERT_TRUE(db.open(path));
-        SqliteStatement rows(db,
-                             "select b.name, c.title, a.bootloader_version from software a join controller b "
-                             "on a.controller_key=b.key join splash c on b.splash_key=c.key");
-        ASSERT_TRUE(rows.ok());
-        while (rows.step() == SqliteStatement::Row) {
-            const QString hw = rows.columnText(0), type = rows.columnText(1), version = rows.columnText(2);
-            const Decoded d = DecodeImage(db, hw, type, version);
-            ASSERT_TRUE(d.failure.isEmpty()) << d.failure.toStdString() << " " << version.toStdString();
-            EXPECT_GE(d.part1.size(), 64);
-            EXPECT_GT(d.part2.size(), 0);
-            // Part 1 opens with the identity the controller reports once it runs the image.
-            QString reported = version;
-            while (reported.endsWith('@') || reported.endsWith('$'))
-                reported.chop(1);
-            EXPECT_EQ(Field16(d.part1, 0), reported);
-            EXPECT_EQ(Field16(d.part1, 16), hw);
-            EXPECT_EQ(Field16(d.part1, 32), type);
-            ++images;
-        }
+        ASSERT_TRUE(db.open(r.database));
+        const Decoded d = DecodeImage(db, r.hardware, r.deviceType, r.version);
+        ASSERT_TRUE(d.failure.isEmpty()) << d.failure.toStdString() << " " << r.version.toStdString();
+        EXPECT_GE(d.part1.size(), 64);
+        EXPECT_GT(d.part2.size(), 0);
+        // Part 1 opens with the identity the controller reports once it runs the image.
+        QString reported = r.version;
+        while (reported.endsWith('@') || reported.endsWith('$'))
+            reported.chop(1);
+        EXPECT_EQ(Field16(d.part1, 0), reported);
+        EXPECT_EQ(Field16(d.part1, 16), r.hardware);
+        EXPECT_EQ(Field16(d.part1, 32), r.deviceType);
     }
-    EXPECT_GE(images, 20);
+    EXPECT_GE(rows.size(), 20);
 }
 
 TEST(SampleDatabases, BatchListsNameOnlyVersionsTheDatabaseHolds)
