@@ -6,8 +6,8 @@
 class QWidget;
 
 // Room a caption lacks in the control with its current font (<= 0: it fits). Push and radio
-// buttons give the caption their contents rectangle, single-line labels their contents width, wrapping
-// labels their height.
+// buttons give the caption their contents rectangle, single-line labels their contents width,
+// wrapping labels their height.
 int CaptionOverflow(const QWidget *control, const QString &caption);
 
 // Gives `control` its own font back, then shrinks it until the widest of `captions` (the

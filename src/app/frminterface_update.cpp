@@ -231,6 +231,23 @@ bool offersNewer(TfrmInterface &w, HttpClient &http, UpdateKind kind, bool autom
     return true;
 }
 
+// One check at a time, each with its own client; a network fault ends it, told only to a
+// user who asked.
+template <typename Check> void runCheck(TfrmInterface &w, bool automatic, Check check)
+{
+    CheckGuard guard(w.FUpdateChecking);
+    if (!guard.owned)
+        return;
+    try {
+        const std::unique_ptr<HttpClient> http = makeClient();
+        check(*http);
+    } catch (const std::exception &) {
+        w.FUpdateForm = nullptr;
+        if (!automatic)
+            w.ShowInfo(networkFaultText(w), smLog);
+    }
+}
+
 } // namespace
 
 void TfrmInterface::ConnectUpdateMenus()
@@ -253,49 +270,38 @@ void TfrmInterface::StartAutoUpdateChecks()
 void TfrmInterface::Update1Click(QObject *sender)
 {
     const bool automatic = sender == this;
-    CheckGuard guard(FUpdateChecking);
-    if (!guard.owned)
-        return;
-    try {
-        const std::unique_ptr<HttpClient> http = makeClient();
+    runCheck(*this, automatic, [&](HttpClient &http) {
         const CheckTexts texts{
             {"UpdateTitle", "Check for Updates", "UpdateAlready", "Your product is up-to-date!"},
             {"UpdateTitle", "Check for Updates", "UpdateNew",
              "The wizard has found the following updates for application"}};
-        if (!offersNewer(*this, *http, UpdateKind::Program, automatic, FLocalProgramVersion,
+        if (!offersNewer(*this, http, UpdateKind::Program, automatic, FLocalProgramVersion,
                          FServerProgramVersion, texts))
             return;
-        const QString notes = fetchReleaseNotes(*http, FReadmeUrl);
+        const QString notes = fetchReleaseNotes(http, FReadmeUrl);
         const auto window = makeUpdateWindow(*this, texts.newer);
-        prepareDownload(*window, *http, false, notes, FDownloadUrls);
+        prepareDownload(*window, http, false, notes, FDownloadUrls);
         RunModal(window.get());
         const bool started = window->FInstallerStarted;
         if (started)
             close(); // the installer replaces the program
-    } catch (const std::exception &) {
-        if (!automatic)
-            ShowInfo(networkFaultText(*this), smLog);
-    }
+    });
 }
 
 void TfrmInterface::DBUpdateClick(QObject *sender)
 {
     const bool automatic = sender == this;
-    CheckGuard guard(FUpdateChecking);
-    if (!guard.owned)
-        return;
-    try {
-        const std::unique_ptr<HttpClient> http = makeClient();
+    runCheck(*this, automatic, [&](HttpClient &http) {
         const CheckTexts texts{{"DBUpdateTitle", "Check Updates for Database", "DBUpdateAlready",
                                 "Your Database is up-to-date!"},
                                {"DBUpdateTitle", "Check Updates for Database", "DBUpdateNew",
                                 "The wizard has found the following updates for Database."}};
-        if (!offersNewer(*this, *http, UpdateKind::Database, automatic, FLocalDatabaseVersion,
+        if (!offersNewer(*this, http, UpdateKind::Database, automatic, FLocalDatabaseVersion,
                          FServerDatabaseVersion, texts))
             return;
-        const QString notes = fetchReleaseNotes(*http, FReadmeUrl);
+        const QString notes = fetchReleaseNotes(http, FReadmeUrl);
         auto window = makeUpdateWindow(*this, texts.newer);
-        prepareDownload(*window, *http, true, notes, FDownloadUrls);
+        prepareDownload(*window, http, true, notes, FDownloadUrls);
         FUpdateForm = window.get();
         RunModal(window.get());
         const bool installed = window->FDatabaseInstalled;
@@ -321,9 +327,5 @@ void TfrmInterface::DBUpdateClick(QObject *sender)
                                 QStringLiteral("Update operate fail,Please try again!")),
                      smLogAndDialog);
         }
-    } catch (const std::exception &) {
-        FUpdateForm = nullptr;
-        if (!automatic)
-            ShowInfo(networkFaultText(*this), smLog);
-    }
+    });
 }

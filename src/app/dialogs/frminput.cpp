@@ -140,7 +140,7 @@ void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
             label->setText(text);
         else if (auto *button = qobject_cast<QAbstractButton *>(t.control))
             button->setText(text);
-        // The labels have the fixed room of the sheet's layout in every language.
+        // Captions keep the fixed room of the sheet's layout in every language.
         FitCaption(t.control);
     }
 
