@@ -29,14 +29,14 @@ CurvePoints storedCurve(const QString &hex, const RpmRange &range)
 {
     if (auto curve = ParseCurveHex(hex))
         return *curve;
-    return *ParseCurveHex(StartCurveHex(range.min, range.max));
+    return StartCurve(range.min, range.max);
 }
 
 TableBytes storedTable(const QString &hex)
 {
     if (auto table = ParseTableHex(hex))
         return *table;
-    return *ParseTableHex(StartTableHex());
+    return StartTable();
 }
 } // namespace
 

@@ -1,52 +1,52 @@
 #include "pages/curvemath.h"
 
 #include "pages/rowvalues.h"
+#include "platform/textutils.h"
 
-#include <QByteArray>
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-bool isHexText(const QString &text, int length)
-{
-    if (text.size() != length)
-        return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-    });
-}
-
-QString hexOf(const std::uint8_t *data, int count)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(data), count).toHex().toUpper());
-}
-} // namespace
-
 std::optional<TableBytes> ParseTableHex(const QString &text)
 {
-    if (!isHexText(text, kTableHexLength))
-        return std::nullopt;
-    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
     TableBytes table{};
-    std::copy(bytes.begin(), bytes.end(), table.begin());
+    if (text.size() != kTableHexLength || HexToBytes(text, table.data(), table.size()) != kTableLength)
+        return std::nullopt;
     return table;
 }
 
 std::optional<CurvePoints> ParseCurveHex(const QString &text)
 {
-    if (!isHexText(text, kCurveHexLength))
+    std::array<std::uint8_t, 2 * kCurveLength> bytes{};
+    if (text.size() != kCurveHexLength || HexToBytes(text, bytes.data(), bytes.size()) != int(bytes.size()))
         return std::nullopt;
-    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
     CurvePoints curve{};
     for (int j = 0; j < kCurveLength; ++j)
-        curve[size_t(j)] = std::uint16_t(std::uint8_t(bytes[2 * j]) << 8 | std::uint8_t(bytes[2 * j + 1]));
+        curve[size_t(j)] = std::uint16_t(bytes[size_t(2 * j)] << 8 | bytes[size_t(2 * j + 1)]);
     return curve;
+}
+
+CurvePoints StartCurve(int minRpm, int maxRpm)
+{
+    const float s = float(double(maxRpm) - double(minRpm)) * 0.00390625f;
+    CurvePoints curve{};
+    for (int l = 0; l < kCurveLength; ++l) {
+        const double v = std::trunc(4.0 * l * double(s) + minRpm);
+        curve[size_t(l)] = std::uint16_t(std::clamp(v, 0.0, 65535.0));
+    }
+    return curve;
+}
+
+TableBytes StartTable()
+{
+    TableBytes table{};
+    for (int i = 0; i < kTableLength; ++i)
+        table[size_t(i)] = std::uint8_t(i);
+    return table;
 }
 
 QString TableToHex(const TableBytes &table)
 {
-    return hexOf(table.data(), int(table.size()));
+    return BytesToHex(table.data(), int(table.size()));
 }
 
 QString CurveToHex(const CurvePoints &curve)
@@ -56,7 +56,7 @@ QString CurveToHex(const CurvePoints &curve)
         bytes[size_t(2 * j)] = std::uint8_t(curve[size_t(j)] >> 8);
         bytes[size_t(2 * j + 1)] = std::uint8_t(curve[size_t(j)] & 0xFF);
     }
-    return hexOf(bytes.data(), int(bytes.size()));
+    return BytesToHex(bytes.data(), int(bytes.size()));
 }
 
 int RoundHalfEven(float v)

@@ -16,6 +16,12 @@ constexpr int kEditorNodeCapacity = 64;
 using TableBytes = std::array<std::uint8_t, kTableLength>;
 using CurvePoints = std::array<std::uint16_t, kCurveLength>;
 
+// The starting shapes: a 64-point RPM curve from `minRpm` to `maxRpm` (point l is the integer
+// part of 4 l s + min with s = (max - min) / 256 held as a 32-bit float), and the table
+// 0, 1, ..., 255.
+CurvePoints StartCurve(int minRpm, int maxRpm);
+TableBytes StartTable();
+
 // Exactly 512 (table) or 256 (curve) hex digits, either case; anything else gives nothing.
 std::optional<TableBytes> ParseTableHex(const QString &text);
 std::optional<CurvePoints> ParseCurveHex(const QString &text);

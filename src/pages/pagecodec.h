@@ -50,5 +50,3 @@ void ValuesToImage(ImageSpan img, const PageImageFormat &format, const VERSION &
 // The stored profile name as the pages show it: up to the first zero byte, at most 15 bytes,
 // one character per byte.
 QString DecodeProfileName(ImageView img, int offset);
-// Blanks and control characters removed at both ends.
-QString TrimControls(const QString &text);

@@ -1,5 +1,7 @@
 #include "pages/rowvalues.h"
 
+#include "pages/curvemath.h"
+
 #include "pages/modelloader.h"
 #include "platform/inifile.h"
 #include "platform/textutils.h"
@@ -19,23 +21,12 @@ bool RpmOfEntry(const QString &entry, int *rpm)
 
 QString StartCurveHex(int minRpm, int maxRpm)
 {
-    const float s = float(double(maxRpm) - double(minRpm)) * 0.00390625f;
-    std::array<unsigned char, 128> bytes{};
-    for (int l = 0; l < 64; ++l) {
-        const double v = std::trunc(4.0 * l * double(s) + minRpm);
-        const int word = int(qBound(0.0, v, 65535.0));
-        bytes[size_t(2 * l)] = uchar(word >> 8);
-        bytes[size_t(2 * l + 1)] = uchar(word & 0xFF);
-    }
-    return BytesToHex(bytes.data(), int(bytes.size()));
+    return CurveToHex(StartCurve(minRpm, maxRpm));
 }
 
 QString StartTableHex()
 {
-    std::array<unsigned char, 256> bytes{};
-    for (int i = 0; i < 256; ++i)
-        bytes[size_t(i)] = uchar(i);
-    return BytesToHex(bytes.data(), int(bytes.size()));
+    return TableToHex(StartTable());
 }
 
 namespace

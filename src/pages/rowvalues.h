@@ -13,10 +13,9 @@ constexpr int kMaxRpm = 65535;
 // must lie in 0..kMaxRpm.
 bool RpmOfEntry(const QString &entry, int *rpm);
 
-// A 64-point RPM curve from `minRpm` to `maxRpm` as hex text (256 digits): point l is the
-// integer part of 4 l s + min with s = (max - min) / 256 held as a 32-bit float.
+// The starting curve and table of the curve maths (StartCurve, StartTable) as hex text, the
+// form the pages store.
 QString StartCurveHex(int minRpm, int maxRpm);
-// The table 0, 1, ..., 255 as hex text (512 digits).
 QString StartTableHex();
 
 // Most values a track bar offers; a wider range is cut there.

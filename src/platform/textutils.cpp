@@ -1,5 +1,6 @@
 #include "platform/textutils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -38,6 +39,34 @@ int HexToBytes(const QString &text, unsigned char *out, std::size_t capacity)
 {
     // Non-Latin-1 characters become '?', which is no hex digit.
     return HexToBytes(text.toLatin1().constData(), out, capacity);
+}
+
+bool IsHexText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x80 && HexDigitToInt(char(c.unicode())) >= 0; });
+}
+
+bool ParseDecimal(const QString &text, double *out)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+QString TrimControls(const QString &text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from].unicode() <= 0x20)
+        ++from;
+    while (to > from && text[to - 1].unicode() <= 0x20)
+        --to;
+    return text.mid(from, to - from);
 }
 
 int BytesToHex(const unsigned char *data, int count, char *out)

@@ -17,6 +17,9 @@ int HexDigitToInt(char c);
 int HexToBytes(const char *text, unsigned char *out, std::size_t capacity);
 int HexToBytes(const QString &text, unsigned char *out, std::size_t capacity);
 
+// True when every character is a hex digit (also for an empty text).
+bool IsHexText(const QString &text);
+
 // Upper-case hex of `count` bytes into `out` (2 * count + 1 characters, NUL-terminated);
 // returns 2 * count.
 int BytesToHex(const unsigned char *data, int count, char *out);
@@ -34,6 +37,13 @@ QStringList SplitText(const QString &delimiter, const QString &text, int limit);
 // kMaxExpandedValues values) gives an empty list and a message in *error.
 constexpr int kMaxExpandedValues = 10000;
 QStringList ExpandValueList(const QString &text, QString *error = nullptr);
+
+// A number written with "." or "," as its decimal separator, blanks around it allowed; false
+// (and *out untouched) for anything else or a value that is not finite.
+bool ParseDecimal(const QString &text, double *out);
+
+// Blanks and control characters removed at both ends.
+QString TrimControls(const QString &text);
 
 // Index of the first entry holding "(*)", else 0.
 int FindDefaultIndex(const QStringList &list);

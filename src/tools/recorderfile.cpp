@@ -1,6 +1,7 @@
 #include "tools/recorderfile.h"
 
 #include "platform/inifile.h"
+#include "platform/textutils.h"
 
 #include <QHash>
 
@@ -31,11 +32,8 @@ QString RecorderNumberText(double value)
 
 double RecorderNumber(const QString &text)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
+    double d = 0.0;
+    return ParseDecimal(text, &d) ? d : 0.0;
 }
 
 RecorderTable ReadRecorderFile(const IniFile &ini)

@@ -1,24 +1,15 @@
 #include "tools/settingsfile.h"
 
+#include "link/settingsdb.h"
 #include "pages/linkrules.h"
 #include "platform/inifile.h"
+#include "platform/textutils.h"
 
 #include <QSaveFile>
 #include <cmath>
 
 namespace
 {
-
-// Blanks and control characters off both ends.
-QString trimControls(const QString &s)
-{
-    qsizetype from = 0, to = s.size();
-    while (from < to && s[from].unicode() <= 0x20)
-        ++from;
-    while (to > from && s[to - 1].unicode() <= 0x20)
-        --to;
-    return s.mid(from, to - from);
-}
 
 // Report numbers: one decimal digit, always with a point, so any machine reads them back.
 QString reportNumber(double v)
@@ -32,50 +23,9 @@ QString entryNumber(double v)
     return QString::number(v, 'g', 15);
 }
 
-bool readNumber(const QString &text, double *out)
-{
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *out = v;
-    return true;
-}
-
-bool isHex(const QString &text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')))
-            return false;
-    }
-    return true;
-}
-
 bool near(double a, double b)
 {
     return std::abs(a - b) <= 1e-6 * qMax(1.0, qMax(std::abs(a), std::abs(b)));
-}
-
-QString hardwareLine(const QString &hardware)
-{
-    if (hardware == QLatin1String("QJ540V1_120719KT"))
-        return QStringLiteral("QXM-DV100A");
-    if (hardware == QLatin1String("QJ560_V1.00719KT"))
-        return QStringLiteral("QXM-DV130A");
-    if (hardware == QLatin1String("QXM-DV80A00719KT"))
-        return QStringLiteral("QXM-DV80A");
-    return hardware;
-}
-
-QString firmwareLine(const SettingsIdentity &id)
-{
-    if (id.firmware.startsWith(QLatin1String("VR")) && id.hardware != QLatin1String("QJ520_V1.00719KT") &&
-        id.hardware != QLatin1String("QJ520_V2.00719KT"))
-        return QStringLiteral("KS") + id.firmware.mid(2);
-    return id.firmware;
 }
 
 QString itemLabel(const ITEM &it, int language)
@@ -111,12 +61,12 @@ QStringList OptionTableLines(const QStringList &options, int selected, int colum
             buffer += QString(w - entry.size(), QLatin1Char(' '));
         // Columns are filled by characters, but a line is cut by its UTF-8 length.
         if (i % c == c - 1 || buffer.toUtf8().size() > qint64(c - 1) * w) {
-            lines << trimControls(buffer);
+            lines << TrimControls(buffer);
             buffer.clear();
         }
     }
     if (!buffer.trimmed().isEmpty())
-        lines << trimControls(buffer);
+        lines << TrimControls(buffer);
     return lines;
 }
 
@@ -138,8 +88,8 @@ QByteArray SettingsExportText(const VERSION &model, const PageValues &values, co
     QStringList entries;
     report << T("export_top", "*****************************************Device Information"
                               "****************************************");
-    report << label("export_hardware", "Hardware version: ") + hardwareLine(id.hardware);
-    report << label("export_firmware", "Firmware version: ") + firmwareLine(id);
+    report << label("export_hardware", "Hardware version: ") + HardwareModelName(id.hardware);
+    report << label("export_firmware", "Firmware version: ") + DisplayVersion(id.firmware, id.hardware);
     report << QString();
     report << T("export_bottom", "*********************************************Settings"
                                  "**********************************************");
@@ -240,7 +190,7 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
         if (ModeIsTrack(mode)) {
             if (has(n)) {
                 double x = 0;
-                if (!readNumber(read(n), &x))
+                if (!ParseDecimal(read(n), &x))
                     return fail(n, QStringLiteral("not a number"));
                 if (x < v.minimum - 1e-6 || x > v.maximum + 1e-6)
                     return fail(n, QStringLiteral("%1 lies outside %2 to %3")
@@ -262,7 +212,7 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
             }
             if (ModeHasSpin(mode) && has(nt)) {
                 double x = 0;
-                if (!readNumber(read(nt), &x))
+                if (!ParseDecimal(read(nt), &x))
                     return fail(nt, QStringLiteral("not a number"));
                 if (x < v.minimum && !near(x, v.minimum))
                     return fail(nt,
@@ -274,7 +224,7 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
             } else if ((ModeIsCurve(mode) || ModeIsTable(mode)) && has(nt)) {
                 const QString text = read(nt);
                 const qsizetype digits = v.text.isEmpty() ? text.size() : v.text.size();
-                if (!isHex(text) || text.size() != digits || text.size() % 2)
+                if (!IsHexText(text) || text.size() != digits || text.size() % 2)
                     return fail(nt, QStringLiteral("not a hex text of %1 digits").arg(digits));
                 e.text = text.toUpper();
             }
