@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-bool IsRpmCurveMode(int mode)
-{
-    return mode == imCurveBars || mode == imCurveGraph;
-}
-
 namespace
 {
 EditRefusal readRange(const CurveEditInput &in, RpmRange *range)
@@ -43,7 +38,7 @@ TableBytes storedTable(const QString &hex)
 EditRefusal LoadCurveEditor(const CurveEditInput &in, CurveEditor *editor, RpmRange *range)
 {
     *range = RpmRange{};
-    if (!IsRpmCurveMode(in.mode)) {
+    if (!ModeIsCurve(in.mode)) {
         editor->LoadTable(storedTable(in.hex), in.maxNode);
         return EditRefusal::None;
     }
@@ -55,13 +50,13 @@ EditRefusal LoadCurveEditor(const CurveEditInput &in, CurveEditor *editor, RpmRa
 
 QString CurveEditorResult(const CurveEditor &editor, int mode, const RpmRange &range)
 {
-    return IsRpmCurveMode(mode) ? CurveToHex(editor.Curve(range)) : TableToHex(editor.Table());
+    return ModeIsCurve(mode) ? CurveToHex(editor.Curve(range)) : TableToHex(editor.Table());
 }
 
 EditRefusal LoadTrackBars(const CurveEditInput &in, TrackBarRules *bars, RpmRange *range)
 {
     *range = RpmRange{};
-    if (!IsRpmCurveMode(in.mode)) {
+    if (!ModeIsCurve(in.mode)) {
         const TableBytes table = storedTable(in.hex);
         bars->BuildTrackBars(kTableLength, 0, 255);
         for (int j = 0; j < kTableLength; ++j)
@@ -82,7 +77,7 @@ EditRefusal LoadTrackBars(const CurveEditInput &in, TrackBarRules *bars, RpmRang
 
 QString TrackBarResult(const TrackBarRules &bars, int mode)
 {
-    if (IsRpmCurveMode(mode)) {
+    if (ModeIsCurve(mode)) {
         CurvePoints curve{};
         for (int j = 0; j < kCurveLength && j < bars.Count(); ++j)
             curve[size_t(j)] = std::uint16_t(std::clamp(bars.Value(j), 0, 0xFFFF));

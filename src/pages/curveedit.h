@@ -16,7 +16,7 @@ struct CurveEditInput {
     int lockIndex = 0; // selected index of the lock combo (mode 9)
     int maxNode = 16;
 };
-bool IsRpmCurveMode(int mode);
+
 // The editor's state for the stored text. A text that is no complete table or curve opens
 // as the pages' starting shape (the straight table, or the line from min to max).
 EditRefusal LoadCurveEditor(const CurveEditInput &in, CurveEditor *editor, RpmRange *range);

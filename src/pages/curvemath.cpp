@@ -74,8 +74,7 @@ int LinePoint(int a, int va, int b, int vb, int j)
 RpmRangeError ReadRpmRange(const QString &minEntry, const QString &maxEntry, RpmRange *out)
 {
     RpmRange r;
-    if (!RpmOfEntry(minEntry, &r.min) || !RpmOfEntry(maxEntry, &r.max) || r.min < 0 || r.max < 0 ||
-        r.min > 0xFFFF || r.max > 0xFFFF)
+    if (!RpmOfEntry(minEntry, &r.min) || !RpmOfEntry(maxEntry, &r.max))
         return RpmRangeError::NoNumber;
     if (r.min >= r.max)
         return RpmRangeError::NotRising;
@@ -156,7 +155,7 @@ void CurveEditor::LeftDown(int x, int y)
     for (int i = 0; i < FNodeCount && selected < 0; ++i)
         if (FNodes[size_t(i)] == x)
             selected = i;
-    if (selected < 0 && FNodeCount < std::min(FNodeLimit, kEditorNodeCapacity)) {
+    if (selected < 0 && FNodeCount < std::min(FNodeLimit, kMaxCurveNodes)) {
         int p = 0;
         while (p < FNodeCount && FNodes[size_t(p)] < x)
             ++p;
@@ -282,7 +281,7 @@ void CurveEditor::findTableNodes()
 
 void CurveEditor::LoadTable(const TableBytes &table, int nodeLimit)
 {
-    FNodeLimit = std::min(nodeLimit, kEditorNodeCapacity);
+    FNodeLimit = std::min(nodeLimit, kMaxCurveNodes);
     FXScale = 2.0f;
     FYScale = 1.0f;
     FYOffset = 0.0f;
@@ -296,7 +295,7 @@ void CurveEditor::LoadTable(const TableBytes &table, int nodeLimit)
 
 void CurveEditor::LoadCurve(const CurvePoints &curve, const RpmRange &range, int lockPoint, int nodeLimit)
 {
-    FNodeLimit = std::min(nodeLimit, kEditorNodeCapacity);
+    FNodeLimit = std::min(nodeLimit, kMaxCurveNodes);
     FXScale = 8.0f;
     FYScale = float(range.max - range.min) / 256.0f;
     FYOffset = float(range.min);

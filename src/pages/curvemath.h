@@ -2,6 +2,8 @@
 // Curves and tables of the parameter pages as their editors see them: the hex forms stored in
 // the pages and the curve editor's node rules. No widgets: the window draws these and feeds
 // them the mouse.
+#include "pages/paramodel.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -11,7 +13,6 @@ constexpr int kTableLength = 256;    // levels 0..255, 255 = 100 %
 constexpr int kCurveLength = 64;     // big-endian 16-bit RPM points
 constexpr int kTableHexLength = 512; // two digits per byte
 constexpr int kCurveHexLength = 256;
-constexpr int kEditorNodeCapacity = 64;
 
 using TableBytes = std::array<std::uint8_t, kTableLength>;
 using CurvePoints = std::array<std::uint16_t, kCurveLength>;
@@ -53,7 +54,6 @@ public:
     CurveEditor();
 
     bool CurveMode() const { return FNodeCount > 0 && FNodes[size_t(FNodeCount - 1)] == 63; }
-    int PointCount() const { return CurveMode() ? kCurveLength : kTableLength; }
     // The lock point the rules use: a curve's lock entry below 1 ("Off") or past the last
     // point holds nothing but the last point.
     int LockPoint() const;
@@ -80,7 +80,7 @@ public:
     bool FDragging = false;
     int FSelectedNode = 0;
     std::array<std::int32_t, 256> FValues{};
-    std::array<std::int32_t, kEditorNodeCapacity> FNodes{};
+    std::array<std::int32_t, kMaxCurveNodes> FNodes{};
     int FNodeCount = 2;
     float FXScale = 2.0f;
     float FYScale = 1.0f;

@@ -7,11 +7,6 @@ namespace
 enum TLinkAction { laHide = 0, laDisable = 1, laForce = 2 };
 } // namespace
 
-bool ModeHasCompanion(int mode)
-{
-    return ModeHasSpin(mode) || ModeIsCurve(mode) || ModeIsTable(mode);
-}
-
 bool LinkRuleRunner::optionChanged(int k)
 {
     const PageValue *value = v.value(k);
@@ -33,7 +28,7 @@ bool LinkRuleRunner::optionChanged(int k)
 void LinkRuleRunner::customEntry(int k)
 {
     PageValue &value = v.items[size_t(k)];
-    if (ModeHasCompanion(value.mode) || value.mode == imComboChart)
+    if (ModeFollowsCustomEntry(value.mode))
         value.companionEnabled = value.customChosen();
 }
 

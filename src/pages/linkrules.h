@@ -32,6 +32,3 @@ private:
     QSet<int> m_running; // combos whose rules are being applied: cycles end there
     int m_evaluations = 0;
 };
-
-// The kinds whose spin box or hex text follows the custom entry.
-bool ModeHasCompanion(int mode);

@@ -190,7 +190,6 @@ FillReport ImageToValues(ImageView img, const PageImageFormat &format, const VER
                 v.keptByte = byteAt(img, L.valueStart + k);
             }
         }
-        values.notifyAll();
         return report;
     }
 
@@ -276,10 +275,8 @@ FillReport ImageToValues(ImageView img, const PageImageFormat &format, const VER
     }
     // The custom entry's companion follows the option the fill chose.
     for (PageValue &v : values.items)
-        if (v.listed &&
-            (ModeHasSpin(v.mode) || ModeIsCurve(v.mode) || ModeIsTable(v.mode) || v.mode == imComboChart))
+        if (v.listed && ModeFollowsCustomEntry(v.mode))
             v.companionEnabled = v.customChosen();
-    values.notifyAll();
     return report;
 }
 

@@ -26,7 +26,6 @@ bool PageValues::chooseOption(int k, int option)
         return false;
     v->option = option >= 0 && option < v->options.size() ? option : -1;
     v->keptByte.reset();
-    notify(k);
     return true;
 }
 
@@ -37,7 +36,6 @@ bool PageValues::setNumber(int k, double number)
         return false;
     v->number = v->steps.isEmpty() ? qBound(v->minimum, number, v->maximum) : NearestStep(v->steps, number);
     v->keptNumber.reset();
-    notify(k);
     return true;
 }
 
@@ -47,7 +45,6 @@ bool PageValues::setText(int k, const QString &text)
     if (!v || !v->hasText)
         return false;
     v->text = text;
-    notify(k);
     return true;
 }
 
@@ -56,7 +53,6 @@ bool PageValues::chooseProfile(int index)
     if (!profileRow)
         return false;
     profile = index >= 0 && index < profiles.size() ? index : -1;
-    notify(kProfileValue);
     return true;
 }
 
@@ -65,7 +61,6 @@ bool PageValues::setProfileName(const QString &name)
     if (!profileRow)
         return false;
     profileName = name;
-    notify(kProfileValue);
     return true;
 }
 
@@ -137,7 +132,7 @@ PageValues InitialPageValues(const VERSION &m, int language, QStringList *proble
 {
     PageValues values;
     const QList<int> listed = ListedParameters(m);
-    if (m.tab > 0 && m.site._enabled && !ParseGroupList(m.tabs[0]._group).isEmpty()) {
+    if (m.tab > 0 && m.site._enabled) {
         // The profile row stands before the first parameter row of page 1.
         for (const GroupEntry &e : ParseGroupList(m.tabs[0]._group))
             if (!e.groupBox && e.index >= 0 && e.index < qBound(0, m.item, kMaxItems)) {

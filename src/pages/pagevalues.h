@@ -9,12 +9,10 @@
 #include <QList>
 #include <QStringList>
 #include <array>
-#include <functional>
 #include <optional>
 
-// Index of the profile row in change notices; kAllValues: everything may have changed.
+// Index of the profile row where a parameter index is expected.
 constexpr int kProfileValue = -1;
-constexpr int kAllValues = -2;
 
 struct PageValue {
     bool listed = false; // a page lists it: it has a row of controls
@@ -76,20 +74,8 @@ public:
     bool chooseProfile(int index);
     bool setProfileName(const QString &name);
 
-    // Called with the parameter index (kProfileValue, kAllValues) after each change above
-    // and after notifyAll().
-    std::function<void(int)> changed;
-    void notifyAll() { notify(kAllValues); }
-
     // The track value nearest to `v` among `steps` (the lower one on a tie).
     static double NearestStep(const QList<double> &steps, double v);
-
-private:
-    void notify(int k)
-    {
-        if (changed)
-            changed(k);
-    }
 };
 
 // The values a fresh build shows before any device value arrives: option lists in the

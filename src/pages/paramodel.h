@@ -136,6 +136,16 @@ inline bool ModeHasSpin(int mode)
 {
     return mode == imComboInt || mode == imComboTenths;
 }
+// The kinds whose spin box or hex text follows the custom entry.
+inline bool ModeHasCompanion(int mode)
+{
+    return ModeHasSpin(mode) || ModeIsCurve(mode) || ModeIsTable(mode);
+}
+// The kinds whose second control is enabled on the custom entry only (the chart's Show too).
+inline bool ModeFollowsCustomEntry(int mode)
+{
+    return ModeHasCompanion(mode) || mode == imComboChart;
+}
 
 // One entry of a page's "_group" list.
 struct GroupEntry {

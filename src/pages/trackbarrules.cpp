@@ -7,17 +7,16 @@
 
 void TrackBarRules::BuildTrackBars(int count, int minimum, int maximum)
 {
-    FBarCount = std::clamp(count, 0, kNoAnchor);
     FMinimum = minimum;
     FMaximum = std::max(minimum, maximum);
-    FBars.assign(size_t(FBarCount), Bar{minimum, 1});
+    FBars.assign(size_t(std::clamp(count, 0, kNoAnchor)), Bar{minimum, 1});
     FAnchor = kNoAnchor;
     FLastChanged = -1;
 }
 
 void TrackBarRules::SetStep(int bar, int step)
 {
-    if (bar >= 0 && bar < FBarCount)
+    if (bar >= 0 && bar < Count())
         FBars[size_t(bar)].step = std::max(step, 1);
 }
 
@@ -30,7 +29,7 @@ int TrackBarRules::snapped(int bar, long long value) const
 
 void TrackBarRules::SetValue(int bar, int value)
 {
-    if (bar < 0 || bar >= FBarCount)
+    if (bar < 0 || bar >= Count())
         return;
     const int v = snapped(bar, value);
     if (v == FBars[size_t(bar)].value)
@@ -53,7 +52,7 @@ void TrackBarRules::TrackBarChange(int t)
     if (t > 0 && value(t) < value(t - 1))
         set(t, value(t - 1));
     if (FLinear) {
-        if (FAnchor < kNoAnchor && FAnchor != t && FAnchor < FBarCount) {
+        if (FAnchor < kNoAnchor && FAnchor != t && FAnchor < Count()) {
             const int lo = std::min(FAnchor, t);
             const int hi = std::max(FAnchor, t);
             const float slope = float(value(hi) - value(lo)) / float(hi - lo);
@@ -62,7 +61,7 @@ void TrackBarRules::TrackBarChange(int t)
         }
         FAnchor = t;
     }
-    for (int k = t + 1; k < FBarCount && value(k) < value(t); ++k)
+    for (int k = t + 1; k < Count() && value(k) < value(t); ++k)
         set(k, value(t));
     FLastChanged = t;
 }

@@ -18,13 +18,12 @@ public:
     // Ticking or unticking the linear box forgets the anchor.
     void SetLinear(bool on);
 
-    int Count() const { return FBarCount; }
+    int Count() const { return int(FBars.size()); }
     int Minimum() const { return FMinimum; }
     int Maximum() const { return FMaximum; }
     int Value(int bar) const { return FBars[std::size_t(bar)].value; }
     int Step(int bar) const { return FBars[std::size_t(bar)].step; }
     int Anchor() const { return FAnchor; }
-    bool Linear() const { return FLinear; }
     int LastChanged() const { return FLastChanged; }
 
 private:
@@ -36,7 +35,6 @@ private:
     void TrackBarChange(int t);
 
     std::vector<Bar> FBars;
-    int FBarCount = 0;
     int FMinimum = 0;
     int FMaximum = 0;
     int FAnchor = kNoAnchor;

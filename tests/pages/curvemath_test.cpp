@@ -155,10 +155,10 @@ TEST(CurveEditorNodes, ZigzagStopsAfterSixteenPassesWithTheLastNodeAt255)
 TEST(CurveEditorNodes, NodeLimitIsClampedToWhatTheEditorHolds)
 {
     CurveEditor e = tableEditor(tableOf([](int x) { return x; }), 1000);
-    EXPECT_EQ(e.FNodeLimit, kEditorNodeCapacity);
+    EXPECT_EQ(e.FNodeLimit, kMaxCurveNodes);
     for (int x = 1; x < 255; ++x)
         e.LeftDown(x, x);
-    EXPECT_EQ(e.FNodeCount, kEditorNodeCapacity);
+    EXPECT_EQ(e.FNodeCount, kMaxCurveNodes);
     EXPECT_EQ(e.FNodes[63], 255);
 }
 

@@ -177,17 +177,13 @@ TEST(InitialValues, NumbersOfTheModelAreRangeChecked)
     EXPECT_FALSE(mended.isEmpty());
 }
 
-TEST(InitialValues, ChangesAreNoticedByIndex)
+TEST(InitialValues, ChangesStayWithinTheirControls)
 {
     const VERSION m = rulesModel();
     PageValues v = InitialPageValues(m, 2);
-    QList<int> seen;
-    v.changed = [&](int k) { seen << k; };
     v.chooseOption(2, 1);
     v.setNumber(3, 15);
-    EXPECT_FALSE(v.setNumber(0, 1)); // a combo has no number
-    v.notifyAll();
-    EXPECT_EQ(seen, (QList<int>{2, 3, kAllValues}));
+    EXPECT_FALSE(v.setNumber(0, 1));         // a combo has no number
     EXPECT_DOUBLE_EQ(v.value(3)->number, 0); // inside the custom range 0..0
     EXPECT_EQ(v.value(40), nullptr);
 }

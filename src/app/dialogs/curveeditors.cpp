@@ -33,7 +33,7 @@ void labelAxes(TfrmGraph &w, int mode, const RpmRange &range)
                          w.ui->xLabel6, w.ui->xLabel7, w.ui->xLabel8, w.ui->xLabel9};
     QLabel *const y[] = {w.ui->yLabel1, w.ui->yLabel2, w.ui->yLabel3, w.ui->yLabel4, w.ui->yLabel5,
                          w.ui->yLabel6, w.ui->yLabel7, w.ui->yLabel8, w.ui->yLabel9};
-    if (!IsRpmCurveMode(mode)) {
+    if (!ModeIsCurve(mode)) {
         const char *percent[] = {"0%", "12.5%", "25%", "37.5%", "50%", "62.5%", "75%", "87.5%", "100%"};
         for (int i = 0; i < 9; ++i) {
             x[i]->setText(QString::fromLatin1(percent[i]));

@@ -84,7 +84,6 @@ void TfrmInterface::itemChange(QObject *sender)
             // made of it come back.
             FPageValues = before;
             ShowPageValues();
-            FPageValues.notifyAll();
         }
         return;
     }
@@ -102,7 +101,7 @@ void TfrmInterface::itemChange(QObject *sender)
 TfrmInterface::TItemEdit TfrmInterface::ApplyCustomEntry(int k)
 {
     const PageValue &v = FPageValues.items[size_t(k)];
-    if (!v.companionEnabled || !(ModeHasCompanion(v.mode) || v.mode == imComboChart))
+    if (!v.companionEnabled || !ModeFollowsCustomEntry(v.mode))
         return TItemEdit::None;
     QWidget *companion = findChild<QWidget *>(QStringLiteral("eItem%1").arg(k));
     if (!companion)

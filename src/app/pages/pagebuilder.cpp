@@ -58,10 +58,7 @@ void PageBuilder::build(bool fillFollows)
 
     const VERSION &m = w.FVersion;
     QStringList problems;
-    // Whoever listens to the values keeps listening to the new ones.
-    auto changed = std::move(w.FPageValues.changed);
     w.FPageValues = InitialPageValues(m, m_language, &problems);
-    w.FPageValues.changed = std::move(changed);
     for (const QString &problem : problems)
         report(problem);
     bool profilePlaced = false;
