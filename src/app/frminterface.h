@@ -204,8 +204,6 @@ public:
     void Export1Click();
     void Import1Click();
     void ConnectFileMenus();
-    // The identity the settings files are named by.
-    SettingsIdentity SettingsFileIdentity() const;
     // File > Print Settings: the one-page PDF setup sheet (src/app/tools/frminterface_print.cpp).
     void Print1Click();
     void ConnectPrintMenu();

@@ -14,6 +14,14 @@ constexpr int kSettingsImageSize = 32768;
 
 using DeviceBlock = std::array<uint8_t, 16>;
 
+// A controller as identified: what models, settings files and databases are chosen by (all
+// empty on demo pages).
+struct ControllerIdentity {
+    QString deviceType;
+    QString hardware;
+    QString firmware;
+};
+
 // The first 80 bytes of the reply: three texts and two raw blocks.
 struct DeviceInfoReply {
     QString firmware;

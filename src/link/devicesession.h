@@ -113,6 +113,7 @@ public:
     QString FDeviceType;
     QString FHardwareVersion;
     QString FFirmwareVersion;
+    ControllerIdentity Identity() const { return {FDeviceType, FHardwareVersion, FFirmwareVersion}; }
     bool FConnected = false;
     bool FPolling = false;
     bool FAutoRead = false;

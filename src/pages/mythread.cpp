@@ -1,6 +1,6 @@
 #include "pages/mythread.h"
 
-MyThread::MyThread(bool createSuspended, const IniFile &langIni, const ModelIdentity &identity,
+MyThread::MyThread(bool createSuspended, const IniFile &langIni, const ControllerIdentity &identity,
                    QObject *owner)
     : QThread(owner), m_ini(langIni), m_identity(identity), m_model(std::make_unique<VERSION>())
 {

@@ -2,6 +2,7 @@
 // The worker that loads the identified controller's parameter model while the GUI thread
 // reads the settings. It works on its own copies of the identity and of lang.ini and fills
 // a private model; the GUI thread takes that over once the thread has finished.
+#include "link/deviceidentity.h"
 #include "pages/modelloader.h"
 #include "platform/inifile.h"
 
@@ -9,20 +10,13 @@
 #include <atomic>
 #include <memory>
 
-// The identity a model is chosen for.
-struct ModelIdentity {
-    QString deviceType;
-    QString hardware;
-    QString firmware;
-};
-
 class MyThread : public QThread
 {
     Q_OBJECT
 public:
     // Works on copies of lang.ini and the identity; starts at once unless created
     // suspended. `owner` (the main window) owns the thread.
-    MyThread(bool createSuspended, const IniFile &langIni, const ModelIdentity &identity,
+    MyThread(bool createSuspended, const IniFile &langIni, const ControllerIdentity &identity,
              QObject *owner = nullptr);
     ~MyThread() override;
 
@@ -43,7 +37,7 @@ protected:
 
 private:
     IniFile m_ini;
-    ModelIdentity m_identity;
+    ControllerIdentity m_identity;
     QString m_section;
     std::unique_ptr<VERSION> m_model;
     ModelLoadNotes m_notes;

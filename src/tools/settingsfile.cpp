@@ -35,7 +35,7 @@ QString itemLabel(const ITEM &it, int language)
 
 } // namespace
 
-QString SettingsSectionName(const SettingsIdentity &id)
+QString SettingsSectionName(const ControllerIdentity &id)
 {
     if (id.hardware.contains(QLatin1String("QJ540")))
         return QStringLiteral("QXM-DV100A KS") + id.firmware.mid(2);
@@ -70,7 +70,7 @@ QStringList OptionTableLines(const QStringList &options, int selected, int colum
     return lines;
 }
 
-QByteArray SettingsExportText(const VERSION &model, const PageValues &values, const SettingsIdentity &id,
+QByteArray SettingsExportText(const VERSION &model, const PageValues &values, const ControllerIdentity &id,
                               const SettingsReportTexts &texts)
 {
     auto T = [&](const char *key, const char *def) {
@@ -152,7 +152,7 @@ bool WriteSettingsFile(const QString &path, const QByteArray &bytes, QString *er
 }
 
 SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &values,
-                                        const QByteArray &file, const SettingsIdentity &identity,
+                                        const QByteArray &file, const ControllerIdentity &identity,
                                         SettingsImport *out, QString *why)
 {
     IniFile ini;

@@ -2,6 +2,7 @@
 // Settings files: the export report (readable lines, then one ini section named by the
 // controller's identity with the same settings in machine form) and the import of such a
 // section back into the page values. Plain code: no widgets, no controller.
+#include "link/deviceidentity.h"
 #include "pages/pagevalues.h"
 
 #include <QByteArray>
@@ -10,16 +11,9 @@
 #include <functional>
 #include <optional>
 
-// The identity the controller reported when it was identified (all empty on demo pages).
-struct SettingsIdentity {
-    QString deviceType;
-    QString hardware;
-    QString firmware;
-};
-
 // The name of the section that holds the settings. Export and import both use it, so a
 // file written by the program is always accepted for the same controller and firmware.
-QString SettingsSectionName(const SettingsIdentity &identity);
+QString SettingsSectionName(const ControllerIdentity &identity);
 
 // Texts and layout of the readable report.
 struct SettingsReportTexts {
@@ -35,7 +29,7 @@ QStringList OptionTableLines(const QStringList &options, int selected, int colum
 
 // The whole export file: UTF-8 without byte-order mark, every line ending in CR LF.
 QByteArray SettingsExportText(const VERSION &model, const PageValues &values,
-                              const SettingsIdentity &identity, const SettingsReportTexts &texts);
+                              const ControllerIdentity &identity, const SettingsReportTexts &texts);
 
 // Writes `bytes` to a temporary file beside `path` and moves it into place only when it is
 // complete; on failure an earlier file of that name is left as it was.
@@ -58,7 +52,7 @@ enum class SettingsImportError { None, ForeignFile, Malformed };
 // Reads the identity's section from an export file and checks every entry against the
 // pages. On an error nothing is returned and *why names the entry at fault.
 SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &values,
-                                        const QByteArray &file, const SettingsIdentity &identity,
+                                        const QByteArray &file, const ControllerIdentity &identity,
                                         SettingsImport *out, QString *why);
 
 // Sets the values as a user's choices would (link rules run after each changed option).

@@ -98,7 +98,7 @@ TEST_F(SettingsFilesTest, ExportThenImportLeavesTheControllersBytes)
         const QByteArray exported = fileBytes(QStringLiteral("%1.txt").arg(s.firmware));
         ASSERT_FALSE(exported.isEmpty());
         EXPECT_TRUE(
-            exported.contains("\r\n[" + SettingsSectionName(w->SettingsFileIdentity()).toUtf8() + "]\r\n"));
+            exported.contains("\r\n[" + SettingsSectionName(w->FSession->Identity()).toUtf8() + "]\r\n"));
 
         scramble(w->FPageValues, w->FVersion, 5);
         w->ShowPageValues();

@@ -48,7 +48,7 @@ VERSION kindsModel()
     return m;
 }
 
-const SettingsIdentity kCar{"CAR_ESC", "QJ710SD_V1.2", "C1.05"};
+const ControllerIdentity kCar{"CAR_ESC", "QJ710SD_V1.2", "C1.05"};
 
 SettingsReportTexts englishTexts()
 {
@@ -76,7 +76,7 @@ struct Edited {
 TEST(SettingsFile, SectionNameFollowsTheIdentity)
 {
     const struct {
-        SettingsIdentity id;
+        ControllerIdentity id;
         const char *section;
     } cases[] = {
         {{"AIRPLANE_PID", "QJ540V1_120719KT", "VR1.06"}, "QXM-DV100A KS1.06"},
@@ -209,7 +209,8 @@ TEST(SettingsFile, ReportTextsAndModelNamesOfTheIdentity)
 
 TEST(SettingsFile, ImportRestoresEveryValueItsExportHolds)
 {
-    for (const SettingsIdentity &id : {kCar, SettingsIdentity{}, SettingsIdentity{"X", "QJ540V9", "VR1"}}) {
+    for (const ControllerIdentity &id :
+         {kCar, ControllerIdentity{}, ControllerIdentity{"X", "QJ540V9", "VR1"}}) {
         Edited e;
         const QByteArray file = SettingsExportText(e.m, e.v, id, englishTexts());
         PageValues fresh = InitialPageValues(e.m, 2);
@@ -295,7 +296,7 @@ TEST(SettingsFile, AForeignOrMalformedFileIsRefusedWithItsReason)
          "512 digits"},
         {withEntries(file, "6=1\r\n7=1\r\n"), SettingsImportError::Malformed, "no settings"},
     };
-    const SettingsIdentity other{"CAR_ESC", "QJ710SD_V1.2", "C2.00"};
+    const ControllerIdentity other{"CAR_ESC", "QJ710SD_V1.2", "C2.00"};
     for (const auto &c : cases) {
         const bool foreign = &c == &cases[0];
         SettingsImport import;

@@ -56,9 +56,7 @@ void TfrmInterface::StartModelLoad()
     }
     FPageReady = false;
     const IniFile noIni;
-    auto *thread =
-        new MyThread(true, FLangIni ? *FLangIni : noIni,
-                     {FSession->FDeviceType, FSession->FHardwareVersion, FSession->FFirmwareVersion}, this);
+    auto *thread = new MyThread(true, FLangIni ? *FLangIni : noIni, FSession->Identity(), this);
     connect(thread, &QThread::finished, this, [this, guard = QPointer<MyThread>(thread)] {
         if (guard && guard == FPageThread) {
             TakeOverModelLoad();

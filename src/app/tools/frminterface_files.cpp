@@ -33,11 +33,6 @@ QString chooseSettingsFile(TfrmInterface &w, QFileDialog::AcceptMode mode, const
 
 } // namespace
 
-SettingsIdentity TfrmInterface::SettingsFileIdentity() const
-{
-    return {FSession->FDeviceType, FSession->FHardwareVersion, FSession->FFirmwareVersion};
-}
-
 void TfrmInterface::ConnectFileMenus()
 {
     connect(ui->Export1, &QAction::triggered, this, [this] { Export1Click(); });
@@ -59,7 +54,7 @@ void TfrmInterface::Export1Click()
         texts.columnWidth = FLangIni->readInteger(QStringLiteral("common"), QStringLiteral("colwidth"), 30);
         texts.columnCount = FLangIni->readInteger(QStringLiteral("common"), QStringLiteral("colnumber"), 3);
     }
-    const QByteArray bytes = SettingsExportText(FVersion, FPageValues, SettingsFileIdentity(), texts);
+    const QByteArray bytes = SettingsExportText(FVersion, FPageValues, FSession->Identity(), texts);
     QString error;
     if (!WriteSettingsFile(file, bytes, &error))
         ShowInfo(
@@ -87,7 +82,7 @@ void TfrmInterface::Import1Click()
     }
     SettingsImport import;
     QString why;
-    switch (ParseSettingsImport(FVersion, FPageValues, in.read(kMaxSettingsFileBytes), SettingsFileIdentity(),
+    switch (ParseSettingsImport(FVersion, FPageValues, in.read(kMaxSettingsFileBytes), FSession->Identity(),
                                 &import, &why)) {
     case SettingsImportError::ForeignFile:
         ShowInfo(
