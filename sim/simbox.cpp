@@ -478,7 +478,7 @@ QString SimBox::firmwareOfPart1(const QByteArray &part1) const
     // The controller takes the mask off with its own device block.
     QByteArray plain = part1;
     const DeviceBlockRule rule = DeviceBlockRuleOf(identity.deviceType, identity.hardware);
-    if (rule.maskValid && IsFirmwareMaskFamily(identity.deviceType, identity.hardware))
+    if (rule.maskValid)
         ApplyFirmwareMask(plain,
                           BuildFirmwareMask(rule.deviceBlockSource == 2 ? identity.block2 : identity.block1));
     const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());

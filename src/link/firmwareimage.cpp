@@ -140,11 +140,7 @@ QByteArray FirmwareKeyText(qint64 size, const QString &versionName, bool *trunca
 
 bool IsFirmwareMaskFamily(const QString &type, const QString &hardware)
 {
-    if (type == QLatin1String("Veltrion_V3") || type == QLatin1String("Veltrion_HV_V3"))
-        return true;
-    if (type == QLatin1String("CAR_ESC"))
-        return IsQjProfileCode(hardware, "SL", "QJ72") || IsQjProfileCode(hardware, "SD", "QJ71");
-    return type == QLatin1String("BOAT_ESC") && hardware.startsWith(QLatin1String("QJ850_YT"));
+    return DeviceBlockRuleOf(type, hardware).maskValid;
 }
 
 FirmwareMask BuildFirmwareMask(const DeviceBlock &db)
