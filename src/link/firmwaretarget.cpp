@@ -8,8 +8,6 @@ const char *const kUpgradeSuccessKey = "upgrade_succ";
 const char *const kUpgradeSuccessDefault = "Update operate finished successfully!";
 const char *const kUpgradeFailKey = "upgrade_fail";
 const char *const kUpgradeFailDefault = "Update operate fail,Please try again!";
-const char *const kUpgradeProcessKey = "Process";
-const char *const kUpgradeProcessDefault = "Progress Status: Please Wait...";
 const char *const kUpgradeQuestionCaption = "Infomation";
 const char *const kUpgradeFailResult = "fail";
 

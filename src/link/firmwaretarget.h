@@ -17,8 +17,6 @@ extern const char *const kUpgradeSuccessKey;   // "upgrade_succ"
 extern const char *const kUpgradeSuccessDefault;
 extern const char *const kUpgradeFailKey; // "upgrade_fail"
 extern const char *const kUpgradeFailDefault;
-extern const char *const kUpgradeProcessKey; // "Process": the progress window's label
-extern const char *const kUpgradeProcessDefault;
 extern const char *const kUpgradeQuestionCaption; // "Infomation", as the program has always spelt it
 // The result text when the upgrade raised an error of its own.
 extern const char *const kUpgradeFailResult; // "fail"
