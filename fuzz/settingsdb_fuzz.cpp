@@ -1,5 +1,6 @@
-// A firmware batch list ("*_version_control.ini") and the firmware choices built from it.
+// A firmware batch list ("*_version_control.ini") and the firmware targets built from it.
 #include "fuzzinput.h"
+#include "link/firmwaretarget.h"
 #include "link/settingsdb.h"
 
 #include <QFile>
@@ -33,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         batches.up(b);
         batches.down(b);
     }
-    const FirmwareChoices choices = BuildFirmwareChoices(versions, batches, firmware, hardware);
+    const FirmwareTargets targets = BuildFirmwareTargets(versions, batches, firmware, hardware);
     DisplayVersion(firmware, hardware);
     HardwareModelName(hardware);
-    DatabaseVersionLabel(QStringLiteral("Version:"), choices.firmwareShown, firmware, false);
+    DatabaseVersionLabel(QStringLiteral("Version:"), targets.firmwareShown, firmware, false);
     return 0;
 }

@@ -478,14 +478,16 @@ QString SimBox::firmwareOfPart1(const QByteArray &part1) const
     // The controller takes the mask off with its own device block.
     QByteArray plain = part1;
     const DeviceBlockRule rule = DeviceBlockRuleOf(identity.deviceType, identity.hardware);
-    if (rule.maskValid && IsFirmwareMaskFamily(identity.deviceType, identity.hardware))
+    if (rule.maskValid)
         ApplyFirmwareMask(plain,
                           BuildFirmwareMask(rule.deviceBlockSource == 2 ? identity.block2 : identity.block1));
-    const auto *bytes = reinterpret_cast<const uint8_t *>(plain.constData());
+    // Part 1 opens with the identification's texts.
+    const DeviceInfoReply flashed =
+        ParseDeviceInfoReply(reinterpret_cast<const uint8_t *>(plain.constData()), size_t(plain.size()));
     // An image for another controller leaves the firmware as it was.
-    if (DeviceText(bytes + 16) != identity.hardware || DeviceText(bytes + 32) != identity.deviceType)
+    if (flashed.hardware != identity.hardware || flashed.deviceType != identity.deviceType)
         return QString();
-    return DeviceText(bytes);
+    return flashed.firmware;
 }
 
 void SimBox::replyShort(uint8_t code)

@@ -105,9 +105,8 @@ void DeviceSession::DeviceChange()
     ResetConnection();
     m_boxes.clear();
     m_selected = -1;
-    int index = 0;
     for (const HidDeviceInfo &device : m_hid.enumerate())
-        HidCtlEnumerate(device, index++);
+        HidCtlEnumerate(device);
     QStringList names;
     for (const Box &box : std::as_const(m_boxes))
         names << box.name;
@@ -115,16 +114,14 @@ void DeviceSession::DeviceChange()
     SelectDevice();
 }
 
-bool DeviceSession::HidCtlEnumerate(const HidDeviceInfo &device, int index)
+void DeviceSession::HidCtlEnumerate(const HidDeviceInfo &device)
 {
-    Q_UNUSED(index);
     if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId) {
         if (HidDevice *opened = m_hid.checkOut(device)) {
             m_boxes.append({device.productName, opened});
             m_selected = int(m_boxes.size()) - 1; // the last box found stays selected
         }
     }
-    return true;
 }
 
 bool DeviceSession::boxSelected() const
@@ -136,10 +133,8 @@ void DeviceSession::SelectDevice()
 {
     if (FPendingUpgrade.isEmpty())
         m_view.closeProgress();
-    detachDevice();
     if (!boxSelected())
         return;
-    ResetConnection();
     FHidDevice = m_boxes[m_selected].device;
     if (FHidDevice->isReadWrite()) {
         HidDevice *device = FHidDevice;

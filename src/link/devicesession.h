@@ -49,8 +49,6 @@ public:
     // ---- Discovery and the poll timer
     // Rescans the boxes (deferred while an operation runs).
     void DeviceChange();
-    bool HidCtlEnumerate(const HidDeviceInfo &device, int index);
-    void SelectDevice();
     void ResetConnection();
     // One tick of the poll timer.
     void Timer1Timer();
@@ -152,6 +150,10 @@ private:
     void endOperation();
     void runPendingChange();
     void detachDevice();
+    // The steps of DeviceChange, after it has detached the old box and reset the link: a box
+    // found by the scan is checked out, then the last one found is attached and polled.
+    void HidCtlEnumerate(const HidDeviceInfo &device);
+    void SelectDevice();
     void log(const QString &text) const;
 
     DeviceView &m_view;

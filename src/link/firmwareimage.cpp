@@ -4,6 +4,7 @@
 #include "link/settingslayout.h"
 #include "platform/crypto.h"
 #include "platform/sqlitedb.h"
+#include "platform/textutils.h"
 
 const char *const kFirmwareImageQuery =
     "select a.version, a.bootloader from software a left join controller b on a.controller_key=b.key "
@@ -52,17 +53,6 @@ QByteArray withoutLineBreaks(const QByteArray &text)
     return out;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 FirmwareImage failed(FirmwareImage image, const char *error)
 {
     image.error = QString::fromLatin1(error);
@@ -80,13 +70,10 @@ bool DecodeFirmwareHex(QByteArray text, QByteArray *bytes)
     if (text.isEmpty() || text.size() % 2 != 0)
         return false;
     QByteArray out(text.size() / 2, '\0');
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        out[i] = char(high * 16 + low);
-    }
+    // HexToBytes stops at a NUL, so a text with one inside decodes short and fails here as well.
+    if (HexToBytes(text.constData(), reinterpret_cast<unsigned char *>(out.data()),
+                   std::size_t(out.size())) != out.size())
+        return false;
     *bytes = out;
     return true;
 }
@@ -140,11 +127,7 @@ QByteArray FirmwareKeyText(qint64 size, const QString &versionName, bool *trunca
 
 bool IsFirmwareMaskFamily(const QString &type, const QString &hardware)
 {
-    if (type == QLatin1String("Veltrion_V3") || type == QLatin1String("Veltrion_HV_V3"))
-        return true;
-    if (type == QLatin1String("CAR_ESC"))
-        return IsQjProfileCode(hardware, "SL", "QJ72") || IsQjProfileCode(hardware, "SD", "QJ71");
-    return type == QLatin1String("BOAT_ESC") && hardware.startsWith(QLatin1String("QJ850_YT"));
+    return DeviceBlockRuleOf(type, hardware).maskValid;
 }
 
 FirmwareMask BuildFirmwareMask(const DeviceBlock &db)

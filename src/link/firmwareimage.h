@@ -65,7 +65,7 @@ bool DecodeFirmwareHex(QByteArray text, QByteArray *bytes);
 QByteArray FirmwareKeyText(qint64 size, const QString &versionName, bool *truncated = nullptr);
 
 using FirmwareMask = std::array<uint8_t, 16>;
-// Controllers whose firmware is masked with their device block.
+// Controllers whose firmware is masked with their device block (DeviceBlockRuleOf's maskValid).
 bool IsFirmwareMaskFamily(const QString &deviceType, const QString &hardware);
 // Two zero bytes, then DB[12..15], DB[6..11], DB[2..5].
 FirmwareMask BuildFirmwareMask(const DeviceBlock &deviceBlock);

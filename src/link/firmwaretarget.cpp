@@ -1,15 +1,11 @@
 #include "link/firmwaretarget.h"
 
-#include <algorithm>
-
 const char *const kUpgradeDriveKey = "upgrade_drive";
 const char *const kUpgradeDriveDefault = "Update firmware";
 const char *const kUpgradeSuccessKey = "upgrade_succ";
 const char *const kUpgradeSuccessDefault = "Update operate finished successfully!";
 const char *const kUpgradeFailKey = "upgrade_fail";
 const char *const kUpgradeFailDefault = "Update operate fail,Please try again!";
-const char *const kUpgradeProcessKey = "Process";
-const char *const kUpgradeProcessDefault = "Progress Status: Please Wait...";
 const char *const kUpgradeQuestionCaption = "Infomation";
 const char *const kUpgradeFailResult = "fail";
 
@@ -19,14 +15,6 @@ QStringList FirmwareTargets::shownTexts() const
     for (const FirmwareTarget &t : entries)
         texts << t.shown;
     return texts;
-}
-
-int FirmwareTargets::indexOf(const QString &version) const
-{
-    for (int i = 0; i < entries.size(); ++i)
-        if (entries[i].version == version)
-            return i;
-    return -1;
 }
 
 FirmwareTargets BuildFirmwareTargets(const QStringList &databaseVersions, const BatchList &batches,
@@ -53,16 +41,6 @@ FirmwareTargets BuildFirmwareTargets(const QStringList &databaseVersions, const 
             shown += QStringLiteral(" (Beta)");
     targets.firmwareShown = DisplayVersion(shown, hardware);
     return targets;
-}
-
-QString TargetFromEntryText(const QString &entry, const QString &hardware)
-{
-    QString target = entry;
-    if (const qsizetype mark = target.indexOf(QLatin1String("(Beta)")); mark >= 0)
-        target = target.left(std::max<qsizetype>(mark - 1, 0));
-    if (target.startsWith(QLatin1String("KS")) && hardware != QLatin1String("QXM-DV80A00719KT"))
-        target = QStringLiteral("VR") + target.mid(2);
-    return target;
 }
 
 QString CannotUpdateMessage(const QString &current, const QString &target)
@@ -115,9 +93,4 @@ UpgradeChoice ChooseUpgradeTarget(const BatchList &batches, const QString &langP
     if (ask && ask(InterimQuestion(current, chosen)))
         choice.target = interim;
     return choice;
-}
-
-int PendingUpgradeIndex(const FirmwareTargets &targets, const QString &pendingVersion)
-{
-    return pendingVersion.isEmpty() ? -1 : targets.indexOf(pendingVersion);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Which firmware a controller may be given and where an upgrade really goes: the entries
-// of the firmware list with the database's own version text, the release-note and batch
-// rules of the upgrade button, and the pending upgrade that survives a re-identification.
+// of the firmware list with the database's own version text, and the release-note and
+// batch rules of the upgrade button.
 // Plain code; the window asks the questions and shows the messages.
 #include "link/settingsdb.h"
 
@@ -17,8 +17,6 @@ extern const char *const kUpgradeSuccessKey;   // "upgrade_succ"
 extern const char *const kUpgradeSuccessDefault;
 extern const char *const kUpgradeFailKey; // "upgrade_fail"
 extern const char *const kUpgradeFailDefault;
-extern const char *const kUpgradeProcessKey; // "Process": the progress window's label
-extern const char *const kUpgradeProcessDefault;
 extern const char *const kUpgradeQuestionCaption; // "Infomation", as the program has always spelt it
 // The result text when the upgrade raised an error of its own.
 extern const char *const kUpgradeFailResult; // "fail"
@@ -36,19 +34,12 @@ struct FirmwareTargets {
     bool listable = false;         // the database holds a version that may be offered at all
 
     QStringList shownTexts() const;
-    // Index of the entry for `version`, -1 when it is not offered.
-    int indexOf(const QString &version) const;
 };
 
 // The versions of the current firmware's own batch, in the database's order; versions
 // ending in "@" or "$" are never offered.
 FirmwareTargets BuildFirmwareTargets(const QStringList &databaseVersions, const BatchList &batches,
                                      const QString &firmware, const QString &hardware);
-
-// The version an entry text stands for when no version is kept with it: the text before
-// " (Beta)", and "KS" read as "VR" except on hardware "QXM-DV80A00719KT". Not the inverse of
-// the display rule: prefer the entry's kept version.
-QString TargetFromEntryText(const QString &entry, const QString &hardware);
 
 // "The current version (<current>) can not be updated to the version (<target>)!"
 QString CannotUpdateMessage(const QString &current, const QString &target);
@@ -72,8 +63,3 @@ struct UpgradeChoice {
 // gives no target and no message.
 UpgradeChoice ChooseUpgradeTarget(const BatchList &batches, const QString &langPrefix, const QString &current,
                                   const QString &chosen, const UpgradeQuestion &ask);
-
-// The entry a pending upgrade goes on with after the list was filled again: the entry of
-// the same version, or -1 when that version is no longer offered (the pending upgrade is
-// then dropped).
-int PendingUpgradeIndex(const FirmwareTargets &targets, const QString &pendingVersion);

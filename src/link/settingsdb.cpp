@@ -152,28 +152,6 @@ QString BatchList::readme(const QString &langPrefix, const QString &version) con
 
 // ---- Firmware page contents
 
-FirmwareChoices BuildFirmwareChoices(const QStringList &databaseVersions, const BatchList &batches,
-                                     const QString &firmware, const QString &hardware)
-{
-    FirmwareChoices choices;
-    const int current = batches.batchOf(firmware);
-    for (const QString &version : databaseVersions) {
-        // Factory-internal builds are marked by their last character.
-        if (version.isEmpty() || version.endsWith(QLatin1Char('@')) || version.endsWith(QLatin1Char('$')))
-            continue;
-        choices.listable = true;
-        if (const int j = batches.indexIn(current, version))
-            choices.entries << DisplayVersion(version, hardware) +
-                                   (batches.isBeta(current, j) ? QStringLiteral(" (Beta)") : QString());
-    }
-    QString shown = firmware;
-    if (choices.listable)
-        if (const int j = batches.indexIn(current, firmware); j && batches.isBeta(current, j))
-            shown += QStringLiteral(" (Beta)");
-    choices.firmwareShown = DisplayVersion(shown, hardware);
-    return choices;
-}
-
 QString DisplayVersion(const QString &version, const QString &hardware)
 {
     if (!version.startsWith(QLatin1String("VR")) || hardware == QLatin1String("QJ520_V1.00719KT") ||

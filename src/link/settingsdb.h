@@ -68,16 +68,6 @@ private:
     std::vector<std::vector<Entry>> m_batches;
 };
 
-struct FirmwareChoices {
-    QStringList entries;   // the upgrade targets as shown, highest software key first
-    QString firmwareShown; // the controller's own firmware as shown
-    bool listable = false; // the database holds a version that may be offered at all
-};
-// Offers the database versions of the current firmware's own batch. Versions ending in
-// "@" or "$" are never offered.
-FirmwareChoices BuildFirmwareChoices(const QStringList &databaseVersions, const BatchList &batches,
-                                     const QString &firmware, const QString &hardware);
-
 // "VR" versions are shown as "KS" except on the two hardware codes that keep the prefix.
 QString DisplayVersion(const QString &version, const QString &hardware);
 // The model name shown for a hardware code, or the code itself.

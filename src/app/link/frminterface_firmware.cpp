@@ -15,21 +15,6 @@
 namespace
 {
 
-// The entries of the firmware list with the version each stands for.
-FirmwareTargets ListedTargets(const QComboBox *list, const QString &hardware)
-{
-    FirmwareTargets targets;
-    for (int i = 0; i < list->count(); ++i) {
-        FirmwareTarget t;
-        t.shown = list->itemText(i);
-        t.version = list->itemData(i).toString();
-        if (t.version.isEmpty())
-            t.version = TargetFromEntryText(t.shown, hardware);
-        targets.entries << t;
-    }
-    return targets;
-}
-
 // A Yes/No question over the main window. Not a child of it: the window is disabled while
 // the upgrade runs, and a disabled question could not be answered.
 bool AskYesNo(TfrmInterface &w, const QString &text)
@@ -55,10 +40,10 @@ void UpgradeFirmware(TfrmInterface &w, bool retry)
     DeviceSession &s = *w.FSession;
     Ui::TfrmInterface *ui = w.ui;
 
-    // A pending upgrade goes on with the entry of its version, wherever the list now has it.
+    // A pending upgrade goes on with the entry of its version, wherever the list now has it;
+    // each entry keeps its database version as item data.
     if (!s.FPendingUpgrade.isEmpty()) {
-        const int index =
-            PendingUpgradeIndex(ListedTargets(ui->cbFirmware, s.FHardwareVersion), s.FPendingUpgrade);
+        const int index = ui->cbFirmware->findData(s.FPendingUpgrade);
         if (index < 0)
             s.FPendingUpgrade.clear();
         else
@@ -79,7 +64,7 @@ void UpgradeFirmware(TfrmInterface &w, bool retry)
     {
         DeviceSession::Operation operation(s);
         ui->btnUpgrade->setEnabled(false);
-        const QString chosen = ListedTargets(ui->cbFirmware, s.FHardwareVersion).entries[index].version;
+        const QString chosen = ui->cbFirmware->currentData().toString();
         s.FPendingUpgrade = chosen;
 
         const BatchList batches(BatchListPath(w.FDatabasePath), s.FDeviceType, s.FHardwareVersion);

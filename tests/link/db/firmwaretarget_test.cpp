@@ -1,5 +1,5 @@
-// Where an upgrade goes: the firmware list keeps each entry's database version, the batch
-// rules with their questions and messages, and the pending upgrade after a new list.
+// Where an upgrade goes: the firmware list keeps each entry's database version, and the batch
+// rules with their questions and messages.
 #include "link/firmwaretarget.h"
 
 #include <QFile>
@@ -182,34 +182,6 @@ TEST(FirmwareTarget, TheListKeepsTheDatabaseVersionOfEveryEntry)
         EXPECT_TRUE(t.entries[0].beta);
         EXPECT_TRUE(t.listable);
     }
-    // Reading the shown text back is no substitute: two versions show as KS1.x on this hardware,
-    // and the text rule gives VR1.4, which the database does not hold.
-    EXPECT_EQ(TargetFromEntryText("KS1.4", "QJ560_V1.00719KT"), "VR1.4");
-}
-
-TEST(FirmwareTarget, EntryTextRuleWithoutAKeptVersion)
-{
-    struct {
-        const char *entry, *hardware, *target;
-    } cases[] = {
-        {"KS2.10", "QJ540V1_120719KT", "VR2.10"},  {"KS2.10", "QXM-DV80A00719KT", "KS2.10"},
-        {"C1.08 (Beta)", "QJ710SD_V1.2", "C1.08"}, {"KS4.20 (Beta) x", "QJ520_V2.00719KT", "VR4.20"},
-        {"G1.20", "QJ560_V1.00719KT", "G1.20"},    {"(Beta)", "QJ560_V1.00719KT", ""},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(TargetFromEntryText(c.entry, c.hardware), QLatin1String(c.target)) << c.entry;
-}
-
-TEST(FirmwareTarget, PendingUpgradeFollowsItsVersionOrIsDropped)
-{
-    FirmwareTargets before, after, gone;
-    before.entries = {{"C1.08 (Beta)", "C1.08", true}, {"C1.05", "C1.05", false}};
-    after.entries = {{"C1.10", "C1.10", false}, {"C1.08", "C1.08", false}, {"C1.05", "C1.05", false}};
-    gone.entries = {{"C2.05", "C2.05", false}};
-    EXPECT_EQ(PendingUpgradeIndex(before, "C1.08"), 0);
-    EXPECT_EQ(PendingUpgradeIndex(after, "C1.08"), 1); // a new entry above it moves it
-    EXPECT_EQ(PendingUpgradeIndex(gone, "C1.08"), -1);
-    EXPECT_EQ(PendingUpgradeIndex(after, QString()), -1);
 }
 
 } // namespace

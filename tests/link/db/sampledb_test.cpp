@@ -1,5 +1,6 @@
 // The databases and batch lists generated beside the program.
 #include "dbfixture.h"
+#include "link/firmwaretarget.h"
 #include "link/settingsdb.h"
 #include "platform/crypto.h"
 #include "platform/inifile.h"
@@ -45,7 +46,7 @@ TEST(SampleDatabases, EverySampleControllerIsOfferedItsBatch)
         ASSERT_TRUE(ReadFirmwareVersions(m.path, s.hardware, s.type, &versions)) << s.type;
         EXPECT_TRUE(versions.contains(s.firmware)) << s.type;
         const BatchList batches(BatchListPath(m.path), s.type, s.hardware);
-        EXPECT_EQ(BuildFirmwareChoices(versions, batches, s.firmware, s.hardware).entries, s.entries)
+        EXPECT_EQ(BuildFirmwareTargets(versions, batches, s.firmware, s.hardware).shownTexts(), s.entries)
             << s.type << " " << s.firmware;
     }
 }

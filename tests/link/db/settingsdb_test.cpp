@@ -1,4 +1,5 @@
 #include "dbfixture.h"
+#include "link/firmwaretarget.h"
 #include "link/settingsdb.h"
 #include "platform/sqlitedb.h"
 
@@ -148,7 +149,7 @@ TEST_F(SettingsDbTest, BrokenCountsDoNotStallTheReader)
     EXPECT_EQ(b.batchOf("A"), 1);
 }
 
-TEST_F(SettingsDbTest, FirmwareChoicesFollowTheCurrentBatch)
+TEST_F(SettingsDbTest, FirmwareTargetsFollowTheCurrentBatch)
 {
     const QByteArray list = "batch=2\r\nversionnum1=2\r\nversion1_1=A\r\nversion1_2=B\r\nverBeta1_2=1\r\n"
                             "versionnum2=3\r\nversion2_1=C\r\nversion2_2=A\r\nversion2_3=VR1.3\r\n"
@@ -174,8 +175,8 @@ TEST_F(SettingsDbTest, FirmwareChoicesFollowTheCurrentBatch)
     };
     const BatchList b = batches(list);
     for (const auto &c : cases) {
-        const FirmwareChoices ch = BuildFirmwareChoices(c.rows, b, c.firmware, c.hardware);
-        EXPECT_EQ(ch.entries, c.entries) << c.firmware << " " << c.hardware;
+        const FirmwareTargets ch = BuildFirmwareTargets(c.rows, b, c.firmware, c.hardware);
+        EXPECT_EQ(ch.shownTexts(), c.entries) << c.firmware << " " << c.hardware;
         EXPECT_EQ(ch.firmwareShown, c.shown) << c.firmware << " " << c.hardware;
         EXPECT_EQ(ch.listable, c.listable) << c.firmware << " " << c.hardware;
     }
