@@ -120,7 +120,8 @@ public:
     void ShowHelpPanel(int index);
     // Loads program folder + name into the picture when the name is set and the file exists.
     void LoadImageFile(QLabel *image, const QString &name);
-    // Focusing a firmware-page box or a calculator box shows its help, as the page controls do.
+    // Makes FPageEvents; focusing a firmware-page box or the message log shows its help
+    // through it, as the page controls do.
     void ConnectFocusHelp();
 
     // ---- Device link (src/app/link): handlers that call the device session
@@ -193,7 +194,7 @@ public:
     // FGraphForm) instead of running modally, for the capture.
     bool FCaptureMode = false;
     QPointer<QWidget> FGraphForm;
-    // Watches focus and keys of the page controls for the handlers above.
+    // Watches focus and keys of the page controls for the handlers above (made with the window).
     QObject *FPageEvents = nullptr;
 
     // ---- Tools (src/tools)
