@@ -164,7 +164,6 @@ public:
     // Settings image <-> page values, by settings family (src/app/pages/frminterface_fill.cpp).
     void SettingsToControls();
     void ControlsToSettings();
-    void SetComboFromDevice(const QString &name, int def, bool enabled, int highest, int value);
     void EnableItemControls(bool enable);
     // The values the pages show: filled from the image, edited through the widgets.
     PageValues FPageValues;
@@ -186,7 +185,6 @@ public:
     int FProfileIndex = -1; // the profile the pages hold values of
     void itemEnterFocus(QObject *sender);
     void itemKeyDown(QObject *sender, int &key, QChar ch);
-    void itemClick(QObject *sender);
     void btnShowClick();
     // Opens the editor of parameter k on its page value (src/app/pages/frminterface_curves.cpp).
     TItemEdit EditItemText(int k);
@@ -235,10 +233,6 @@ public:
     void ListBoxItemClick(QObject *sender);
     NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
 
-    // ---- Helpers that use no member state (src/platform/textutils.h has the free ones)
-    static int FindDefaultIndex(const QStringList &list);
-    static void SelectDefaultItem(QComboBox *combo);
-
     // Calculator boxes 1..19 (compound boxes read through their text).
     QString CalcText(int n) const;
     void SetCalcText(int n, const QString &text);
@@ -273,7 +267,6 @@ public:
     QString FServerDatabaseVersion;
     QString FReadmeUrl;
     QString FDownloadUrls;
-    QString FVersionListUrl;
     bool FAutoUpdate = false;
     bool FPageReady = false;
 

@@ -57,7 +57,6 @@ bool fetchVersionList(TfrmInterface &w, HttpClient &http, UpdateKind kind, QStri
                                                                 QLatin1String(kUpdateHostKey), QString())
                                        : QString();
     const QUrl url = VersionListUrl(UpdateHost(iniHost));
-    w.FVersionListUrl = url.toString();
     const QString tempPath = TfrmInterface::ProgramFolder() + QLatin1String(kVersionListTempName);
     QFile::remove(tempPath);
 

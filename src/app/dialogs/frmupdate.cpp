@@ -62,7 +62,6 @@ TfrmUpdate::TfrmUpdate(QWidget *owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(493, 408);
-    ui->mmoDetail->hide();
     ui->ProgressBar1->hide();
     ui->JvMemo1->raise();
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(96, 96));
@@ -119,7 +118,6 @@ void TfrmUpdate::btnInstallClick()
         return;
     RunGuard guard(m_running);
     m_closing = false;
-    FDownloadStarted = true;
     FLastError.clear();
     const QStringList addresses = DownloadAddresses(FDownloadList);
     if (addresses.isEmpty()) {

@@ -32,7 +32,6 @@ public:
     QString FDownloadList; // "|"-separated addresses
     bool FCancelled = false;
     bool FDatabaseMode = false;
-    bool FDownloadStarted = false;
     bool FDatabaseInstalled = false;
     bool FInstallerStarted = false;
 
