@@ -3,6 +3,7 @@
 // program uses; each subsystem defines its group of members in its own folder
 // (frminterface_*.cpp in src/app, src/app/link, src/pages, src/tools).
 
+#include "app/startupfiles.h"
 #include "link/devicesession.h"
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
@@ -38,7 +39,6 @@ class QObject;
 class QWidget;
 class NavItem;
 class StartupNotes;
-struct StartupFiles;
 
 namespace Ui
 {
@@ -303,7 +303,7 @@ private:
     bool m_started = false;        // the constructor has run; the device scans follow
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
-    std::unique_ptr<std::future<StartupFiles>> m_startupLoad;
+    std::future<StartupFiles> m_startupLoad;
     QHash<QString, QImage> m_startupPictures;
 };
 
