@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -57,30 +56,15 @@ bool fetchVersionList(TfrmInterface &w, HttpClient &http, UpdateKind kind, QStri
                                                                 QLatin1String(kUpdateHostKey), QString())
                                        : QString();
     const QUrl url = VersionListUrl(UpdateHost(iniHost));
-    const QString tempPath = TfrmInterface::ProgramFolder() + QLatin1String(kVersionListTempName);
-    QFile::remove(tempPath);
-
     http.setMaxBodyBytes(kMaxVersionListBytes);
     const HttpResult reply = http.get(url);
     if (!reply.ok) {
         *error = reply.error;
         return false;
     }
-    // The list passes through "_control.tmp", which is gone again once it was read.
-    QByteArray bytes = reply.body;
-    QFile temp(tempPath);
-    if (temp.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        temp.write(reply.body) == reply.body.size()) {
-        temp.close();
-        if (temp.open(QIODevice::ReadOnly))
-            bytes = temp.readAll();
-    }
-    temp.close();
-    QFile::remove(tempPath);
-
     VersionList list;
     ServerVersion server;
-    if (!ParseVersionList(bytes, &list, error) ||
+    if (!ParseVersionList(reply.body, &list, error) ||
         !ReadServerVersion(list, kind, updateLanguage(w.UiLanguage()), &server, error))
         return false;
     w.FXmlRoot = list;

@@ -55,7 +55,6 @@ enum class DownloadKind { DatabasePackage, Installer, Other };
 // the last "." of the address, case-sensitively; everything else is Other.
 DownloadKind ClassifyDownload(const QString &address, bool databaseMode);
 
-inline constexpr const char *kVersionListTempName = "_control.tmp";
 inline constexpr const char *kDatabasePackageName = "_dbupdate.zip";
 inline constexpr const char *kInstallerName = "_setup.exe";
 // The file a download is stored as in the program folder: the fixed names for packages and
