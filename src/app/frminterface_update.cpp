@@ -20,7 +20,6 @@
 namespace
 {
 
-constexpr int kReadTimeoutMs = 3000;
 constexpr qint64 kMaxVersionListBytes = 1 << 20;
 constexpr qint64 kMaxReleaseNoteBytes = 1 << 20;
 
@@ -42,9 +41,8 @@ UpdateLanguage updateLanguage(TUiLanguage language)
 std::unique_ptr<HttpClient> makeClient()
 {
     auto http = std::make_unique<HttpClient>();
+    SetUpUpdateClient(*http);
     http->setAccept("text/html, */*");
-    http->setUserAgent("Mozilla/3.0 (compatible; Indy Library)");
-    http->setReadTimeout(kReadTimeoutMs);
     return http;
 }
 
