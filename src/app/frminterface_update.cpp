@@ -23,21 +23,6 @@ namespace
 constexpr qint64 kMaxVersionListBytes = 1 << 20;
 constexpr qint64 kMaxReleaseNoteBytes = 1 << 20;
 
-UpdateLanguage updateLanguage(TUiLanguage language)
-{
-    switch (language) {
-    case ulChinese:
-        return UpdateLanguage::Chinese;
-    case ulGerman:
-        return UpdateLanguage::German;
-    case ulJapanese:
-        return UpdateLanguage::Japanese;
-    case ulEnglish:
-        break;
-    }
-    return UpdateLanguage::English;
-}
-
 std::unique_ptr<HttpClient> makeClient()
 {
     auto http = std::make_unique<HttpClient>();
@@ -63,7 +48,7 @@ bool fetchVersionList(TfrmInterface &w, HttpClient &http, UpdateKind kind, QStri
     VersionList list;
     ServerVersion server;
     if (!ParseVersionList(reply.body, &list, error) ||
-        !ReadServerVersion(list, kind, updateLanguage(w.UiLanguage()), &server, error))
+        !ReadServerVersion(list, kind, w.UiLanguage(), &server, error))
         return false;
     w.FXmlRoot = list;
     (kind == UpdateKind::Program ? w.FServerProgramVersion : w.FServerDatabaseVersion) = server.version;
