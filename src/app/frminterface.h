@@ -296,6 +296,8 @@ private:
     bool IsLanguageItem(const QAction *item) const;
     QAction *TickedVersionItem() const;
     void GetXMLDBVersion();
+    // The title: the program's name and the installed database version.
+    void ShowWindowTitle();
     QString DatabaseVersionForTitle() const;
 
     bool m_activated = false;

@@ -2,6 +2,7 @@
 #include "app/frminterface.h"
 
 #include "app/captionfit.h"
+#include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
@@ -185,6 +186,12 @@ bool TfrmInterface::ReadSectionBool(const QString &s1, const QString &s2, const 
     return s && FLangIni ? FLangIni->readBool(*s, key, def) : def;
 }
 
+void TfrmInterface::ShowWindowTitle()
+{
+    setWindowTitle(CommonText(QStringLiteral("Title"), QStringLiteral("KORVA TELIM Quendral")) +
+                   QStringLiteral("        Database: ") + DatabaseVersionForTitle());
+}
+
 QString TfrmInterface::DatabaseVersionForTitle() const
 {
     const QString &v = FLocalDatabaseVersion;
@@ -229,8 +236,7 @@ void TfrmInterface::ApplyLanguage()
         LoadImageFile(NavigationItem(n)->image(), ini.readString(kCommon, QLatin1String(key), QString()));
 
     // 6. Title with the installed database version.
-    setWindowTitle(CommonText(QStringLiteral("Title"), QStringLiteral("KORVA TELIM Quendral")) +
-                   QStringLiteral("        Database: ") + DatabaseVersionForTitle());
+    ShowWindowTitle();
 
     // 7. Fixed captions.
     for (const FixedCaption &c : kCaptions)
@@ -238,9 +244,7 @@ void TfrmInterface::ApplyLanguage()
             setCaption(o, CommonText(QLatin1String(c.key), QString::fromUtf8(c.def)));
 
     // 8. Connect button.
-    ui->btnConnect->setText(FSession->FCommEnabled
-                                ? CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
-                                : CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
+    m_deviceView->connectSwitched(FSession->FCommEnabled);
 
     // 9. Device label: the caption of the ticked device kind.
     for (QAction *kind : {ui->ESCSpeedController1, ui->MotorChecker1, ui->LCDProgramCard1})

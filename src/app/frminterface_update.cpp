@@ -285,8 +285,7 @@ void TfrmInterface::DBUpdateClick(QObject *sender)
                                 QStringLiteral("Update operate finished successfully!")),
                      smLogAndDialog);
             GetXMLDBVersion();
-            setWindowTitle(CommonText(QStringLiteral("Title"), QStringLiteral("KORVA TELIM Quendral")) +
-                           QStringLiteral("        Database: ") + DatabaseVersionForTitle());
+            ShowWindowTitle();
             SelectDatabase();
         } else if (!cancelled) {
             ShowInfo(CommonText(QStringLiteral("Upgrade_fail"),
