@@ -93,7 +93,7 @@ public:
                            const QString &key, int def) const;
     bool ReadSectionBool(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
                          const QString &key, bool def) const;
-    // The interface language (the language menu's tick follows it).
+    // The interface language: it follows the language menu's tick, which SetUiLanguage sets.
     TUiLanguage UiLanguage() const;
     void SetUiLanguage(TUiLanguage language);
     void ApplyLanguage();

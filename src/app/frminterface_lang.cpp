@@ -5,6 +5,7 @@
 #include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "platform/inifile.h"
+#include "platform/tag.h"
 #include "ui_frminterface.h"
 
 #include <QAbstractButton>
@@ -136,12 +137,11 @@ TUiLanguage TfrmInterface::UiLanguage() const
 
 void TfrmInterface::SetUiLanguage(TUiLanguage language)
 {
-    FTexts.setLanguage(language);
-    const TUiLanguage chosen = FTexts.language();
-    ui->Chinese1->setChecked(chosen == ulChinese);
-    ui->German1->setChecked(chosen == ulGerman);
-    ui->Japanese1->setChecked(chosen == ulJapanese);
-    ui->English1->setChecked(chosen == ulEnglish);
+    // The language follows the tick (ConnectMenus); the group unticks the others.
+    const TUiLanguage chosen = Texts::FromValue(language);
+    for (QAction *item : {ui->Chinese1, ui->English1, ui->German1, ui->Japanese1})
+        if (Tag(item) == chosen)
+            item->setChecked(true);
 }
 
 QString TfrmInterface::GetLangKey(const QString &base) const
