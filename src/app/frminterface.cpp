@@ -52,8 +52,7 @@ void TfrmInterface::SetProgramFolder(const QString &folder)
 
 TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::TfrmInterface)
 {
-    m_startupLoad =
-        std::make_unique<std::future<StartupFiles>>(LoadStartupFilesInBackground(ProgramFolder()));
+    m_startupLoad = LoadStartupFilesInBackground(ProgramFolder());
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -124,9 +123,7 @@ void TfrmInterface::FormCreate()
     GetXMLDBVersion();
 
     const QString langPath = ProgramFolder() + QStringLiteral("lang.ini");
-    StartupFiles files =
-        m_startupLoad && m_startupLoad->valid() ? m_startupLoad->get() : LoadStartupFiles(ProgramFolder());
-    m_startupLoad.reset();
+    StartupFiles files = m_startupLoad.get();
     FLangIni = std::move(files.langIni);
     m_startupPictures = std::move(files.pictures);
     FTexts.setIni(FLangIni.get());
@@ -154,23 +151,7 @@ void TfrmInterface::FormCreate()
             browser->setSource(startPage);
     });
 
-    FSession->FFrameStart = 0xA5;
-    FSession->FFrameEnd = 0x5A;
-    FSession->FPendingUpgrade.clear();
-    FSession->FAutoReadCount = 0;
-    FStatusKey.clear();
-    FSession->FBusy = false;
-    FSession->FConnected = false;
-    FSession->FPolling = false;
     FAutoUpdate = true;
-    FSession->FCommEnabled = true;
-    FSession->FDisconnectSent = 0;
-    FProgressForm = nullptr;
-    FSession->FDeviceType.clear();
-    FSession->FHardwareVersion.clear();
-    FSession->FFirmwareVersion.clear();
-    FSession->FAddonBlock.fill(0);
-    FSession->FDeviceBlock.fill(0);
 
     try {
         ApplyLanguage();
@@ -180,7 +161,6 @@ void TfrmInterface::FormCreate()
     }
 
     ui->ListBox1->setSelectedIndex(0);
-    FSession->FAddonBlock.fill(0);
     ListBoxItemClick(NavigationItem(1));
 }
 

@@ -3,6 +3,7 @@
 // program uses; each subsystem defines its group of members in its own folder
 // (frminterface_*.cpp in src/app, src/app/link, src/pages, src/tools).
 
+#include "app/startupfiles.h"
 #include "link/devicesession.h"
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
@@ -38,7 +39,6 @@ class QObject;
 class QWidget;
 class NavItem;
 class StartupNotes;
-struct StartupFiles;
 
 namespace Ui
 {
@@ -93,7 +93,7 @@ public:
                            const QString &key, int def) const;
     bool ReadSectionBool(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
                          const QString &key, bool def) const;
-    // The interface language (the language menu's tick follows it).
+    // The interface language: it follows the language menu's tick, which SetUiLanguage sets.
     TUiLanguage UiLanguage() const;
     void SetUiLanguage(TUiLanguage language);
     void ApplyLanguage();
@@ -120,7 +120,8 @@ public:
     void ShowHelpPanel(int index);
     // Loads program folder + name into the picture when the name is set and the file exists.
     void LoadImageFile(QLabel *image, const QString &name);
-    // Focusing a firmware-page box or a calculator box shows its help, as the page controls do.
+    // Makes FPageEvents; focusing a firmware-page box or the message log shows its help
+    // through it, as the page controls do.
     void ConnectFocusHelp();
 
     // ---- Device link (src/app/link): handlers that call the device session
@@ -163,7 +164,6 @@ public:
     // Settings image <-> page values, by settings family (src/app/pages/frminterface_fill.cpp).
     void SettingsToControls();
     void ControlsToSettings();
-    void SetComboFromDevice(const QString &name, int def, bool enabled, int highest, int value);
     void EnableItemControls(bool enable);
     // The values the pages show: filled from the image, edited through the widgets.
     PageValues FPageValues;
@@ -185,7 +185,6 @@ public:
     int FProfileIndex = -1; // the profile the pages hold values of
     void itemEnterFocus(QObject *sender);
     void itemKeyDown(QObject *sender, int &key, QChar ch);
-    void itemClick(QObject *sender);
     void btnShowClick();
     // Opens the editor of parameter k on its page value (src/app/pages/frminterface_curves.cpp).
     TItemEdit EditItemText(int k);
@@ -193,7 +192,7 @@ public:
     // FGraphForm) instead of running modally, for the capture.
     bool FCaptureMode = false;
     QPointer<QWidget> FGraphForm;
-    // Watches focus and keys of the page controls for the handlers above.
+    // Watches focus and keys of the page controls for the handlers above (made with the window).
     QObject *FPageEvents = nullptr;
 
     // ---- Tools (src/tools)
@@ -234,10 +233,6 @@ public:
     void ListBoxItemClick(QObject *sender);
     NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
 
-    // ---- Helpers that use no member state (src/platform/textutils.h has the free ones)
-    static int FindDefaultIndex(const QStringList &list);
-    static void SelectDefaultItem(QComboBox *combo);
-
     // Calculator boxes 1..19 (compound boxes read through their text).
     QString CalcText(int n) const;
     void SetCalcText(int n, const QString &text);
@@ -272,7 +267,6 @@ public:
     QString FServerDatabaseVersion;
     QString FReadmeUrl;
     QString FDownloadUrls;
-    QString FVersionListUrl;
     bool FAutoUpdate = false;
     bool FPageReady = false;
 
@@ -302,6 +296,8 @@ private:
     bool IsLanguageItem(const QAction *item) const;
     QAction *TickedVersionItem() const;
     void GetXMLDBVersion();
+    // The title: the program's name and the installed database version.
+    void ShowWindowTitle();
     QString DatabaseVersionForTitle() const;
 
     bool m_activated = false;
@@ -309,7 +305,7 @@ private:
     bool m_started = false;        // the constructor has run; the device scans follow
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
-    std::unique_ptr<std::future<StartupFiles>> m_startupLoad;
+    std::future<StartupFiles> m_startupLoad;
     QHash<QString, QImage> m_startupPictures;
 };
 

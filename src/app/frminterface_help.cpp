@@ -1,12 +1,12 @@
 // Context help beside the page, and pictures of the program folder.
 #include "app/frminterface.h"
 
+#include "app/pages/pageevents.h"
 #include "app/startupfiles.h"
 #include "platform/inifile.h"
 #include "platform/textutils.h"
 #include "ui_frminterface.h"
 
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,22 +16,6 @@
 namespace
 {
 constexpr int kSiteTopic = 99;
-
-// Hands focus changes of the window's fixed boxes to the shared focus handler.
-class FocusHelp : public QObject
-{
-public:
-    FocusHelp(TfrmInterface &window) : QObject(&window), w(window) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            w.itemEnterFocus(watched);
-        return false;
-    }
-
-private:
-    TfrmInterface &w;
-};
 
 // Lines of a help text file: by its byte-order mark, otherwise in the system's 8-bit code page.
 QStringList textFileLines(const QByteArray &bytes)
@@ -55,14 +39,14 @@ QStringList textFileLines(const QByteArray &bytes)
 
 void TfrmInterface::ConnectFocusHelp()
 {
-    // Their tags name the help topics (firmware boxes 100-103, calculator 104).
-    auto *filter = new FocusHelp(*this);
-    QList<QWidget *> boxes = {ui->eController, ui->eHardware, ui->eFirmware, ui->cbFirmware};
-    for (int n = 1; n <= 19; ++n)
-        if (auto *box = findChild<QWidget *>(QStringLiteral("calcTextBox%1").arg(n)))
-            boxes << box;
+    // One handler for the page controls, made before any page is built. The firmware-page
+    // boxes and the message log show their help through it as well (their tags name the help
+    // topics, 100-103 and 105); the calculator boxes have their own handler (Calculate).
+    FPageEvents = CreatePageEvents(*this);
+    const QList<QWidget *> boxes = {ui->eController, ui->eHardware, ui->eFirmware, ui->cbFirmware,
+                                    ui->eMessage};
     for (QWidget *box : boxes)
-        box->installEventFilter(filter);
+        box->installEventFilter(FPageEvents);
 }
 
 void TfrmInterface::ShowHelpPanel(int index)

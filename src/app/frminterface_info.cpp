@@ -11,7 +11,6 @@
 #include "ui_frmprogress.h"
 
 #include <QTextCursor>
-#include <QWindow>
 
 void TfrmInterface::ShowInfo(const QString &text, int mode)
 {
@@ -37,11 +36,7 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
         if (!FInfoForm)
             FInfoForm = new TfrmInfo(nullptr);
         // Stacked above the main window by the window system all the same.
-        if (QWindow *main = windowHandle()) {
-            FInfoForm->winId();
-            if (QWindow *handle = FInfoForm->windowHandle())
-                handle->setTransientParent(main);
-        }
+        KeepAbove(FInfoForm, this);
         FInfoForm->setStyle(style());
         FInfoForm->ui->Label1->setText(text);
         FInfoForm->setWindowTitle(CommonText(QStringLiteral("InfoTitle"), QStringLiteral("Information")));

@@ -2,8 +2,10 @@
 #include "app/frminterface.h"
 
 #include "app/captionfit.h"
+#include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "platform/inifile.h"
+#include "platform/tag.h"
 #include "ui_frminterface.h"
 
 #include <QAbstractButton>
@@ -135,12 +137,11 @@ TUiLanguage TfrmInterface::UiLanguage() const
 
 void TfrmInterface::SetUiLanguage(TUiLanguage language)
 {
-    FTexts.setLanguage(language);
-    const TUiLanguage chosen = FTexts.language();
-    ui->Chinese1->setChecked(chosen == ulChinese);
-    ui->German1->setChecked(chosen == ulGerman);
-    ui->Japanese1->setChecked(chosen == ulJapanese);
-    ui->English1->setChecked(chosen == ulEnglish);
+    // The language follows the tick (ConnectMenus); the group unticks the others.
+    const TUiLanguage chosen = Texts::FromValue(language);
+    for (QAction *item : {ui->Chinese1, ui->English1, ui->German1, ui->Japanese1})
+        if (Tag(item) == chosen)
+            item->setChecked(true);
 }
 
 QString TfrmInterface::GetLangKey(const QString &base) const
@@ -183,6 +184,12 @@ bool TfrmInterface::ReadSectionBool(const QString &s1, const QString &s2, const 
 {
     const QString *s = firstSection(s1, s2, s3, s4);
     return s && FLangIni ? FLangIni->readBool(*s, key, def) : def;
+}
+
+void TfrmInterface::ShowWindowTitle()
+{
+    setWindowTitle(CommonText(QStringLiteral("Title"), QStringLiteral("KORVA TELIM Quendral")) +
+                   QStringLiteral("        Database: ") + DatabaseVersionForTitle());
 }
 
 QString TfrmInterface::DatabaseVersionForTitle() const
@@ -229,8 +236,7 @@ void TfrmInterface::ApplyLanguage()
         LoadImageFile(NavigationItem(n)->image(), ini.readString(kCommon, QLatin1String(key), QString()));
 
     // 6. Title with the installed database version.
-    setWindowTitle(CommonText(QStringLiteral("Title"), QStringLiteral("KORVA TELIM Quendral")) +
-                   QStringLiteral("        Database: ") + DatabaseVersionForTitle());
+    ShowWindowTitle();
 
     // 7. Fixed captions.
     for (const FixedCaption &c : kCaptions)
@@ -238,9 +244,7 @@ void TfrmInterface::ApplyLanguage()
             setCaption(o, CommonText(QLatin1String(c.key), QString::fromUtf8(c.def)));
 
     // 8. Connect button.
-    ui->btnConnect->setText(FSession->FCommEnabled
-                                ? CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
-                                : CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
+    m_deviceView->connectSwitched(FSession->FCommEnabled);
 
     // 9. Device label: the caption of the ticked device kind.
     for (QAction *kind : {ui->ESCSpeedController1, ui->MotorChecker1, ui->LCDProgramCard1})

@@ -29,7 +29,7 @@ void TfrmInterface::ConnectMenus()
     for (const auto &[action, tag] : langs) {
         SetTag(action, tag);
         languages->addAction(action);
-        // A tick set from outside the menu also sets the language.
+        // The one way the language changes: the menu, SetUiLanguage and any other tick.
         connect(action, &QAction::toggled, this, [this, tag = tag](bool on) {
             if (on)
                 FTexts.setLanguage(TUiLanguage(tag));
@@ -75,9 +75,8 @@ void TfrmInterface::VersionClick(QAction *sender)
 {
     QAction *version = nullptr;
     if (IsLanguageItem(sender)) {
-        // Clicking the ticked language keeps it ticked.
-        SetUiLanguage(Texts::FromValue(Tag(sender)));
-        // A language change while a demonstration model is shown rebuilds that model's pages.
+        // The tick has set the language (the group keeps a clicked tick). A language change while a
+        // demonstration model is shown rebuilds that model's pages.
         version = TickedVersionItem();
     } else {
         version = sender;

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -21,31 +20,14 @@
 namespace
 {
 
-constexpr int kReadTimeoutMs = 3000;
 constexpr qint64 kMaxVersionListBytes = 1 << 20;
 constexpr qint64 kMaxReleaseNoteBytes = 1 << 20;
-
-UpdateLanguage updateLanguage(TUiLanguage language)
-{
-    switch (language) {
-    case ulChinese:
-        return UpdateLanguage::Chinese;
-    case ulGerman:
-        return UpdateLanguage::German;
-    case ulJapanese:
-        return UpdateLanguage::Japanese;
-    case ulEnglish:
-        break;
-    }
-    return UpdateLanguage::English;
-}
 
 std::unique_ptr<HttpClient> makeClient()
 {
     auto http = std::make_unique<HttpClient>();
+    SetUpUpdateClient(*http);
     http->setAccept("text/html, */*");
-    http->setUserAgent("Mozilla/3.0 (compatible; Indy Library)");
-    http->setReadTimeout(kReadTimeoutMs);
     return http;
 }
 
@@ -57,32 +39,16 @@ bool fetchVersionList(TfrmInterface &w, HttpClient &http, UpdateKind kind, QStri
                                                                 QLatin1String(kUpdateHostKey), QString())
                                        : QString();
     const QUrl url = VersionListUrl(UpdateHost(iniHost));
-    w.FVersionListUrl = url.toString();
-    const QString tempPath = TfrmInterface::ProgramFolder() + QLatin1String(kVersionListTempName);
-    QFile::remove(tempPath);
-
     http.setMaxBodyBytes(kMaxVersionListBytes);
     const HttpResult reply = http.get(url);
     if (!reply.ok) {
         *error = reply.error;
         return false;
     }
-    // The list passes through "_control.tmp", which is gone again once it was read.
-    QByteArray bytes = reply.body;
-    QFile temp(tempPath);
-    if (temp.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        temp.write(reply.body) == reply.body.size()) {
-        temp.close();
-        if (temp.open(QIODevice::ReadOnly))
-            bytes = temp.readAll();
-    }
-    temp.close();
-    QFile::remove(tempPath);
-
     VersionList list;
     ServerVersion server;
-    if (!ParseVersionList(bytes, &list, error) ||
-        !ReadServerVersion(list, kind, updateLanguage(w.UiLanguage()), &server, error))
+    if (!ParseVersionList(reply.body, &list, error) ||
+        !ReadServerVersion(list, kind, w.UiLanguage(), &server, error))
         return false;
     w.FXmlRoot = list;
     (kind == UpdateKind::Program ? w.FServerProgramVersion : w.FServerDatabaseVersion) = server.version;
@@ -319,8 +285,7 @@ void TfrmInterface::DBUpdateClick(QObject *sender)
                                 QStringLiteral("Update operate finished successfully!")),
                      smLogAndDialog);
             GetXMLDBVersion();
-            setWindowTitle(CommonText(QStringLiteral("Title"), QStringLiteral("KORVA TELIM Quendral")) +
-                           QStringLiteral("        Database: ") + DatabaseVersionForTitle());
+            ShowWindowTitle();
             SelectDatabase();
         } else if (!cancelled) {
             ShowInfo(CommonText(QStringLiteral("Upgrade_fail"),

@@ -1,6 +1,7 @@
 #include "platform/modal.h"
 
 #include <QDialog>
+#include <QWindow>
 
 namespace
 {
@@ -21,4 +22,14 @@ int RunModal(QDialog *dialog)
 void SetModalRunner(ModalRunner r)
 {
     runner() = std::move(r);
+}
+
+void KeepAbove(QWidget *dialog, const QWidget *owner)
+{
+    QWindow *main = owner->windowHandle();
+    if (!main)
+        return;
+    dialog->winId();
+    if (QWindow *handle = dialog->windowHandle())
+        handle->setTransientParent(main);
 }

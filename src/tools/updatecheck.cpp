@@ -36,22 +36,22 @@ UpdateOffer DecideOffer(const QString &local, const QString &server, bool automa
     return UpdateOffer::Nothing;
 }
 
-QString ReadmeElementName(UpdateKind kind, UpdateLanguage language)
+QString ReadmeElementName(UpdateKind kind, TUiLanguage language)
 {
     switch (language) {
-    case UpdateLanguage::Chinese:
+    case ulChinese:
         return QStringLiteral("ReadmeCn");
-    case UpdateLanguage::German:
+    case ulGerman:
         return kind == UpdateKind::Program ? QStringLiteral("ReadmeDe") : QStringLiteral("ReadmeEn");
-    case UpdateLanguage::Japanese:
+    case ulJapanese:
         return kind == UpdateKind::Program ? QStringLiteral("ReadmeJp") : QStringLiteral("ReadmeEn");
-    case UpdateLanguage::English:
+    case ulEnglish:
         break;
     }
     return QStringLiteral("ReadmeEn");
 }
 
-bool ReadServerVersion(const VersionList &list, UpdateKind kind, UpdateLanguage language, ServerVersion *out,
+bool ReadServerVersion(const VersionList &list, UpdateKind kind, TUiLanguage language, ServerVersion *out,
                        QString *error)
 {
     const QString elementName =

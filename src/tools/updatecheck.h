@@ -1,6 +1,7 @@
 #pragma once
 // Rules of the program and database update checks: where the version list lives, which of
 // its values a check takes, how versions compare, and how downloads are named and told apart.
+#include "platform/texts.h"
 #include "tools/versionlist.h"
 
 #include <QString>
@@ -8,8 +9,6 @@
 #include <QUrl>
 
 enum class UpdateKind { Program, Database };
-// The interface language, as far as the release notes care.
-enum class UpdateLanguage { Chinese, English, German, Japanese };
 
 // The version list's place on the download server.
 inline constexpr const char *kVersionListPath = "/download-en/telim/version_control.xml";
@@ -31,7 +30,7 @@ enum class UpdateOffer { Nothing, UpToDate, NewerVersion };
 UpdateOffer DecideOffer(const QString &local, const QString &server, bool automatic);
 
 // Name of the release-note element a check reads for the interface language.
-QString ReadmeElementName(UpdateKind kind, UpdateLanguage language);
+QString ReadmeElementName(UpdateKind kind, TUiLanguage language);
 
 // What one check takes from the server's list.
 struct ServerVersion {
@@ -42,7 +41,7 @@ struct ServerVersion {
 // Reads the kind's element of a fetched list. The list counts only when the element has a
 // "Version" and a "Url"; the notes fall back to the English ones, then to none. False with
 // a reason when the list is not complete, so the caller keeps what it had.
-bool ReadServerVersion(const VersionList &list, UpdateKind kind, UpdateLanguage language, ServerVersion *out,
+bool ReadServerVersion(const VersionList &list, UpdateKind kind, TUiLanguage language, ServerVersion *out,
                        QString *error);
 
 // The download addresses of a "|"-separated list, blanks trimmed, empty ones dropped.
@@ -55,7 +54,6 @@ enum class DownloadKind { DatabasePackage, Installer, Other };
 // the last "." of the address, case-sensitively; everything else is Other.
 DownloadKind ClassifyDownload(const QString &address, bool databaseMode);
 
-inline constexpr const char *kVersionListTempName = "_control.tmp";
 inline constexpr const char *kDatabasePackageName = "_dbupdate.zip";
 inline constexpr const char *kInstallerName = "_setup.exe";
 // The file a download is stored as in the program folder: the fixed names for packages and

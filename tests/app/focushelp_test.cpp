@@ -6,6 +6,7 @@
 #include "support/useractions.h"
 #include "ui_frminterface.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,6 +20,21 @@ QString shownHelp(TfrmInterface &w)
     auto *label = panel ? panel->findChild<QLabel *>() : nullptr;
     return label ? label->text() : QString();
 }
+
+// Each run of the help panel lays out a fresh panel: counts them.
+class PanelRuns : public QObject
+{
+public:
+    int runs = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            ++runs;
+        return false;
+    }
+};
 
 TEST(FocusHelp, FirmwareAndCalculatorBoxesShowTheirHelp)
 {
@@ -65,6 +81,37 @@ TEST(FocusHelp, FirmwareAndCalculatorBoxesShowTheirHelp)
     EXPECT_TRUE(
         user::waitFor([&] { return shownHelp(*w) == w->CommonText("lcd_upgrade_hardware_help", "?"); }, 500))
         << shownHelp(*w).toStdString();
+}
+
+TEST(FocusHelp, FocusingABoxShowsItsHelpOnce)
+{
+    ProgramFolder folder;
+    auto w = std::make_unique<TfrmInterface>();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(user::waitFor([&] { return w->isActiveWindow(); }));
+    QAction *model = user::menuItem(w->menuBar(), {"File", "Demo Mode", "Airplane ESC"});
+    ASSERT_NE(model, nullptr);
+    model->trigger();
+    PanelRuns counter;
+    w->ui->Panel2->installEventFilter(&counter);
+
+    const struct {
+        int page;
+        const char *box;
+    } cases[] = {{8, "eController"},   {8, "cbFirmware"},    {8, "eMessage"},
+                 {10, "calcTextBox1"}, {10, "calcTextBox7"}, {10, "calcTextBox17"}};
+    for (const auto &c : cases) {
+        user::click(w->NavigationItem(c.page));
+        auto *box = w->findChild<QWidget *>(c.box);
+        ASSERT_TRUE(box && box->isVisible()) << c.box;
+        w->ui->ListBox1->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        counter.runs = 0;
+        box->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.runs, 1) << c.box;
+    }
 }
 
 } // namespace

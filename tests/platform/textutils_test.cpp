@@ -1,7 +1,6 @@
-#include "app/frminterface.h"
 #include "platform/textutils.h"
 
-#include <QComboBox>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace
@@ -136,15 +135,6 @@ TEST(Utils, DefaultIndex)
     EXPECT_EQ(FindDefaultIndex({"A", "B(*)", "C(*)"}), 1);
     EXPECT_EQ(FindDefaultIndex({"A", "B"}), 0);
     EXPECT_EQ(FindDefaultIndex({}), 0);
-
-    QComboBox combo;
-    combo.addItems({"A", "B", "C"});
-    combo.setCurrentIndex(2);
-    TfrmInterface::SelectDefaultItem(&combo);
-    EXPECT_EQ(combo.currentIndex(), 0);
-    combo.setItemText(1, "B(*)");
-    TfrmInterface::SelectDefaultItem(&combo);
-    EXPECT_EQ(combo.currentIndex(), 1);
 }
 
 } // namespace

@@ -42,14 +42,13 @@ TEST(UpdateRules, VersionsCompareAsTextsAndDecideTheOffer)
 
 TEST(UpdateRules, ReleaseNotesFollowTheInterfaceLanguage)
 {
-    using L = UpdateLanguage;
     struct Case {
-        L language;
+        TUiLanguage language;
         const char *program, *database;
-    } cases[] = {{L::Chinese, "ReadmeCn", "ReadmeCn"},
-                 {L::English, "ReadmeEn", "ReadmeEn"},
-                 {L::German, "ReadmeDe", "ReadmeEn"},
-                 {L::Japanese, "ReadmeJp", "ReadmeEn"}};
+    } cases[] = {{ulChinese, "ReadmeCn", "ReadmeCn"},
+                 {ulEnglish, "ReadmeEn", "ReadmeEn"},
+                 {ulGerman, "ReadmeDe", "ReadmeEn"},
+                 {ulJapanese, "ReadmeJp", "ReadmeEn"}};
     for (const Case &c : cases) {
         EXPECT_EQ(ReadmeElementName(UpdateKind::Program, c.language), c.program);
         EXPECT_EQ(ReadmeElementName(UpdateKind::Database, c.language), c.database);
@@ -72,15 +71,15 @@ TEST(UpdateRules, OnlyACompleteListIsTaken)
               "<Database><Version>2027-01-15</Version><Url>http://h/db.zip</Url></Database></v>");
     ServerVersion out;
     QString error;
-    ASSERT_TRUE(ReadServerVersion(full, UpdateKind::Program, UpdateLanguage::German, &out, &error));
+    ASSERT_TRUE(ReadServerVersion(full, UpdateKind::Program, ulGerman, &out, &error));
     EXPECT_EQ(out.version, "2.0");
     EXPECT_EQ(out.readmeUrl, "http://h/de.txt");
     EXPECT_EQ(out.downloadUrls, "http://h/setup.exe");
     // Japanese notes are missing: the English ones are shown.
-    ASSERT_TRUE(ReadServerVersion(full, UpdateKind::Program, UpdateLanguage::Japanese, &out, &error));
+    ASSERT_TRUE(ReadServerVersion(full, UpdateKind::Program, ulJapanese, &out, &error));
     EXPECT_EQ(out.readmeUrl, "http://h/en.txt");
     // No notes at all: none shown.
-    ASSERT_TRUE(ReadServerVersion(full, UpdateKind::Database, UpdateLanguage::English, &out, &error));
+    ASSERT_TRUE(ReadServerVersion(full, UpdateKind::Database, ulEnglish, &out, &error));
     EXPECT_EQ(out.version, "2027-01-15");
     EXPECT_TRUE(out.readmeUrl.isEmpty());
 
@@ -92,9 +91,7 @@ TEST(UpdateRules, OnlyACompleteListIsTaken)
     };
     for (const char *xml : incomplete) {
         ServerVersion kept{"old", "old notes", "old urls"};
-        EXPECT_FALSE(
-            ReadServerVersion(parse(xml), UpdateKind::Program, UpdateLanguage::English, &kept, &error))
-            << xml;
+        EXPECT_FALSE(ReadServerVersion(parse(xml), UpdateKind::Program, ulEnglish, &kept, &error)) << xml;
         EXPECT_EQ(kept.version, "old");
         EXPECT_EQ(kept.downloadUrls, "old urls");
     }

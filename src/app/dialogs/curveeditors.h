@@ -1,6 +1,6 @@
 #pragma once
 // Opening the curve and table editors and the RPM chart for a parameter. The main window's
-// itemClick and btnShowClick call these with what the page shows; the editors give back the
+// EditItemText and btnShowClick call these with what the page shows; the editors give back the
 // edited hex text on Ok and nothing on Cancel or when the window is closed.
 #include "app/dialogs/editortexts.h"
 #include "pages/curveedit.h"

@@ -1,7 +1,6 @@
 // Dialogs the main window opens from its menus.
 #include "app/dialogs/frmabout.h"
 #include "app/frminterface.h"
-#include "platform/inifile.h"
 #include "platform/modal.h"
 #include "ui_frmabout.h"
 
@@ -12,26 +11,8 @@ void TfrmInterface::About1Click()
 {
     // A new window for every opening, so the credits always start from the beginning.
     auto about = std::make_unique<TfrmAbout>(this);
-    QString prefix;
-    switch (UiLanguage()) {
-    case ulChinese:
-        prefix = QStringLiteral("cht");
-        break;
-    case ulGerman:
-        prefix = QStringLiteral("de");
-        break;
-    case ulJapanese:
-        prefix = QStringLiteral("jp");
-        break;
-    default:
-        prefix = QStringLiteral("eng");
-        break;
-    }
-    const QString common = QStringLiteral("common");
-    auto text = [&](const char *key, const QString &def) {
-        return FLangIni ? FLangIni->readString(common, prefix + QLatin1String(key), def) : def;
-    };
-    const QString title = prefix == QLatin1String("cht") ? QStringLiteral("關於") : QStringLiteral("About");
+    auto text = [this](const char *key, const QString &def) { return CommonText(QLatin1String(key), def); };
+    const QString title = UiLanguage() == ulChinese ? QStringLiteral("關於") : QStringLiteral("About");
     about->setWindowTitle(text("About_title", title));
     about->ui->Text1->setText(text("About_label1", QString()));
     about->ui->Text2->setText(text("About_label2", QString()));

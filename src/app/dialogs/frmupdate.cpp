@@ -55,6 +55,12 @@ bool verifyDatabasePackage(const QString &folder, const QStringList &files, QStr
 
 } // namespace
 
+void SetUpUpdateClient(HttpClient &client)
+{
+    client.setReadTimeout(kReadTimeoutMs);
+    client.setUserAgent(kUserAgent);
+}
+
 TfrmUpdate::TfrmUpdate(QWidget *owner)
     : QDialog(owner), ui(new Ui::TfrmUpdate), IdHTTP1(new HttpClient(this)), IdHTTP2(new HttpClient(this))
 {
@@ -62,7 +68,6 @@ TfrmUpdate::TfrmUpdate(QWidget *owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(493, 408);
-    ui->mmoDetail->hide();
     ui->ProgressBar1->hide();
     ui->JvMemo1->raise();
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(96, 96));
@@ -70,7 +75,7 @@ TfrmUpdate::TfrmUpdate(QWidget *owner)
     IdHTTP1->setAccept("text/html, */*");
     IdHTTP2->setAccept("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     for (HttpClient *client : {IdHTTP1, IdHTTP2}) {
-        client->setUserAgent(kUserAgent);
+        SetUpUpdateClient(*client);
         client->onProgress = [this](qint64 received, qint64) { IdHTTP2Work(received); };
     }
     connect(ui->btnInstall, &QPushButton::clicked, this, &TfrmUpdate::btnInstallClick);
@@ -119,7 +124,6 @@ void TfrmUpdate::btnInstallClick()
         return;
     RunGuard guard(m_running);
     m_closing = false;
-    FDownloadStarted = true;
     FLastError.clear();
     const QStringList addresses = DownloadAddresses(FDownloadList);
     if (addresses.isEmpty()) {
@@ -142,7 +146,6 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
     const DownloadKind kind = ClassifyDownload(address, FDatabaseMode);
     const QString path = QDir(FInstallFolder).filePath(DownloadFileName(address, FDatabaseMode));
     HttpClient *client = FDatabaseMode ? IdHTTP1 : IdHTTP2;
-    client->setReadTimeout(kReadTimeoutMs);
     QFile::remove(path); // always one of our own download names
     const HttpResult result = client->getToFile(QUrl(address), path);
     if (m_closing || FCancelled || result.cancelled) {

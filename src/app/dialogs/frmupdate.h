@@ -14,6 +14,9 @@ namespace Ui
 class TfrmUpdate;
 }
 
+// The read time-out and user agent of every update request: the checks' and the downloads'.
+void SetUpUpdateClient(HttpClient &client);
+
 class TfrmUpdate : public QDialog
 {
     Q_OBJECT
@@ -32,7 +35,6 @@ public:
     QString FDownloadList; // "|"-separated addresses
     bool FCancelled = false;
     bool FDatabaseMode = false;
-    bool FDownloadStarted = false;
     bool FDatabaseInstalled = false;
     bool FInstallerStarted = false;
 

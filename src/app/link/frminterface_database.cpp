@@ -28,7 +28,7 @@ void TfrmInterface::SelectDatabase()
         if (!FDbVersion.isEmpty())
             ui->lVersion->setText(DatabaseVersionLabel(CommonText(QStringLiteral("Version"), QString()),
                                                        FDbVersion, FLocalDatabaseVersion,
-                                                       ui->Chinese1->isChecked()));
+                                                       UiLanguage() == ulChinese));
     } catch (...) {
     }
 }

@@ -23,11 +23,7 @@ bool AskYesNo(TfrmInterface &w, const QString &text)
                     QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     box.setStyle(w.style());
-    if (QWindow *main = w.windowHandle()) {
-        box.winId();
-        if (QWindow *handle = box.windowHandle())
-            handle->setTransientParent(main);
-    }
+    KeepAbove(&box, &w);
     RunModal(&box);
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }

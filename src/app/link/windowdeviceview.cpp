@@ -4,7 +4,6 @@
 #include "app/frmprogress.h"
 #include "app/lamp.h"
 #include "app/navlist.h"
-#include "app/pages/pageevents.h"
 #include "link/recorder.h"
 #include "ui_frminterface.h"
 
@@ -162,10 +161,6 @@ void WindowDeviceView::boxesListed(const QStringList &names, int selected)
 void WindowDeviceView::linkReset()
 {
     w.ui->eMessage->clear();
-    // Focusing the message log shows its help, as the page controls do.
-    if (!w.FPageEvents)
-        w.FPageEvents = CreatePageEvents(w);
-    w.ui->eMessage->installEventFilter(w.FPageEvents);
     w.DarkenDeviceControls();
     // The identity and targets of a controller that is gone are no longer offered; before any
     // identification the boxes stay as they are (demo mode shows their help on focus).

@@ -4,11 +4,9 @@
 #include "app/dialogs/curveeditors.h"
 #include "app/dialogs/frmgraph.h"
 #include "app/frminterface.h"
-#include "platform/tag.h"
 #include "tools/rpmchart.h"
 #include "ui_frminterface.h"
 
-#include <QLineEdit>
 #include <QPointer>
 
 namespace
@@ -59,12 +57,6 @@ void fillLink(QString &link, int index)
 }
 
 } // namespace
-
-void TfrmInterface::itemClick(QObject *sender)
-{
-    if (auto *box = qobject_cast<QLineEdit *>(sender))
-        EditItemText(Tag(box));
-}
 
 TfrmInterface::TItemEdit TfrmInterface::EditItemText(int k)
 {

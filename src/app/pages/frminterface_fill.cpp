@@ -19,23 +19,6 @@ void TfrmInterface::ShowPageValues()
     PageWidgets(ui->Panel3).show(FPageValues);
 }
 
-void TfrmInterface::SetComboFromDevice(const QString &name, int def, bool enabled, int highest, int value)
-{
-    int k = kProfileValue;
-    if (name != QLatin1String("cbMode")) {
-        bool ok = false;
-        k = name.startsWith(QLatin1String("cbItem")) ? name.mid(6).toInt(&ok) : -1;
-        if (!ok)
-            return;
-    }
-    PageValue *v = FPageValues.value(k);
-    if (!v)
-        return;
-    if (::SetComboFromDevice(*v, def, enabled, highest, value, value))
-        FSoftwareTooOld = true;
-    ShowPageValues();
-}
-
 void TfrmInterface::SettingsToControls()
 {
     FillPagesFromImage(FSession->FSettingsImage);

@@ -3,7 +3,6 @@
 
 #include "app/navlist.h"
 #include "app/pages/pagebuilder.h"
-#include "app/pages/pageevents.h"
 #include "pages/modelloader.h"
 #include "pages/mythread.h"
 #include "platform/eventpump.h"
@@ -109,8 +108,6 @@ bool TfrmInterface::WaitModelLoaded()
 
 void TfrmInterface::BuildParameterPages()
 {
-    if (!FPageEvents)
-        FPageEvents = CreatePageEvents(*this);
     FProfileIndex = -1;
     FPagesFilled = false;
     const bool identified = FSession->FConnected && !FSession->FDeviceType.isEmpty() &&

@@ -37,7 +37,6 @@ struct Placement {
 // line at the top, the header, two rows of three pages, one row of three editor cells per
 // page row, then the calculator. Each editor keeps its aspect ratio inside its cell.
 struct SheetLayout {
-    int left, top;
     QSize page; // page capture size
     int headerHeight;
 
@@ -178,7 +177,7 @@ void TfrmInterface::Print1Click()
 
     const QString type = FSession->FDeviceType;
     // Pages keep their proportions inside the designed 644 x 441 cell.
-    SheetLayout layout{sheet.left, sheet.top, ui->Panel3->size().scaled(644, 441, Qt::KeepAspectRatio), 0};
+    SheetLayout layout{ui->Panel3->size().scaled(644, 441, Qt::KeepAspectRatio), 0};
     if (HasHeader(type)) {
         TfrmInput input(this);
         input.Prepare(*this, file);

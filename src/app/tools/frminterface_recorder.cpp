@@ -24,18 +24,14 @@ constexpr int kRecorderBuffer = 32768;
 // The start and stop captions of Start in the interface language.
 std::pair<QString, QString> RecorderCaptions(const TfrmInterface &w)
 {
-    static const char *const keys[][2] = {{"eStart1", "eStart2"},
-                                          {"cStart1", "cStart2"},
-                                          {"eStart1", "eStart2"},
-                                          {"dStart1", "dStart2"},
-                                          {"jStart1", "jStart2"}};
-    const auto &k = keys[w.UiLanguage()];
+    // The keys carry the letter of the language's model texts: "cStart1", "eStart2", ...
+    const QString stem = QLatin1Char(w.FTexts.variantLetter()) + QStringLiteral("Start");
     const QString common = QStringLiteral("common");
     // Without the keys the button keeps captions of its own rather than going blank.
     if (!w.FLangIni)
         return {QStringLiteral("開始"), QStringLiteral("停止")};
-    return {w.FLangIni->readString(common, QLatin1String(k[0]), QStringLiteral("開始")),
-            w.FLangIni->readString(common, QLatin1String(k[1]), QStringLiteral("停止"))};
+    return {w.FLangIni->readString(common, stem + QLatin1Char('1'), QStringLiteral("開始")),
+            w.FLangIni->readString(common, stem + QLatin1Char('2'), QStringLiteral("停止"))};
 }
 
 void setCell(QTableWidget *grid, int row, int column, const QString &text)
