@@ -10,7 +10,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QWindow>
 
 namespace
 {

@@ -236,4 +236,28 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
     EXPECT_EQ(w.FSession->FFirmwareVersion, "B1.02");
 }
 
+// A pending version the list no longer offers (a database update took it away) is dropped:
+// the click goes on with the chosen entry.
+TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
+{
+    UpgradeRig rig("programcard");
+    rig.transport.plug(&rig.box);
+    rig.window = &rig.start();
+    TfrmInterface &w = *rig.window;
+    w.show();
+    w.ui->LCDProgramCard1->trigger();
+    ASSERT_TRUE(rig.settled());
+    ASSERT_EQ(rig.entries(), QStringList({"B1.02", "B1.00"}));
+    w.FSession->FPendingUpgrade = QStringLiteral("B0.99");
+    w.ui->cbFirmware->setCurrentIndex(0);
+
+    user::click(w.ui->btnUpgrade);
+    ASSERT_EQ(rig.shown.size(), 1);
+    EXPECT_EQ(rig.shown[0].text, "Update operate finished successfully!");
+    EXPECT_EQ(rig.box.stats.upgrades, 1);
+    EXPECT_TRUE(w.FSession->FPendingUpgrade.isEmpty());
+    ASSERT_TRUE(rig.settled());
+    EXPECT_EQ(w.FSession->FFirmwareVersion, "B1.02");
+}
+
 } // namespace
