@@ -127,19 +127,16 @@ void TfrmInterface::FormCreate()
     FLangIni = std::move(files.langIni);
     m_startupPictures = std::move(files.pictures);
     FTexts.setIni(FLangIni.get());
-    const bool langIniExists = files.langIniExists;
-    if (!files.langIniRead) {
-        // Keep the file as it is: an unreadable lang.ini is never overwritten at exit.
-        FLangIniUnreadable = true;
+    const IniFile::LoadStatus langIni = FLangIni->loadStatus();
+    if (langIni == IniFile::LoadStatus::Unreadable) {
         ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, files.langIniError));
-    } else if (!langIniExists || FLangIni->sections().isEmpty()) {
-        // Nothing to save the language into: a stub written at exit would hide the loss.
-        FLangIniMissing = true;
+    } else if (langIni != IniFile::LoadStatus::Loaded) {
         ShowInfo(QStringLiteral("%1 %2: the program's texts, pictures and demonstration models are "
                                 "missing. Texts are shown in English; nothing is saved to the file at "
                                 "exit. Install the program again to restore it.")
-                     .arg(langPath, langIniExists ? QStringLiteral("holds no sections")
-                                                  : QStringLiteral("was not found")),
+                     .arg(langPath, langIni == IniFile::LoadStatus::Empty
+                                        ? QStringLiteral("holds no sections")
+                                        : QStringLiteral("was not found")),
                  smLogAndDialog);
     }
 
@@ -187,7 +184,7 @@ void TfrmInterface::FormDestroy()
     if (FDestroyed || !FLangIni)
         return;
     FDestroyed = true;
-    if (FLangIniUnreadable || FLangIniMissing)
+    if (!LangIniSavable())
         return;
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());

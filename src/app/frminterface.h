@@ -274,15 +274,14 @@ public:
     // when they were loaded from lang.ini, so a start-up that failed part-way cannot
     // overwrite the user's stored values with defaults.
     bool FCalcValuesLoaded = false;
-    // lang.ini exists but could not be read: it is left untouched at exit.
-    bool FLangIniUnreadable = false;
+    // lang.ini was read and holds sections. A file that could not be read is kept as it is,
+    // and a missing or empty one is not replaced by a stub that would hide the loss.
+    bool LangIniSavable() const { return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded; }
     bool FDestroyed = false;
     // The interface language and the texts read in it.
     Texts FTexts;
     // Messages logged before the first device scan; they stay in the log.
     StartupNotes *FStartupNotes = nullptr;
-    // lang.ini was missing or held nothing: nothing is written over it at exit.
-    bool FLangIniMissing = false;
 
 protected:
     void changeEvent(QEvent *event) override;

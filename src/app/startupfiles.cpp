@@ -18,9 +18,7 @@ StartupFiles LoadStartupFiles(const QString &programFolder)
     StartupFiles files;
     const QString langPath = programFolder + QStringLiteral("lang.ini");
     files.langIni = std::make_unique<IniFile>();
-    files.langIniExists = QFileInfo::exists(langPath);
-    files.langIniRead = files.langIni->load(langPath, &files.langIniError);
-    if (!files.langIniRead)
+    if (!files.langIni->load(langPath, &files.langIniError))
         return files;
     for (const char *key : {"aboutimage", "abouticon", "firmwareicon", "dataicon", "calcicon"}) {
         const QString name =

@@ -11,11 +11,9 @@
 #include <memory>
 
 struct StartupFiles {
-    std::unique_ptr<IniFile> langIni;
-    bool langIniExists = false;
-    bool langIniRead = true; // false: it exists but could not be read (error in langIniError)
-    QString langIniError;
-    QHash<QString, QImage> pictures; // by the name lang.ini gives, decoded when readable
+    std::unique_ptr<IniFile> langIni; // its loadStatus() tells how the read went
+    QString langIniError;             // why an existing file could not be read
+    QHash<QString, QImage> pictures;  // by the name lang.ini gives, decoded when readable
 };
 
 // Reads program folder + "lang.ini" and decodes the pictures of its start-up keys.

@@ -254,6 +254,15 @@ TEST_F(InputTest, CancelAndTitleBarStoreNothing)
     EXPECT_EQ(folder.read("lang.ini"), before);
 }
 
+// Without a lang.ini the choices are not stored: a stub file would hide the missing one.
+TEST_F(InputTest, OkWritesNoLangIniWhereThereWasNone)
+{
+    folder.remove("lang.ini");
+    w = std::make_unique<TfrmInterface>();
+    EXPECT_EQ(run([](TfrmInput *d) { d->ui->btnOk->click(); }), 1);
+    EXPECT_FALSE(QFile::exists(folder.path("lang.ini")));
+}
+
 TEST_F(InputTest, OtherLetsTheUserTypeAValue)
 {
     run([](TfrmInput *d) {

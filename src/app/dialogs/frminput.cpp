@@ -192,9 +192,9 @@ int TfrmInput::Execute(TfrmInterface &w)
         const int checked = checkedIndex(n);
         ini.writeInteger(kCommon, QLatin1String(keys[n - 2]), checked == 0 || checked == 1 ? checked : 2);
     }
-    // A lang.ini that could not be read at start-up is never overwritten.
+    // Only a lang.ini read whole at start-up is written to.
     QString error;
-    if (w.FLangIniUnreadable)
+    if (!w.LangIniSavable())
         w.ShowInfo(QStringLiteral("lang.ini was not read at start-up; the choices are not stored."), smLog);
     else if (!ini.save(&error))
         w.ShowInfo(QStringLiteral("Cannot write %1: %2").arg(ini.fileName(), error), smLog);
