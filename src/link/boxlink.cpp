@@ -137,6 +137,25 @@ void BoxLink::WaitMilliseconds(int ms)
         m_pump.waitMilliseconds(quint64(ms));
 }
 
+bool BoxLink::handshakeReady(QString &result, const QString &connectFail, const QString &returnFail,
+                             int pauseMs, HandshakePause pause, const std::function<bool()> &live)
+{
+    for (int tries = 0; tries < kHandshakeTries && live(); ++tries) {
+        if (pause == HandshakePause::BeforeEachTry)
+            WaitMilliseconds(pauseMs);
+        if (!SendCommand(bcHandshake)) {
+            result = connectFail;
+            return false;
+        }
+        if (WaitReply(bcReady) == rrExpected)
+            return true;
+        result = returnFail;
+        if (pause == HandshakePause::AfterFailedTry)
+            WaitMilliseconds(pauseMs);
+    }
+    return false;
+}
+
 void BoxLink::waitForPayloadOrTime(quint64 since, int ms)
 {
     ReceiveSlot slot = m_ctx.slot();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class EventPump;
 class HidDevice;
@@ -60,6 +61,10 @@ public:
     static constexpr int kReplyReads = 5;
     static constexpr int kSendTries = 5;
     static constexpr int kSendWindowMs = 750;
+    static constexpr int kHandshakeTries = 5;
+
+    // Where the pause between handshakes goes.
+    enum class HandshakePause { AfterFailedTry, BeforeEachTry };
 
     BoxLink(LinkContext &context, EventPump &pump) : m_ctx(context), m_pump(pump) {}
 
@@ -82,6 +87,10 @@ public:
     // Up to five reads of 150 ms each, paced at 150 ms.
     TReplyResult WaitReply(uint8_t code);
     void WaitMilliseconds(int ms);
+    // Handshake and ready reply, up to five tries while `live` holds, `pauseMs` apart; true when
+    // the box is ready, else `result` says why (unchanged when no try ran).
+    bool handshakeReady(QString &result, const QString &connectFail, const QString &returnFail, int pauseMs,
+                        HandshakePause pause, const std::function<bool()> &live);
 
     // Empties the slot and lets the device hand over its next payload at once.
     void emptySlot();

@@ -246,23 +246,6 @@ void DeviceSession::recorderBatch(const uint8_t *data, int size)
 
 // ---- Operations
 
-bool DeviceSession::handshakeReady(QString &result, const QString &connectFail, const QString &returnFail,
-                                   int pauseMs, const std::function<bool()> &live)
-{
-    for (int tries = 0; tries < 5 && live(); ++tries) {
-        if (!m_link.SendCommand(bcHandshake)) {
-            result = connectFail;
-            return false;
-        }
-        if (m_link.WaitReply(bcReady) == rrExpected)
-            return true;
-        result = returnFail;
-        if (pauseMs > 0)
-            m_link.WaitMilliseconds(pauseMs);
-    }
-    return false;
-}
-
 QString DeviceSession::GetInformation(bool keep)
 {
     m_view.waitCursor(true);
@@ -323,8 +306,8 @@ QString DeviceSession::GetSettings()
         return QStringLiteral("USB Error");
     m_view.readBlink(true);
     QString result = QStringLiteral("Error.");
-    if (handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 50,
-                       [this] { return busy(); }))
+    if (m_link.handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 50,
+                              BoxLink::HandshakePause::AfterFailedTry, [this] { return busy(); }))
         result = readImage();
     m_view.readBlink(false);
     return result;
@@ -340,8 +323,9 @@ QString DeviceSession::UpdateSettings()
     const int length = FLayout.blockLength;
     if (start < 0 || length < 0 || start + length > int(FSettingsImage.size()))
         return QStringLiteral("Update Settings Fail.");
-    if (!handshakeReady(result, QStringLiteral("Connect Fail"), QStringLiteral("Return Fail"), 50,
-                        [this] { return FConnected && busy(); }))
+    if (!m_link.handshakeReady(result, QStringLiteral("Connect Fail"), QStringLiteral("Return Fail"), 50,
+                               BoxLink::HandshakePause::AfterFailedTry,
+                               [this] { return FConnected && busy(); }))
         return result;
     m_view.openProgress(length);
     BlockTransfer transfer(m_link);
@@ -358,8 +342,8 @@ QString DeviceSession::RestoreDefaults()
     if (FConnected && !m_deviceLamp)
         return QStringLiteral("USB Error");
     // The box first, then its acknowledgement of command 10; no pause between tries.
-    if (!handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 0,
-                        [this] { return FConnected; })) {
+    if (!m_link.handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 0,
+                               BoxLink::HandshakePause::AfterFailedTry, [this] { return FConnected; })) {
         if (result != QLatin1String("Connect Fail."))
             FConnected = false;
         return result;

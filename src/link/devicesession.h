@@ -15,7 +15,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 class EventPump;
 class HidController;
@@ -138,10 +137,6 @@ private:
         HidDevice *device = nullptr;
     };
 
-    // Handshake and ready reply, up to five tries while `live` holds, `pauseMs` apart; true
-    // when the box is ready, else `result` says why (unchanged when no try ran).
-    bool handshakeReady(QString &result, const QString &connectFail, const QString &returnFail, int pauseMs,
-                        const std::function<bool()> &live);
     // Reads the image with command 9; a read shorter than the family's write window fails.
     QString readImage();
     bool keepAlive();

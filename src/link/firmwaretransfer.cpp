@@ -60,23 +60,16 @@ private:
 bool sendPart(BoxLink &link, uint8_t command, const QByteArray &part, const char *failure, QString *error)
 {
     LinkContext &ctx = link.context();
-    BlockTransfer transfer(link);
-    for (int attempt = 0; attempt < FirmwareTransfer::kAttempts && ctx.connected() && ctx.busy(); ++attempt) {
-        link.WaitMilliseconds(FirmwareTransfer::kAttemptPauseMs);
-        if (!link.SendCommand(bcHandshake)) {
-            *error = QString::fromLatin1(FirmwareError::Connect);
-            return false;
-        }
-        if (link.WaitReply(bcReady) != rrExpected) {
-            *error = QString::fromLatin1(FirmwareError::Return);
-            continue;
-        }
-        if (transfer.send(command, reinterpret_cast<const uint8_t *>(part.constData()), int(part.size()),
-                          FirmwareTransfer::kRestartPauseMs))
-            return true;
-        *error = QString::fromLatin1(failure);
+    if (!link.handshakeReady(*error, QString::fromLatin1(FirmwareError::Connect),
+                             QString::fromLatin1(FirmwareError::Return), FirmwareTransfer::kAttemptPauseMs,
+                             BoxLink::HandshakePause::BeforeEachTry,
+                             [&ctx] { return ctx.connected() && ctx.busy(); }))
         return false;
-    }
+    BlockTransfer transfer(link);
+    if (transfer.send(command, reinterpret_cast<const uint8_t *>(part.constData()), int(part.size()),
+                      FirmwareTransfer::kRestartPauseMs))
+        return true;
+    *error = QString::fromLatin1(failure);
     return false;
 }
 

@@ -26,7 +26,6 @@ using FirmwareProgress = std::function<void(int value, int maximum)>;
 class FirmwareTransfer
 {
 public:
-    static constexpr int kAttempts = 5;          // handshakes per part
     static constexpr int kAttemptPauseMs = 50;   // before each handshake of a part
     static constexpr int kRestartPauseMs = 2500; // after each part
     static constexpr int kComebackMs = 5000;     // the box's return after part 1, at most
