@@ -5,6 +5,7 @@
 
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
+#include "link/recorder.h"
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
 #include "pages/paramodel.h"
@@ -224,6 +225,8 @@ public:
     void btnPrintClick();
     // The recorder read of Start (command 14), one place for the link call.
     int ReadRecorder(uint8_t *destination, int capacity);
+    // A batch of records read by Start: appended to the table, statistics updated.
+    void RecorderBatch(const uint8_t *data, int size);
     bool FRecorderReading = false;
 
     // ---- Dialogs of the menus (src/app/dialogs)
@@ -250,9 +253,7 @@ public:
     std::unique_ptr<IniFile> FLangIni;
     QString FStatusKey;
     QString FDatabasePath;
-    int32_t FRpmAvg = 0, FRpmMax = 0, FRpmMin = 0;
-    float FVoltageAvg = 0, FVoltageMax = 0, FVoltageMin = 0;
-    float FCurrentAvg = 0, FCurrentMax = 0, FCurrentMin = 0;
+    RecorderStats FRecorderStats;
     VERSION FVersion;
     MyThread *FPageThread = nullptr;
     TfrmInfo *FInfoForm = nullptr;
