@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <future>
@@ -39,7 +40,6 @@ class QLabel;
 class QObject;
 class QWidget;
 class NavItem;
-class StartupNotes;
 
 namespace Ui
 {
@@ -101,6 +101,8 @@ public:
 
     // ---- Messages and progress (src/app/frminterface_info.cpp)
     void ShowInfo(const QString &text, int mode);
+    // Empties the message log but for the start-up notes.
+    void ClearLog();
     // Opens a fresh progress window for a transfer of `maximum` bytes.
     void OpenProgress(int maximum);
     void CloseProgress();
@@ -280,8 +282,9 @@ public:
     bool FDestroyed = false;
     // The interface language and the texts read in it.
     Texts FTexts;
-    // Messages logged before the first device scan; they stay in the log.
-    StartupNotes *FStartupNotes = nullptr;
+    // Messages logged before the first device scan, newest first: they explain what is
+    // missing for the whole run, so ClearLog writes them back below later messages.
+    QStringList FStartupNotes;
     // lang.ini was missing or held nothing: nothing is written over it at exit.
     bool FLangIniMissing = false;
 

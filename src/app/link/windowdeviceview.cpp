@@ -157,7 +157,7 @@ void WindowDeviceView::boxesListed(const QStringList &names, int selected)
 
 void WindowDeviceView::linkReset()
 {
-    w.ui->eMessage->clear();
+    w.ClearLog();
     w.DarkenDeviceControls();
     // The identity and targets of a controller that is gone are no longer offered; before any
     // identification the boxes stay as they are (demo mode shows their help on focus).
@@ -174,7 +174,7 @@ void WindowDeviceView::linkLost()
 {
     Ui::TfrmInterface *ui = w.ui;
     w.FStatusKey.clear();
-    ui->eMessage->clear();
+    w.ClearLog();
     for (QWidget *control : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
                              static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware),
                              static_cast<QWidget *>(ui->btnUpdate), static_cast<QWidget *>(ui->btnDefault),
