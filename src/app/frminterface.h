@@ -5,6 +5,7 @@
 
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
+#include "link/recorder.h"
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
 #include "pages/paramodel.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <future>
@@ -38,7 +40,6 @@ class QLabel;
 class QObject;
 class QWidget;
 class NavItem;
-class StartupNotes;
 
 namespace Ui
 {
@@ -100,6 +101,8 @@ public:
 
     // ---- Messages and progress (src/app/frminterface_info.cpp)
     void ShowInfo(const QString &text, int mode);
+    // Empties the message log but for the start-up notes.
+    void ClearLog();
     // Opens a fresh progress window for a transfer of `maximum` bytes.
     void OpenProgress(int maximum);
     void CloseProgress();
@@ -224,6 +227,8 @@ public:
     void btnPrintClick();
     // The recorder read of Start (command 14), one place for the link call.
     int ReadRecorder(uint8_t *destination, int capacity);
+    // A batch of records read by Start: appended to the table, statistics updated.
+    void RecorderBatch(const uint8_t *data, int size);
     bool FRecorderReading = false;
 
     // ---- Dialogs of the menus (src/app/dialogs)
@@ -250,9 +255,7 @@ public:
     std::unique_ptr<IniFile> FLangIni;
     QString FStatusKey;
     QString FDatabasePath;
-    int32_t FRpmAvg = 0, FRpmMax = 0, FRpmMin = 0;
-    float FVoltageAvg = 0, FVoltageMax = 0, FVoltageMin = 0;
-    float FCurrentAvg = 0, FCurrentMax = 0, FCurrentMin = 0;
+    RecorderStats FRecorderStats;
     VERSION FVersion;
     MyThread *FPageThread = nullptr;
     TfrmInfo *FInfoForm = nullptr;
@@ -280,8 +283,9 @@ public:
     bool FDestroyed = false;
     // The interface language and the texts read in it.
     Texts FTexts;
-    // Messages logged before the first device scan; they stay in the log.
-    StartupNotes *FStartupNotes = nullptr;
+    // Messages logged before the first device scan, newest first: they explain what is
+    // missing for the whole run, so ClearLog writes them back below later messages.
+    QStringList FStartupNotes;
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -4,13 +4,13 @@
 #include "app/captionfit.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
-#include "app/startupnotes.h"
 #include "platform/modal.h"
 #include "ui_frminfo.h"
 #include "ui_frminterface.h"
 #include "ui_frmprogress.h"
 
 #include <QTextCursor>
+#include <cstdio>
 
 void TfrmInterface::ShowInfo(const QString &text, int mode)
 {
@@ -25,9 +25,10 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
             cursor.insertText(text + QLatin1Char('\n'));
         }
         if (!m_started) {
-            if (!FStartupNotes)
-                FStartupNotes = new StartupNotes(log);
-            FStartupNotes->add(text);
+            FStartupNotes.prepend(text);
+            // Also for a start from a terminal.
+            std::fprintf(stderr, "quendral: %s\n", qPrintable(text));
+            std::fflush(stderr);
         }
     }
     if (mode > smLog) {
@@ -48,6 +49,14 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
                         main.top() + (main.height() - dialog.height()) / 2);
         RunModal(FInfoForm);
     }
+}
+
+void TfrmInterface::ClearLog()
+{
+    QPlainTextEdit *log = ui->eMessage;
+    log->clear();
+    if (!FStartupNotes.isEmpty())
+        QTextCursor(log->document()).insertText(FStartupNotes.join(QLatin1Char('\n')));
 }
 
 void TfrmInterface::OpenProgress(int maximum)

@@ -4,15 +4,12 @@
 #include "app/frmprogress.h"
 #include "app/lamp.h"
 #include "app/navlist.h"
-#include "link/recorder.h"
 #include "ui_frminterface.h"
 
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 
 // ---- Lamp blinks
@@ -160,7 +157,7 @@ void WindowDeviceView::boxesListed(const QStringList &names, int selected)
 
 void WindowDeviceView::linkReset()
 {
-    w.ui->eMessage->clear();
+    w.ClearLog();
     w.DarkenDeviceControls();
     // The identity and targets of a controller that is gone are no longer offered; before any
     // identification the boxes stay as they are (demo mode shows their help on focus).
@@ -177,7 +174,7 @@ void WindowDeviceView::linkLost()
 {
     Ui::TfrmInterface *ui = w.ui;
     w.FStatusKey.clear();
-    ui->eMessage->clear();
+    w.ClearLog();
     for (QWidget *control : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
                              static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware),
                              static_cast<QWidget *>(ui->btnUpdate), static_cast<QWidget *>(ui->btnDefault),
@@ -256,47 +253,5 @@ void WindowDeviceView::upgradeStatus(const QString &key)
 
 void WindowDeviceView::recorderBatch(const uint8_t *data, int size)
 {
-    RecorderStats s{w.FRpmAvg,     w.FRpmMax,     w.FRpmMin,     w.FVoltageAvg, w.FVoltageMax,
-                    w.FVoltageMin, w.FCurrentAvg, w.FCurrentMax, w.FCurrentMin};
-    auto *grid = w.findChild<QTableWidget *>(QStringLiteral("StringGrid1"));
-    int next = m_recorderRows + 1;
-    if (grid) {
-        const int rows = grid->rowCount();
-        const QTableWidgetItem *last = rows > 0 ? grid->item(rows - 1, 0) : nullptr;
-        next = qMax(1, last && !last->text().isEmpty() ? rows : rows - 1);
-    }
-    const QList<TRecorderRecord> records = ApplyRecorderBatch(data, size, next - 1, s);
-    // Cells read back as the same numbers: no group separators.
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    for (const TRecorderRecord &r : records) {
-        if (grid) {
-            grid->setRowCount(next + 1);
-            const QString cells[] = {QString::number(next), QString::number(r.rpm),
-                                     locale.toString(double(r.voltage), 'f', 2),
-                                     locale.toString(double(r.current), 'f', 2)};
-            for (int c = 0; c < 4; ++c)
-                grid->setItem(next, c, new QTableWidgetItem(cells[c]));
-        }
-        ++next;
-    }
-    m_recorderRows = next - 1;
-    w.FRpmAvg = s.rpmAvg, w.FRpmMax = s.rpmMax, w.FRpmMin = s.rpmMin;
-    w.FVoltageAvg = s.voltageAvg, w.FVoltageMax = s.voltageMax, w.FVoltageMin = s.voltageMin;
-    w.FCurrentAvg = s.currentAvg, w.FCurrentMax = s.currentMax, w.FCurrentMin = s.currentMin;
-    if (auto *stats = w.findChild<QTableWidget *>(QStringLiteral("StringGrid2"))) {
-        if (stats->rowCount() < 4)
-            stats->setRowCount(4);
-        if (stats->columnCount() < 4)
-            stats->setColumnCount(4);
-        const QString texts[3][3] = {
-            {QString::number(s.rpmAvg), QString::number(s.rpmMax), QString::number(s.rpmMin)},
-            {locale.toString(double(s.voltageAvg), 'f', 2), locale.toString(double(s.voltageMax), 'f', 2),
-             locale.toString(double(s.voltageMin), 'f', 2)},
-            {locale.toString(double(s.currentAvg), 'f', 2), locale.toString(double(s.currentMax), 'f', 2),
-             locale.toString(double(s.currentMin), 'f', 2)}};
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < 3; ++col)
-                stats->setItem(row + 1, col + 1, new QTableWidgetItem(texts[row][col]));
-    }
+    w.RecorderBatch(data, size);
 }

@@ -66,5 +66,4 @@ public:
 
 private:
     TfrmInterface &w;
-    int m_recorderRows = 0; // used while the recorder table is not there
 };

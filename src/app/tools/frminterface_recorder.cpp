@@ -161,9 +161,7 @@ void TfrmInterface::btnStartClick()
         return;
 
     ui->btnStart->setText(stopCaption);
-    FRpmAvg = 0, FRpmMax = 0, FRpmMin = 200000;
-    FVoltageAvg = 0, FVoltageMax = 0, FVoltageMin = 30;
-    FCurrentAvg = 0, FCurrentMax = 0, FCurrentMin = 100;
+    FRecorderStats = RecorderStats{};
     // The first batch starts in row 1; nothing of an earlier read stays on the page.
     ui->StringGrid1->setRowCount(1);
     ui->StringGrid1->setRowCount(2);
@@ -188,6 +186,27 @@ void TfrmInterface::btnStartClick()
         Timer1->start();
     ui->btnStart->setText(startCaption);
     ui->btnSave->setEnabled(recordRows(ui->StringGrid1) > 0);
+}
+
+void TfrmInterface::RecorderBatch(const uint8_t *data, int size)
+{
+    QTableWidget *grid = ui->StringGrid1;
+    int row = recordRows(grid);
+    const RecorderStats &s = FRecorderStats;
+    for (const TRecorderRecord &r : ApplyRecorderBatch(data, size, row, FRecorderStats)) {
+        ++row;
+        grid->setRowCount(row + 1);
+        setCell(grid, row, 0, QString::number(row));
+        setCell(grid, row, 1, QString::number(r.rpm));
+        setCell(grid, row, 2, shownTwoDecimals(r.voltage));
+        setCell(grid, row, 3, shownTwoDecimals(r.current));
+    }
+    const QString stats[9] = {
+        QString::number(s.rpmAvg),      QString::number(s.rpmMax),      QString::number(s.rpmMin),
+        shownTwoDecimals(s.voltageAvg), shownTwoDecimals(s.voltageMax), shownTwoDecimals(s.voltageMin),
+        shownTwoDecimals(s.currentAvg), shownTwoDecimals(s.currentMax), shownTwoDecimals(s.currentMin)};
+    for (int i = 0; i < 9; ++i)
+        setCell(ui->StringGrid2, i / 3 + 1, i % 3 + 1, stats[i]);
 }
 
 void TfrmInterface::btnSaveClick()
