@@ -67,6 +67,17 @@ struct UpgradeRig : WindowRig {
         user::click(window->NavigationItem(8));
         return *window;
     }
+    // Plugged in as a program box (its device kind chosen), identified.
+    TfrmInterface &openProgramBox()
+    {
+        transport.plug(&box);
+        window = &start();
+        window->show();
+        window->ui->LCDProgramCard1->trigger();
+        EXPECT_TRUE(settled());
+        EXPECT_EQ(entries(), QStringList({"B1.02", "B1.00"}));
+        return *window;
+    }
     bool settled(quint64 withinMs = 10000)
     {
         DeviceSession &s = *window->FSession;
@@ -205,13 +216,8 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
 TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
 {
     UpgradeRig rig("programcard");
-    rig.transport.plug(&rig.box);
-    rig.window = &rig.start();
-    TfrmInterface &w = *rig.window;
-    w.show();
-    w.ui->LCDProgramCard1->trigger();
-    ASSERT_TRUE(rig.settled());
-    ASSERT_EQ(rig.entries(), QStringList({"B1.02", "B1.00"}));
+    TfrmInterface &w = rig.openProgramBox();
+    ASSERT_FALSE(::testing::Test::HasFailure());
     rig.box.faults.command = bcFirmwarePart2;
     rig.box.faults.lostAckToHost = {2, -1};
 
@@ -241,13 +247,8 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
 TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
 {
     UpgradeRig rig("programcard");
-    rig.transport.plug(&rig.box);
-    rig.window = &rig.start();
-    TfrmInterface &w = *rig.window;
-    w.show();
-    w.ui->LCDProgramCard1->trigger();
-    ASSERT_TRUE(rig.settled());
-    ASSERT_EQ(rig.entries(), QStringList({"B1.02", "B1.00"}));
+    TfrmInterface &w = rig.openProgramBox();
+    ASSERT_FALSE(::testing::Test::HasFailure());
     w.FSession->FPendingUpgrade = QStringLiteral("B0.99");
     w.ui->cbFirmware->setCurrentIndex(0);
 
