@@ -20,7 +20,6 @@ const char *const NotFound = "Program not found.";
 const char *const Execute = "Execute Query Fail.";
 const char *const File = "File Error.";
 const char *const Hash1 = "Hash1 Error.";
-const char *const Hash2 = "Hash2 Error.";
 const char *const HexDecode = "HtoD Error.";
 } // namespace FirmwareError
 
@@ -96,14 +95,10 @@ DecodedFirmware DecodeFirmwareImage(const QByteArray &plain)
     const QByteArray text1 = plain.mid(kHeaderSize, l1);
     const QByteArray digest1 = plain.mid(kHeaderSize + l1, kDigestSize);
     const QByteArray text2 = plain.mid(kHeaderSize + kDigestSize + l1, l2);
-    const QByteArray digest2 = plain.mid(kHeaderSize + kDigestSize + l1 + l2, kDigestSize);
-    // Digests over the texts as stored, line breaks included; lower-case hex only.
+    // The digest covers part 1 as stored, line breaks included; lower-case hex only. The 32
+    // characters after part 2 are not a digest every database keeps, so they are not checked.
     if (HashToHex("md5", text1).toLatin1() != digest1) {
         d.error = QString::fromLatin1(FirmwareError::Hash1);
-        return d;
-    }
-    if (HashToHex("md5", text2).toLatin1() != digest2) {
-        d.error = QString::fromLatin1(FirmwareError::Hash2);
         return d;
     }
     if (!DecodeFirmwareHex(text1, &d.part1) || !DecodeFirmwareHex(text2, &d.part2)) {

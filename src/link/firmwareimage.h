@@ -1,6 +1,6 @@
 #pragma once
 // A firmware image from the settings database made ready for the controller: fetched,
-// decrypted, checked (lengths, both digests, hex text) and decoded into its two parts,
+// decrypted, checked (lengths, the part-1 digest, hex text) and decoded into its two parts,
 // masked for the controllers that expect it. Nothing here talks to the box, so a bad image
 // never reaches the controller.
 #include "link/deviceidentity.h"
@@ -23,7 +23,6 @@ extern const char *const NotFound;     // "Program not found."
 extern const char *const Execute;      // "Execute Query Fail."
 extern const char *const File;         // "File Error."
 extern const char *const Hash1;        // "Hash1 Error."
-extern const char *const Hash2;        // "Hash2 Error."
 extern const char *const HexDecode;    // "HtoD Error."
 } // namespace FirmwareError
 

@@ -124,7 +124,8 @@ TEST(FirmwareImage, EveryFailureHasItsText)
         {"wrong part-1 digest", "Hash1 Error.", plain([](Plain &p) { p.digest1 = md5("other"); })},
         {"upper-case part-1 digest", "Hash1 Error.",
          plain([](Plain &p) { p.digest1 = md5(p.text1).toUpper(); })},
-        {"wrong part-2 digest", "Hash2 Error.", plain([](Plain &p) { p.digest2 = md5("other"); })},
+        // Only part 1 carries a digest: what follows part 2 is read and left unchecked.
+        {"any 32 characters after part 2", "", plain([](Plain &p) { p.digest2 = QByteArray(32, 'z'); })},
         {"odd part-1 text", "HtoD Error.", plain([](Plain &p) { p.text1 = "ABC"; })},
         {"empty part 2", "HtoD Error.", plain([](Plain &p) { p.text2 = ""; })},
         {"lone LF", "HtoD Error.", plain([](Plain &p) { p.text1 = "AB\nCD"; })},
