@@ -141,7 +141,7 @@ TEST_F(FirmwarePageTest, FirmwareOutsideEveryBatchIsOfferedNothing)
 TEST_F(FirmwarePageTest, NoMatchingDatabaseShowsNoneOfThePreviousTargets)
 {
     identify("CAR_ESC", "QJ710SD_V1.2", "C1.05");
-    ASSERT_EQ(w->ui->cbFirmware->count(), 3);
+    ASSERT_EQ(w->ui->cbFirmware->count(), 4);
 
     identify("BOAT_ESC", "QJ850_YT_V1", "Y1.00");
     EXPECT_TRUE(w->FDatabasePath.isEmpty());

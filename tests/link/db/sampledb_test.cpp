@@ -27,7 +27,7 @@ const Sample kSamples[] = {
      {"G1.30 (Beta)", "G1.20", "G1.10", "G1.00"}},
     {"AIRPLANE_PID", "QJ540V1_120719KT", "P2.05", "airplane_settings.db3", {"KS2.10", "P2.05", "P2.00"}},
     {"Veltrion_V4", "QJ520_V2.00719KT", "V4.10", "series_settings.db3", {"VR4.20 (Beta)", "V4.10", "V4.00"}},
-    {"CAR_ESC", "QJ710SD_V1.2", "C1.05", "car_settings.db3", {"C1.08 (Beta)", "C1.05", "C1.00"}},
+    {"CAR_ESC", "QJ710SD_V1.2", "C1.05", "car_settings.db3", {"C1.90", "C1.08 (Beta)", "C1.05", "C1.00"}},
     {"CAR_ESC", "QJ710SD_V1.2", "C2.01", "car_settings.db3", {"C2.05", "C2.01", "C1.05"}},
     {"AIRPLANE_ESC", "QXM-DV80A00719KT", "A3.01", "airplane_settings.db3", {"A3.05", "A3.01", "A2.10"}},
     {"PROGRAMECARD", "QJ630_V2.1", "B1.00", "series_settings.db3", {"B1.02", "B1.00"}},
@@ -162,6 +162,32 @@ TEST(SampleDatabases, BatchListsNameOnlyVersionsTheDatabaseHolds)
             }
             for (const QString &v : named)
                 EXPECT_TRUE(versions.contains(v)) << section.toStdString() << ": " << v.toStdString();
+        }
+    }
+}
+
+// A controller is offered the versions listed in its own batch, and a version whose batch is
+// another is reached through that batch's interim version. So the interim version must lie in
+// the batch of the version first chosen: once it runs, that version is offered again and taken
+// directly, never a dead end or another interim step.
+TEST(SampleDatabases, EveryOfferedVersionIsReachedThroughAtMostOneInterimVersion)
+{
+    for (const QString &path : FindSettingsDatabases(kBin)) {
+        const IniFile ini(BatchListPath(path));
+        for (const QString &section : ini.sections()) {
+            const BatchList b(BatchListPath(path), section.section(' ', 0, 0), section.section(' ', 1));
+            for (int current = 1; current <= b.batchCount(); ++current)
+                for (int j = 1; j <= b.versionCount(current); ++j) {
+                    const QString offered = b.version(current, j);
+                    const int target = b.batchOf(offered);
+                    if (target == current)
+                        continue;
+                    const QString interim = target < current ? b.down(current) : b.up(current);
+                    EXPECT_FALSE(interim.isEmpty()) << section.toStdString() << ": " << offered.toStdString();
+                    EXPECT_EQ(b.batchOf(interim), target)
+                        << section.toStdString() << ": " << offered.toStdString() << " via "
+                        << interim.toStdString();
+                }
         }
     }
 }
