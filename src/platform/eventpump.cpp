@@ -1,5 +1,6 @@
 #include "platform/eventpump.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -32,17 +33,13 @@ void EventPump::setInstance(EventPump *pump)
 
 struct QtEventPump::Private {
     QElapsedTimer clock;
-    std::vector<QEventLoop *> loops;
     QHash<quint64, QPointer<QTimer>> timers;
     quint64 nextId = 1;
-    bool quitting = false;
 };
 
 QtEventPump::QtEventPump() : d(new Private)
 {
     d->clock.start();
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { d->quitting = true; });
 }
 
 QtEventPump::~QtEventPump()
@@ -57,28 +54,33 @@ quint64 QtEventPump::tickCount() const
 
 bool QtEventPump::pumpUntil(const Condition &done, quint64 deadline)
 {
+    if (done())
+        return true;
+    const quint64 now = tickCount();
+    if (now >= deadline || QCoreApplication::closingDown())
+        return done();
+    // The dispatcher is asked for events directly rather than through a nested QEventLoop:
+    // once the application has been asked to quit, a new event loop returns at once, and a
+    // transfer still waiting for the box would spin without ever seeing its replies.
+    bool timedOut = false;
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    deadlineTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadlineTimer, &QTimer::timeout, [&timedOut] { timedOut = true; });
+    deadlineTimer.start(int(qMin<quint64>(deadline - now, 0x7fffffff)));
     while (!done()) {
-        const quint64 now = tickCount();
-        // Once the application quits, nested loops return at once: waiting on would spin.
-        if (now >= deadline || QCoreApplication::closingDown() || d->quitting)
+        if (timedOut || tickCount() >= deadline || QCoreApplication::closingDown())
             return done();
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(int(qMin<quint64>(deadline - now, 0x7fffffff)));
-        d->loops.push_back(&loop);
-        loop.exec();
-        d->loops.pop_back();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
 
 void QtEventPump::wake()
 {
-    if (!d->loops.empty())
-        d->loops.back()->quit();
+    // A waiting dispatcher returns, and the condition is looked at again.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
 
 quint64 QtEventPump::post(quint64 delayMs, Callback fn)

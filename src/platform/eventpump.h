@@ -1,15 +1,13 @@
 #pragma once
 // The one way the program waits: run events until a condition holds or a deadline passes.
-// QtEventPump runs a nested QEventLoop (woken by events, never spinning); VirtualEventPump
-// runs scheduled callbacks on a virtual millisecond clock so timing-heavy code is tested fast
-// and exactly.
+// QtEventPump has the event dispatcher wait for events (woken by them, never spinning, also
+// after the application was asked to quit); VirtualEventPump runs scheduled callbacks on a
+// virtual millisecond clock so timing-heavy code is tested fast and exactly.
 
 #include <QtGlobal>
 #include <functional>
 #include <map>
 #include <vector>
-
-class QEventLoop;
 
 class EventPump
 {

@@ -1,6 +1,8 @@
 #include "platform/eventpump.h"
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace
@@ -55,6 +57,31 @@ TEST(QtEventPump, WakesOnEventsAndHonoursTheDeadline)
     const quint64 before = pump.tickCount();
     EXPECT_FALSE(pump.pumpUntil([] { return false; }, before + 30));
     EXPECT_GE(pump.tickCount(), before + 30);
+}
+
+// Closing the last window asks the application to quit while a transfer may still wait for
+// the box: its waits must go on receiving events, not return at once and spin.
+TEST(QtEventPump, KeepsDeliveringEventsAfterTheApplicationWasAskedToQuit)
+{
+    QtEventPump pump;
+    bool arrived = false;
+    pump.post(100, [&] { arrived = true; });
+    QCoreApplication::exit(0);
+
+    const quint64 start = pump.tickCount();
+    const std::clock_t cpuBefore = std::clock();
+    const bool delivered = pump.pumpUntil([&] { return arrived; }, start + 3000);
+    pump.waitMilliseconds(200);
+    const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+
+    // The quit request stays pending until an event loop takes it; let one take it here so the
+    // rest of the test process runs with event loops that work.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    EXPECT_TRUE(delivered);
+    EXPECT_LT(pump.tickCount() - start, 2000u);
+    EXPECT_LT(cpuMs, 150.0) << "the waits spun instead of sleeping";
 }
 
 } // namespace
