@@ -6,10 +6,12 @@
 #include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "app/startupfiles.h"
+#include "platform/eventpump.h"
 #include "platform/inifile.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -177,6 +179,39 @@ void TfrmInterface::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+}
+
+bool TfrmInterface::DeviceWorkRunning() const
+{
+    return FSession->FBusy || FSession->FPolling || FUpgradeRuns > 0;
+}
+
+void TfrmInterface::closeEvent(QCloseEvent *event)
+{
+    // Closing now would end the program in the middle of a transfer and could leave the
+    // controller with half its firmware or settings.
+    if (DeviceWorkRunning()) {
+        event->ignore();
+        // A poll pass is over in moments; a transfer the user waits for is worth a word.
+        if (!m_closeWhenIdle && (FSession->FBusy || FUpgradeRuns > 0))
+            ShowInfo(QStringLiteral("The window closes once the transfer to the controller has ended."),
+                     smLog);
+        m_closeWhenIdle = true;
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmInterface::DeviceWorkEnded()
+{
+    if (!m_closeWhenIdle || DeviceWorkRunning())
+        return;
+    m_closeWhenIdle = false;
+    // After the handler that ended the work has returned.
+    EventPump::instance().post(0, [self = QPointer<TfrmInterface>(this)] {
+        if (self)
+            self->close();
+    });
 }
 
 void TfrmInterface::FormDestroy()

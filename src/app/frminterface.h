@@ -9,6 +9,7 @@
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
 #include "pages/paramodel.h"
+#include "pages/unsentedits.h"
 #include "platform/texts.h"
 #include "tools/settingsfile.h"
 #include "tools/versionlist.h"
@@ -83,6 +84,12 @@ public:
     void FormCreate();
     void FormActivate();
     void FormDestroy();
+    // A device transfer, a poll pass or an upgrade (also while it awaits the box's return)
+    // holds the link: closing the window then waits for its end.
+    bool DeviceWorkRunning() const;
+    // The link is free again: a close asked for meanwhile is carried out.
+    void DeviceWorkEnded();
+    int FUpgradeRuns = 0; // the Update button's handler is running
 
     // ---- Texts (src/app/frminterface_lang.cpp)
     QString GetLangKey(const QString &base) const;
@@ -101,8 +108,6 @@ public:
 
     // ---- Messages and progress (src/app/frminterface_info.cpp)
     void ShowInfo(const QString &text, int mode);
-    // Empties the message log but for the start-up notes.
-    void ClearLog();
     // Opens a fresh progress window for a transfer of `maximum` bytes.
     void OpenProgress(int maximum);
     void CloseProgress();
@@ -178,6 +183,9 @@ public:
     // The widgets show FPageValues.
     void ShowPageValues();
     bool FPagesFilled = false; // the pages show a fill's values
+    // Before a controller is read again: the user's edits it has not taken are kept, when the
+    // pages show this very controller, to be shown again over the new read.
+    void KeepUnsentEdits();
     // Handlers of the page controls (src/app/pages/frminterface_items.cpp).
     void itemChange(QObject *sender);
     // What became of a curve or table opened for editing.
@@ -283,12 +291,10 @@ public:
     bool FDestroyed = false;
     // The interface language and the texts read in it.
     Texts FTexts;
-    // Messages logged before the first device scan, newest first: they explain what is
-    // missing for the whole run, so ClearLog writes them back below later messages.
-    QStringList FStartupNotes;
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     static HidController *CreateHidCtl(TfrmInterface *window);
@@ -306,6 +312,11 @@ private:
     bool m_activated = false;
     bool m_languageChosen = false; // start-up has taken the language from lang.ini
     bool m_started = false;        // the constructor has run; the device scans follow
+    bool m_closeWhenIdle = false;  // the user closed the window while the link was held
+    // The controller the pages were filled from; the edits it has not taken, and whose they are.
+    ControllerIdentity m_pagesController;
+    UnsentEdits m_unsentEdits;
+    ControllerIdentity m_unsentController;
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
     std::future<StartupFiles> m_startupLoad;

@@ -25,8 +25,8 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
             cursor.insertText(text + QLatin1Char('\n'));
         }
         if (!m_started) {
-            FStartupNotes.prepend(text);
-            // Also for a start from a terminal.
+            // Start-up notes explain what is missing for the whole run: also for a start
+            // from a terminal.
             std::fprintf(stderr, "quendral: %s\n", qPrintable(text));
             std::fflush(stderr);
         }
@@ -49,14 +49,6 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
                         main.top() + (main.height() - dialog.height()) / 2);
         RunModal(FInfoForm);
     }
-}
-
-void TfrmInterface::ClearLog()
-{
-    QPlainTextEdit *log = ui->eMessage;
-    log->clear();
-    if (!FStartupNotes.isEmpty())
-        QTextCursor(log->document()).insertText(FStartupNotes.join(QLatin1Char('\n')));
 }
 
 void TfrmInterface::OpenProgress(int maximum)

@@ -20,6 +20,8 @@ struct ControllerIdentity {
     QString deviceType;
     QString hardware;
     QString firmware;
+
+    bool operator==(const ControllerIdentity &) const = default;
 };
 
 // The first 80 bytes of the reply: three texts and two raw blocks.

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 QString UnopenedBoxNote()
@@ -42,8 +43,39 @@ DeviceSession::Operation::~Operation()
 
 void DeviceSession::endOperation()
 {
+    if (FBusy || FPolling)
+        return;
+    runPendingChange();
+    runDeferredRequest();
+    m_view.idle();
+}
+
+bool DeviceSession::DeferUntilIdle(std::function<void()> request)
+{
     if (!FBusy && !FPolling)
-        runPendingChange();
+        return false;
+    // A second click before the first has run would run the operation twice.
+    if (!m_deferred)
+        m_deferred = std::move(request);
+    return true;
+}
+
+void DeviceSession::runDeferredRequest()
+{
+    if (!m_deferred || m_deferredPosted)
+        return;
+    // Posted behind a pending device change, and so that the pass that ended returns first.
+    m_deferredPosted = true;
+    QPointer<DeviceSession> self(this);
+    m_link.pump().post(0, [self] {
+        if (!self)
+            return;
+        self->m_deferredPosted = false;
+        if (self->FBusy || self->FPolling)
+            return; // runs when that has ended
+        if (auto request = std::exchange(self->m_deferred, {}))
+            request();
+    });
 }
 
 void DeviceSession::runPendingChange()
@@ -159,6 +191,7 @@ void DeviceSession::ResetConnection()
     FPolling = false;
     FConnected = false;
     FBusy = false;
+    m_identifyFailLogged = false;
     // An image read from the previous controller is never offered for writing.
     FSettingsRead = false;
     m_view.readBlink(false);
@@ -182,6 +215,11 @@ void DeviceSession::Timer1Timer()
         return;
     if (m_changePending) {
         DeviceChange();
+        return;
+    }
+    // The user's request goes before the next pass.
+    if (m_deferred) {
+        runDeferredRequest();
         return;
     }
     if (FReidentify) {
@@ -294,6 +332,7 @@ QString DeviceSession::readImage()
         return QStringLiteral("Get Settings Fail.");
     }
     std::copy_n(collected.begin(), received, FSettingsImage.begin());
+    m_controllerImage = FSettingsImage;
     log(QStringLiteral("settings read: %1 bytes, crc %2")
             .arg(received)
             .arg(CalcCrc16(FSettingsImage.data(), size_t(received)), 4, 16, QLatin1Char('0')));
@@ -317,6 +356,9 @@ QString DeviceSession::UpdateSettings()
 {
     if (!m_deviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
         return QStringLiteral("USB Error");
+    // Pages that were never filled from this controller hold no values of its own to write.
+    if (!FSettingsRead)
+        return QStringLiteral("Update Settings Fail.");
     QString result = QStringLiteral("Error.");
     m_view.pagesToSettings();
     const int start = FLayout.blockStart;
@@ -329,9 +371,12 @@ QString DeviceSession::UpdateSettings()
         return result;
     m_view.openProgress(length);
     BlockTransfer transfer(m_link);
-    result = transfer.send(bcWriteSettings, FSettingsImage.data() + start, length, 500)
-                 ? QString()
-                 : QStringLiteral("Update Settings Fail.");
+    if (transfer.send(bcWriteSettings, FSettingsImage.data() + start, length, 500)) {
+        result.clear();
+        std::copy_n(FSettingsImage.begin() + start, length, m_controllerImage.begin() + start);
+    } else {
+        result = QStringLiteral("Update Settings Fail.");
+    }
     m_view.closeProgress();
     return result;
 }
@@ -388,11 +433,11 @@ void DeviceSession::SwitchCommunication()
         m_view.writeButtons(false);
         setDeviceLamp(false);
     } else {
-        // The next poll identifies the controller anew.
+        // The next poll identifies the controller anew; the write buttons come back with its
+        // settings read, not before.
         FBusy = false;
         FConnected = false;
         FPolling = false;
-        m_view.writeButtons(true);
     }
     m_view.connectSwitched(FCommEnabled);
 }
@@ -442,8 +487,6 @@ void DeviceSession::PollDevice()
     if (!succeeded && !FConnected) {
         setDeviceLamp(false);
         m_view.linkLost();
-        if (FHidDevice && !FHidDevice->isReadWrite())
-            m_view.message(UnopenedBoxNote(), smLog);
     }
     FBusy = false;
     FPolling = false;
@@ -453,8 +496,17 @@ void DeviceSession::PollDevice()
 void DeviceSession::identify(bool &succeeded)
 {
     const QString error = GetInformation(true);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        // The box answers but no controller identifies itself: said once, not every pass.
+        if (!m_identifyFailLogged)
+            m_view.message(QStringLiteral("The program box answers, but the controller did not identify "
+                                          "itself (%1). Check its cable and its power.")
+                               .arg(error),
+                           smLog);
+        m_identifyFailLogged = true;
         return;
+    }
+    m_identifyFailLogged = false;
     log(QStringLiteral("controller identified: %1 / %2 / %3")
             .arg(FDeviceType, FHardwareVersion, FFirmwareVersion));
     if (!IsSupportedDevice(FDeviceType, FHardwareVersion, FFirmwareVersion)) {

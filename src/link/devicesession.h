@@ -15,7 +15,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
+enum class FirmwareStage;
 class EventPump;
 class HidController;
 class HidDevice;
@@ -69,8 +71,19 @@ public:
     // Upgrades the identified controller to `version` (the database's own version text) from
     // the settings database `databasePath`: identity checked again, the image prepared and
     // checked whole before anything is sent, then both parts with the progress window. The
-    // caller holds the operation.
-    QString RunFirmwareUpgrade(const QString &version, const QString &databasePath);
+    // caller holds the operation. Success means the controller came back reporting `version`.
+    // *stage tells how far the firmware reached the controller.
+    QString RunFirmwareUpgrade(const QString &version, const QString &databasePath,
+                               FirmwareStage *stage = nullptr);
+
+    // A user's request for a device operation (a button, a profile choice) made while a poll
+    // pass or an operation holds the link: kept, and run once that has ended, so it neither
+    // gets lost nor runs inside the other's wait. A request made while one is waiting is
+    // dropped. Returns true when the request was kept (the caller returns); false when the
+    // link is free and the caller goes on now.
+    bool DeferUntilIdle(std::function<void()> request);
+    // The controller's image as the last read brought it or the last write left it.
+    const std::array<uint8_t, kSettingsImageSize> &controllerImage() const { return m_controllerImage; }
 
     // The write and restore buttons run only outside demo mode, when idle and identified.
     bool DeviceButtonAllowed() const;
@@ -144,6 +157,9 @@ private:
     void autoRead(bool &succeeded);
     void endOperation();
     void runPendingChange();
+    void runDeferredRequest();
+    // After the upgrade: the controller's return and the version it reports.
+    QString ConfirmFirmware(const QString &version);
     void detachDevice();
     // The steps of DeviceChange, after it has detached the old box and reset the link: a box
     // found by the scan is checked out, then the last one found is attached and polled.
@@ -160,6 +176,11 @@ private:
     bool m_deviceLamp = false;
     bool m_changePending = false;
     bool m_changePosted = false;
+    std::function<void()> m_deferred;
+    bool m_deferredPosted = false;
+    // An identification that failed is logged once, until one succeeds again.
+    bool m_identifyFailLogged = false;
+    std::array<uint8_t, kSettingsImageSize> m_controllerImage{};
 };
 
 // What the message log says while the selected box cannot be opened for reading and writing.

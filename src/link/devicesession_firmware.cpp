@@ -1,19 +1,28 @@
 // The firmware upgrade as a device operation of the session.
+#include "link/blocktransfer.h"
 #include "link/devicesession.h"
 #include "link/firmwareimage.h"
 #include "link/firmwaretarget.h"
 #include "link/firmwaretransfer.h"
+#include "platform/eventpump.h"
 
-QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString &databasePath)
+QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString &databasePath,
+                                          FirmwareStage *stage)
 {
+    FirmwareStage reached = FirmwareStage::NothingSent;
+    const auto report = [&](const QString &result) {
+        if (stage)
+            *stage = reached;
+        return result;
+    };
     if (!m_deviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
-        return QStringLiteral("USB Error");
+        return report(QStringLiteral("USB Error"));
     // The list the user chose from was made for the controller identified then.
     if (!GetInformation(false).isEmpty()) {
         m_view.closeProgress();
         log(QStringLiteral("firmware upgrade to %1: the controller is no longer the one identified")
                 .arg(version));
-        return QStringLiteral("ESC Error.");
+        return report(QStringLiteral("ESC Error."));
     }
 
     const FirmwareImage image = PrepareFirmwareImage(
@@ -31,14 +40,39 @@ QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString 
     if (!image.error.isEmpty()) {
         m_view.closeProgress();
         log(QStringLiteral("firmware upgrade to %1: %2").arg(version, image.error));
-        return image.error;
+        return report(image.error);
     }
 
     m_view.openProgress(int(image.part1.size() + image.part2.size()));
-    const QString result =
-        SendFirmwareImage(m_link, image, [this](int value, int /*maximum*/) { m_view.setProgress(value); });
+    QString result = SendFirmwareImage(
+        m_link, image, [this](int value, int /*maximum*/) { m_view.setProgress(value); }, &reached);
     m_view.closeProgress();
+    if (result.isEmpty())
+        result = ConfirmFirmware(version);
     log(QStringLiteral("firmware upgrade to %1: %2")
             .arg(version, result.isEmpty() ? QStringLiteral("done") : result));
-    return result;
+    return report(result);
+}
+
+QString DeviceSession::ConfirmFirmware(const QString &version)
+{
+    // The controller restarts with its new firmware: the upgrade is done only once it reports
+    // that version. Whatever it reports, the next poll identifies it anew and reads it again.
+    const QString before = FFirmwareVersion;
+    EventPump &pump = m_link.pump();
+    const quint64 start = pump.tickCount();
+    bool back = false;
+    while (!back && busy() && pump.tickCount() - start < quint64(FirmwareTransfer::kComebackMs)) {
+        m_link.WaitMilliseconds(FirmwareTransfer::kComebackPassMs);
+        back = m_link.SendCommand(bcHandshake) && m_link.CheckReply(bcReady) == rrExpected;
+    }
+    std::array<uint8_t, kDeviceInfoCapacity> reply{};
+    const bool answered =
+        back && BlockTransfer(m_link).receive(bcGetInformation, reply.data(), int(reply.size()), false);
+    FConnected = false;
+    FAutoReadCount = 0;
+    if (!answered)
+        return QString::fromLatin1(kUpgradeUnconfirmed);
+    const QString reported = ParseDeviceInfoReply(reply.data(), reply.size()).firmware;
+    return reported == version ? QString() : UpgradeNotTakenResult(before, reported, version);
 }

@@ -70,6 +70,9 @@ public:
     virtual void pagesToSettings() = 0;
     virtual void pagesDisabled() = 0;
 
+    // No operation and no poll pass holds the link any more.
+    virtual void idle() {}
+
     // The language key of the running upgrade's status ("upgrade_drive" while it sends).
     virtual void upgradeStatus(const QString & /*key*/) {}
 

@@ -8,6 +8,7 @@ const char *const kUpgradeFailKey = "upgrade_fail";
 const char *const kUpgradeFailDefault = "Update operate fail,Please try again!";
 const char *const kUpgradeQuestionCaption = "Infomation";
 const char *const kUpgradeFailResult = "fail";
+const char *const kUpgradeUnconfirmed = "The controller did not report its firmware after the upgrade.";
 
 QStringList FirmwareTargets::shownTexts() const
 {
@@ -59,6 +60,13 @@ QString InterimQuestion(const QString &current, const QString &target)
 QString UpgradeFailureMessage(const QString &caption, const QString &result)
 {
     return caption + QLatin1Char('(') + result + QLatin1Char(')');
+}
+
+QString UpgradeNotTakenResult(const QString &before, const QString &reported, const QString &target)
+{
+    if (reported == before)
+        return QStringLiteral("The controller still reports %1.").arg(reported);
+    return QStringLiteral("The controller reports %1, not %2.").arg(reported, target);
 }
 
 UpgradeChoice ChooseUpgradeTarget(const BatchList &batches, const QString &langPrefix, const QString &current,

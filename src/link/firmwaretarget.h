@@ -20,6 +20,9 @@ extern const char *const kUpgradeFailDefault;
 extern const char *const kUpgradeQuestionCaption; // "Infomation", as the program has always spelt it
 // The result text when the upgrade raised an error of its own.
 extern const char *const kUpgradeFailResult; // "fail"
+// The result texts when both parts were sent but the controller did not confirm the version.
+extern const char *const kUpgradeUnconfirmed;
+QString UpgradeNotTakenResult(const QString &before, const QString &reported, const QString &target);
 
 // One entry of the firmware list.
 struct FirmwareTarget {

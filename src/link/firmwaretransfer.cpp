@@ -56,15 +56,19 @@ private:
     const FirmwareProgress &m_progress;
 };
 
-// Handshake, then the part; up to five handshakes while the link holds.
-bool sendPart(BoxLink &link, uint8_t command, const QByteArray &part, const char *failure, QString *error)
+// Handshake, then the part; up to five handshakes while the link holds. *began is set once
+// the part's first block goes out.
+bool sendPart(BoxLink &link, uint8_t command, const QByteArray &part, const char *failure, QString *error,
+              bool *began)
 {
     LinkContext &ctx = link.context();
+    *began = false;
     if (!link.handshakeReady(*error, QString::fromLatin1(FirmwareError::Connect),
                              QString::fromLatin1(FirmwareError::Return), FirmwareTransfer::kAttemptPauseMs,
                              BoxLink::HandshakePause::BeforeEachTry,
                              [&ctx] { return ctx.connected() && ctx.busy(); }))
         return false;
+    *began = true;
     BlockTransfer transfer(link);
     if (transfer.send(command, reinterpret_cast<const uint8_t *>(part.constData()), int(part.size()),
                       FirmwareTransfer::kRestartPauseMs))
@@ -84,9 +88,15 @@ QString FirmwareTransfer::run(const QByteArray &part1, const QByteArray &part2)
     if (m_progress)
         m_progress(0, maximum);
 
+    m_stage = FirmwareStage::NothingSent;
+    bool began = false;
     QString error = QString::fromLatin1(FirmwareError::Lost);
-    if (!sendPart(link, bcFirmwarePart1, part1, FirmwareError::Communicate, &error))
+    if (!sendPart(link, bcFirmwarePart1, part1, FirmwareError::Communicate, &error, &began)) {
+        if (began)
+            m_stage = FirmwareStage::Part1Interrupted;
         return error;
+    }
+    m_stage = FirmwareStage::Part1Sent;
 
     // The controller restarts into its loader; going on without its ready reply is allowed.
     const quint64 partOneDone = pump.tickCount();
@@ -98,9 +108,33 @@ QString FirmwareTransfer::run(const QByteArray &part1, const QByteArray &part2)
 
     // Part 2's failures are its own: what went wrong before part 1 was taken no longer counts.
     error = QString::fromLatin1(FirmwareError::Lost);
-    if (!sendPart(link, bcFirmwarePart2, part2, FirmwareError::Program, &error))
+    if (!sendPart(link, bcFirmwarePart2, part2, FirmwareError::Program, &error, &began)) {
+        if (began)
+            m_stage = FirmwareStage::Part2Interrupted;
         return error;
+    }
+    m_stage = FirmwareStage::BothSent;
     return QString();
+}
+
+QString FirmwareStageNote(FirmwareStage stage)
+{
+    switch (stage) {
+    case FirmwareStage::NothingSent:
+        return QStringLiteral("Nothing was sent to the controller: its firmware is unchanged.");
+    case FirmwareStage::Part1Interrupted:
+        return QStringLiteral("Part 1 of the firmware was interrupted: the controller may not start until an "
+                              "upgrade succeeds.");
+    case FirmwareStage::Part1Sent:
+        return QStringLiteral("Part 1 of the firmware was sent, part 2 was not: the controller may not start "
+                              "until an upgrade succeeds.");
+    case FirmwareStage::Part2Interrupted:
+        return QStringLiteral("Part 2 of the firmware was interrupted: the controller may not start until an "
+                              "upgrade succeeds.");
+    case FirmwareStage::BothSent:
+        break;
+    }
+    return QStringLiteral("Both parts of the firmware were sent.");
 }
 
 bool AwaitProgramBox(BoxLink &link, int withinMs)
@@ -115,12 +149,19 @@ bool AwaitProgramBox(BoxLink &link, int withinMs)
     return false;
 }
 
-QString SendFirmwareImage(BoxLink &link, const FirmwareImage &image, FirmwareProgress progress)
+QString SendFirmwareImage(BoxLink &link, const FirmwareImage &image, FirmwareProgress progress,
+                          FirmwareStage *stage)
 {
+    if (stage)
+        *stage = FirmwareStage::NothingSent;
     // An image that failed its checks never reaches the controller.
     if (!image.error.isEmpty())
         return image.error;
     if (image.part1.isEmpty() || image.part2.isEmpty())
         return QString::fromLatin1(FirmwareError::HexDecode);
-    return FirmwareTransfer(link, std::move(progress)).run(image.part1, image.part2);
+    FirmwareTransfer transfer(link, std::move(progress));
+    const QString result = transfer.run(image.part1, image.part2);
+    if (stage)
+        *stage = transfer.stage();
+    return result;
 }

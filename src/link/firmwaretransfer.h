@@ -19,6 +19,18 @@ extern const char *const Communicate; // "Communicate Error."
 extern const char *const Program;     // "Program Error."
 } // namespace FirmwareError
 
+// How far an upgrade reached the controller, so that a failure can say what its firmware
+// may now be.
+enum class FirmwareStage {
+    NothingSent,      // the controller still has its firmware
+    Part1Interrupted, // part 1 began but was not taken whole
+    Part1Sent,        // part 1 was taken, part 2 never began
+    Part2Interrupted, // part 2 began but was not taken whole
+    BothSent,
+};
+// One sentence for the user on what the controller may hold after a failed upgrade.
+QString FirmwareStageNote(FirmwareStage stage);
+
 // The progress bar of the transfer: its value and its maximum (the bytes of both parts).
 // Called with value 0 before anything is sent, then as blocks go out.
 using FirmwareProgress = std::function<void(int value, int maximum)>;
@@ -39,15 +51,19 @@ public:
     // Both parts, in order; the result text. The link's owner keeps the busy flag set for the
     // whole run; clearing it (or losing the controller) ends the run at its next step.
     QString run(const QByteArray &part1, const QByteArray &part2);
+    // How far the last run got.
+    FirmwareStage stage() const { return m_stage; }
 
 private:
     BoxLink &m_link;
     FirmwareProgress m_progress;
+    FirmwareStage m_stage = FirmwareStage::NothingSent;
 };
 
 // After a failed upgrade in the program-box kind: waits for the box to take a handshake again,
 // one try every 100 ms for at most `withinMs`. True as soon as one is written.
 bool AwaitProgramBox(BoxLink &link, int withinMs = FirmwareTransfer::kComebackMs);
 
-// The transfer of a prepared image (its error must be empty).
-QString SendFirmwareImage(BoxLink &link, const FirmwareImage &image, FirmwareProgress progress = {});
+// The transfer of a prepared image (its error must be empty); *stage tells how far it got.
+QString SendFirmwareImage(BoxLink &link, const FirmwareImage &image, FirmwareProgress progress = {},
+                          FirmwareStage *stage = nullptr);

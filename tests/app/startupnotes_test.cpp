@@ -65,13 +65,12 @@ TEST(StartupNotes, StayInTheLogThroughTheScansAndGoToStandardError)
     const auto keptBoth = [&] { return log().contains("[NoDemo]") && log().contains("broken.png"); };
     EXPECT_TRUE(user::waitFor(keptBoth)) << log().toStdString();
 
-    // A message of the running program is cleared by the next scan as before; the notes stay
-    // below the newer messages.
+    // The log keeps what it was told through the next scan, newest on top.
     w->ShowInfo("a message after the scan", smLog);
     EXPECT_TRUE(log().startsWith("a message after the scan"));
     w->HidCtlDeviceChange();
     EXPECT_TRUE(user::waitFor(keptBoth)) << log().toStdString();
-    EXPECT_FALSE(log().contains("a message after the scan"));
+    EXPECT_TRUE(log().startsWith("a message after the scan")) << log().toStdString();
 
     const QString err = captured.text();
     EXPECT_TRUE(err.contains("[NoDemo]")) << err.toStdString();

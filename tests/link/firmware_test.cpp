@@ -192,7 +192,9 @@ TEST(FirmwareTransfer, EveryFailureEndsWithItsTextWithinTheTimeouts)
         const char *result;
         quint64 withinMs;
         bool part2Sent;
+        FirmwareStage stage; // what the controller may hold afterwards
     };
+    using enum FirmwareStage;
     // Ten attempts on one block, each waiting five 150 ms reads.
     const quint64 part = 50 + 10 * 750 + 200;
     const quint64 part1Done = 50 + 90 * 2 + 2500 + 100;
@@ -200,32 +202,32 @@ TEST(FirmwareTransfer, EveryFailureEndsWithItsTextWithinTheTimeouts)
     // fail at once and are paced at 150 ms.
     const quint64 pulledOut = 50 + 50 * 2 + 750 + 9 * 150;
     const Case cases[] = {
-        {"link lost before the upgrade", [](FirmwareRig &r) { r.ctx.connected_ = false; }, "Error.", 0,
-         false},
+        {"link lost before the upgrade", [](FirmwareRig &r) { r.ctx.connected_ = false; }, "Error.", 0, false,
+         NothingSent},
         {"handshake cannot be written", [](FirmwareRig &r) { r.transport.failWrites = 1000; },
-         "Connect Error.", 50 + 150, false},
+         "Connect Error.", 50 + 150, false, NothingSent},
         {"box never ready", [](FirmwareRig &r) { r.box.faults.silent = true; }, "Return Error.",
-         5 * (50 + 750), false},
+         5 * (50 + 750), false, NothingSent},
         {"part 1 block never acknowledged",
          [](FirmwareRig &r) {
              r.box.faults.command = bcFirmwarePart1;
              r.box.faults.lostAckToHost = {3, -1};
          },
-         "Communicate Error.", part, false},
+         "Communicate Error.", part, false, Part1Interrupted},
         {"box silent from part 1 block 10",
          [](FirmwareRig &r) {
              r.box.faults.command = bcFirmwarePart1;
              r.box.faults.silence = {10, 1};
              r.box.faults.silenceMs = 20000;
          },
-         "Communicate Error.", part, false},
+         "Communicate Error.", part, false, Part1Interrupted},
         {"box pulled out during part 1",
          [](FirmwareRig &r) {
              r.box.faults.command = bcFirmwarePart1;
              r.box.faults.unplug = {5, 1};
              r.box.faults.replugAfterMs = 5000;
          },
-         "Communicate Error.", pulledOut, false},
+         "Communicate Error.", pulledOut, false, Part1Interrupted},
         {"box pulled out during part 1, the owner resets the link",
          [](FirmwareRig &r) {
              r.box.faults.command = bcFirmwarePart1;
@@ -236,23 +238,23 @@ TEST(FirmwareTransfer, EveryFailureEndsWithItsTextWithinTheTimeouts)
                  r.ctx.connected_ = false;
              });
          },
-         "Communicate Error.", 50 + 50 * 2 + 750, false},
+         "Communicate Error.", 50 + 50 * 2 + 750, false, Part1Interrupted},
         {"part 2 block never acknowledged",
          [](FirmwareRig &r) {
              r.box.faults.command = bcFirmwarePart2;
              r.box.faults.lostAckToHost = {2, -1};
          },
-         "Program Error.", part1Done + part, true},
+         "Program Error.", part1Done + part, true, Part2Interrupted},
         {"box pulled out during part 2",
          [](FirmwareRig &r) {
              r.box.faults.command = bcFirmwarePart2;
              r.box.faults.unplug = {20, 1};
              r.box.faults.replugAfterMs = 5000;
          },
-         "Program Error.", part1Done + pulledOut, true},
+         "Program Error.", part1Done + pulledOut, true, Part2Interrupted},
         // Part 2 is tried all the same after 5000 ms.
         {"box does not come back after part 1", [](FirmwareRig &r) { r.box.restartMs = 60000; },
-         "Return Error.", part1Done + 5000 + 1000 + 5 * (50 + 750), false},
+         "Return Error.", part1Done + 5000 + 1000 + 5 * (50 + 750), false, Part1Sent},
     };
     for (const Case &c : cases) {
         FirmwareRig rig("car");
@@ -261,8 +263,10 @@ TEST(FirmwareTransfer, EveryFailureEndsWithItsTextWithinTheTimeouts)
         rig.transport.writeLog.clear();
         c.setup(rig);
         const quint64 t0 = rig.time.now();
-        const QString result = SendFirmwareImage(rig.link, image);
+        FirmwareStage stage = BothSent;
+        const QString result = SendFirmwareImage(rig.link, image, {}, &stage);
         EXPECT_EQ(result, QLatin1String(c.result)) << c.name;
+        EXPECT_EQ(stage, c.stage) << c.name;
         EXPECT_LE(rig.time.now() - t0, c.withinMs) << c.name;
         bool part2 = false;
         for (const auto &s : rig.sent())

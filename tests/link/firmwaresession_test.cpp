@@ -1,6 +1,7 @@
 // The firmware upgrade as an operation of the device session, on simulated boxes and virtual
 // time with the generated databases: the whole run, what the view is shown, and the next
 // identification afterwards.
+#include "link/firmwaretransfer.h"
 #include "sessionrig.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,8 @@ TEST(SessionUpgrade, RunsToTheEndAndTheNextPollFindsTheNewFirmware)
         EXPECT_FALSE(rig.view.progressOpen) << c.preset;
         EXPECT_FALSE(s.FBusy);
 
-        // As the Update button leaves it: the next poll identifies the controller anew.
-        s.FConnected = false;
-        s.FAutoReadCount = 0;
+        // The controller was left to the next poll, which identifies it anew.
+        EXPECT_FALSE(s.FConnected) << c.preset;
         ASSERT_TRUE(rig.ready()) << c.preset;
         EXPECT_EQ(s.FFirmwareVersion, c.target) << c.preset;
     }
@@ -128,6 +128,45 @@ TEST(SessionUpgrade, FailuresLeaveTheControllerAndTheLinkUsable)
         ASSERT_TRUE(rig.ready()) << c.name;
         EXPECT_EQ(s.FFirmwareVersion, rig.box.identity.firmware) << c.name;
         EXPECT_NE(rig.box.identity.firmware, QLatin1String(c.version)) << c.name;
+    }
+}
+
+// Both parts were taken, but the controller that comes back does not report the version it
+// was given: that is no success, and the result says what it reports.
+TEST(SessionUpgrade, AVersionTheControllerDoesNotReportIsNoSuccess)
+{
+    const struct {
+        const char *name;
+        std::function<void(SessionUpgradeRig &)> setup;
+        const char *result;
+    } cases[] = {
+        {"controller keeps its firmware", [](SessionUpgradeRig &r) { r.box.newFirmware = "G1.20"; },
+         "The controller still reports G1.20."},
+        {"controller runs another firmware", [](SessionUpgradeRig &r) { r.box.newFirmware = "G1.25"; },
+         "The controller reports G1.25, not G1.30."},
+        {"controller silent after the upgrade",
+         [](SessionUpgradeRig &r) {
+             r.box.log = [&r](const QString &) {
+                 if (r.box.stats.upgrades > 0)
+                     r.box.faults.silent = true;
+             };
+         },
+         "The controller did not report its firmware after the upgrade."},
+    };
+    for (const auto &c : cases) {
+        SessionUpgradeRig rig("glider");
+        ASSERT_TRUE(rig.ready()) << c.name;
+        c.setup(rig);
+        FirmwareStage stage = FirmwareStage::NothingSent;
+        {
+            DeviceSession::Operation operation(rig.s());
+            EXPECT_EQ(rig.s().RunFirmwareUpgrade("G1.30", kBin + "/airplane_settings.db3", &stage), c.result)
+                << c.name;
+        }
+        EXPECT_EQ(stage, FirmwareStage::BothSent) << c.name;
+        EXPECT_EQ(rig.box.stats.upgrades, 1) << c.name;
+        // Left to the next poll, which shows what the controller really runs.
+        EXPECT_FALSE(rig.s().FConnected) << c.name;
     }
 }
 

@@ -30,8 +30,9 @@ public:
         progressOpen = true;
     }
     void showProgress() override {}
-    void advanceProgress(int bytes) override { progress += bytes; }
-    void setProgress(int value) override { progress = value; }
+    // As the window does: a bar moves only while its progress window is open.
+    void advanceProgress(int bytes) override { progress += progressOpen ? bytes : 0; }
+    void setProgress(int value) override { progress = progressOpen ? value : progress; }
     void closeProgress() override { progressOpen = false; }
     void deviceLamp(bool on) override { deviceLampOn = on; }
     void transferLamp(bool on) override { transferLampOn = on; }

@@ -34,6 +34,19 @@ void UpgradeFirmware(TfrmInterface &w, bool retry)
 {
     DeviceSession &s = *w.FSession;
     Ui::TfrmInterface *ui = w.ui;
+    // A click during a poll pass runs once the pass has ended.
+    if (!retry && s.DeferUntilIdle([&w] { w.btnUpgradeClick(); }))
+        return;
+    // The window cannot be closed under the upgrade, nor under its wait for the box.
+    struct Running {
+        TfrmInterface &w;
+        explicit Running(TfrmInterface &window) : w(window) { ++w.FUpgradeRuns; }
+        ~Running()
+        {
+            --w.FUpgradeRuns;
+            w.DeviceWorkEnded();
+        }
+    } running(w);
 
     // A pending upgrade goes on with the entry of its version, wherever the list now has it;
     // each entry keeps its database version as item data.
@@ -71,25 +84,27 @@ void UpgradeFirmware(TfrmInterface &w, bool retry)
 
         if (!choice.target.isEmpty()) {
             QString result = QString::fromLatin1(kUpgradeFailResult);
+            FirmwareStage stage = FirmwareStage::NothingSent;
             try {
-                result = s.RunFirmwareUpgrade(choice.target, w.FDatabasePath);
+                result = s.RunFirmwareUpgrade(choice.target, w.FDatabasePath, &stage);
             } catch (...) {
             }
             if (result.isEmpty()) {
                 w.FStatusKey = QString::fromLatin1(kUpgradeSuccessKey);
                 w.ShowInfo(w.CommonText(w.FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
                            smLogAndDialog);
-                // The next poll identifies the controller with its new firmware and reads it again.
-                s.FConnected = false;
-                s.FAutoReadCount = 0;
+                // The session has left the controller to the next poll, which identifies it
+                // with its new firmware and reads it again.
             } else {
                 w.FStatusKey = QString::fromLatin1(kUpgradeFailKey);
+                // Whether the controller was touched is what the user needs to know next.
                 w.ShowInfo(UpgradeFailureMessage(
-                               w.CommonText(w.FStatusKey, QString::fromLatin1(kUpgradeFailDefault)), result),
+                               w.CommonText(w.FStatusKey, QString::fromLatin1(kUpgradeFailDefault)), result) +
+                               QLatin1Char('\n') + FirmwareStageNote(stage),
                            smLogAndDialog);
-                // The program box restarts into its loader after a failure: the upgrade goes on
-                // once it answers again.
-                awaitBox = ui->LCDProgramCard1->isChecked();
+                // The program box restarts into its loader after a failed transfer: the upgrade
+                // goes on once it answers again. A box that took both parts is not sent them again.
+                awaitBox = ui->LCDProgramCard1->isChecked() && stage != FirmwareStage::BothSent;
             }
         }
         if (!awaitBox)

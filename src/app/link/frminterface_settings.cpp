@@ -18,6 +18,8 @@ bool TfrmInterface::DeviceButtonAllowed() const
 
 void TfrmInterface::btnUpdateClick()
 {
+    if (FSession->DeferUntilIdle([this] { btnUpdateClick(); }))
+        return;
     if (!DeviceButtonAllowed())
         return;
     {
@@ -36,6 +38,8 @@ void TfrmInterface::btnUpdateClick()
 
 void TfrmInterface::btnDefaultClick()
 {
+    if (FSession->DeferUntilIdle([this] { btnDefaultClick(); }))
+        return;
     if (!DeviceButtonAllowed())
         return;
     {

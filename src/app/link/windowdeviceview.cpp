@@ -157,7 +157,7 @@ void WindowDeviceView::boxesListed(const QStringList &names, int selected)
 
 void WindowDeviceView::linkReset()
 {
-    w.ClearLog();
+    // The message log stays: it is where the user reads what happened to the controller.
     w.DarkenDeviceControls();
     // The identity and targets of a controller that is gone are no longer offered; before any
     // identification the boxes stay as they are (demo mode shows their help on focus).
@@ -174,7 +174,6 @@ void WindowDeviceView::linkLost()
 {
     Ui::TfrmInterface *ui = w.ui;
     w.FStatusKey.clear();
-    w.ClearLog();
     for (QWidget *control : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
                              static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware),
                              static_cast<QWidget *>(ui->btnUpdate), static_cast<QWidget *>(ui->btnDefault),
@@ -209,6 +208,7 @@ void WindowDeviceView::connectSwitched(bool on)
 
 void WindowDeviceView::controllerSupported()
 {
+    w.KeepUnsentEdits();
     w.StartModelLoad();
     w.SelectDatabase();
     w.ShowDeviceInfo();
@@ -244,6 +244,11 @@ void WindowDeviceView::pagesToSettings()
 void WindowDeviceView::pagesDisabled()
 {
     w.EnableItemControls(false);
+}
+
+void WindowDeviceView::idle()
+{
+    w.DeviceWorkEnded();
 }
 
 void WindowDeviceView::upgradeStatus(const QString &key)

@@ -60,6 +60,7 @@ public:
     void pagesDisabled() override;
     void recorderBatch(const uint8_t *data, int size) override;
     void upgradeStatus(const QString &key) override;
+    void idle() override;
 
     LampBlink *ColorKeyAnimation1; // device lamp, during a settings read
     LampBlink *ColorKeyAnimation2; // transfer lamp, during a block transfer

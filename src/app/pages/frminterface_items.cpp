@@ -116,7 +116,9 @@ TfrmInterface::TItemEdit TfrmInterface::ApplyCustomEntry(int k)
 void TfrmInterface::ProfileChange(QComboBox *combo)
 {
     Q_UNUSED(combo); // the pages may be rebuilt during the read: only the values are used
-    if (FSession->FBusy || !FSession->FConnected)
+    if (FSession->DeferUntilIdle([this] { ProfileChange(nullptr); }))
+        return;
+    if (!FSession->FConnected)
         return;
     // The session fills the pages when the read succeeds (the read carries the selected profile).
     const QString result = FSession->ReadProfile();

@@ -9,6 +9,8 @@
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
 
+#include <vector>
+
 namespace
 {
 constexpr quint64 kModelLoadLimitMs = 10000;
@@ -106,17 +108,41 @@ bool TfrmInterface::WaitModelLoaded()
     return FPageReady;
 }
 
+void TfrmInterface::KeepUnsentEdits()
+{
+    const ControllerIdentity controller = FSession->Identity();
+    if (FPagesFilled && m_pagesController == controller && !ui->Demo1->isChecked()) {
+        m_unsentEdits = UnsentEdits::Of(FSession->controllerImage(), PagesImageFormat(), FVersion,
+                                        FPageValues, UiLanguage());
+        m_unsentController = controller;
+    } else if (m_unsentController != controller) {
+        m_unsentEdits = UnsentEdits();
+    }
+}
+
 void TfrmInterface::BuildParameterPages()
 {
     FProfileIndex = -1;
     FPagesFilled = false;
+    m_pagesController = ControllerIdentity();
     const bool identified = FSession->FConnected && !FSession->FDeviceType.isEmpty() &&
                             !FSession->FHardwareVersion.isEmpty() && !FSession->FFirmwareVersion.isEmpty();
     PageBuilder(*this).build(identified && FSession->FSettingsRead);
     if (!identified)
         return;
     if (FSession->FSettingsRead) {
-        SettingsToControls();
+        m_pagesController = FSession->Identity();
+        if (!m_unsentEdits.isEmpty() && m_unsentController == m_pagesController) {
+            std::vector<uint8_t> image(FSession->FSettingsImage.begin(), FSession->FSettingsImage.end());
+            m_unsentEdits.applyTo(ImageSpan(image.data(), kImageSize));
+            m_unsentEdits = UnsentEdits();
+            FillPagesFromImage(ImageView(image.data(), kImageSize));
+            ShowInfo(QStringLiteral("The controller was read again. The pages keep your changes that were "
+                                    "not written to it: press Apply to write them."),
+                     smLog);
+        } else {
+            SettingsToControls();
+        }
     } else {
         // Pages without device values show the model's defaults; they are never written.
         ui->btnUpdate->setEnabled(false);

@@ -54,7 +54,7 @@ TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
     EXPECT_FALSE(w.FSession->FSettingsRead);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
-    EXPECT_TRUE(w.ui->eMessage->toPlainText().isEmpty());
+    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("note")); // what happened stays readable
     EXPECT_FALSE(w.Timer1->isEnabled());
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
 

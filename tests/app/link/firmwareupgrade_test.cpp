@@ -9,7 +9,9 @@
 
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -166,6 +168,152 @@ TEST(FirmwareUpgrade, TheChosenEntryDecidesWhereTheControllerGoes)
     }
 }
 
+// Through the interim version and on: once the interim version runs, the version first chosen
+// is offered again and taken without another interim step.
+TEST(FirmwareUpgrade, AnInterimVersionLeadsOnToTheVersionFirstChosen)
+{
+    UpgradeRig rig("generic");
+    TfrmInterface &w = rig.open();
+    w.ui->cbFirmware->setCurrentIndex(rig.entries().indexOf("A2.10"));
+    user::click(w.ui->btnUpgrade);
+    ASSERT_EQ(rig.box.identity.firmware, "A2.50");
+    ASSERT_TRUE(rig.settled());
+
+    const int index = rig.entries().indexOf("A2.10");
+    ASSERT_GE(index, 0) << rig.entries().join(", ").toStdString();
+    w.ui->cbFirmware->setCurrentIndex(index);
+    rig.shown.clear();
+    user::click(w.ui->btnUpgrade);
+    ASSERT_EQ(rig.shown.size(), 1);
+    EXPECT_EQ(rig.shown[0].text, "Update operate finished successfully!");
+    EXPECT_EQ(rig.box.identity.firmware, "A2.10");
+    EXPECT_EQ(rig.box.stats.upgrades, 2);
+}
+
+// The controller comes back from the upgrade with another version than the one sent: the
+// user is told what it reports, never that the upgrade succeeded; in both device kinds.
+TEST(FirmwareUpgrade, AControllerThatKeepsItsFirmwareIsNoSuccess)
+{
+    const struct {
+        const char *preset, *kept, *message;
+    } cases[] = {
+        {"glider", "G1.20",
+         "Update operate fail,Please try again!(The controller still reports G1.20.)\nBoth parts of the "
+         "firmware were sent."},
+        {"programcard", "B1.00",
+         "Update operate fail,Please try again!(The controller still reports B1.00.)\nBoth parts of the "
+         "firmware were sent."},
+    };
+    for (const auto &c : cases) {
+        UpgradeRig rig(c.preset);
+        TfrmInterface &w = QLatin1String(c.preset) == "programcard" ? rig.openProgramBox() : rig.open();
+        ASSERT_FALSE(::testing::Test::HasFailure()) << c.preset;
+        rig.box.newFirmware = c.kept;
+        w.ui->cbFirmware->setCurrentIndex(0);
+        rig.answerYes = true;
+        user::click(w.ui->btnUpgrade);
+        QStringList texts;
+        for (const Shown &shown : rig.shown)
+            texts << shown.text;
+        EXPECT_TRUE(texts.contains(c.message)) << c.preset << ": " << texts.join('|').toStdString();
+        EXPECT_FALSE(texts.contains("Update operate finished successfully!")) << c.preset;
+        EXPECT_EQ(rig.box.stats.upgrades, 1) << c.preset;
+        EXPECT_EQ(w.FStatusKey, "upgrade_fail") << c.preset;
+    }
+}
+
+// What the failure says about the controller: untouched, or left with part of its firmware.
+TEST(FirmwareUpgrade, AFailureSaysWhatReachedTheController)
+{
+    const struct {
+        const char *name;
+        std::function<void(SimBox &)> fault;
+        const char *message;
+    } cases[] = {
+        {"controller answers as another firmware", [](SimBox &b) { b.identity.firmware = "G1.10"; },
+         "Update operate fail,Please try again!(ESC Error.)\nNothing was sent to the controller: its "
+         "firmware "
+         "is unchanged."},
+        {"box never back after part 1", [](SimBox &b) { b.restartMs = 60000; },
+         "Update operate fail,Please try again!(Return Error.)\nPart 1 of the firmware was sent, part 2 was "
+         "not: the controller may not start until an upgrade succeeds."},
+    };
+    for (const auto &c : cases) {
+        UpgradeRig rig("glider");
+        TfrmInterface &w = rig.open();
+        c.fault(rig.box);
+        user::click(w.ui->btnUpgrade);
+        ASSERT_EQ(rig.shown.size(), 2) << c.name;
+        EXPECT_EQ(rig.shown[1].text, c.message) << c.name;
+        EXPECT_TRUE(rig.log().contains(c.message)) << c.name; // and the log keeps it
+    }
+}
+
+// The window manager's close box during an upgrade: the window stays until the controller
+// has both parts and the result is shown, then closes.
+TEST(FirmwareUpgrade, ClosingTheWindowWaitsForTheUpgradeToEnd)
+{
+    UpgradeRig rig("glider");
+    TfrmInterface &w = rig.open();
+    w.ui->cbFirmware->setCurrentIndex(0);
+    bool closedDuringPart1 = false;
+    bool visibleAfterClose = false;
+    rig.box.log = [&](const QString &) {
+        if (!closedDuringPart1 && rig.box.stats.hostBlockIndexes.size() == 5) {
+            closedDuringPart1 = true;
+            w.close();
+            visibleAfterClose = w.isVisible();
+        }
+    };
+    user::click(w.ui->btnUpgrade);
+    ASSERT_TRUE(closedDuringPart1);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_EQ(rig.box.stats.upgrades, 1);
+    EXPECT_EQ(rig.box.identity.firmware, "G1.30");
+    ASSERT_EQ(rig.shown.size(), 2);
+    EXPECT_EQ(rig.shown[1].text, "Update operate finished successfully!");
+    EXPECT_TRUE(rig.log().contains("The window closes once the transfer to the controller has ended."));
+    rig.run(10);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// A click that comes while a poll pass waits for the box runs once the pass has ended, once,
+// and never inside the pass.
+TEST(DeviceButtons, AClickDuringAPollPassRunsOnceAfterIt)
+{
+    const struct {
+        const char *button;
+        std::function<int(const SimBox &)> runs;
+    } cases[] = {
+        {"btnUpdate", [](const SimBox &b) { return b.stats.writesCompleted; }},
+        {"btnDefault", [](const SimBox &b) { return b.stats.restores; }},
+        {"btnUpgrade", [](const SimBox &b) { return b.stats.upgrades; }},
+    };
+    for (const auto &c : cases) {
+        UpgradeRig rig("generic");
+        rig.transport.latencyMs = 20;
+        TfrmInterface &w = rig.open();
+        ASSERT_FALSE(::testing::Test::HasFailure()) << c.button;
+        w.ui->cbFirmware->setCurrentIndex(rig.entries().indexOf("A3.05"));
+        auto *button = w.findChild<QPushButton *>(c.button);
+        ASSERT_NE(button, nullptr);
+        int runsInsideThePass = -1;
+        rig.box.log = [&](const QString &) {
+            DeviceSession &s = *w.FSession;
+            if (runsInsideThePass < 0 && s.FPolling && !s.FBusy && button->isEnabled()) {
+                user::click(button);
+                runsInsideThePass = c.runs(rig.box);
+            }
+        };
+        rig.run(2000);
+        rig.time.pump.pumpUntil([&] { return !w.FSession->FBusy && c.runs(rig.box) > 0; },
+                                rig.time.now() + 20000);
+        rig.run(2000);
+        EXPECT_EQ(runsInsideThePass, 0) << c.button;
+        EXPECT_EQ(c.runs(rig.box), 1) << c.button;
+    }
+}
+
 TEST(FirmwareUpgrade, DecliningTheReleaseNoteSendsNothing)
 {
     UpgradeRig rig("glider");
@@ -195,7 +343,10 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
 
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[1].kind, "info");
-    EXPECT_EQ(rig.shown[1].text, "Update operate fail,Please try again!(Communicate Error.)");
+    // The user learns that the controller was touched.
+    EXPECT_EQ(rig.shown[1].text, "Update operate fail,Please try again!(Communicate Error.)\nPart 1 of the "
+                                 "firmware was interrupted: the controller may not start until an upgrade "
+                                 "succeeds.");
     EXPECT_FALSE(rig.forced);
     EXPECT_EQ(w.FStatusKey, "upgrade_fail");
     EXPECT_TRUE(w.isEnabled());
@@ -223,7 +374,9 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
 
     user::click(w.ui->btnUpgrade);
     ASSERT_EQ(rig.shown.size(), 1);
-    EXPECT_EQ(rig.shown[0].text, "Update operate fail,Please try again!(Program Error.)");
+    EXPECT_EQ(rig.shown[0].text, "Update operate fail,Please try again!(Program Error.)\nPart 2 of the "
+                                 "firmware was interrupted: the controller may not start until an upgrade "
+                                 "succeeds.");
     EXPECT_FALSE(w.FSession->FBusy);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(w.FSession->FPendingUpgrade, "B1.02");

@@ -269,6 +269,22 @@ TEST(Identification, WhyAControllerCannotBeWrittenIsToldInEachLanguage)
     }
 }
 
+// A box whose controller does not identify itself (its replies come too late) is polled on;
+// the log says why once, not once a pass.
+TEST(Identification, AControllerThatDoesNotIdentifyItselfIsToldOnce)
+{
+    WindowRig rig;
+    SimBox box;
+    box.faults.lateMs = 300;
+    rig.transport.plug(&box);
+    TfrmInterface &w = rig.start();
+    rig.run(10000);
+    ASSERT_GE(box.stats.infoRequests, 2);
+    EXPECT_FALSE(w.FSession->FConnected);
+    const QString log = w.ui->eMessage->toPlainText();
+    EXPECT_EQ(log.count("the controller did not identify itself"), 1) << qPrintable(log);
+}
+
 TEST(AutomaticRead, AShortReadLeavesWritingOff)
 {
     WindowRig rig;

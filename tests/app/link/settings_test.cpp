@@ -178,6 +178,63 @@ TEST(SettingsRoad, AWriteThatFailsHalfWayIsReportedAndReleasesTheWindow)
     }
 }
 
+// Apply fails, the controller is identified and read again: the pages keep the user's edit
+// (and follow the controller where the user changed nothing), and a later Apply writes it.
+TEST(SettingsRoad, AFailedWriteKeepsTheEditThroughTheNewRead)
+{
+    SettingsRig rig;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    const int infoRequests = rig.box.stats.infoRequests;
+    rig.box.faults.command = bcWriteSettings;
+    rig.box.faults.lostAckToHost = {2, -1};
+    rig.combo(0)->setCurrentIndex(3);
+    rig.box.image[kValues + 1] = 2; // meanwhile the controller's own value of item 1 changed
+    w.ui->btnUpdate->click();
+    ASSERT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...fail!");
+
+    ASSERT_TRUE(rig.time.pump.pumpUntil(
+        [&] { return rig.box.stats.infoRequests > infoRequests && w.FSession->FSettingsRead && rig.idle(); },
+        rig.time.now() + 10000));
+    EXPECT_EQ(rig.combo(0)->currentIndex(), 3);
+    EXPECT_EQ(rig.combo(1)->currentIndex(), 2);
+    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("The controller was read again."));
+
+    rig.box.faults = SimFaults();
+    w.ui->btnUpdate->click();
+    EXPECT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...ok!");
+    EXPECT_EQ(rig.box.image[kValues + 0], 3);
+    EXPECT_EQ(rig.box.image[kValues + 1], 2);
+}
+
+// Apply and Default are offered only while a controller is identified and its settings read:
+// not after switching communication off and on without a box, nor before the new read.
+TEST(SettingsRoad, ConnectSwitchOffersApplyOnlyWithAControllerRead)
+{
+    {
+        WindowRig rig;
+        TfrmInterface &w = rig.start();
+        rig.run(500);
+        w.ui->btnConnect->click();
+        w.ui->btnConnect->click();
+        rig.run(500);
+        EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+        EXPECT_FALSE(w.ui->btnDefault->isEnabled());
+    }
+    SettingsRig rig;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    const int reads = rig.box.stats.readRequests;
+    w.ui->btnConnect->click();
+    w.ui->btnConnect->click();
+    EXPECT_FALSE(w.ui->btnUpdate->isEnabled()); // the controller is not read again yet
+    ASSERT_TRUE(rig.time.pump.pumpUntil(
+        [&] { return rig.box.stats.readRequests > reads && w.FSession->FSettingsRead && rig.idle(); },
+        rig.time.now() + 5000));
+    EXPECT_TRUE(w.ui->btnUpdate->isEnabled());
+    EXPECT_TRUE(w.ui->btnDefault->isEnabled());
+}
+
 // The box drops out half-way through Apply and is back within 60 ms while the user has not
 // yet answered the "fail" dialog: the window stays disabled under the dialog, and the new
 // identification runs only once it is closed.

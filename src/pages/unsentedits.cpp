@@ -1,0 +1,32 @@
+#include "pages/unsentedits.h"
+
+#include "pages/linkrules.h"
+
+#include <vector>
+
+UnsentEdits UnsentEdits::Of(ImageView held, const PageImageFormat &format, const VERSION &model,
+                            const PageValues &shown, int language)
+{
+    // Both sides go through the same codec, so bytes it writes back differently from how it
+    // read them (a trimmed name, a value outside its list) count as no edit.
+    PageValues own = InitialPageValues(model, language);
+    ImageToValues(held, format, model, own);
+    LinkRuleRunner(model, own).applyAll();
+
+    std::vector<uint8_t> asHeld(held.begin(), held.end());
+    std::vector<uint8_t> asShown(held.begin(), held.end());
+    ValuesToImage(ImageSpan(asHeld.data(), kImageSize), format, model, own);
+    ValuesToImage(ImageSpan(asShown.data(), kImageSize), format, model, shown);
+
+    UnsentEdits edits;
+    for (int i = 0; i < kImageSize; ++i)
+        if (asShown[size_t(i)] != asHeld[size_t(i)])
+            edits.m_bytes.append({i, asShown[size_t(i)]});
+    return edits;
+}
+
+void UnsentEdits::applyTo(ImageSpan image) const
+{
+    for (const auto &[offset, value] : m_bytes)
+        image[size_t(offset)] = value;
+}
