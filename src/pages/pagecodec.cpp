@@ -104,6 +104,15 @@ std::optional<int> comboByte(const PageValue &v, int offset)
     return offset + v.option;
 }
 
+// The value box of a custom entry follows the option the fill chose, as it follows the user's
+// choice; a combo the device keeps off keeps its box off too.
+void followCustomEntries(PageValues &values)
+{
+    for (PageValue &v : values.items)
+        if (v.listed && ModeFollowsCustomEntry(v.mode))
+            v.companionEnabled = v.enabled && v.customChosen();
+}
+
 void noteModelError(FillReport &r, int k, bool error)
 {
     if (error)
@@ -190,6 +199,7 @@ FillReport ImageToValues(ImageView img, const PageImageFormat &format, const VER
                 v.keptByte = byteAt(img, L.valueStart + k);
             }
         }
+        followCustomEntries(values);
         return report;
     }
 
@@ -273,10 +283,7 @@ FillReport ImageToValues(ImageView img, const PageImageFormat &format, const VER
             break;
         }
     }
-    // The custom entry's companion follows the option the fill chose.
-    for (PageValue &v : values.items)
-        if (v.listed && ModeFollowsCustomEntry(v.mode))
-            v.companionEnabled = v.customChosen();
+    followCustomEntries(values);
     return report;
 }
 
