@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -245,6 +246,44 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
     w->ui->Import1->trigger();
     EXPECT_TRUE(folder.dialogs.isEmpty());
     EXPECT_EQ(brake->currentIndex(), brakeOption); // the page shows the file's choice
+}
+
+// A profile name read from the controller goes through File > Export and File > Import as it
+// was, control bytes and all; the file keeps one entry per line.
+TEST_F(SettingsFilesTest, AProfileNameWithControlBytesComesBackWhole)
+{
+    start();
+    const Sample &car = kSamples[3];
+    const QByteArray names[] = {"Pit\nlane",     "Wet\r\n",    "\tIndoor",       "Back\\slash",
+                                "\"Quoted\"",    "A\\x41\x01", "Del\x7f",        "Caf\xe9",
+                                "\"\\\"x\\\"\"", "\x1b[1m",    "123456789012345"};
+    for (const QByteArray &stored : names) {
+        SCOPED_TRACE(stored.toStdString());
+        identify(car);
+        Image image = deviceImage(w->FVersion, car, 3);
+        for (int i = 0; i < 15; ++i)
+            image[car.layout.blockStart + 1 + i] = i < stored.size() ? uint8_t(stored[i]) : 0;
+        w->FSession->FSettingsImage = image;
+        w->BuildParameterPages();
+        auto *name = control<QLineEdit>("eName");
+        ASSERT_NE(name, nullptr);
+        const QString shown = QString::fromLatin1(stored);
+        ASSERT_EQ(name->text().toStdString(), shown.toStdString());
+
+        answer = folder.path(QStringLiteral("name.txt"));
+        w->ui->Export1->trigger();
+        const QByteArray file = fileBytes(QStringLiteral("name.txt"));
+        EXPECT_EQ(file.count('\n'), file.count("\r\n"));
+        EXPECT_EQ(file.count('\r'), file.count("\r\n"));
+
+        name->setText(QStringLiteral("Other"));
+        folder.dialogs.clear();
+        w->ui->Import1->trigger();
+        EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
+        EXPECT_EQ(name->text().toStdString(), shown.toStdString());
+        w->ControlsToSettings();
+        EXPECT_TRUE(w->FSession->FSettingsImage == image);
+    }
 }
 
 } // namespace
