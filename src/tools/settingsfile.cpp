@@ -53,7 +53,7 @@ QString SettingsSectionName(const ControllerIdentity &id)
     if (id.hardware == QLatin1String("QXM-DV80A00719KT"))
         return QStringLiteral("QXM-DV80A ") + id.firmware;
     if (id.hardware.isEmpty() && id.firmware.isEmpty())
-        return QStringLiteral(" ");
+        return id.deviceType.isEmpty() ? QStringLiteral(" ") : QStringLiteral("Demo ") + id.deviceType;
     return id.deviceType + QLatin1Char(' ') + id.hardware + QLatin1Char(' ') + id.firmware;
 }
 
@@ -216,7 +216,7 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
 {
     IniFile ini;
     ini.parse(file);
-    // Section names are read trimmed: the demo pages' "[ ]" is the section "".
+    // Section names are read trimmed: "[ ]" (no identity at all) is the section "".
     const QString section = SettingsSectionName(identity).trimmed();
     if (!ini.sectionExists(section)) {
         if (why)

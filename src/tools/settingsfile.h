@@ -12,7 +12,9 @@
 #include <optional>
 
 // The name of the section that holds the settings. Export and import both use it, so a
-// file written by the program is always accepted for the same controller and firmware.
+// file written by the program is always accepted for the same controller and firmware, and
+// a demonstration model's file (no hardware, no firmware: the model's own name) only by
+// that model.
 QString SettingsSectionName(const ControllerIdentity &identity);
 
 // The profile name as its entry holds it. A name with a control character (a line feed read

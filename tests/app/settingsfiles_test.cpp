@@ -137,7 +137,9 @@ TEST_F(SettingsFilesTest, DemoModelsOfTheVersionMenuRoundTrip)
         const PageValues shown = w->FPageValues;
         answer = folder.path(QStringLiteral("demo.txt"));
         w->Export1Click();
-        EXPECT_TRUE(fileBytes("demo.txt").contains("\r\n[ ]\r\n"));
+        // The section names the model, so no other model takes the file.
+        EXPECT_TRUE(
+            fileBytes("demo.txt").contains("\r\n[Demo " + item->data().toString().toUtf8() + "]\r\n"));
 
         scramble(w->FPageValues, w->FVersion, 4);
         w->Import1Click();
@@ -246,6 +248,44 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
     w->ui->Import1->trigger();
     EXPECT_TRUE(folder.dialogs.isEmpty());
     EXPECT_EQ(brake->currentIndex(), brakeOption); // the page shows the file's choice
+}
+
+// Each demonstration model's file goes back into that model's pages and into no other's.
+TEST_F(SettingsFilesTest, ADemoModelsFileIsRefusedByEveryOtherDemoModel)
+{
+    start();
+    QList<QAction *> models;
+    for (QAction *item : w->ui->Version1->actions())
+        if (item->objectName() == QLatin1String("VersionItem") && item->isVisible()) {
+            item->trigger();
+            if (w->FVersion.tab > 0)
+                models << item;
+        }
+    ASSERT_GE(models.size(), 2);
+    for (QAction *from : models) {
+        from->trigger();
+        answer = folder.path(QStringLiteral("demo.txt"));
+        w->ui->Export1->trigger();
+        for (QAction *to : models) {
+            SCOPED_TRACE(from->text().toStdString() + " into " + to->text().toStdString());
+            to->trigger();
+            scramble(w->FPageValues, w->FVersion, 7);
+            w->ShowPageValues();
+            const PageValues before = w->FPageValues;
+            folder.dialogs.clear();
+            w->ui->Import1->trigger();
+            if (to == from) {
+                EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
+                continue;
+            }
+            EXPECT_EQ(folder.dialogs.join('\n').toStdString(), "Can not import different settings!");
+            for (int k : ListedParameters(w->FVersion)) {
+                EXPECT_EQ(w->FPageValues.items[k].option, before.items[k].option) << k;
+                EXPECT_DOUBLE_EQ(w->FPageValues.items[k].number, before.items[k].number) << k;
+                EXPECT_EQ(w->FPageValues.items[k].text, before.items[k].text) << k;
+            }
+        }
+    }
 }
 
 // A profile name read from the controller goes through File > Export and File > Import as it

@@ -85,6 +85,7 @@ TEST(SettingsFile, SectionNameFollowsTheIdentity)
         {{"AIRPLANE_ESC", "QXM-DV80A00719KT", "V2.1"}, "QXM-DV80A V2.1"},
         {{"AIRPLANE_ESC", "QJ630_V2.1", "V3.0"}, "AIRPLANE_ESC QJ630_V2.1 V3.0"},
         {{"", "", ""}, " "},
+        {{"AIRPLANE QJ560", "", ""}, "Demo AIRPLANE QJ560"}, // a demonstration model
     };
     for (const auto &c : cases)
         EXPECT_EQ(SettingsSectionName(c.id), c.section) << c.id.hardware.toStdString();
