@@ -195,7 +195,6 @@ public:
     void ProfileChange(QComboBox *combo);
     int FProfileIndex = -1; // the profile the pages hold values of
     void itemEnterFocus(QObject *sender);
-    void itemKeyDown(QObject *sender, int &key, QChar ch);
     void btnShowClick();
     // Opens the editor of parameter k on its page value (src/app/pages/frminterface_curves.cpp).
     TItemEdit EditItemText(int k);
@@ -203,7 +202,7 @@ public:
     // FGraphForm) instead of running modally, for the capture.
     bool FCaptureMode = false;
     QPointer<QWidget> FGraphForm;
-    // Watches focus and keys of the page controls for the handlers above (made with the window).
+    // Watches the focus of the page controls for the handlers above (made with the window).
     QObject *FPageEvents = nullptr;
 
     // ---- Tools (src/tools)

@@ -14,8 +14,8 @@ constexpr int kSettingsImageSize = 32768;
 
 using DeviceBlock = std::array<uint8_t, 16>;
 
-// A controller as identified: what models, settings files and databases are chosen by (all
-// empty on demo pages).
+// A controller as identified: what models, settings files and databases are chosen by (on
+// demo pages the device type names the model shown, hardware and firmware are empty).
 struct ControllerIdentity {
     QString deviceType;
     QString hardware;

@@ -29,7 +29,7 @@ void LinkRuleRunner::customEntry(int k)
 {
     PageValue &value = v.items[size_t(k)];
     if (ModeFollowsCustomEntry(value.mode))
-        value.companionEnabled = value.customChosen();
+        value.companionEnabled = value.enabled && value.customChosen();
 }
 
 bool LinkRuleRunner::applyRules(int k)

@@ -12,8 +12,8 @@ public:
     LinkRuleRunner(const VERSION &model, PageValues &values) : m(model), v(values) {}
 
     // The option of parameter k has changed: its rules with their cascade, then its custom
-    // entry (the spin box or hex text is enabled on the last option). False when an entry
-    // of fewer than four fields ended the rules before the custom entry.
+    // entry (the spin box or hex text is enabled on the last option of an enabled combo).
+    // False when an entry of fewer than four fields ended the rules before the custom entry.
     bool optionChanged(int k);
 
     // Every listed combo that has rules and is enabled, in page order: after a build or a

@@ -3,6 +3,7 @@
 #include "platform/inifile.h"
 #include "platform/textutils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -104,6 +105,15 @@ std::optional<int> comboByte(const PageValue &v, int offset)
     return offset + v.option;
 }
 
+// The value box of a custom entry follows the option the fill chose, as it follows the user's
+// choice; a combo the device keeps off keeps its box off too.
+void followCustomEntries(PageValues &values)
+{
+    for (PageValue &v : values.items)
+        if (v.listed && ModeFollowsCustomEntry(v.mode))
+            v.companionEnabled = v.enabled && v.customChosen();
+}
+
 void noteModelError(FillReport &r, int k, bool error)
 {
     if (error)
@@ -122,6 +132,16 @@ QString DecodeProfileName(ImageView img, int offset)
         bytes.append(char(b));
     }
     return QString::fromLatin1(bytes);
+}
+
+bool ProfileNameHolds(QChar c)
+{
+    return c.unicode() != 0 && c.unicode() <= 0xFF;
+}
+
+bool ProfileNameFits(const QString &name)
+{
+    return name.size() <= kProfileNameBytes && std::all_of(name.begin(), name.end(), ProfileNameHolds);
 }
 
 bool SetComboFromDevice(PageValue &v, int def, bool enabled, int highest, int value, int stored,
@@ -190,6 +210,7 @@ FillReport ImageToValues(ImageView img, const PageImageFormat &format, const VER
                 v.keptByte = byteAt(img, L.valueStart + k);
             }
         }
+        followCustomEntries(values);
         return report;
     }
 
@@ -273,10 +294,7 @@ FillReport ImageToValues(ImageView img, const PageImageFormat &format, const VER
             break;
         }
     }
-    // The custom entry's companion follows the option the fill chose.
-    for (PageValue &v : values.items)
-        if (v.listed && ModeFollowsCustomEntry(v.mode))
-            v.companionEnabled = v.customChosen();
+    followCustomEntries(values);
     return report;
 }
 
@@ -294,7 +312,8 @@ void storeProfile(ImageSpan img, const TSettingsLayout &L, bool trimmed, const P
     // A name that reads back as shown keeps its bytes (and its padding) as the device has them.
     if ((trimmed ? TrimControls(stored) : stored) == name)
         return;
-    // One byte per character, the same reading as the fill; others become '?'.
+    // One byte per character, the same reading as the fill (the name box and the import
+    // take only names the field holds).
     const QByteArray bytes = name.toLatin1().left(kProfileNameBytes);
     for (int i = 0; i < kProfileNameBytes; ++i)
         putByte(img, L.blockStart + 1 + i, i < bytes.size() ? uint8_t(bytes[i]) : 0x20);

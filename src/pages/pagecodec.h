@@ -48,5 +48,11 @@ void ValuesToImage(ImageSpan img, const PageImageFormat &format, const VERSION &
                    const PageValues &values);
 
 // The stored profile name as the pages show it: up to the first zero byte, at most 15 bytes,
-// one character per byte.
+// one character per byte (Latin-1).
 QString DecodeProfileName(ImageView img, int offset);
+
+// A character the name field can store as it is: one Latin-1 byte other than zero, which
+// would end the name.
+bool ProfileNameHolds(QChar c);
+// The name fits the field whole: at most 15 characters, each one it holds.
+bool ProfileNameFits(const QString &name);

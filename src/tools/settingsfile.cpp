@@ -2,10 +2,12 @@
 
 #include "link/settingsdb.h"
 #include "pages/linkrules.h"
+#include "pages/pagecodec.h"
 #include "platform/inifile.h"
 #include "platform/textutils.h"
 
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -28,6 +30,13 @@ bool near(double a, double b)
     return std::abs(a - b) <= 1e-6 * qMax(1.0, qMax(std::abs(a), std::abs(b)));
 }
 
+// Characters a name entry cannot hold as they are: controls would break the line, and spaces
+// other than the blank would be lost where the reader trims the value.
+bool needsEscape(QChar c)
+{
+    return c.unicode() <= 0xFF && (!c.isPrint() || (c.isSpace() && c != QLatin1Char(' ')));
+}
+
 QString itemLabel(const ITEM &it, int language)
 {
     return ByLanguage(language, it._cname, it._ename, it._dname, it._jname);
@@ -44,8 +53,58 @@ QString SettingsSectionName(const ControllerIdentity &id)
     if (id.hardware == QLatin1String("QXM-DV80A00719KT"))
         return QStringLiteral("QXM-DV80A ") + id.firmware;
     if (id.hardware.isEmpty() && id.firmware.isEmpty())
-        return QStringLiteral(" ");
+        return id.deviceType.isEmpty() ? QStringLiteral(" ") : QStringLiteral("Demo ") + id.deviceType;
     return id.deviceType + QLatin1Char(' ') + id.hardware + QLatin1Char(' ') + id.firmware;
+}
+
+QString SettingsNameEntry(const QString &name)
+{
+    const QChar quote = QLatin1Char('"'), backslash = QLatin1Char('\\');
+    const bool quoted = name.size() >= 2 && name.front() == quote && name.back() == quote;
+    if (!quoted && std::none_of(name.begin(), name.end(), needsEscape))
+        return name;
+    QString entry = quote;
+    for (QChar c : name) {
+        if (c == quote || c == backslash)
+            entry += QString(backslash) + c;
+        else if (needsEscape(c))
+            entry += QLatin1String("\\x") +
+                     QString::number(c.unicode(), 16).rightJustified(2, QLatin1Char('0')).toUpper();
+        else
+            entry += c;
+    }
+    return entry + quote;
+}
+
+QString SettingsNameFromEntry(const QString &entry)
+{
+    const QChar quote = QLatin1Char('"'), backslash = QLatin1Char('\\');
+    if (entry.size() < 2 || entry.front() != quote || entry.back() != quote)
+        return entry;
+    const QString inner = entry.mid(1, entry.size() - 2);
+    QString name;
+    bool escaped = false;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        if (c == quote)
+            return entry;
+        if (c != backslash) {
+            name += c;
+            continue;
+        }
+        const QChar next = i + 1 < inner.size() ? inner[i + 1] : QChar();
+        if (next == quote || next == backslash) {
+            name += next;
+            i += 1;
+        } else if (next == QLatin1Char('x') && i + 3 < inner.size() && IsHexText(inner.mid(i + 2, 2))) {
+            name += QChar(inner.mid(i + 2, 2).toUShort(nullptr, 16));
+            i += 3;
+        } else {
+            return entry;
+        }
+        escaped = true;
+    }
+    return escaped ? name : entry;
 }
 
 QStringList OptionTableLines(const QStringList &options, int selected, int columnWidth, int columnCount)
@@ -100,8 +159,8 @@ QByteArray SettingsExportText(const VERSION &model, const PageValues &values, co
                        : QString());
         report << QString();
         report << QLatin1Char('[') + T("lName", "Name: ") + QLatin1Char(']');
-        report << values.profileName;
-        entries << QStringLiteral("name=") + values.profileName;
+        report << SettingsNameEntry(values.profileName);
+        entries << QStringLiteral("name=") + SettingsNameEntry(values.profileName);
     }
     report << QString();
 
@@ -157,7 +216,7 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
 {
     IniFile ini;
     ini.parse(file);
-    // Section names are read trimmed: the demo pages' "[ ]" is the section "".
+    // Section names are read trimmed: "[ ]" (no identity at all) is the section "".
     const QString section = SettingsSectionName(identity).trimmed();
     if (!ini.sectionExists(section)) {
         if (why)
@@ -175,7 +234,12 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
     SettingsImport result;
     int found = 0;
     if (values.profileRow && has(QStringLiteral("name"))) {
-        result.name = read(QStringLiteral("name"));
+        result.name = SettingsNameFromEntry(read(QStringLiteral("name")));
+        // The pages show only what the controller's name field keeps.
+        if (!ProfileNameFits(*result.name))
+            return fail(QStringLiteral("name"),
+                        QStringLiteral("the controller keeps at most %1 Western European characters")
+                            .arg(kProfileNameBytes));
         ++found;
     }
     for (int k : ListedParameters(model)) {
@@ -246,7 +310,9 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
 int ApplySettingsImport(const VERSION &model, PageValues &values, const SettingsImport &import)
 {
     int changes = 0;
-    if (import.name && values.profileRow && *import.name != values.profileName.trimmed()) {
+    // A name that differs only by the blanks that pad it keeps them.
+    if (import.name && values.profileRow && *import.name != values.profileName &&
+        *import.name != values.profileName.trimmed()) {
         values.setProfileName(*import.name);
         ++changes;
     }

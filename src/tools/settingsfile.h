@@ -12,8 +12,19 @@
 #include <optional>
 
 // The name of the section that holds the settings. Export and import both use it, so a
-// file written by the program is always accepted for the same controller and firmware.
+// file written by the program is always accepted for the same controller and firmware, and
+// a demonstration model's file (no hardware, no firmware: the model's own name) only by
+// that model.
 QString SettingsSectionName(const ControllerIdentity &identity);
+
+// The profile name as its entry holds it. A name with a control character (a line feed read
+// from the controller) would break its line: it is written in double quotes with those
+// characters as \xHH, and '\' and '"' as \\ and \"; so is a name that stands in quotes
+// itself. Every other name is written as it is, as files always held it.
+QString SettingsNameEntry(const QString &name);
+// The name an entry holds: a quoted entry that holds escapes and nothing unescaped is read
+// back; any other entry (every file written before) is the name as it stands.
+QString SettingsNameFromEntry(const QString &entry);
 
 // Texts and layout of the readable report.
 struct SettingsReportTexts {

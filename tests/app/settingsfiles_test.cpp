@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -136,7 +137,9 @@ TEST_F(SettingsFilesTest, DemoModelsOfTheVersionMenuRoundTrip)
         const PageValues shown = w->FPageValues;
         answer = folder.path(QStringLiteral("demo.txt"));
         w->Export1Click();
-        EXPECT_TRUE(fileBytes("demo.txt").contains("\r\n[ ]\r\n"));
+        // The section names the model, so no other model takes the file.
+        EXPECT_TRUE(
+            fileBytes("demo.txt").contains("\r\n[Demo " + item->data().toString().toUtf8() + "]\r\n"));
 
         scramble(w->FPageValues, w->FVersion, 4);
         w->Import1Click();
@@ -245,6 +248,82 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
     w->ui->Import1->trigger();
     EXPECT_TRUE(folder.dialogs.isEmpty());
     EXPECT_EQ(brake->currentIndex(), brakeOption); // the page shows the file's choice
+}
+
+// Each demonstration model's file goes back into that model's pages and into no other's.
+TEST_F(SettingsFilesTest, ADemoModelsFileIsRefusedByEveryOtherDemoModel)
+{
+    start();
+    QList<QAction *> models;
+    for (QAction *item : w->ui->Version1->actions())
+        if (item->objectName() == QLatin1String("VersionItem") && item->isVisible()) {
+            item->trigger();
+            if (w->FVersion.tab > 0)
+                models << item;
+        }
+    ASSERT_GE(models.size(), 2);
+    for (QAction *from : models) {
+        from->trigger();
+        answer = folder.path(QStringLiteral("demo.txt"));
+        w->ui->Export1->trigger();
+        for (QAction *to : models) {
+            SCOPED_TRACE(from->text().toStdString() + " into " + to->text().toStdString());
+            to->trigger();
+            scramble(w->FPageValues, w->FVersion, 7);
+            w->ShowPageValues();
+            const PageValues before = w->FPageValues;
+            folder.dialogs.clear();
+            w->ui->Import1->trigger();
+            if (to == from) {
+                EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
+                continue;
+            }
+            EXPECT_EQ(folder.dialogs.join('\n').toStdString(), "Can not import different settings!");
+            for (int k : ListedParameters(w->FVersion)) {
+                EXPECT_EQ(w->FPageValues.items[k].option, before.items[k].option) << k;
+                EXPECT_DOUBLE_EQ(w->FPageValues.items[k].number, before.items[k].number) << k;
+                EXPECT_EQ(w->FPageValues.items[k].text, before.items[k].text) << k;
+            }
+        }
+    }
+}
+
+// A profile name read from the controller goes through File > Export and File > Import as it
+// was, control bytes and all; the file keeps one entry per line.
+TEST_F(SettingsFilesTest, AProfileNameWithControlBytesComesBackWhole)
+{
+    start();
+    const Sample &car = kSamples[3];
+    const QByteArray names[] = {"Pit\nlane",     "Wet\r\n",    "\tIndoor",       "Back\\slash",
+                                "\"Quoted\"",    "A\\x41\x01", "Del\x7f",        "Caf\xe9",
+                                "\"\\\"x\\\"\"", "\x1b[1m",    "123456789012345"};
+    for (const QByteArray &stored : names) {
+        SCOPED_TRACE(stored.toStdString());
+        identify(car);
+        Image image = deviceImage(w->FVersion, car, 3);
+        for (int i = 0; i < 15; ++i)
+            image[car.layout.blockStart + 1 + i] = i < stored.size() ? uint8_t(stored[i]) : 0;
+        w->FSession->FSettingsImage = image;
+        w->BuildParameterPages();
+        auto *name = control<QLineEdit>("eName");
+        ASSERT_NE(name, nullptr);
+        const QString shown = QString::fromLatin1(stored);
+        ASSERT_EQ(name->text().toStdString(), shown.toStdString());
+
+        answer = folder.path(QStringLiteral("name.txt"));
+        w->ui->Export1->trigger();
+        const QByteArray file = fileBytes(QStringLiteral("name.txt"));
+        EXPECT_EQ(file.count('\n'), file.count("\r\n"));
+        EXPECT_EQ(file.count('\r'), file.count("\r\n"));
+
+        name->setText(QStringLiteral("Other"));
+        folder.dialogs.clear();
+        w->ui->Import1->trigger();
+        EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
+        EXPECT_EQ(name->text().toStdString(), shown.toStdString());
+        w->ControlsToSettings();
+        EXPECT_TRUE(w->FSession->FSettingsImage == image);
+    }
 }
 
 } // namespace

@@ -85,6 +85,7 @@ TEST(SettingsFile, SectionNameFollowsTheIdentity)
         {{"AIRPLANE_ESC", "QXM-DV80A00719KT", "V2.1"}, "QXM-DV80A V2.1"},
         {{"AIRPLANE_ESC", "QJ630_V2.1", "V3.0"}, "AIRPLANE_ESC QJ630_V2.1 V3.0"},
         {{"", "", ""}, " "},
+        {{"AIRPLANE QJ560", "", ""}, "Demo AIRPLANE QJ560"}, // a demonstration model
     };
     for (const auto &c : cases)
         EXPECT_EQ(SettingsSectionName(c.id), c.section) << c.id.hardware.toStdString();
@@ -295,6 +296,12 @@ TEST(SettingsFile, AForeignOrMalformedFileIsRefusedWithItsReason)
         {withEntries(file, "4t=" + QByteArray(511, 'A') + "G\r\n"), SettingsImportError::Malformed,
          "512 digits"},
         {withEntries(file, "6=1\r\n7=1\r\n"), SettingsImportError::Malformed, "no settings"},
+        // Names the controller's 15-byte field cannot keep as they are.
+        {withEntries(file, "name=\xe7\x9b\xb4\xe5\x8d\x87\r\n1=1\r\n"), SettingsImportError::Malformed,
+         "\"name\""},
+        {withEntries(file, "name=My Trex 450 Pro 3D\r\n1=1\r\n"), SettingsImportError::Malformed,
+         "at most 15"},
+        {withEntries(file, "name=\"A\\x00B\"\r\n1=1\r\n"), SettingsImportError::Malformed, "\"name\""},
     };
     const ControllerIdentity other{"CAR_ESC", "QJ710SD_V1.2", "C2.00"};
     for (const auto &c : cases) {
@@ -307,6 +314,32 @@ TEST(SettingsFile, AForeignOrMalformedFileIsRefusedWithItsReason)
         EXPECT_TRUE(why.contains(c.why)) << why.toStdString();
         EXPECT_EQ(import.name, "untouched");
     }
+}
+
+// A name entry holds every name on one line and gives it back; entries as files always held
+// them read as they stand.
+TEST(SettingsFile, NameEntries)
+{
+    const struct {
+        const char *name, *entry;
+    } written[] = {
+        {"Club race      ", "Club race      "},
+        {"Back\\slash", "Back\\slash"},
+        {"\"Fast", "\"Fast"},
+        {"Pit\nlane", "\"Pit\\x0Alane\""},
+        {"\tA\"\\\x7f", "\"\\x09A\\\"\\\\\\x7F\""},
+        {"\"Quoted\"", "\"\\\"Quoted\\\"\""},
+        {"\"", "\""},
+        {"Caf\xc3\xa9\xc2\xa0", "\"Caf\xc3\xa9\\xA0\""}, // a no-break space would be trimmed
+        {"", ""},
+    };
+    for (const auto &c : written) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(SettingsNameEntry(name), QString::fromUtf8(c.entry)) << c.entry;
+        EXPECT_EQ(SettingsNameFromEntry(QString::fromUtf8(c.entry)), name) << c.entry;
+    }
+    for (const char *earlier : {"\"abc\"", "\"a\\qb\"", "\"a\"b\\\\\"", "\"\\x4\"", "\"\\\"", "\"\""})
+        EXPECT_EQ(SettingsNameFromEntry(QString::fromUtf8(earlier)), QString::fromUtf8(earlier)) << earlier;
 }
 
 TEST(SettingsFile, FileIsReplacedWholeOrNotAtAll)

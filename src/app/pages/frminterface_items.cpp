@@ -11,7 +11,6 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -32,21 +31,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::FocusIn)
             w.itemEnterFocus(watched);
-        } else if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("eName")) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            int code = key->key();
-            const QString text = key->text();
-            w.itemKeyDown(watched, code, text.isEmpty() ? QChar() : text[0]);
-            if (code == 0) {
-                // The key's own action is dropped; a typed character still goes in.
-                if (auto *edit = qobject_cast<QLineEdit *>(watched);
-                    edit && !text.isEmpty() && text[0].isPrint())
-                    edit->insert(text);
-                return true;
-            }
-        }
         return false;
     }
 
@@ -151,14 +137,4 @@ void TfrmInterface::itemEnterFocus(QObject *sender)
     ui->Panel2->setProperty("calloutLength", 11);
     ui->Panel2->setGeometry(-7, ui->Panel2->y(), 226, ui->Panel2->height());
     ShowHelpPanel(topic);
-}
-
-void TfrmInterface::itemKeyDown(QObject *sender, int &key, QChar ch)
-{
-    auto *edit = qobject_cast<QLineEdit *>(sender);
-    // Only a key that types a character makes room for it: editing keys keep the name whole.
-    if (!edit || edit->text().size() < 15 || !ch.isPrint() || edit->hasSelectedText())
-        return;
-    edit->setText(edit->text().left(14));
-    key = 0;
 }

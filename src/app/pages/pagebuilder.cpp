@@ -4,6 +4,7 @@
 #include "app/navlist.h"
 #include "pages/linkrules.h"
 #include "pages/modelloader.h"
+#include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
@@ -15,6 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolTip>
+#include <QValidator>
+#include <algorithm>
 
 namespace
 {
@@ -41,6 +45,18 @@ QLabel *rowLabel(QWidget *container, const QString &name, const QString &text, i
     place(label, x, y, 270);
     return label;
 }
+
+// Refuses what the controller's name field cannot store, so the box shows only what a write
+// keeps; the length is held by the box's maximum.
+class ProfileNameValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return std::all_of(input.begin(), input.end(), ProfileNameHolds) ? Acceptable : Invalid;
+    }
+};
 
 } // namespace
 
@@ -162,8 +178,16 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
     name->setObjectName(QStringLiteral("eName"));
     place(name, x0 + 400, kControlY + kRowPitch * r, 200);
     SetTag(name, kSiteTag);
-    // The name field of the image holds 15 bytes.
-    name->setMaxLength(15);
+    // The name field of the image holds 15 bytes, one per character: typing stops at the
+    // last, and a character it cannot store is refused with a hint.
+    name->setMaxLength(kProfileNameBytes);
+    name->setValidator(new ProfileNameValidator(name));
+    const QString hint = w.CommonText(QStringLiteral("name_hint"),
+                                      QStringLiteral("A profile name holds at most 15 characters, "
+                                                     "Western European letters only."));
+    QObject::connect(name, &QLineEdit::inputRejected, name, [name, hint] {
+        QToolTip::showText(name->mapToGlobal(QPoint(0, name->height())), hint, name);
+    });
     QObject::connect(name, &QLineEdit::textChanged, &w,
                      [win = &w](const QString &text) { win->FPageValues.setProfileName(text); });
     name->installEventFilter(w.FPageEvents);

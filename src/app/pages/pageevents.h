@@ -1,5 +1,5 @@
 #pragma once
-// Focus and key events of the page controls, handed to the main window's item handlers.
+// Focus events of the page controls, handed to the main window's item handlers.
 class QObject;
 class TfrmInterface;
 

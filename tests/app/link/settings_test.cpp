@@ -2,6 +2,8 @@
 // page, write it back; restore the factory settings; switch communication off and on; and
 // writes that fail half-way.
 #include "app/lamp.h"
+#include "link/deviceidentity.h"
+#include "link/settingslayout.h"
 #include "pages/modelloader.h"
 #include "pages/paramodel.h"
 #include "platform/inifile.h"
@@ -328,6 +330,60 @@ TEST(SettingsRoad, ChangesTheProgramMakesNeverStartAProfileRead)
     w.SettingsToControls();               // and a refill selects the profile again
     EXPECT_EQ(rig.box.stats.readRequests, reads);
     EXPECT_TRUE(rig.idle());
+}
+
+// A read whose stored option is the last entry of the device's (possibly shortened) list
+// enables that parameter's value box, as the user's own choice of it would; a parameter the
+// controller does not count keeps its combo and its box off.
+TEST(SettingsRoad, AReadOnTheLastEntryEnablesItsValueBox)
+{
+    const struct Case {
+        const char *preset;
+        int k;       // a parameter with a value box
+        int highest; // the controller's highest option: the list is cut after it
+        int counted; // parameters the controller counts (0: as the preset has it)
+        bool combo, box;
+    } cases[] = {
+        {"generic", 6, 3, 0, true, true},   // 0°|8°|15°|22° of 0°|8°|15°|22°|Custom
+        {"generic", 4, 4, 0, true, true},   // the whole list, Custom chosen
+        {"generic", 6, 3, 6, false, false}, // beyond the parameters the controller counts
+        {"v4", 2, 4, 0, true, true},        // six options cut after the fifth
+        {"glider", 6, -1, 0, true, true},   // the airplane map cuts Off|Low|High|Custom after High
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + " item " + std::to_string(c.k));
+        SettingsRig rig;
+        // The glider's governor as a number with its own value, the last entry of four.
+        IniFile ini(rig.folder.path(QStringLiteral("lang.ini")));
+        ini.writeString(QStringLiteral("AIRPLANE QJ560"), QStringLiteral("item7_evalue"),
+                        QStringLiteral("Off|Low|High|Custom"));
+        ini.writeInteger(QStringLiteral("AIRPLANE QJ560"), QStringLiteral("item7_mode"), imComboInt);
+        ASSERT_TRUE(ini.save());
+        ASSERT_TRUE(rig.box.applyPreset(QLatin1String(c.preset)));
+        const TSettingsLayout L =
+            LayoutOfFamily(SettingsFamilyOf(rig.box.identity.deviceType, rig.box.identity.hardware));
+        if (c.highest >= 0) {
+            rig.box.image[L.limitStart + c.k] = char(c.highest);
+            rig.box.image[L.valueStart + c.k] = char(c.highest);
+        } else {
+            rig.box.image[7 + c.k] = 2; // the map's highest option of this parameter
+        }
+        if (c.counted > 0)
+            rig.box.image[L.countStart + 1] = char(c.counted);
+        rig.transport.plug(&rig.box);
+        rig.window = &rig.start();
+        TfrmInterface &w = *rig.window;
+        rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+                                rig.time.now() + 5000);
+        ASSERT_TRUE(w.FSession->FSettingsRead);
+        QComboBox *combo = rig.combo(c.k);
+        auto *box = w.findChild<QWidget *>(QStringLiteral("eItem%1").arg(c.k));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(combo->currentIndex(), combo->count() - 1);
+        EXPECT_EQ(combo->isEnabled(), c.combo);
+        EXPECT_EQ(box->isEnabled(), c.box);
+    }
 }
 
 } // namespace
