@@ -199,6 +199,7 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
         m_closeWhenIdle = true;
         return;
     }
+    FUpdateChecks.dropWaiting(); // a check that waits its turn has nobody to tell
     QMainWindow::closeEvent(event);
 }
 

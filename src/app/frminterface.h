@@ -12,6 +12,7 @@
 #include "pages/unsentedits.h"
 #include "platform/texts.h"
 #include "tools/settingsfile.h"
+#include "tools/updatecheck.h"
 #include "tools/versionlist.h"
 
 #include <QHash>
@@ -225,7 +226,14 @@ public:
     // Runs both checks once the window is up (first activation, when "autoupdate" allows).
     void StartAutoUpdateChecks();
     void ConnectUpdateMenus();
-    bool FUpdateChecking = false; // a check is running
+    // Asks for a check; it runs now, or after the one that is running.
+    void RequestUpdateCheck(UpdateKind kind, bool automatic);
+    void RunUpdateChecks();
+    void RunProgramCheck();
+    void RunDatabaseCheck();
+    UpdateCheckQueue FUpdateChecks;
+    // The longest one request of a check (list, notes, size) may take.
+    int FUpdateDeadlineMs = kUpdateCheckDeadlineMs;
     // ---- Data recorder page (src/app/tools/frminterface_recorder.cpp)
     void ConnectRecorderPage();
     void btnStartClick();

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -23,38 +24,51 @@ namespace
 constexpr qint64 kMaxVersionListBytes = 1 << 20;
 constexpr qint64 kMaxReleaseNoteBytes = 1 << 20;
 
-std::unique_ptr<HttpClient> makeClient()
+QString updateHost(const TfrmInterface &w)
+{
+    return UpdateHost(w.FLangIni ? w.FLangIni->readString(QStringLiteral("common"),
+                                                          QLatin1String(kUpdateHostKey), QString())
+                                 : QString());
+}
+
+std::unique_ptr<HttpClient> makeClient(const TfrmInterface &w)
 {
     auto http = std::make_unique<HttpClient>();
     SetUpUpdateClient(*http);
+    http->setDeadline(w.FUpdateDeadlineMs);
+    http->setAllowPlainHttp(IsPlainHttpHost(updateHost(w)));
     http->setAccept("text/html, */*");
     return http;
 }
 
+enum class ListFetch { Taken, NoList, Incomplete };
+
 // Fetches the version list and takes the kind's values from it. Only a complete list
 // changes anything: a failed or partial fetch leaves the previous values as they were.
-bool fetchVersionList(TfrmInterface &w, HttpClient &http, UpdateKind kind, QString *error)
+// On failure *fault says why in the user's words, *detail in the log's.
+ListFetch fetchVersionList(TfrmInterface &w, HttpClient &http, UpdateKind kind, QString *fault,
+                           QString *detail)
 {
-    const QString iniHost = w.FLangIni ? w.FLangIni->readString(QStringLiteral("common"),
-                                                                QLatin1String(kUpdateHostKey), QString())
-                                       : QString();
-    const QUrl url = VersionListUrl(UpdateHost(iniHost));
+    const QUrl url = VersionListUrl(updateHost(w));
     http.setMaxBodyBytes(kMaxVersionListBytes);
     const HttpResult reply = http.get(url);
     if (!reply.ok) {
-        *error = reply.error;
-        return false;
+        *fault = DescribeFetchFault(w.FTexts, reply);
+        *detail = reply.error;
+        return ListFetch::NoList;
     }
+    *fault = DescribeListFault(w.FTexts, url.host());
     VersionList list;
+    if (!ParseVersionList(reply.body, &list, detail))
+        return ListFetch::NoList;
     ServerVersion server;
-    if (!ParseVersionList(reply.body, &list, error) ||
-        !ReadServerVersion(list, kind, w.UiLanguage(), &server, error))
-        return false;
+    if (!ReadServerVersion(list, kind, w.UiLanguage(), &server, detail))
+        return ListFetch::Incomplete;
     w.FXmlRoot = list;
     (kind == UpdateKind::Program ? w.FServerProgramVersion : w.FServerDatabaseVersion) = server.version;
     w.FReadmeUrl = server.readmeUrl;
     w.FDownloadUrls = server.downloadUrls;
-    return true;
+    return ListFetch::Taken;
 }
 
 QString networkFaultText(const TfrmInterface &w)
@@ -63,15 +77,19 @@ QString networkFaultText(const TfrmInterface &w)
                         QStringLiteral("Network fault!Please check network connection."));
 }
 
-// The list for one check. A user who asked hears of a failure: there is nothing new to show.
-bool fetchForCheck(TfrmInterface &w, HttpClient &http, UpdateKind kind, bool automatic)
+// The list for one check. A user who asked hears of a failure and of its cause: there is
+// nothing new to show. Without a list the waiting automatic checks would fail alike.
+bool fetchForCheck(TfrmInterface &w, HttpClient &http, UpdateKind kind)
 {
-    QString why;
-    if (fetchVersionList(w, http, kind, &why))
+    QString fault, detail;
+    const ListFetch fetched = fetchVersionList(w, http, kind, &fault, &detail);
+    if (fetched == ListFetch::Taken)
         return true;
-    std::fprintf(stderr, "quendral: version list: %s\n", qPrintable(why));
-    if (!automatic)
-        w.ShowInfo(networkFaultText(w), smLogAndDialog);
+    std::fprintf(stderr, "quendral: version list: %s\n", qPrintable(detail));
+    if (fetched == ListFetch::NoList)
+        w.FUpdateChecks.dropWaitingAutomatic();
+    if (w.FUpdateChecks.runningAsked())
+        w.ShowInfo(networkFaultText(w) + QLatin1Char('\n') + fault, smLogAndDialog);
     return false;
 }
 
@@ -109,6 +127,16 @@ std::unique_ptr<TfrmUpdate> makeUpdateWindow(TfrmInterface &w, const WindowTexts
     window->FConfirmText = w.CommonText(QStringLiteral("UpdateStartSetup"),
                                         QStringLiteral("The installer has been downloaded. Start it now? The "
                                                        "program closes while the installer runs."));
+    window->FTexts = w.FTexts;
+    const bool plainHttp = IsPlainHttpHost(updateHost(w));
+    window->IdHTTP1->setAllowPlainHttp(plainHttp);
+    window->IdHTTP2->setAllowPlainHttp(plainHttp);
+    if (plainHttp)
+        window->FConfirmText +=
+            QStringLiteral("\n\n") +
+            w.CommonText(QStringLiteral("UpdateUnprotected"),
+                         QStringLiteral("Warning: the download was not protected (plain "
+                                        "http://) and may have been changed on its way."));
     const QRect main = w.frameGeometry();
     window->move(main.center() - QPoint(window->width() / 2, window->height() / 2));
     return window;
@@ -144,19 +172,6 @@ void prepareDownload(TfrmUpdate &window, HttpClient &http, bool databaseMode, co
     window.FDownloadList = urls;
 }
 
-// Marks a check as running for its length; a second one started meanwhile (from the menu
-// while the automatic one waits for the server) does nothing.
-struct CheckGuard {
-    explicit CheckGuard(bool &flag) : flag(flag), owned(!flag) { flag = true; }
-    ~CheckGuard()
-    {
-        if (owned)
-            flag = false;
-    }
-    bool &flag;
-    bool owned;
-};
-
 // Puts the connect switch back to the state it had when made.
 struct ConnectSwitchRestore {
     explicit ConnectSwitchRestore(TfrmInterface &w) : w(w), wanted(w.FSession->FCommEnabled) {}
@@ -176,12 +191,12 @@ struct CheckTexts {
 
 // The first half both checks share: fetch the version list, decide what to offer and show the
 // "up to date" window when asked. Returns true when a newer version waits to be offered.
-bool offersNewer(TfrmInterface &w, HttpClient &http, UpdateKind kind, bool automatic, const QString &local,
+bool offersNewer(TfrmInterface &w, HttpClient &http, UpdateKind kind, const QString &local,
                  const QString &server, const CheckTexts &texts)
 {
-    if (!fetchForCheck(w, http, kind, automatic))
+    if (!fetchForCheck(w, http, kind))
         return false;
-    switch (DecideOffer(local, server, automatic)) {
+    switch (DecideOffer(local, server, !w.FUpdateChecks.runningAsked())) {
     case UpdateOffer::Nothing:
         return false;
     case UpdateOffer::UpToDate: {
@@ -197,19 +212,15 @@ bool offersNewer(TfrmInterface &w, HttpClient &http, UpdateKind kind, bool autom
     return true;
 }
 
-// One check at a time, each with its own client; a network fault ends it, told only to a
-// user who asked.
-template <typename Check> void runCheck(TfrmInterface &w, bool automatic, Check check)
+// Each check with its own client; a failure ends it, told only to a user who asked.
+template <typename Check> void runCheck(TfrmInterface &w, Check check)
 {
-    CheckGuard guard(w.FUpdateChecking);
-    if (!guard.owned)
-        return;
     try {
-        const std::unique_ptr<HttpClient> http = makeClient();
+        const std::unique_ptr<HttpClient> http = makeClient(w);
         check(*http);
     } catch (const std::exception &) {
         w.FUpdateForm = nullptr;
-        if (!automatic)
+        if (w.FUpdateChecks.runningAsked())
             w.ShowInfo(networkFaultText(w), smLog);
     }
 }
@@ -224,46 +235,85 @@ void TfrmInterface::ConnectUpdateMenus()
 
 void TfrmInterface::StartAutoUpdateChecks()
 {
-    // Behind the window being shown; a server that does not answer ends the run after the
+    // Behind the window being shown. A server that cannot be reached ends the run after the
     // program check, so the user waits for one time-out at most.
     QTimer::singleShot(0, this, [this] {
-        Update1Click(this);
-        if (!FServerProgramVersion.isEmpty() && isVisible())
-            DBUpdateClick(this);
+        const bool busy = FUpdateChecks.running();
+        FUpdateChecks.add(UpdateKind::Program, true);
+        FUpdateChecks.add(UpdateKind::Database, true);
+        if (!busy)
+            RunUpdateChecks();
     });
 }
 
 void TfrmInterface::Update1Click(QObject *sender)
 {
-    const bool automatic = sender == this;
-    runCheck(*this, automatic, [&](HttpClient &http) {
+    RequestUpdateCheck(UpdateKind::Program, sender == this);
+}
+
+void TfrmInterface::DBUpdateClick(QObject *sender)
+{
+    RequestUpdateCheck(UpdateKind::Database, sender == this);
+}
+
+// While a check waits for the server the menu stays usable: a request joins the running
+// check or waits its turn, and the user is told so.
+void TfrmInterface::RequestUpdateCheck(UpdateKind kind, bool automatic)
+{
+    const bool busy = FUpdateChecks.running();
+    FUpdateChecks.add(kind, automatic);
+    if (!busy) {
+        RunUpdateChecks();
+    } else if (!automatic) {
+        ShowInfo(
+            CommonText(QStringLiteral("UpdateRunning"),
+                       QStringLiteral("An update check is running; the one you asked for follows as soon "
+                                      "as the server replies.")),
+            smLog);
+    }
+}
+
+void TfrmInterface::RunUpdateChecks()
+{
+    while (const std::optional<UpdateCheckQueue::Check> check = FUpdateChecks.startNext()) {
+        if (check->kind == UpdateKind::Program)
+            RunProgramCheck();
+        else
+            RunDatabaseCheck();
+        FUpdateChecks.finish();
+    }
+}
+
+void TfrmInterface::RunProgramCheck()
+{
+    runCheck(*this, [&](HttpClient &http) {
         const CheckTexts texts{
             {"UpdateTitle", "Check for Updates", "UpdateAlready", "Your product is up-to-date!"},
             {"UpdateTitle", "Check for Updates", "UpdateNew",
              "The wizard has found the following updates for application"}};
-        if (!offersNewer(*this, http, UpdateKind::Program, automatic, FLocalProgramVersion,
-                         FServerProgramVersion, texts))
+        if (!offersNewer(*this, http, UpdateKind::Program, FLocalProgramVersion, FServerProgramVersion,
+                         texts))
             return;
         const QString notes = fetchReleaseNotes(http, FReadmeUrl);
         const auto window = makeUpdateWindow(*this, texts.newer);
         prepareDownload(*window, http, false, notes, FDownloadUrls);
         RunModal(window.get());
-        const bool started = window->FInstallerStarted;
-        if (started)
+        if (window->FInstallerStarted) {
+            FUpdateChecks.dropWaiting();
             close(); // the installer replaces the program
+        }
     });
 }
 
-void TfrmInterface::DBUpdateClick(QObject *sender)
+void TfrmInterface::RunDatabaseCheck()
 {
-    const bool automatic = sender == this;
-    runCheck(*this, automatic, [&](HttpClient &http) {
+    runCheck(*this, [&](HttpClient &http) {
         const CheckTexts texts{{"DBUpdateTitle", "Check Updates for Database", "DBUpdateAlready",
                                 "Your Database is up-to-date!"},
                                {"DBUpdateTitle", "Check Updates for Database", "DBUpdateNew",
                                 "The wizard has found the following updates for Database."}};
-        if (!offersNewer(*this, http, UpdateKind::Database, automatic, FLocalDatabaseVersion,
-                         FServerDatabaseVersion, texts))
+        if (!offersNewer(*this, http, UpdateKind::Database, FLocalDatabaseVersion, FServerDatabaseVersion,
+                         texts))
             return;
         const QString notes = fetchReleaseNotes(http, FReadmeUrl);
         auto window = makeUpdateWindow(*this, texts.newer);

@@ -1,9 +1,12 @@
 #pragma once
 // Blocking HTTP requests for the update checks: GET into memory or a file, HEAD for the size.
 // A request runs a local event loop until it ends, so the windows keep painting; it gives up
-// when no data arrives for the read time-out (also while connecting), and can be cancelled
-// from a handler that runs meanwhile (a Cancel button).
+// when no data arrives for the read time-out (also while connecting) or when the whole
+// request takes longer than its deadline, and can be cancelled from a handler that runs
+// meanwhile (a Cancel button). Only https:// addresses are fetched unless plain http is
+// allowed; certificates are checked against the system's trusted authorities.
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -11,17 +14,35 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 class QIODevice;
+class QSslCertificate;
+
+// Why a request failed, for a message that names the fault.
+enum class HttpFault {
+    None,
+    Cancelled,
+    TimedOut,          // no data for the read time-out, or not done by the deadline
+    HostNotFound,      // the name does not resolve
+    ConnectionRefused, // nobody listens there
+    Tls,               // no secure connection: certificate not trusted, handshake failed
+    HttpStatus,        // the server answered with an error status
+    Transfer,          // the answer broke off, ran long, or could not be stored
+    Address,           // not an address that may be fetched (no web address, plain http)
+    Network,           // any other network failure
+};
 
 struct HttpResult {
     bool ok = false;
     bool timedOut = false;
     bool cancelled = false;
+    HttpFault fault = HttpFault::None;
+    QUrl url;                  // the address asked for
     int status = 0;            // HTTP status of the last response, 0 when none came
     qint64 contentLength = -1; // "Content-Length" of the response, -1 when missing or no number
     qint64 received = 0;       // body bytes taken
     QByteArray body;           // get(): the body
-    QString error;             // why it failed; empty on success
+    QString error;             // why it failed, in English; empty on success
 };
 
 class HttpClient : public QObject
@@ -29,6 +50,7 @@ class HttpClient : public QObject
     Q_OBJECT
 public:
     static constexpr int kDefaultReadTimeoutMs = 3000;
+    static constexpr int kDefaultDeadlineMs = 60000;
     static constexpr qint64 kDefaultMaxBodyBytes = 1 << 22; // bodies kept in memory
     static constexpr qint64 kDefaultMaxFileBytes = qint64(1) << 31;
 
@@ -37,6 +59,12 @@ public:
 
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
     int readTimeout() const { return m_readTimeoutMs; }
+    // The longest a request may take from start to end, however steadily data trickles in.
+    void setDeadline(int ms) { m_deadlineMs = ms; }
+    int deadline() const { return m_deadlineMs; }
+    // Plain http:// addresses are refused unless allowed (a server configured that way).
+    void setAllowPlainHttp(bool allow) { m_allowPlainHttp = allow; }
+    bool allowPlainHttp() const { return m_allowPlainHttp; }
     void setAccept(const QByteArray &accept) { m_accept = accept; }
     void setUserAgent(const QByteArray &agent) { m_userAgent = agent; }
     // Larger bodies end the request with an error instead of filling memory or the disk.
@@ -59,13 +87,21 @@ public:
 
 private:
     HttpResult run(const QByteArray &verb, const QUrl &url, QIODevice *sink, qint64 maxBytes);
+    bool refuseAddress(const QUrl &url, HttpResult *result) const;
+    QNetworkRequest makeRequest(const QUrl &url) const;
 
     QNetworkAccessManager *m_manager;
     QNetworkReply *m_reply = nullptr;
     bool m_cancelRequested = false;
     int m_readTimeoutMs = kDefaultReadTimeoutMs;
+    int m_deadlineMs = kDefaultDeadlineMs;
+    bool m_allowPlainHttp = false;
     qint64 m_maxBodyBytes = kDefaultMaxBodyBytes;
     qint64 m_maxFileBytes = kDefaultMaxFileBytes;
     QByteArray m_accept = "*/*";
     QByteArray m_userAgent;
 };
+
+// Authorities trusted for https besides the system's, for every client of this process.
+// The program itself never adds any; tests add the authority of their local server.
+void SetAdditionalTrustedAuthorities(const QList<QSslCertificate> &authorities);

@@ -17,8 +17,64 @@ QUrl VersionListUrl(const QString &host)
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     if (!base.contains(QLatin1String("://")))
-        base.prepend(QLatin1String("http://"));
+        base.prepend(QLatin1String("https://"));
     return QUrl(base + QLatin1String(kVersionListPath));
+}
+
+bool IsPlainHttpHost(const QString &host)
+{
+    return VersionListUrl(host).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+}
+
+namespace
+{
+struct FaultText {
+    const char *key;
+    const char *english;
+};
+
+FaultText faultText(HttpFault fault)
+{
+    switch (fault) {
+    case HttpFault::HttpStatus:
+        return {"update_fault_status", "The server %1 answered with error %2."};
+    case HttpFault::HostNotFound:
+        return {"update_fault_host", "The server %1 is unknown (no such host name)."};
+    case HttpFault::ConnectionRefused:
+        return {"update_fault_refused", "The server %1 refused the connection."};
+    case HttpFault::TimedOut:
+        return {"update_fault_timeout", "The server %1 did not answer in time."};
+    case HttpFault::Tls:
+        return {"update_fault_tls", "The server %1 could not prove its identity: its certificate is not "
+                                    "trusted or the secure connection failed."};
+    case HttpFault::Address:
+        return {"update_fault_address", "%1 is not a valid https:// address."};
+    case HttpFault::Transfer:
+        return {"update_fault_transfer", "The transfer from %1 broke off or could not be stored."};
+    case HttpFault::None:
+    case HttpFault::Cancelled:
+    case HttpFault::Network:
+        break;
+    }
+    return {"update_fault_network", "The connection to %1 failed."};
+}
+} // namespace
+
+QString DescribeFetchFault(const Texts &texts, const HttpResult &result)
+{
+    const FaultText text = faultText(result.fault);
+    const QString line = texts.CommonText(QLatin1String(text.key), QLatin1String(text.english));
+    const QString where = result.fault == HttpFault::Address ? result.url.toString() : result.url.host();
+    return result.fault == HttpFault::HttpStatus ? line.arg(where, QString::number(result.status))
+                                                 : line.arg(where);
+}
+
+QString DescribeListFault(const Texts &texts, const QString &host)
+{
+    return texts
+        .CommonText(QStringLiteral("update_fault_list"),
+                    QStringLiteral("The version list from %1 is not valid."))
+        .arg(host);
 }
 
 int CompareVersions(const QString &local, const QString &server)
@@ -128,4 +184,31 @@ QString DownloadFileName(const QString &address, bool databaseMode)
     if (name.isEmpty() || name.count(QLatin1Char('.')) == name.size())
         name = QStringLiteral("download");
     return QLatin1Char('_') + name;
+}
+
+void UpdateCheckQueue::add(UpdateKind kind, bool automatic)
+{
+    if (m_running && m_running->kind == kind) {
+        m_running->automatic = m_running->automatic && automatic;
+        return;
+    }
+    for (Check &waiting : m_waiting)
+        if (waiting.kind == kind) {
+            waiting.automatic = waiting.automatic && automatic;
+            return;
+        }
+    m_waiting.append({kind, automatic});
+}
+
+std::optional<UpdateCheckQueue::Check> UpdateCheckQueue::startNext()
+{
+    if (m_running || m_waiting.isEmpty())
+        return std::nullopt;
+    m_running = m_waiting.takeFirst();
+    return m_running;
+}
+
+void UpdateCheckQueue::dropWaitingAutomatic()
+{
+    m_waiting.removeIf([](const Check &c) { return c.automatic; });
 }

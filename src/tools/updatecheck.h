@@ -1,12 +1,15 @@
 #pragma once
 // Rules of the program and database update checks: where the version list lives, which of
 // its values a check takes, how versions compare, and how downloads are named and told apart.
+#include "platform/http.h"
 #include "platform/texts.h"
 #include "tools/versionlist.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <optional>
 
 enum class UpdateKind { Program, Database };
 
@@ -18,9 +21,24 @@ inline constexpr const char *kUpdateHostVariable = "QUENDRAL_UPDATE_HOST";
 inline constexpr const char *kDefaultUpdateHost = "updates.quendral.invalid";
 
 // The server from the environment variable, else from lang.ini, else the default. A host
-// may carry a port and a scheme ("127.0.0.1:8080", "https://mirror.example").
+// may carry a port and a scheme ("mirror.example:8443", "http://127.0.0.1:8080").
 QString UpdateHost(const QString &iniHost);
+// A host without a scheme is reached over https.
 QUrl VersionListUrl(const QString &host);
+// Plain http (no protection of the list, the notes or the downloads) only for a host that
+// names it.
+bool IsPlainHttpHost(const QString &host);
+
+// The overall time limit of each request a check makes (the list, the notes, the size),
+// besides the read time-out that ends it when no data comes.
+inline constexpr int kUpdateCheckDeadlineMs = 15000;
+// A download may take longer; the window's Cancel button ends it sooner.
+inline constexpr int kUpdateDownloadDeadlineMs = 15 * 60 * 1000;
+
+// The user's words for a failed request and for a list that cannot be read: the [common]
+// texts "update_fault_*" with the server (and the status) filled in.
+QString DescribeFetchFault(const Texts &texts, const HttpResult &result);
+QString DescribeListFault(const Texts &texts, const QString &host);
 
 // Versions compare as texts, byte by byte (so "1.10" < "1.9").
 int CompareVersions(const QString &local, const QString &server);
@@ -60,3 +78,30 @@ inline constexpr const char *kInstallerName = "_setup.exe";
 // installers; any other file gets its last address part, reduced to letters, digits, ".",
 // "-" and "_", behind a "_" so that it can never replace one of the program's own files.
 QString DownloadFileName(const QString &address, bool databaseMode);
+
+// The update checks asked for and the one running. One check runs at a time; a request for
+// a kind that runs or waits already joins it, any other waits its turn. A request of the
+// user turns the check it joins into one the user asked for (it then says "up to date" and
+// names a fault).
+class UpdateCheckQueue
+{
+public:
+    struct Check {
+        UpdateKind kind;
+        bool automatic;
+    };
+    void add(UpdateKind kind, bool automatic);
+    // Makes the next waiting check the running one; nothing when none waits or one runs.
+    std::optional<Check> startNext();
+    void finish() { m_running.reset(); }
+    bool running() const { return m_running.has_value(); }
+    // The running check was asked for by the user (read after its fetch: a request may join it).
+    bool runningAsked() const { return m_running && !m_running->automatic; }
+    // The server could not be reached: the waiting automatic checks would fare no better.
+    void dropWaitingAutomatic();
+    void dropWaiting() { m_waiting.clear(); }
+
+private:
+    std::optional<Check> m_running;
+    QList<Check> m_waiting;
+};

@@ -1,6 +1,7 @@
-// Program and database update checks against a download server on 127.0.0.1: nothing new,
-// a newer program, a newer database, a server that fails or never answers, downloads that
-// break off or are cancelled, hostile packages, and the install with its reconnect.
+// Program and database update checks against a download server on 127.0.0.1 (https with a
+// test authority, or plain http where the host says so): nothing new, a newer program, a
+// newer database, a server that fails, never answers or trickles, downloads that break off
+// or are cancelled, hostile packages, and the install with its reconnect.
 #include "app/dialogs/frmupdate.h"
 #include "app/frminfo.h"
 #include "app/frminterface.h"
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -45,7 +47,7 @@ QByteArray versionList(const QString &program, const QString &database, const QS
                "<Database><Version>%2</Version><ReadmeEn>%5/db-notes.txt</ReadmeEn><Url>%4</Url></Database>"
                "</VersionControl>")
         .arg(program, database, programUrls, databaseUrls,
-             QStringLiteral("http://") + qEnvironmentVariable(kUpdateHostVariable))
+             VersionListUrl(UpdateHost(QString())).adjusted(QUrl::RemovePath).toString())
         .toUtf8();
 }
 
@@ -64,7 +66,30 @@ class UpdateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        httplib::Server &s = srv.server;
+        serveUpdates(srv);
+        srv.start();
+        qputenv(kUpdateHostVariable, srv.host().toUtf8());
+        SetAdditionalTrustedAuthorities({certs.authority()});
+
+        // The main window closes in some tests; that must not end the event loops that follow.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        SetModalRunner([this](QDialog *d) { return answer(d); });
+        SetShellHandler([this](const QUrl &url) {
+            started << url;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetAdditionalTrustedAuthorities({});
+        qunsetenv(kUpdateHostVariable);
+        srv.stop();
+    }
+
+    // The download server's files.
+    void serveUpdates(TestHttpServer &server)
+    {
+        httplib::Server &s = server.server;
         s.Get(kVersionListPath, [this](const httplib::Request &, httplib::Response &res) {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_listStatus != 200)
@@ -117,21 +142,6 @@ protected:
         s.Get("/Quendral-2.0.exe", [](const httplib::Request &, httplib::Response &res) {
             res.set_content(kSetup.toStdString(), "application/octet-stream");
         });
-        srv.start();
-        qputenv(kUpdateHostVariable, srv.host().toUtf8());
-
-        // The main window closes in some tests; that must not end the event loops that follow.
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        SetModalRunner([this](QDialog *d) { return answer(d); });
-        SetShellHandler([this](const QUrl &url) {
-            started << url;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        qunsetenv(kUpdateHostVariable);
-        srv.stop();
     }
 
     int answer(QDialog *d)
@@ -227,7 +237,8 @@ protected:
     }
 
     ProgramFolder folder;
-    TestHttpServer srv;
+    TestCertificates certs;
+    TestHttpServer srv{&certs};
     QList<Shown> shown;
     QList<QUrl> started;
     std::function<int(TfrmUpdate &)> onUpdateWindow;
@@ -302,7 +313,8 @@ TEST_F(UpdateTest, OnlyAnAgreedInstallerOfTheServersSizeIsStarted)
         const char *keptFile; // what stays in the program folder
         bool asked, failed;
     } cases[] = {
-        {"declined", "/Quendral-2.0.exe", false, "_setup.exe", true, false},
+        // A declined installer is not left behind.
+        {"declined", "/Quendral-2.0.exe", false, nullptr, true, false},
         {"size differs", "/setup.exe", true, nullptr, false, true},
         // Any other file is kept under a name of its own, never over a program file.
         {"other file", "/x/lang.ini", true, "_lang.ini", false, false},
@@ -364,24 +376,175 @@ TEST_F(UpdateTest, TheSizeRequestAsksTheFirstOfSeveralAddresses)
     EXPECT_EQ(shown[1].text, "Update operate fail,Please try again!");
 }
 
+// "Network fault!" is followed by what went wrong.
 TEST_F(UpdateTest, AServerThatFailsIsReportedOnlyToAUserWhoAsked)
 {
-    setList("", 500);
+    struct Case {
+        const char *what;
+        QByteArray list;
+        int status; // 0: nobody listening
+        const char *cause;
+    } cases[] = {
+        {"server error", "", 500, "The server 127.0.0.1 answered with error 500."},
+        {"no list there", "", 404, "The server 127.0.0.1 answered with error 404."},
+        {"malformed list", "<VersionControl><Software><Version>", 200,
+         "The version list from 127.0.0.1 is not valid."},
+        {"nobody listening", "", 0, "The server 127.0.0.1 refused the connection."},
+    };
+    for (const Case &c : cases) {
+        if (c.status == 0)
+            srv.stop();
+        else
+            setList(c.list, c.status);
+        shown.clear();
+        TfrmInterface w;
+        w.Update1Click(&w);
+        w.DBUpdateClick(&w);
+        EXPECT_TRUE(shown.isEmpty()) << c.what;
+        EXPECT_FALSE(w.ui->eMessage->toPlainText().contains("Network fault")) << c.what;
+
+        w.ui->DBUpdate->trigger();
+        ASSERT_EQ(kinds(), QStringList({"info"})) << c.what;
+        EXPECT_EQ(shown[0].text, QStringLiteral("Network fault!Please check network connection.\n") + c.cause)
+            << c.what;
+    }
+}
+
+// The two checks are independent: a program entry without a download address does not keep
+// the automatic run from offering a newer database.
+TEST_F(UpdateTest, TheAutomaticDatabaseCheckRunsWhenTheProgramEntryHasNoUrl)
+{
+    setList(QStringLiteral("<VersionControl><Software><Version>2.0</Version></Software>"
+                           "<Database><Version>2027-01-15</Version><ReadmeEn>%1</ReadmeEn><Url>%2</Url>"
+                           "</Database></VersionControl>")
+                .arg(url("/db-notes.txt"), url("/db.zip"))
+                .toUtf8());
+    onUpdateWindow = [](TfrmUpdate &u) {
+        u.ui->btnCancel->click();
+        return u.result();
+    };
     TfrmInterface w;
-    w.Update1Click(&w);
-    w.DBUpdateClick(&w);
-    EXPECT_TRUE(shown.isEmpty());
-    EXPECT_FALSE(w.ui->eMessage->toPlainText().contains("Network fault"));
+    w.FormActivate();
+    ASSERT_TRUE(runUntil([&] { return !shown.isEmpty() && !w.FUpdateChecks.running(); }));
+    ASSERT_EQ(kinds(), QStringList({"update"}));
+    EXPECT_EQ(shown[0].title, "Check Updates for Database");
+    EXPECT_EQ(shown[0].text, "The wizard has found the following updates for Database.");
+    EXPECT_EQ(shown[0].notes, "Database notes");
+    EXPECT_TRUE(shown[0].installEnabled);
+}
 
-    w.ui->DBUpdate->trigger();
-    ASSERT_EQ(kinds(), QStringList({"info"}));
-    EXPECT_EQ(shown[0].text, "Network fault!Please check network connection.");
+// A server that sends one byte every 2 s: the automatic check ends at its overall deadline,
+// and Help > Update and Help > Database Update used meanwhile say that a check is running
+// and are answered once it has ended.
+TEST_F(UpdateTest, ASlowServerEndsAtTheDeadlineAndTheMenuIsAnsweredAfterIt)
+{
+    TestHttpServer slow(&certs);
+    std::atomic<int> lists{0};
+    std::string upToDate;
+    slow.server.Get(kVersionListPath, [&](const httplib::Request &, httplib::Response &res) {
+        if (lists++ > 0)
+            return res.set_content(upToDate, "text/xml");
+        res.set_content_provider(1000, "text/xml", [&slow](size_t, size_t, httplib::DataSink &sink) {
+            slow.hold(std::chrono::seconds(2));
+            return !slow.stopping() && sink.write("<", 1);
+        });
+    });
+    slow.start();
+    qputenv(kUpdateHostVariable, slow.host().toUtf8());
+    upToDate = versionList("1.0.0", "2026-12-01", url("/Quendral-2.0.exe"), url("/db.zip")).toStdString();
 
-    // Nobody listening at all.
-    srv.stop();
-    shown.clear();
-    w.ui->Update1->trigger();
-    EXPECT_EQ(kinds(), QStringList({"info"}));
+    TfrmInterface w;
+    w.FUpdateDeadlineMs = 4500;
+    QString logMeanwhile;
+    QTimer::singleShot(500, &w, [&] {
+        w.ui->Update1->trigger();
+        w.ui->DBUpdate->trigger();
+        logMeanwhile = w.ui->eMessage->toPlainText();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    w.FormActivate();
+    ASSERT_TRUE(runUntil([&] { return shown.size() >= 2 && !w.FUpdateChecks.running(); }, 20000));
+    EXPECT_GE(clock.elapsed(), 4500);
+    EXPECT_LT(clock.elapsed(), 9000);
+    EXPECT_TRUE(logMeanwhile.contains(
+        "An update check is running; the one you asked for follows as soon as the server replies."));
+    // The program check the user joined names its fault; the database check follows.
+    ASSERT_EQ(kinds(), QStringList({"info", "update"}));
+    EXPECT_EQ(shown[0].text, "Network fault!Please check network connection.\n"
+                             "The server 127.0.0.1 did not answer in time.");
+    EXPECT_EQ(shown[1].text, "Your Database is up-to-date!");
+    EXPECT_EQ(lists, 2);
+    slow.stop();
+}
+
+// A host without a scheme is reached over https and must prove who it is; plain http only
+// when the host names it, and the installer question then says that the download was not
+// protected, in the interface language.
+TEST_F(UpdateTest, PlainHttpOnlyWhenTheHostSaysSo)
+{
+    TestCertificates strangers("Unknown test authority");
+    TestHttpServer plain, untrusted(&strangers);
+    for (TestHttpServer *server : {&plain, &untrusted}) {
+        serveUpdates(*server);
+        server->start();
+    }
+    const QString question = "The installer has been downloaded. Start it now? The program closes while the "
+                             "installer runs.";
+    const QString warning =
+        "\n\nWarning: the download was not protected (plain http://) and may have been changed on its way.";
+    const QString german = QString::fromUtf8(
+        "Das Installationsprogramm wurde heruntergeladen. Jetzt starten? Das Programm wird währenddessen "
+        "beendet.\n\nAchtung: Der Download war nicht geschützt (einfaches http://) und kann unterwegs "
+        "verändert worden sein.");
+    const QString notTrusted =
+        "Network fault!Please check network connection.\nThe server 127.0.0.1 could not "
+        "prove its identity: its certificate is not trusted or the secure connection "
+        "failed.";
+    struct Case {
+        const char *what;
+        QString host;
+        TestHttpServer *files; // the server the list names
+        bool german;
+        QStringList kinds;
+        QString lastText;
+    } cases[] = {
+        {"https", srv.host(), &srv, false, {"update", "question"}, question},
+        {"http named", plain.base(), &plain, false, {"update", "question"}, question + warning},
+        {"http named, German", plain.base(), &plain, true, {"update", "question"}, german},
+        {"no scheme, plain server", plain.host(), &plain, false, {"info"}, notTrusted},
+        {"untrusted certificate", untrusted.host(), &untrusted, false, {"info"}, notTrusted},
+        // An https list that names a plain address: nothing is fetched from it.
+        {"https list, http installer",
+         srv.host(),
+         &plain,
+         false,
+         {"update"},
+         "The wizard has found the following updates for application"},
+    };
+    confirmInstaller = false;
+    onUpdateWindow = [](TfrmUpdate &u) {
+        u.ui->btnInstall->click();
+        return u.result();
+    };
+    for (const Case &c : cases) {
+        qputenv(kUpdateHostVariable, c.host.toUtf8());
+        setList(versionList("2.0", "2026-12-01", c.files->url("/Quendral-2.0.exe"), c.files->url("/db.zip")));
+        shown.clear();
+        const QStringList plainBefore = plain.log();
+        TfrmInterface w;
+        (c.german ? w.ui->German1 : w.ui->English1)->trigger(); // the choice is kept in lang.ini
+        w.ui->Update1->trigger();
+        ASSERT_EQ(kinds(), c.kinds) << c.what;
+        EXPECT_EQ(shown.last().text, c.lastText) << c.what;
+        EXPECT_TRUE(started.isEmpty()) << c.what;
+        // The declined installer is gone.
+        EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("_setup.exe")))) << c.what;
+        if (c.kinds.size() == 1) {
+            const QStringList plainRequests = plain.log().mid(plainBefore.size());
+            EXPECT_TRUE(plainRequests.isEmpty()) << c.what << ": " << plainRequests.join(", ").toStdString();
+        }
+    }
 }
 
 TEST_F(UpdateTest, AFailedOrIncompleteFetchKeepsThePreviousValues)
@@ -409,7 +572,7 @@ TEST_F(UpdateTest, AFailedOrIncompleteFetchKeepsThePreviousValues)
 TEST_F(UpdateTest, AServerThatNeverAnswersCostsOneTimeOut)
 {
     srv.stop();
-    TestHttpServer silent;
+    TestHttpServer silent(&certs);
     silent.server.Get(kVersionListPath,
                       [&silent](const httplib::Request &, httplib::Response &) { silent.hold(); });
     silent.start();
@@ -419,7 +582,7 @@ TEST_F(UpdateTest, AServerThatNeverAnswersCostsOneTimeOut)
     QElapsedTimer clock;
     clock.start();
     w.FormActivate();
-    ASSERT_TRUE(runUntil([&] { return !silent.log().isEmpty() && !w.FUpdateChecking; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return !silent.log().isEmpty() && !w.FUpdateChecks.running(); }, 20000));
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_TRUE(shown.isEmpty());
     // The database check was not tried against the same silent server.

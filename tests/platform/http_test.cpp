@@ -1,7 +1,9 @@
 // HTTP requests against a real server on 127.0.0.1: bodies, sizes, redirects, and every way
-// a request can end badly (error status, short body, no answer, cancel, size cap).
+// a request can end badly (error status, short body, no answer, a trickle past the deadline,
+// cancel, size cap, an untrusted certificate), each named by its fault.
 #include "platform/http.h"
 #include "support/httpserver.h"
+#include "support/testcert.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,7 +48,15 @@ protected:
                                          return true;
                                      });
         });
+        // One byte every 200 ms: never idle for long, never done.
+        srv.server.Get("/trickle", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(1000, "text/plain", [this](size_t, size_t, httplib::DataSink &sink) {
+                srv.hold(std::chrono::milliseconds(200));
+                return !srv.stopping() && sink.write("t", 1);
+            });
+        });
         srv.start();
+        http.setAllowPlainHttp(true); // this server speaks plain http
     }
     QUrl url(const char *path) const { return QUrl(srv.url(QLatin1String(path))); }
 
@@ -86,6 +96,7 @@ TEST_F(HttpTest, FailuresAreReportedNeverTakenAsSuccess)
         clock.start();
         const HttpResult r = http.get(url(c.path));
         EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_NE(r.fault, HttpFault::None) << c.path;
         EXPECT_FALSE(r.error.isEmpty()) << c.path;
         EXPECT_TRUE(r.error.contains(QLatin1String(c.reason))) << c.path << ": " << r.error.toStdString();
         EXPECT_EQ(r.timedOut, c.timedOut) << c.path;
@@ -144,6 +155,97 @@ TEST_F(HttpTest, BodiesAreCappedAsTheyArrive)
     const HttpResult f = http.getToFile(url("/slow"), dir.filePath(QStringLiteral("x")));
     EXPECT_FALSE(f.ok);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
+}
+
+TEST_F(HttpTest, AnAnswerThatTricklesEndsAtTheDeadline)
+{
+    http.setReadTimeout(500);
+    http.setDeadline(1200);
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResult r = http.get(url("/trickle"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.fault, HttpFault::TimedOut);
+    EXPECT_GT(r.received, 0); // data came, just too slowly
+    EXPECT_GE(clock.elapsed(), 1200);
+    EXPECT_LT(clock.elapsed(), 4000);
+}
+
+TEST_F(HttpTest, EachFaultIsNamed)
+{
+    const int port = srv.port;
+    struct Case {
+        QString address;
+        HttpFault fault;
+        const char *says;
+    } cases[] = {
+        {srv.url(QStringLiteral("/missing")), HttpFault::HttpStatus, "404"},
+        {srv.url(QStringLiteral("/short")), HttpFault::Transfer, "ended after 100 of 1000 bytes"},
+        {QStringLiteral("http://quendral-test-host.invalid/list.xml"), HttpFault::HostNotFound,
+         "Unknown host"},
+        {QStringLiteral("ftp://127.0.0.1/list.xml"), HttpFault::Address, "Not a web address"},
+        {QStringLiteral("http://127.0.0.1:%1/list.xml").arg(port), HttpFault::ConnectionRefused,
+         "refused the connection"},
+    };
+    http.setReadTimeout(5000);
+    for (const Case &c : cases) {
+        if (c.fault == HttpFault::ConnectionRefused)
+            srv.stop();
+        const HttpResult r = http.get(QUrl(c.address));
+        EXPECT_FALSE(r.ok) << c.address.toStdString();
+        EXPECT_EQ(r.fault, c.fault) << c.address.toStdString() << ": " << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << r.error.toStdString();
+    }
+}
+
+// https with the system's authorities plus the one a test adds; plain http only when allowed.
+class HttpsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (TestHttpServer *server : {&trusted, &untrusted, &plain}) {
+            server->server.Get("/list.xml", [](const httplib::Request &, httplib::Response &res) {
+                res.set_content("<root>list</root>", "application/xml");
+            });
+            server->start();
+        }
+        SetAdditionalTrustedAuthorities({ours.authority()});
+    }
+    void TearDown() override { SetAdditionalTrustedAuthorities({}); }
+
+    TestCertificates ours, strangers{"Unknown test authority"};
+    TestHttpServer trusted{&ours}, untrusted{&strangers}, plain;
+    HttpClient http;
+};
+
+TEST_F(HttpsTest, OnlyATrustedServerOrAnAllowedPlainOneIsFetched)
+{
+    struct Case {
+        const char *what;
+        TestHttpServer *server;
+        bool allowPlain;
+        HttpFault fault;
+        const char *says;
+    } cases[] = {
+        {"trusted https", &trusted, false, HttpFault::None, ""},
+        {"untrusted https", &untrusted, true, HttpFault::Tls, "is not trusted"},
+        {"plain http, not allowed", &plain, false, HttpFault::Address, "Not a protected (https) address"},
+        {"plain http, allowed", &plain, true, HttpFault::None, ""},
+    };
+    for (const Case &c : cases) {
+        http.setAllowPlainHttp(c.allowPlain);
+        const int requestsBefore = c.server->log().size();
+        const HttpResult r = http.get(QUrl(c.server->url(QStringLiteral("/list.xml"))));
+        EXPECT_EQ(r.ok, c.fault == HttpFault::None) << c.what << ": " << r.error.toStdString();
+        EXPECT_EQ(r.fault, c.fault) << c.what;
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << c.what << ": " << r.error.toStdString();
+        if (r.ok)
+            EXPECT_EQ(r.body, "<root>list</root>") << c.what;
+        else
+            EXPECT_EQ(c.server->log().size(), requestsBefore) << c.what << ": the request went out";
+    }
 }
 
 } // namespace

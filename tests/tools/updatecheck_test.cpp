@@ -15,11 +15,26 @@ TEST(UpdateRules, ServerFromEnvironmentThenLangIniThenDefault)
     qputenv(kUpdateHostVariable, "127.0.0.1:8080");
     EXPECT_EQ(UpdateHost("mirror.example"), "127.0.0.1:8080");
     qunsetenv(kUpdateHostVariable);
+}
 
-    EXPECT_EQ(VersionListUrl("127.0.0.1:8080").toString(),
-              "http://127.0.0.1:8080/download-en/telim/version_control.xml");
-    EXPECT_EQ(VersionListUrl("https://mirror.example/").toString(),
-              "https://mirror.example/download-en/telim/version_control.xml");
+// A host without a scheme is reached over https; plain http only when the host names it.
+TEST(UpdateRules, SchemeRule)
+{
+    struct Case {
+        const char *host, *listUrl;
+        bool plain;
+    } cases[] = {
+        {"updates.quendral.invalid", "https://updates.quendral.invalid/download-en/telim/version_control.xml",
+         false},
+        {"127.0.0.1:8080", "https://127.0.0.1:8080/download-en/telim/version_control.xml", false},
+        {"https://mirror.example/", "https://mirror.example/download-en/telim/version_control.xml", false},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/download-en/telim/version_control.xml", true},
+        {"HTTP://mirror.example", "http://mirror.example/download-en/telim/version_control.xml", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(VersionListUrl(c.host).toString(), c.listUrl) << c.host;
+        EXPECT_EQ(IsPlainHttpHost(c.host), c.plain) << c.host;
+    }
 }
 
 TEST(UpdateRules, VersionsCompareAsTextsAndDecideTheOffer)

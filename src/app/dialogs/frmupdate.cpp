@@ -58,6 +58,7 @@ bool verifyDatabasePackage(const QString &folder, const QStringList &files, QStr
 void SetUpUpdateClient(HttpClient &client)
 {
     client.setReadTimeout(kReadTimeoutMs);
+    client.setDeadline(kUpdateDownloadDeadlineMs);
     client.setUserAgent(kUserAgent);
 }
 
@@ -153,7 +154,7 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
         return false;
     }
     if (!result.ok) {
-        showFailure(result.error);
+        showFailure(DescribeFetchFault(FTexts, result));
         return false;
     }
     if (FDatabaseMode) {
@@ -190,8 +191,10 @@ bool TfrmUpdate::startInstaller(const QString &path, qint64 received, qint64 ann
         showFailure(QStringLiteral("The installer does not have the size the server gives"));
         return false;
     }
-    if (!confirmInstaller())
-        return true; // kept for the user, not started
+    if (!confirmInstaller()) {
+        QFile::remove(path); // declined: nothing of it stays in the program folder
+        return true;
+    }
     if (!ShellOpen(QUrl::fromLocalFile(path))) {
         showFailure(QStringLiteral("Cannot start %1").arg(QFileInfo(path).fileName()));
         return false;

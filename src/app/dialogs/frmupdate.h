@@ -4,6 +4,8 @@
 // Database mode: each ".zip" package is downloaded and unpacked into the install folder
 // (whole or not at all). Program mode: each ".exe" installer is downloaded, its size checked
 // and, once the user agrees, handed to the desktop's handler.
+#include "platform/texts.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -14,7 +16,7 @@ namespace Ui
 class TfrmUpdate;
 }
 
-// The read time-out and user agent of every update request: the checks' and the downloads'.
+// The time limits and user agent of every update request: the checks' and the downloads'.
 void SetUpUpdateClient(HttpClient &client);
 
 class TfrmUpdate : public QDialog
@@ -50,6 +52,8 @@ public:
     QString FFailText = QStringLiteral("Update operate fail,Please try again!");
     // Asked before an installer is started.
     QString FConfirmText;
+    // The caller's language, for the reason of a failed download.
+    Texts FTexts;
     // Why the last run failed; empty when it did not.
     QString FLastError;
 
