@@ -190,7 +190,8 @@ public:
     // Handlers of the page controls (src/app/pages/frminterface_items.cpp).
     void itemChange(QObject *sender);
     // What became of a curve or table opened for editing.
-    enum class TItemEdit { None, Stored, Left }; // no editor; new text stored; left as it was
+    // No editor; new text stored; left as it was; the editor could not open.
+    enum class TItemEdit { None, Stored, Left, Refused };
     // The user chose the custom entry of k: its companion takes the focus, an editor opens.
     TItemEdit ApplyCustomEntry(int k);
     void ProfileChange(QComboBox *combo);

@@ -59,7 +59,7 @@ QString CurveToHex(const CurvePoints &curve)
     return BytesToHex(bytes.data(), int(bytes.size()));
 }
 
-int RoundHalfEven(float v)
+int RoundHalfEven(double v)
 {
     // The default rounding mode of the floating-point unit rounds halves to even.
     return int(std::nearbyint(v));
@@ -68,7 +68,7 @@ int RoundHalfEven(float v)
 int LinePoint(int a, int va, int b, int vb, int j)
 {
     const float slope = float(vb - va) / float(b - a);
-    return RoundHalfEven(float(j - a) * slope + float(va));
+    return RoundHalfEven(double(j - a) * double(slope) + double(va));
 }
 
 RpmRangeError ReadRpmRange(const QString &minEntry, const QString &maxEntry, RpmRange *out)
@@ -173,6 +173,7 @@ void CurveEditor::LeftDown(int x, int y)
                 selected = j;
         }
     }
+    FSelected = selected >= 0;
     if (selected >= 0) {
         FDragging = true;
         FSelectedNode = selected;
@@ -183,6 +184,9 @@ void CurveEditor::LeftDown(int x, int y)
 
 void CurveEditor::RightDown(int x, int y)
 {
+    // A right click during a left drag ends the drag: the node it deletes may be the one
+    // being dragged, and the drag must not go on with whichever node takes its slot.
+    FDragging = false;
     const int d = hitDistance();
     if (FNodeCount > 1) {
         const bool onlyBeforeLock = CurveMode() || FNodeCount > 16;
@@ -192,9 +196,7 @@ void CurveEditor::RightDown(int x, int y)
                 continue;
             const bool near = x < n && n < x + d && y - d < FValues[size_t(n)] && FValues[size_t(n)] < y + d;
             if (n == x || near) {
-                for (int i = k; i < FNodeCount - 1; ++i)
-                    FNodes[size_t(i)] = FNodes[size_t(i + 1)];
-                --FNodeCount;
+                nodeRemoved(k);
                 break;
             }
         }
@@ -202,11 +204,19 @@ void CurveEditor::RightDown(int x, int y)
     RebuildCurve();
 }
 
-void CurveEditor::MouseMove(int x, int y)
+void CurveEditor::nodeRemoved(int k)
 {
-    if (!FDragging)
-        return;
-    const int s = FSelectedNode;
+    for (int i = k; i < FNodeCount - 1; ++i)
+        FNodes[size_t(i)] = FNodes[size_t(i + 1)];
+    --FNodeCount;
+    if (k == FSelectedNode)
+        FSelected = false;
+    else if (k < FSelectedNode)
+        --FSelectedNode;
+}
+
+void CurveEditor::moveNode(int s, int x, int y)
+{
     if (s > 0 && s < FNodeCount - 1 && FNodes[size_t(s - 1)] < x && x < FNodes[size_t(s + 1)])
         FNodes[size_t(s)] = x;
     const int v = adjustValue(s, x, y);
@@ -218,8 +228,27 @@ void CurveEditor::MouseMove(int x, int y)
     RebuildCurve();
 }
 
+void CurveEditor::MouseMove(int x, int y)
+{
+    if (FDragging)
+        moveNode(FSelectedNode, x, y);
+}
+
+void CurveEditor::KeyStep(int dx, int dy)
+{
+    if (!FSelected || FSelectedNode < 0 || FSelectedNode >= FNodeCount)
+        return;
+    const int s = FSelectedNode;
+    const int at = FNodes[size_t(s)];
+    const bool interior = s > 0 && s < FNodeCount - 1;
+    const int x =
+        interior && FNodes[size_t(s - 1)] < at + dx && at + dx < FNodes[size_t(s + 1)] ? at + dx : at;
+    moveNode(s, x, std::clamp(FValues[size_t(at)] + dy, 0, 255));
+}
+
 void CurveEditor::Initialize()
 {
+    FSelected = false;
     if (!CurveMode()) {
         FNodes[0] = 0;
         FNodes[1] = 255;
@@ -243,7 +272,7 @@ QString CurveEditor::ReadOut(int x, int y, bool moving) const
 {
     const QString gap = moving ? QStringLiteral("   Y: ") : QStringLiteral("    Y: ");
     if (CurveMode()) {
-        const double value = double(float(y + 1) * FYScale + FYOffset);
+        const double value = double(y + 1) * double(FYScale) + double(FYOffset);
         return QStringLiteral("X: ") + QString::number(x + 1) + gap + QString::number(std::llround(value));
     }
     return QStringLiteral("X: ") + QString::number((100 * x + 100) / 256) + QLatin1Char('%') + gap +
@@ -290,6 +319,7 @@ void CurveEditor::LoadTable(const TableBytes &table, int nodeLimit)
     for (int j = 0; j < kTableLength; ++j)
         FValues[size_t(j)] = table[size_t(j)];
     FNodes.fill(0);
+    FSelected = false;
     findTableNodes();
 }
 
@@ -304,9 +334,10 @@ void CurveEditor::LoadCurve(const CurvePoints &curve, const RpmRange &range, int
     for (int j = 0; j < kCurveLength; ++j)
         FNodes[size_t(j)] = j;
     FNodeCount = kCurveLength;
+    FSelected = false;
     const int k = LockPoint();
     for (int j = 0; j < kCurveLength; ++j) {
-        int v = RoundHalfEven(float(int(curve[size_t(j)]) - range.min) / FYScale);
+        int v = RoundHalfEven(double(int(curve[size_t(j)]) - range.min) / double(FYScale));
         if (j >= k - 1)
             v = 255;
         if (v < 0 || j == 0)
@@ -328,7 +359,7 @@ CurvePoints CurveEditor::Curve(const RpmRange &range) const
 {
     CurvePoints curve{};
     for (int j = 0; j < kCurveLength; ++j) {
-        const double v = std::trunc(double(float(FValues[size_t(j)]) * FYScale) + range.min);
+        const double v = std::trunc(double(FValues[size_t(j)]) * double(FYScale) + range.min);
         curve[size_t(j)] = std::uint16_t(std::clamp(v, 0.0, 65535.0));
     }
     curve[kCurveLength - 1] = std::uint16_t(std::clamp(range.max, 0, 0xFFFF));

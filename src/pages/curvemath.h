@@ -31,10 +31,12 @@ QString TableToHex(const TableBytes &table);
 QString CurveToHex(const CurvePoints &curve);
 
 // Nearest whole number, halves to the even neighbour.
-int RoundHalfEven(float v);
+int RoundHalfEven(double v);
 
-// The value at j on the straight line from (a, va) to (b, vb): 32-bit slope, halves to even.
-// The editor's redraw and the table's node search share it, so a polyline is found again.
+// The value at j on the straight line from (a, va) to (b, vb), halves to even. Only the slope
+// is held in single precision; the point on the line is exact, so a table drawn by the
+// controller's rules reopens on the same nodes. The editor's redraw and the table's node search
+// share it, so a polyline is found again.
 int LinePoint(int a, int va, int b, int vb, int j);
 
 // An RPM range read from the selected entries of the minimum and maximum combos.
@@ -66,6 +68,10 @@ public:
     void OtherDown() { RebuildCurve(); }
     void MouseMove(int x, int y);
     void MouseUp() { FDragging = false; }
+    // Arrow keys: the node last selected with the left button moves by one point sideways
+    // (dx) or one level (dy), under the same rules as a drag. Nothing when no node is selected.
+    void KeyStep(int dx, int dy);
+    bool HasSelection() const { return FSelected; }
     void Initialize();
     void RebuildCurve();
     QString ReadOut(int x, int y, bool moving) const;
@@ -93,5 +99,9 @@ private:
     bool locked(int x) const { return CurveMode() && x >= LockPoint() - 1; }
     int adjustValue(int s, int x, int y);
     void setNodeValue(int s, int x, int y);
+    void moveNode(int s, int x, int y);
+    void nodeRemoved(int k);
     void findTableNodes();
+
+    bool FSelected = false; // FSelectedNode names a node the keys may move
 };

@@ -51,17 +51,33 @@ void TrackBarRules::TrackBarChange(int t)
     auto value = [this](int i) { return FBars[size_t(i)].value; };
     if (t > 0 && value(t) < value(t - 1))
         set(t, value(t - 1));
+    int from = t + 1;
+    int through = t;
     if (FLinear) {
         if (FAnchor < kNoAnchor && FAnchor != t && FAnchor < Count()) {
             const int lo = std::min(FAnchor, t);
             const int hi = std::max(FAnchor, t);
             const float slope = float(value(hi) - value(lo)) / float(hi - lo);
             for (int i = lo + 1; i < hi; ++i)
-                set(i, (long long)RoundHalfEven(float(i - lo) * slope) + value(lo));
+                set(i, (long long)RoundHalfEven(double(i - lo) * double(slope)) + value(lo));
+            from = lo + 1;
+            through = hi;
         }
         FAnchor = t;
     }
-    for (int k = t + 1; k < Count() && value(k) < value(t); ++k)
-        set(k, value(t));
+    keepRising(from, through);
     FLastChanged = t;
+}
+
+void TrackBarRules::keepRising(int from, int through)
+{
+    // The carry of a raised bar. It runs on through a filled span: a left bar moved above its
+    // anchor would give a falling line, which the bars never show.
+    for (int k = std::max(from, 1); k < Count(); ++k) {
+        const int left = FBars[size_t(k - 1)].value;
+        if (FBars[size_t(k)].value < left)
+            FBars[size_t(k)].value = left;
+        else if (k > through)
+            break;
+    }
 }

@@ -33,6 +33,9 @@ private:
     };
     int snapped(int bar, long long value) const;
     void TrackBarChange(int t);
+    // Raises bars below their left neighbour from `from` on: all of them up to `through`, and
+    // after it until the first bar that is not below.
+    void keepRising(int from, int through);
 
     std::vector<Bar> FBars;
     int FMinimum = 0;

@@ -2,25 +2,13 @@
 #include "pages/curveedit.h"
 #include "pages/paramodel.h"
 #include "pages/rowvalues.h"
+#include "support/tablelines.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace
-{
-TableBytes polyline(const std::vector<std::pair<int, int>> &corners)
-{
-    CurveEditor e;
-    e.FNodeCount = int(corners.size());
-    for (size_t i = 0; i < corners.size(); ++i) {
-        e.FNodes[i] = corners[i].first;
-        e.FValues[size_t(corners[i].first)] = corners[i].second;
-    }
-    e.RebuildCurve();
-    return e.Table();
-}
-} // namespace
+using tables::polyline;
 
 TEST(CurveEditInputs, OpeningRefusesBadRangesAndRepairsBadTexts)
 {

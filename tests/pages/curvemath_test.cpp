@@ -2,11 +2,17 @@
 #include "pages/curveedit.h"
 #include "pages/paramodel.h"
 #include "pages/rowvalues.h"
+#include "support/tablelines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
+
+using tables::lineAt;
+using tables::polyline;
 
 namespace
 {
@@ -22,19 +28,6 @@ TableBytes tableOf(const std::function<int(int)> &f)
 std::vector<int> nodesOf(const CurveEditor &e)
 {
     return std::vector<int>(e.FNodes.begin(), e.FNodes.begin() + e.FNodeCount);
-}
-
-// A table drawn by the editor itself through the given nodes and levels.
-TableBytes polyline(const std::vector<std::pair<int, int>> &corners)
-{
-    CurveEditor e;
-    e.FNodeCount = int(corners.size());
-    for (size_t i = 0; i < corners.size(); ++i) {
-        e.FNodes[i] = corners[i].first;
-        e.FValues[size_t(corners[i].first)] = corners[i].second;
-    }
-    e.RebuildCurve();
-    return e.Table();
 }
 
 CurveEditor tableEditor(const TableBytes &t, int limit = 16)
@@ -121,7 +114,20 @@ TEST(CurveEditorNodes, LinePointsRoundHalvesToEven)
     for (const Case &c : cases)
         EXPECT_EQ(LinePoint(0, 0, 4, c.vb, c.j), c.want) << c.vb << " " << c.j;
     EXPECT_EQ(LinePoint(10, 100, 12, 101, 11), 100); // 100.5 down to the even 100
-    EXPECT_EQ(RoundHalfEven(-0.5f), 0);
+    EXPECT_EQ(RoundHalfEven(-0.5), 0);
+}
+
+TEST(CurveEditorNodes, OnlyTheSlopeIsSinglePrecision)
+{
+    // 77 / 10 held as a float is a little below 7.7: the point at 5 lies below 155.5.
+    EXPECT_EQ(LinePoint(0, 117, 10, 194, 5), 155);
+    // Slopes that are not whole, from several starting levels.
+    for (int va : {0, 3, 117})
+        for (int b = 2; b <= 40; ++b)
+            for (int vb = va; vb <= 255; ++vb)
+                for (int j = 1; j < b; ++j)
+                    ASSERT_EQ(LinePoint(0, va, b, vb, j), lineAt(0, va, b, vb, j))
+                        << va << " to " << vb << " over " << b << " at " << j;
 }
 
 TEST(CurveEditorNodes, TableNodeSearchFindsTheCorners)
@@ -142,14 +148,70 @@ TEST(CurveEditorNodes, TableNodeSearchFindsTheCorners)
         EXPECT_EQ(nodesOf(tableEditor(c.table)), c.nodes) << c.name;
 }
 
+TEST(CurveEditorNodes, StoredPolylinesReopenOnTheirOwnCorners)
+{
+    // Rising polylines of 2 to 8 corners at least two points apart (a one-point step is never
+    // taken for a line), drawn with the stored arithmetic. Reopened, every segment the search
+    // took draws the table again exactly (the last node is 255 wherever the search ended), and
+    // from a corner the search reaches at least the next corner: no straight segment is split
+    // into extra nodes.
+    std::mt19937 random(19);
+    for (int n = 0; n < 1016; ++n) {
+        std::vector<int> xs{0, 255};
+        const size_t count = 2 + random() % 7;
+        while (xs.size() < count) {
+            const int x = 2 + int(random() % 252);
+            if (std::none_of(xs.begin(), xs.end(), [x](int c) { return std::abs(c - x) < 2; }))
+                xs.push_back(x);
+        }
+        std::sort(xs.begin(), xs.end());
+        std::vector<std::pair<int, int>> corners;
+        int level = int(random() % 60);
+        for (int x : xs) {
+            corners.emplace_back(x, level);
+            level = std::min(255, level + int(random() % 40));
+        }
+        const TableBytes t = polyline(corners);
+        const std::vector<int> nodes = nodesOf(tableEditor(t));
+        for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+            const int a = nodes[i];
+            const int b = nodes[i + 1];
+            for (int j = a + 1; j < b && i + 2 < nodes.size(); ++j)
+                ASSERT_EQ(t[size_t(j)], lineAt(a, t[size_t(a)], b, t[size_t(b)], j))
+                    << "table " << n << " at " << j;
+            const auto corner = std::find(xs.begin(), xs.end(), a);
+            if (corner != xs.end() && corner + 1 != xs.end()) {
+                ASSERT_GE(b, *(corner + 1)) << "table " << n << " from corner " << a;
+            }
+        }
+    }
+}
+
 TEST(CurveEditorNodes, ZigzagStopsAfterSixteenPassesWithTheLastNodeAt255)
 {
     // Rises 2 per point, then falls back by 1 every 8 points: more than 16 corners.
     const TableBytes zigzag = tableOf([](int x) { return (x / 8) * 4 + (x % 8) * 2 % 8; });
-    const CurveEditor e = tableEditor(zigzag);
+    CurveEditor e = tableEditor(zigzag);
     ASSERT_EQ(e.FNodeCount, 17);
     EXPECT_EQ(e.FNodes[16], 255);
     EXPECT_LT(e.FNodes[15], 255);
+    for (int i = 1; i < 17; ++i)
+        EXPECT_LT(e.FNodes[size_t(i - 1)], e.FNodes[size_t(i)]) << i;
+
+    // More than sixteen nodes: a right click removes none of them, and no click adds one.
+    const std::vector<int> nodes = nodesOf(e);
+    for (int i = 1; i < 16; ++i)
+        e.RightDown(nodes[size_t(i)], e.FValues[size_t(nodes[size_t(i)])]);
+    EXPECT_EQ(nodesOf(e), nodes);
+    e.LeftDown(nodes[1] + 1, 0);
+    EXPECT_EQ(nodesOf(e), nodes);
+    // Back at sixteen, right clicks remove nodes again.
+    CurveEditor sixteen = tableEditor(zigzag);
+    sixteen.FNodes[15] = 255;
+    sixteen.FNodeCount = 16;
+    sixteen.RightDown(sixteen.FNodes[1], 0);
+    EXPECT_EQ(sixteen.FNodeCount, 15);
+    EXPECT_EQ(sixteen.FNodes[1], nodes[2]);
 }
 
 TEST(CurveEditorNodes, NodeLimitIsClampedToWhatTheEditorHolds)
@@ -212,6 +274,24 @@ TEST(CurveEditorMouse, LastTableNodeLowersInteriorNodesButNotTheFirst)
     EXPECT_EQ(e.FValues[100], 60);
     EXPECT_EQ(e.FValues[200], 60);
     EXPECT_EQ(e.FValues[255], 60);
+    EXPECT_EQ(e.Table(), polyline({{0, 30}, {100, 60}, {255, 60}}));
+
+    // A first node above the new level keeps it, and the curve cannot fall below it.
+    CurveEditor high = tableEditor(polyline({{0, 100}, {100, 150}, {200, 200}, {255, 255}}));
+    high.LeftDown(255, 60);
+    EXPECT_EQ(high.FValues[0], 100);
+    EXPECT_EQ(high.Table(), polyline({{0, 100}, {255, 100}}));
+}
+
+TEST(CurveEditorMouse, AFallingStretchRisesOnceTheCurveIsTouched)
+{
+    // A stored table may fall; the editor shows it as it is until the first click.
+    const TableBytes falling = polyline({{0, 0}, {100, 200}, {200, 100}, {255, 255}});
+    CurveEditor e = tableEditor(falling);
+    EXPECT_EQ(nodesOf(e), (std::vector<int>{0, 100, 200, 255}));
+    EXPECT_EQ(e.Table(), falling);
+    e.LeftDown(255, 255);
+    EXPECT_EQ(e.Table(), polyline({{0, 0}, {100, 200}, {200, 200}, {255, 255}}));
 }
 
 TEST(CurveEditorMouse, DraggingAnInteriorNodeStaysBetweenItsNeighbours)
@@ -221,7 +301,7 @@ TEST(CurveEditorMouse, DraggingAnInteriorNodeStaysBetweenItsNeighbours)
     e.MouseMove(150, 120);
     EXPECT_EQ(nodesOf(e), (std::vector<int>{0, 150, 200, 255}));
     EXPECT_EQ(e.FValues[150], 120);
-    EXPECT_EQ(e.FValues[100], LinePoint(0, 0, 150, 120, 100));
+    EXPECT_EQ(e.FValues[100], lineAt(0, 0, 150, 120, 100));
     e.MouseMove(230, 130); // past the neighbour: stays, only its value follows
     EXPECT_EQ(nodesOf(e), (std::vector<int>{0, 150, 200, 255}));
     EXPECT_EQ(e.FValues[150], 130);
@@ -243,7 +323,7 @@ TEST(CurveEditorMouse, RightClickRemovesInteriorNodesOnly)
     EXPECT_EQ(e.FNodeCount, 4);
     e.RightDown(96, 52); // a few points left of the node at 100, near its value
     EXPECT_EQ(nodesOf(e), (std::vector<int>{0, 200, 255}));
-    EXPECT_EQ(e.FValues[100], LinePoint(0, 0, 200, 200, 100));
+    EXPECT_EQ(e.FValues[100], lineAt(0, 0, 200, 200, 100));
     e.RightDown(200, 0); // exactly on its position, whatever the value
     EXPECT_EQ(nodesOf(e), (std::vector<int>{0, 255}));
     EXPECT_EQ(e.Table(), tableOf([](int x) { return x; }));
@@ -252,10 +332,12 @@ TEST(CurveEditorMouse, RightClickRemovesInteriorNodesOnly)
 TEST(CurveEditorCurve, ScalesRpmToEditorUnitsAndBack)
 {
     CurvePoints points = flatCurve(1000);
+    points[0] = 3000; // the first point always starts at the minimum
     points[5] = 5000;
     CurveEditor e = curveEditor(64, points);
     EXPECT_TRUE(e.CurveMode());
     EXPECT_FLOAT_EQ(e.FYScale, 31.25f);
+    EXPECT_EQ(e.FValues[0], 0);
     EXPECT_EQ(e.FValues[5], 128);
     EXPECT_EQ(e.FValues[63], 255);
     const CurvePoints back = e.Curve(kRange);
@@ -269,7 +351,7 @@ TEST(CurveEditorCurve, LockPointHoldsTheRestAtTheTop)
     CurveEditor e = curveEditor(10, flatCurve(2000));
     for (int j = 9; j < 64; ++j)
         EXPECT_EQ(e.FValues[size_t(j)], 255) << j;
-    EXPECT_EQ(e.FValues[8], RoundHalfEven(1000 / 31.25f));
+    EXPECT_EQ(e.FValues[8], 32); // (2000 - 1000) / 31.25
     const CurvePoints back = e.Curve(kRange);
     EXPECT_EQ(back[9], 8968);
     EXPECT_EQ(back[62], 8968);
@@ -292,7 +374,7 @@ TEST(CurveEditorCurve, InitializeDependsOnTheLockPoint)
         EXPECT_EQ(e.FNodeCount, c.nodeCount) << c.lock;
         EXPECT_EQ(e.FValues[0], 0) << c.lock;
         for (int j = 1; j < 64; ++j) {
-            const int want = j >= c.lineEnd ? 255 : LinePoint(0, 0, c.lineEnd, 255, j);
+            const int want = j >= c.lineEnd ? 255 : lineAt(0, 0, c.lineEnd, 255, j);
             ASSERT_EQ(e.FValues[size_t(j)], want) << "lock " << c.lock << " point " << j;
         }
     }

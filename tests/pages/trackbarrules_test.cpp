@@ -25,6 +25,16 @@ TEST(TrackBars, LoadingShowsTheRunningMaximum)
     for (int j = 0; j < 4; ++j)
         b.SetValue(j, std::vector<int>{10, 5, 20, 15}[size_t(j)]);
     EXPECT_EQ(valuesOf(b, 0, 3), (std::vector<int>{10, 10, 20, 20}));
+
+    // A falling table: every bar shows the highest level at or left of it.
+    TableBytes falling{};
+    for (int x = 0; x < 256; ++x)
+        falling[size_t(x)] = std::uint8_t(x < 128 ? 2 * x : 255 - x);
+    CurveEditInput in{imTableBars, TableToHex(falling), {}, {}, 0, 16};
+    RpmRange range;
+    ASSERT_EQ(LoadTrackBars(in, &b, &range), EditRefusal::None);
+    for (int x = 0; x < 256; ++x)
+        ASSERT_EQ(b.Value(x), x < 128 ? 2 * x : 254) << x;
 }
 
 TEST(TrackBars, NoDipAndCarry)
@@ -61,6 +71,38 @@ TEST(TrackBars, LinearFillBetweenTwoMovedBars)
     EXPECT_EQ(b.Anchor(), TrackBarRules::kNoAnchor);
     b.SetValue(30, 220);
     EXPECT_EQ(b.Value(29), 200);
+}
+
+TEST(TrackBars, FillRoundsHalvesToEven)
+{
+    TrackBarRules b;
+    b.BuildTrackBars(256, 0, 255);
+    b.SetLinear(true);
+    b.SetValue(10, 100);
+    b.SetValue(12, 105); // 2.5 above bar 10 at bar 11
+    EXPECT_EQ(b.Value(11), 102);
+    b.SetValue(15, 115); // slope 10 / 3
+    EXPECT_EQ(valuesOf(b, 12, 15), (std::vector<int>{105, 108, 112, 115}));
+}
+
+TEST(TrackBars, LinearFillNeverMakesTheBarsFall)
+{
+    // The straight table, the box ticked; bar 201 pulled down stays at bar 200's level, then
+    // bar 51 goes up to 250: the line between them would fall, the bars rise to 250 instead.
+    TrackBarRules b;
+    b.BuildTrackBars(256, 0, 255);
+    for (int x = 0; x < 256; ++x)
+        b.SetValue(x, x);
+    b.SetLinear(true);
+    b.SetValue(201, 0);
+    EXPECT_EQ(b.Value(201), 200);
+    b.SetValue(51, 250);
+    for (int x = 0; x < 256; ++x)
+        ASSERT_EQ(b.Value(x), x < 51 ? x : std::max(x, 250)) << x;
+    EXPECT_EQ(b.Anchor(), 51);
+    // The next fill starts from bar 51 as before.
+    b.SetValue(10, 20);
+    EXPECT_EQ(valuesOf(b, 10, 12), (std::vector<int>{20, 26, 31}));
 }
 
 TEST(TrackBars, RpmBarsSnapToTheirStepAndKeepTheRange)

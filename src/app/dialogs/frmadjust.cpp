@@ -2,6 +2,7 @@
 
 #include "ui_frmadjust.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -65,7 +66,8 @@ void TfrmAdjust::BuildTrackBars(const TrackBarRules &rules)
         bar->setObjectName(QStringLiteral("Trackbar%1").arg(j));
         bar->setRange(FRules.Minimum(), FRules.Maximum());
         bar->setTracking(true);
-        bar->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches every bar; the arrow keys then move it by its step.
+        bar->setFocusPolicy(Qt::StrongFocus);
         auto *caption = new QLabel(QString::number(j + 1), item);
         caption->setFont(small);
         caption->setAlignment(Qt::AlignCenter);
@@ -77,8 +79,8 @@ void TfrmAdjust::BuildTrackBars(const TrackBarRules &rules)
         FValueLabels.append(value);
     }
     ui->HorzListBox1->setWidget(row);
-    ui->Label1->setText(QString::number(FRules.Maximum()));
-    ui->Label2->setText(QString::number(FRules.Minimum()));
+    showScale(ui->Label1, FRules.Maximum());
+    showScale(ui->Label2, FRules.Minimum());
     showValues();
 }
 
@@ -100,6 +102,17 @@ void TfrmAdjust::TrackBarChange(QSlider *sender)
 void TfrmAdjust::CheckBox1Click()
 {
     FRules.SetLinear(ui->CheckBox1->isChecked());
+}
+
+void TfrmAdjust::showScale(QLabel *label, int value)
+{
+    // The scale has only the room left of the bars: five digits get a smaller font, not cut off.
+    const QString text = QString::number(value);
+    QFont f = label->font();
+    while (f.pointSizeF() > 5 && QFontMetrics(f).horizontalAdvance(text) > label->contentsRect().width())
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    label->setFont(f);
+    label->setText(text);
 }
 
 void TfrmAdjust::showValues()

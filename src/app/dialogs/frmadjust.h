@@ -32,6 +32,7 @@ public:
 
 private:
     void showValues();
+    void showScale(QLabel *label, int value);
 
     TrackBarRules FRules;
     QList<QSlider *> FBars;

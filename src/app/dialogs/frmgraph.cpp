@@ -4,6 +4,7 @@
 
 #include <QEnterEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -22,6 +23,8 @@ TfrmGraph::TfrmGraph(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmGraph)
     ui->PlotGrid1->setAutoFillBackground(true);
     ui->PlotGrid1->setPalette(QPalette(Qt::white));
     ui->PlotGrid1->installEventFilter(this);
+    // The plot takes the keys; Enter goes to Ok, never to Initialize.
+    ui->PlotGrid1->setFocus();
     ui->Label65->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(ui->btnInit, &QPushButton::clicked, this, &TfrmGraph::btnInitClick);
     connect(ui->btnOk, &QPushButton::clicked, this, [this] { done(1); });
@@ -56,6 +59,8 @@ bool TfrmGraph::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
         PlotGrid1MouseUp();
         return true;
+    case QEvent::KeyPress:
+        return PlotGrid1KeyDown(static_cast<QKeyEvent *>(event)->key());
     case QEvent::Enter:
         PlotGrid1MouseEnter();
         return false;
@@ -99,6 +104,21 @@ void TfrmGraph::PlotGrid1MouseMove(double X, double Y)
     FEditor.MouseMove(x, y);
     showReadOut(X, Y, true);
     ui->PlotGrid1->update();
+}
+
+bool TfrmGraph::PlotGrid1KeyDown(int key)
+{
+    const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+    const int dy = key == Qt::Key_Down ? -1 : key == Qt::Key_Up ? 1 : 0;
+    if (dx == 0 && dy == 0)
+        return false; // Enter, Escape and the rest go to the window
+    FEditor.KeyStep(dx, dy);
+    if (FEditor.HasSelection()) {
+        const int x = FEditor.FNodes[size_t(FEditor.FSelectedNode)];
+        ui->Label65->setText(FEditor.ReadOut(x, FEditor.FValues[size_t(x)], false));
+    }
+    ui->PlotGrid1->update();
+    return true;
 }
 
 void TfrmGraph::PlotGrid1MouseUp()

@@ -22,6 +22,8 @@ public:
     void PlotGrid1MouseDown(Qt::MouseButton button, double X, double Y);
     void PlotGrid1MouseMove(double X, double Y);
     void PlotGrid1MouseUp();
+    // Arrow keys move the selected node; true when the key was one of them.
+    bool PlotGrid1KeyDown(int key);
     void PlotGrid1MouseEnter();
     void PlotGrid1MouseLeave();
     void PlotGrid1Paint(QPainter &canvas);

@@ -119,8 +119,12 @@ void TfrmSpeed::DrawSpeedChart(int poles, float ratio)
     // An empty range (no input) still gives the axes room to draw.
     FLeftAxis->setRange(0, double(std::max<qint64>(FModel.FMaxRpm, 1)));
     FRightAxis->setRange(0, double(std::max<qint64>(FModel.FMaxPropRpm, 1)));
-    for (QLineSeries *s : {FRpmSeries, FPropSeries})
-        connect(s, &QLineSeries::clicked, this, [this] { FModel.ClickSeries(FPressX); });
+    // A click on a series counts when the button goes down (the chart reports "clicked" only on
+    // release, after the drag): the cursor then steps from where the drag began. The cursor's
+    // own marker lies over the red line and takes its presses.
+    for (QXYSeries *s : {static_cast<QXYSeries *>(FRpmSeries), static_cast<QXYSeries *>(FPropSeries),
+                         static_cast<QXYSeries *>(FCursorSeries)})
+        connect(s, &QXYSeries::pressed, this, [this] { FModel.ClickSeries(FPressX); });
     showStatus();
 }
 

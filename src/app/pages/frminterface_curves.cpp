@@ -104,7 +104,7 @@ TfrmInterface::TItemEdit TfrmInterface::EditItemText(int k)
         std::unique_ptr<TfrmGraph> editor = PrepareCurveEditor(this, request, &range, &refusal);
         if (!editor) {
             ShowInfo(refusal, smLog);
-            return TItemEdit::Left;
+            return TItemEdit::Refused;
         }
         ui->Panel6->hide();
         FGraphForm = editor.release();
@@ -122,7 +122,7 @@ TfrmInterface::TItemEdit TfrmInterface::EditItemText(int k)
         ui->Panel6->setVisible(helpShown);
     if (!refusal.isEmpty()) {
         ShowInfo(refusal, smLogAndDialog);
-        return TItemEdit::Left;
+        return TItemEdit::Refused;
     }
     if (!box)
         return TItemEdit::None; // the values belong to another build now

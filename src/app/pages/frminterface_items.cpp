@@ -65,9 +65,9 @@ void TfrmInterface::itemChange(QObject *sender)
             return;
         const bool completed = LinkRuleRunner(FVersion, FPageValues).optionChanged(k);
         ShowPageValues();
-        if (completed && ApplyCustomEntry(k) == TItemEdit::Left) {
-            // The editor was left without a result: the previous choice and what the rules
-            // made of it come back.
+        // Leaving the editor keeps the custom entry and its stored text; an editor that could
+        // not open brings the previous choice and what the rules made of it back.
+        if (completed && ApplyCustomEntry(k) == TItemEdit::Refused) {
             FPageValues = before;
             ShowPageValues();
         }

@@ -7,13 +7,16 @@
 #include "pages/paramodel.h"
 #include "pages/rowvalues.h"
 #include "platform/inifile.h"
+#include "support/tablelines.h"
 #include "support/useractions.h"
 #include "ui_frmadjust.h"
 #include "ui_frmgraph.h"
 #include "ui_frmspeed.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
+#include <QLineSeries>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -29,12 +32,30 @@ QPoint plotPoint(int x, int y)
     return QPoint(16 + 2 * x, 286 - (y + 16));
 }
 
-CurveEditRequest tableRequest()
+CurveEditRequest tableRequest(const QString &hex = StartTableHex())
 {
     CurveEditRequest r;
-    r.input = CurveEditInput{imTableGraph, StartTableHex(), {}, {}, 0, 16};
+    r.input = CurveEditInput{imTableGraph, hex, {}, {}, 0, 16};
     r.detail = QStringLiteral("A throttle table of 256 levels.");
     return r;
+}
+
+// Keys go where the user's keys go: to the window's focused control.
+void typeKey(int key)
+{
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    QTest::keyClick(focused, Qt::Key(key));
+}
+
+// The table an editor session gives back on its way out.
+std::optional<TableBytes> editTable(const QString &hex, const std::function<void(TfrmGraph &)> &step)
+{
+    bool ran = false;
+    user::whenShown<TfrmGraph>(step, &ran);
+    const std::optional<QString> result = EditCurve(nullptr, tableRequest(hex));
+    EXPECT_TRUE(ran);
+    return result ? ParseTableHex(*result) : std::nullopt;
 }
 
 } // namespace
@@ -66,8 +87,8 @@ TEST(CurveEditorWindow, ClickAddsANodeAndOkGivesTheNewTable)
     ASSERT_TRUE(hex.has_value());
     const TableBytes table = *ParseTableHex(*hex);
     EXPECT_EQ(table[120], 80);
-    EXPECT_EQ(table[100], LinePoint(0, 0, 120, 80, 100));
-    EXPECT_EQ(table[178], LinePoint(120, 80, 255, 255, 178));
+    EXPECT_EQ(table[100], tables::lineAt(0, 0, 120, 80, 100));
+    EXPECT_EQ(table[178], tables::lineAt(120, 80, 255, 255, 178));
     EXPECT_EQ(table[255], 255);
 }
 
@@ -90,6 +111,76 @@ TEST(CurveEditorWindow, CancelCloseAndEscapeGiveNothing)
         EXPECT_FALSE(EditCurve(nullptr, tableRequest()).has_value());
         EXPECT_TRUE(ran);
     }
+}
+
+TEST(CurveEditorWindow, EnterKeepsTheCurveWhereverTheFocusIs)
+{
+    const TableBytes stored = tables::polyline({{0, 20}, {90, 40}, {180, 220}, {255, 250}});
+    const std::function<void(TfrmGraph &)> focusOn[] = {
+        [](TfrmGraph &) {}, // as the window opens
+        [](TfrmGraph &w) { QTest::mouseClick(w.ui->PlotGrid1, Qt::LeftButton, {}, plotPoint(180, 220)); },
+        [](TfrmGraph &w) {
+            for (int i = 0; i < 8 && QApplication::focusWidget() != w.ui->btnInit; ++i)
+                typeKey(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), w.ui->btnInit);
+        },
+    };
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        for (const auto &focus : focusOn) {
+            const std::optional<TableBytes> table = editTable(TableToHex(stored), [&](TfrmGraph &w) {
+                focus(w);
+                typeKey(key);
+            });
+            ASSERT_TRUE(table.has_value()) << "Enter is Ok";
+            EXPECT_EQ(*table, stored);
+        }
+    }
+}
+
+TEST(CurveEditorWindow, RightClickDuringADragEndsTheDrag)
+{
+    const std::optional<TableBytes> table = editTable(StartTableHex(), [](TfrmGraph &w) {
+        QWidget *plot = w.ui->PlotGrid1;
+        QTest::mousePress(plot, Qt::LeftButton, {}, plotPoint(100, 100));
+        QTest::mouseMove(plot, plotPoint(120, 60));
+        // The right button deletes the dragged node; the left one is still down.
+        QTest::mousePress(plot, Qt::RightButton, {}, plotPoint(120, 60));
+        QTest::mouseMove(plot, plotPoint(130, 76));
+        QTest::mouseRelease(plot, Qt::RightButton, {}, plotPoint(130, 76));
+        QTest::mouseRelease(plot, Qt::LeftButton, {}, plotPoint(130, 76));
+        QTest::mouseClick(w.ui->btnOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(*table, tables::polyline({{0, 0}, {255, 255}}));
+}
+
+TEST(CurveEditorWindow, ClickedNodesGiveTheStoredStraightLines)
+{
+    // The slope 7.7 is not whole; at x = 5 the line lies just below 155.5.
+    const std::optional<TableBytes> table = editTable(StartTableHex(), [](TfrmGraph &w) {
+        QTest::mouseClick(w.ui->PlotGrid1, Qt::LeftButton, {}, plotPoint(0, 117));
+        QTest::mouseClick(w.ui->PlotGrid1, Qt::LeftButton, {}, plotPoint(10, 194));
+        QTest::mouseClick(w.ui->btnOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ((*table)[5], 155);
+    EXPECT_EQ(*table, tables::polyline({{0, 117}, {10, 194}, {255, 255}}));
+}
+
+TEST(CurveEditorWindow, ArrowKeysMoveTheSelectedNode)
+{
+    const std::optional<TableBytes> table = editTable(StartTableHex(), [](TfrmGraph &w) {
+        ASSERT_EQ(QApplication::focusWidget(), w.ui->PlotGrid1);
+        typeKey(Qt::Key_Up); // no node selected yet: nothing moves
+        QTest::mouseClick(w.ui->PlotGrid1, Qt::LeftButton, {}, plotPoint(100, 50));
+        for (int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left,
+                        Qt::Key_Right, Qt::Key_Right, Qt::Key_Down})
+            typeKey(key);
+        EXPECT_EQ(w.ui->Label65->text(), QStringLiteral("X: 40%    Y: 20%"));
+        QTest::mouseClick(w.ui->btnOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(*table, tables::polyline({{0, 0}, {103, 52}, {255, 255}}));
 }
 
 TEST(CurveEditorWindow, RpmCurveOpensScaledAndRefusesAnEmptyRange)
@@ -172,6 +263,115 @@ TEST(TrackBarWindow, RaisingABarCarriesTheNextAndOkGivesTheTable)
         &ran);
     EXPECT_FALSE(EditCurve(nullptr, request).has_value());
     EXPECT_TRUE(ran);
+}
+
+TEST(TrackBarWindow, ScaleLabelsShowAllTheirDigits)
+{
+    const std::pair<const char *, const char *> ranges[] = {
+        {"5000rpm", "30000rpm"}, {"10000rpm", "65535rpm"}, {"500rpm", "9000rpm"}};
+    for (const auto &[minEntry, maxEntry] : ranges) {
+        CurveEditRequest request;
+        request.input = CurveEditInput{
+            imCurveBars, QString(), QString::fromLatin1(minEntry), QString::fromLatin1(maxEntry), 0, 16};
+        bool ran = false;
+        user::whenShown<TfrmAdjust>(
+            [&](TfrmAdjust &w) {
+                for (QLabel *scale : {w.ui->Label1, w.ui->Label2}) {
+                    const QString text = scale->text();
+                    EXPECT_TRUE(QString::fromLatin1(minEntry).startsWith(text) ||
+                                QString::fromLatin1(maxEntry).startsWith(text));
+                    EXPECT_LE(scale->fontMetrics().horizontalAdvance(text), scale->contentsRect().width())
+                        << text.toStdString();
+                    EXPECT_LE(scale->geometry().right(), w.ui->HorzListBox1->x()) << text.toStdString();
+                }
+                QTest::mouseClick(w.ui->btnCancel, Qt::LeftButton);
+            },
+            &ran);
+        EditCurve(nullptr, request);
+        EXPECT_TRUE(ran) << maxEntry;
+    }
+}
+
+TEST(TrackBarWindow, LinearFillKeepsTheBarsRising)
+{
+    CurveEditRequest request;
+    request.input = CurveEditInput{imTableBars, StartTableHex(), {}, {}, 0, 16};
+    bool ran = false;
+    user::whenShown<TfrmAdjust>(
+        [](TfrmAdjust &w) {
+            QTest::mouseClick(w.ui->CheckBox1, Qt::LeftButton);
+            QSlider *pulled = w.TrackBar(201);
+            QTest::mouseClick(pulled, Qt::LeftButton, {}, QPoint(pulled->width() / 2, pulled->height() - 2));
+            EXPECT_EQ(pulled->value(), 200); // not below its left neighbour
+            QSlider *raised = w.TrackBar(51);
+            QTest::mouseClick(raised, Qt::LeftButton, {}, QPoint(raised->width() / 2, 2));
+            ASSERT_EQ(QApplication::focusWidget(), raised);
+            typeKey(Qt::Key_End);
+            EXPECT_EQ(raised->value(), 255);
+            QTest::mouseClick(w.ui->btnOk, Qt::LeftButton);
+        },
+        &ran);
+    const std::optional<QString> hex = EditCurve(nullptr, request);
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(hex.has_value());
+    const TableBytes table = *ParseTableHex(*hex);
+    for (int x = 0; x < 256; ++x)
+        ASSERT_EQ(table[size_t(x)], x < 51 ? x : 255) << x;
+}
+
+TEST(TrackBarWindow, TabReachesTheBarsAndArrowsMoveThemByAStep)
+{
+    CurveEditRequest request;
+    request.input = CurveEditInput{imTableBars, StartTableHex(), {}, {}, 0, 16};
+    bool ran = false;
+    user::whenShown<TfrmAdjust>(
+        [](TfrmAdjust &w) {
+            for (int i = 0; i < 300 && QApplication::focusWidget() != w.TrackBar(3); ++i)
+                typeKey(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), w.TrackBar(3));
+            typeKey(Qt::Key_Up);
+            typeKey(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), w.TrackBar(4));
+            typeKey(Qt::Key_Up);
+            typeKey(Qt::Key_Up); // carries bar 5 along
+            typeKey(Qt::Key_Down);
+            EXPECT_EQ(w.ui->Label65->text(), QStringLiteral("5"));
+            typeKey(Qt::Key_Return); // Ok
+        },
+        &ran);
+    const std::optional<QString> hex = EditCurve(nullptr, request);
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(hex.has_value());
+    TableBytes want = StartTable();
+    want[3] = 4;
+    want[4] = 5;
+    want[5] = 6;
+    EXPECT_EQ(*ParseTableHex(*hex), want);
+}
+
+TEST(SpeedChartWindow, DraggingTheCursorStepsFromWhereThePressWas)
+{
+    // Pressed on the cursor at 50 % or on the line at 30 %, the mouse goes left: one step down.
+    for (double throttle : {50.0, 30.0}) {
+        bool ran = false;
+        user::whenShown<TfrmSpeed>(
+            [throttle](TfrmSpeed &w) {
+                QChart *chart = w.SpeedChart->chart();
+                const QPointF onChart =
+                    chart->mapToPosition(QPointF(throttle, 5120.0 * throttle), w.FRpmSeries);
+                const QPoint at = w.SpeedChart->mapFromScene(chart->mapToScene(onChart));
+                QWidget *view = w.SpeedChart->viewport();
+                QTest::mousePress(view, Qt::LeftButton, {}, at);
+                QTest::mouseMove(view, at - QPoint(6, 0));
+                EXPECT_EQ(w.ui->ShowMsg->text(), QStringLiteral("Throttle:49 / RPM:250880 / Prop RPM:250880"))
+                    << throttle;
+                QTest::mouseRelease(view, Qt::LeftButton, {}, at - QPoint(6, 0));
+                QTest::mouseClick(w.ui->btnExit, Qt::LeftButton);
+            },
+            &ran);
+        ShowSpeedChart(nullptr, SpeedChartRequest{512, {}, {}});
+        EXPECT_TRUE(ran);
+    }
 }
 
 TEST(SpeedChartWindow, ShowsTheDemoFiguresFollowsThePolesAndTheCursor)

@@ -89,6 +89,8 @@ protected:
     {
         TfrmInterface &win = start();
         win.show();
+        // The window's first look for program boxes runs before the user reaches the menu.
+        QApplication::processEvents();
         openDemo(win, section);
         return win;
     }
@@ -192,7 +194,7 @@ TEST_F(CurveEditing, TrackBarEditorsStoreTheRaisedBars)
     }
 }
 
-TEST_F(CurveEditing, LeavingAnEditorKeepsTheStoredTextAndThePreviousChoice)
+TEST_F(CurveEditing, LeavingAnEditorKeepsTheStoredTextOnTheCustomEntry)
 {
     const std::function<void(QDialog &)> leaves[] = {
         [](QDialog &d) {
@@ -213,7 +215,6 @@ TEST_F(CurveEditing, LeavingAnEditorKeepsTheStoredTextAndThePreviousChoice)
             SCOPED_TRACE(c.section.toStdString() + " item " + std::to_string(c.k));
             TfrmInterface &win = demo(c.section);
             const PageValue before = value(c.k);
-            const int shown = combo(win, c.k)->currentIndex();
             bool ran = false;
             user::whenShown<QDialog>(
                 [&leave](QDialog &d) {
@@ -228,9 +229,12 @@ TEST_F(CurveEditing, LeavingAnEditorKeepsTheStoredTextAndThePreviousChoice)
             chooseCustom(win, c.k);
             ASSERT_TRUE(ran);
             EXPECT_EQ(value(c.k).text, before.text);
-            EXPECT_EQ(value(c.k).option, before.option);
-            EXPECT_EQ(combo(win, c.k)->currentIndex(), shown);
-            EXPECT_FALSE(value(c.k).companionEnabled);
+            EXPECT_EQ(control<QLineEdit>(QStringLiteral("eItem%1").arg(c.k))->text(), before.text);
+            // The user chose the custom entry and keeps it: the stored curve stays as it was.
+            EXPECT_NE(before.option, combo(win, c.k)->count() - 1);
+            EXPECT_TRUE(value(c.k).customChosen());
+            EXPECT_EQ(combo(win, c.k)->currentIndex(), combo(win, c.k)->count() - 1);
+            EXPECT_TRUE(value(c.k).companionEnabled);
             EXPECT_FALSE(win.ui->Panel6->isHidden());
         }
     }
