@@ -1,10 +1,10 @@
 #pragma once
 // The download and install window of the update checks. The caller fills the texts, the
 // mode and the address list, shows it modally and reads the result flags afterwards.
-// Database mode: each ".zip" package is downloaded and staged, and once every address has
-// arrived they are installed into the install folder together (all of it or nothing). Program mode: each
-// ".exe" installer is downloaded, its size checked and, once the user agrees, handed to the desktop's
-// handler.
+// Database mode: each ".zip" package is downloaded and staged; once every address has arrived
+// they are installed into the install folder together (all of it or nothing). Program mode:
+// each ".exe" installer is downloaded, its size checked and, once the user agrees, handed to
+// the desktop's handler.
 #include "platform/zipunpack.h"
 
 #include <QDialog>
