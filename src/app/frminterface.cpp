@@ -8,6 +8,7 @@
 #include "app/startupfiles.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
+#include "platform/installjournal.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
 
@@ -54,6 +55,8 @@ void TfrmInterface::SetProgramFolder(const QString &folder)
 
 TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::TfrmInterface)
 {
+    // A database update cut off while it moved its files is undone before any of them is read.
+    const QString recovered = RecoverInterruptedInstall(ProgramFolder());
     m_startupLoad = LoadStartupFilesInBackground(ProgramFolder());
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -74,6 +77,8 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectFileMenus();
     ConnectPrintMenu();
     frmInterface = this;
+    if (!recovered.isEmpty())
+        ShowInfo(recovered, smLog);
     FormCreate();
     m_started = true;
 }

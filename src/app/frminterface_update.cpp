@@ -225,6 +225,24 @@ template <typename Check> void runCheck(TfrmInterface &w, Check check)
     }
 }
 
+// A package replaced lang.ini: its texts are taken up, and the exit saves the user's keys
+// into the new file rather than the one read at start-up over it.
+void reloadLangIni(TfrmInterface &w)
+{
+    if (!w.FLangIni)
+        return;
+    QString error;
+    if (!w.FLangIni->load(w.FLangIni->fileName(), &error))
+        w.ShowInfo(QStringLiteral("Cannot read %1: %2").arg(w.FLangIni->fileName(), error), smLog);
+    try {
+        w.ApplyLanguage();
+    } catch (const std::exception &e) {
+        w.ShowInfo(
+            QStringLiteral("Applying the new lang.ini stopped: %1").arg(QString::fromLocal8Bit(e.what())),
+            smLog);
+    }
+}
+
 } // namespace
 
 void TfrmInterface::ConnectUpdateMenus()
@@ -322,6 +340,7 @@ void TfrmInterface::RunDatabaseCheck()
         RunModal(window.get());
         const bool installed = window->FDatabaseInstalled;
         const bool cancelled = window->FCancelled;
+        const bool newLangIni = window->FInstalledFiles.contains(QStringLiteral("lang.ini"));
         window.reset();
         FUpdateForm = nullptr;
 
@@ -335,6 +354,8 @@ void TfrmInterface::RunDatabaseCheck()
                                 QStringLiteral("Update operate finished successfully!")),
                      smLogAndDialog);
             GetXMLDBVersion();
+            if (newLangIni)
+                reloadLangIni(*this);
             ShowWindowTitle();
             SelectDatabase();
         } else if (!cancelled) {

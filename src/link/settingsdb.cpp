@@ -1,5 +1,6 @@
 #include "link/settingsdb.h"
 
+#include "link/firmwareimage.h"
 #include "platform/sqlitedb.h"
 
 #include <QDir>
@@ -55,6 +56,37 @@ DatabaseMatch FindDatabaseForType(const QStringList &paths, const QString &devic
         break;
     }
     return match;
+}
+
+bool CheckSettingsDatabase(const QString &path, QString *version, QString *error)
+{
+    const auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    SqliteDb db;
+    if (!db.openReadOnly(path))
+        return refuse(db.errorMessage());
+    {
+        SqliteStatement check(db, QStringLiteral("pragma quick_check"));
+        if (!check.ok() || check.step() != SqliteStatement::Row)
+            return refuse(db.errorMessage());
+        if (check.columnText(0) != QLatin1String("ok"))
+            return refuse(check.columnText(0));
+    }
+    for (const char *sql : {kSplashQuery, kFirmwareListQuery, kFirmwareImageQuery})
+        if (!SqliteStatement(db, QString::fromLatin1(sql)).ok())
+            return refuse(db.errorMessage());
+    SqliteStatement versions(db, QString::fromLatin1(kDbVersionQuery));
+    if (!versions.ok())
+        return refuse(db.errorMessage());
+    const QString found = versions.step() == SqliteStatement::Row ? versions.columnText(0) : QString();
+    if (found.isEmpty())
+        return refuse(QStringLiteral("it holds no database version"));
+    if (version)
+        *version = found;
+    return true;
 }
 
 bool ReadFirmwareVersions(const QString &databasePath, const QString &hardware, const QString &deviceType,

@@ -26,6 +26,11 @@ struct DatabaseMatch {
 // opened or searched is noted in `problems` and the search goes on with the next one.
 DatabaseMatch FindDatabaseForType(const QStringList &paths, const QString &deviceType);
 
+// Whether `path` is a settings database the program can work with: its pages are sound, the
+// four settings tables have the columns the program's queries read, and it has a version
+// (into *version). False with the reason in *error.
+bool CheckSettingsDatabase(const QString &path, QString *version, QString *error);
+
 // Firmware version texts of one controller, highest software key first. False (with the
 // reason in `error`) when the database cannot be opened or queried.
 bool ReadFirmwareVersions(const QString &databasePath, const QString &hardware, const QString &deviceType,

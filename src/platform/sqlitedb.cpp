@@ -10,13 +10,23 @@ SqliteDb::~SqliteDb()
 
 bool SqliteDb::open(const QString &path)
 {
+    return open(path, SQLITE_OPEN_READWRITE);
+}
+
+bool SqliteDb::openReadOnly(const QString &path)
+{
+    return open(path, SQLITE_OPEN_READONLY);
+}
+
+bool SqliteDb::open(const QString &path, int flags)
+{
     close();
     if (path.isEmpty()) {
         m_error = QStringLiteral("no database file");
         return false;
     }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         m_error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromLatin1(sqlite3_errstr(rc));
         sqlite3_close(db); // a handle comes back even on failure

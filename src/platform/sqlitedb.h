@@ -17,6 +17,8 @@ public:
 
     // An empty path is refused rather than opening a temporary database.
     bool open(const QString &path);
+    // Read-only, for looking at a database that is not in use yet.
+    bool openReadOnly(const QString &path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3 *handle() const { return m_db; }
@@ -25,6 +27,7 @@ public:
 
 private:
     friend class SqliteStatement;
+    bool open(const QString &path, int flags);
     sqlite3 *m_db = nullptr;
     QString m_error;
 };

@@ -1,11 +1,18 @@
 #pragma once
-// Safe unpacking of a zip package into a folder. Every entry is first unpacked into a
-// temporary folder beside the target; only when all of them unpacked (and the caller's check
-// of the staged files passed) are they moved into place, each replacing its old file. A move
-// that fails puts back what was already replaced, so the target is never left half-updated.
+// Safe unpacking of zip packages into a folder. Every entry is first unpacked into a staging
+// folder beside the target; only when all packages unpacked (and the caller's check of the
+// staged files passed) are they moved into place through an install journal, so that the
+// target ends with all of the new files or none of them, also when the program dies midway.
+#include "platform/installjournal.h"
+
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <memory>
+
+struct zip; // libzip's archive
 
 struct ZipLimits {
     int maxEntries = 4096;
@@ -14,17 +21,61 @@ struct ZipLimits {
 };
 
 struct ZipUnpackOptions {
+    // Over everything staged: all packages of one install together.
     ZipLimits limits;
     // Relative names (as in the target folder) that a package may not replace.
     QStringList protectedNames;
+    // Whether a package may hold an entry (relative name, folders without their "/"); a
+    // package with any other entry is refused before anything is unpacked. Empty: any.
+    std::function<bool(const QString &relative)> acceptEntry;
     // Looks at the staged files (folder, relative names) before anything is moved; false with
     // a reason refuses the package.
     std::function<bool(const QString &stagingFolder, const QStringList &files, QString *error)> verify;
+    // Test seam: told the files unpacked so far after each one; false stops right there, as
+    // if the program had died (the staging folder stays for the next start to remove).
+    std::function<bool(int filesUnpacked)> unpackProbe;
+    MoveProbe moveProbe; // the same for the moves into place
 };
 
 // True for a relative name of forward-slash components without "..", ".", empty parts,
 // backslashes, drive letters or other colons.
 bool IsSafeZipEntryName(const QString &name);
+
+// One install of one or more packages into a folder. add() may run on a worker thread;
+// requestStop() from any thread ends an unpack in progress (the moves, once begun, finish).
+// While it exists it holds the folder's install lock, so that a second program starting
+// meanwhile does not take its folders for leftovers.
+class ZipStaging
+{
+public:
+    ZipStaging(const QString &targetFolder, ZipUnpackOptions options);
+    ~ZipStaging(); // removes the staging folder unless an install is left for recovery
+    ZipStaging(const ZipStaging &) = delete;
+    ZipStaging &operator=(const ZipStaging &) = delete;
+
+    // Unpacks a package over what is staged already (a later package's file wins).
+    bool add(const QString &zipPath, QString *error);
+    bool isEmpty() const { return m_staged.isEmpty(); }
+    // Checks the staged files and moves them into place. *files: the relative names put there.
+    bool install(QString *error, QStringList *files = nullptr);
+    void requestStop() { m_stop = true; }
+
+private:
+    bool prepare(QString *error);
+    bool checkEntries(zip *archive, qint64 count, QString *error);
+    bool unpackEntry(zip *archive, quint64 index, const QString &relative, QString *error);
+    bool fail(QString *error, const QString &why);
+
+    QString m_target;
+    ZipUnpackOptions m_options;
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_staging; // empty until the first add
+    QStringList m_staged;
+    qint64 m_total = 0;
+    bool m_failed = false; // what is staged is not whole
+    bool m_keep = false;   // left for the next start
+    std::atomic<bool> m_stop{false};
+};
 
 // Unpacks `zipPath` into `targetFolder`. False with a reason in *error, the target unchanged.
 // *files receives the relative names of the files put in place.

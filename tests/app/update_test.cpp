@@ -13,18 +13,22 @@
 #include "support/httpserver.h"
 #include "support/programfolder.h"
 #include "support/zipmaker.h"
+#include "tools/databasepackage.h"
 #include "tools/updatecheck.h"
 #include "ui_frminfo.h"
 #include "ui_frminterface.h"
 #include "ui_frmupdate.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -205,12 +209,43 @@ protected:
         return files;
     }
     // A package with a new version list (database 2027-01-15) and the airplane database.
-    QByteArray databasePackage()
+    QList<ZipEntry> databaseEntries()
     {
-        return MakeZip(
-            {{"version_control.xml", "<VersionControl><Software><Version>1.0.0</Version></Software>"
-                                     "<Database><Version>2027-01-15</Version></Database></VersionControl>"},
-             {"airplane_settings.db3", newAirplaneDatabase()}});
+        return {{"version_control.xml",
+                 "<VersionControl><Software><Version>1.0.0</Version></Software>"
+                 "<Database><Version>2027-01-15</Version></Database></VersionControl>"},
+                {"airplane_settings.db3", newAirplaneDatabase()}};
+    }
+    QByteArray databasePackage() { return MakeZip(databaseEntries()); }
+    // A database that SQLite opens but that is no settings database.
+    QByteArray foreignDatabase()
+    {
+        const QString path = folder.path(QStringLiteral("foreign.db3"));
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(db, "create table dbversion(name text); insert into dbversion values('2027-01-15')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        const QByteArray bytes = folder.read(QStringLiteral("foreign.db3"));
+        folder.remove(QStringLiteral("foreign.db3"));
+        return bytes;
+    }
+    // Every file and folder below the program folder with its bytes.
+    QMap<QString, QByteArray> allFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        const QString root = folder.path(QString());
+        QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            files.insert(QDir(root).relativeFilePath(path),
+                         f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<folder>"));
+        }
+        return files;
     }
     // The shipped airplane database with the new version written into it.
     QByteArray newAirplaneDatabase()
@@ -590,50 +625,114 @@ TEST_F(UpdateTest, AServerThatNeverAnswersCostsOneTimeOut)
     silent.stop();
 }
 
+// Watches where a package is unpacked: never on the GUI thread, which meanwhile goes on
+// handling events (the first unpacked file waits until the window has handled one).
+struct UnpackWatch {
+    std::atomic<bool> onGuiThread{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> windowResponded{false};
+
+    void install(TfrmUpdate &window)
+    {
+        window.FPackageRules.unpackProbe = [this, &window](int) {
+            if (QThread::currentThread() == window.thread()) {
+                onGuiThread = true;
+                return true;
+            }
+            if (calls++ == 0) {
+                const auto handled = std::make_shared<QSemaphore>();
+                QMetaObject::invokeMethod(
+                    &window, [handled] { handled->release(); }, Qt::QueuedConnection);
+                windowResponded = handled->tryAcquire(1, 10000);
+            }
+            return true;
+        };
+    }
+};
+
 TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
 {
+    enum Then { Close, CancelDuringDownload, CancelAfterFailure };
+    const auto with = [this](const QList<ZipEntry> &extra) { return MakeZip(databaseEntries() + extra); };
+    QByteArray headerOnly("SQLite format 3\0", 16);
+    headerOnly += QByteArray(4080, '\x5a');
+    // Unpacks to more than a database package may hold, while its headers claim 1000 bytes.
+    const QByteArray bomb(kMaxDatabasePackageBytes + (1 << 20), '\0');
     struct Case {
         const char *what;
-        const char *address;
+        QString addresses;
         QByteArray package;
-        bool cancel;
+        Then then = Close;
+        int stopAfterMoves = -1; // the program dies after this many moves into place
     } cases[] = {
-        {"truncated", "/db-short.zip", databasePackage(), false},
-        {"parent folder", "/db.zip", MakeZip({{"../escaped.db3", "x"}}), false},
-        {"symlink", "/db.zip", MakeZip({{"airplane_settings.db3", "/etc/passwd", true}}), false},
-        {"no database", "/db.zip", MakeZip({{"airplane_settings.db3", "not sqlite"}}), false},
-        {"cancelled", "/db-slow.zip", QByteArray(), true},
+        {"truncated", url("/db-short.zip"), databasePackage()},
+        {"parent folder", url("/db.zip"), MakeZip({{"../escaped.db3", "x"}})},
+        {"symlink", url("/db.zip"), MakeZip({{"airplane_settings.db3", "/etc/passwd", true}})},
+        {"no database", url("/db.zip"), MakeZip({{"airplane_settings.db3", "not sqlite"}})},
+        {"cancelled", url("/db-slow.zip"), QByteArray(), CancelDuringDownload},
+        {"plugin", url("/db.zip"),
+         with({{"imageformats/libqevil.so", "\x7f"
+                                            "ELF"}})},
+        {"qt.conf", url("/db.zip"), with({{"qt.conf", "[Paths]\nPlugins=help\n"}})},
+        {"program", url("/db.zip"), with({{"quendral-boxsim", "#!/bin/sh\n"}})},
+        {"header-valid broken database", url("/db.zip"),
+         MakeZip({databaseEntries().first(), {"airplane_settings.db3", headerOnly}})},
+        {"database without settings tables", url("/db.zip"),
+         MakeZip({databaseEntries().first(), {"airplane_settings.db3", foreignDatabase()}})},
+        {"bomb", url("/db.zip"), with({{"help/big.html", bomb, false, 1000}})},
+        {"second address fails", url("/db.zip") + "|" + url("/missing.zip"), databasePackage(),
+         CancelAfterFailure},
+        {"interrupted", url("/db.zip"), with({{"help/new/notes.html", "notes"}}), Close, 3},
     };
     for (const Case &c : cases) {
-        setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url(c.address)));
+        setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), c.addresses));
         setPackage(c.package);
         shown.clear();
-        const QMap<QString, QByteArray> before = programFiles();
-        TfrmInterface w;
-        const bool communicating = w.FSession->FCommEnabled;
-        onUpdateWindow = [&](TfrmUpdate &u) {
-            if (c.cancel)
-                u.IdHTTP1->onProgress = [&u](qint64 received, qint64) {
-                    if (received > 10000)
-                        u.ui->btnCancel->click();
-                };
-            u.ui->btnInstall->click();
-            if (!c.cancel) {
-                EXPECT_FALSE(u.FLastError.isEmpty()) << c.what;
-                EXPECT_TRUE(u.ui->Label1->text().startsWith("Update operate fail")) << c.what;
+        const QMap<QString, QByteArray> before = allFiles();
+        UnpackWatch watch;
+        {
+            TfrmInterface w;
+            const bool communicating = w.FSession->FCommEnabled;
+            onUpdateWindow = [&](TfrmUpdate &u) {
+                if (c.then == CancelDuringDownload)
+                    u.IdHTTP1->onProgress = [&u](qint64 received, qint64) {
+                        if (received > 10000)
+                            u.ui->btnCancel->click();
+                    };
+                if (c.stopAfterMoves >= 0)
+                    u.FPackageRules.moveProbe = [n = c.stopAfterMoves](int moves) { return moves < n; };
+                watch.install(u);
+                u.ui->btnInstall->click();
+                if (c.then != CancelDuringDownload) {
+                    EXPECT_FALSE(u.FLastError.isEmpty()) << c.what;
+                    EXPECT_TRUE(u.ui->Label1->text().startsWith("Update operate fail")) << c.what;
+                }
+                if (c.then == CancelAfterFailure)
+                    u.ui->btnCancel->click();
+                return u.result();
+            };
+            w.ui->DBUpdate->trigger();
+            // A cancelled run says nothing more; a failed one is reported once the window closes.
+            EXPECT_EQ(kinds(), c.then == Close ? QStringList({"update", "info"}) : QStringList({"update"}))
+                << c.what;
+            if (c.then == Close) {
+                EXPECT_EQ(shown.last().text, "Update operate fail,Please try again!");
             }
-            return u.result();
-        };
-        w.ui->DBUpdate->trigger();
-        // A cancelled run says nothing more; a failed one is reported once the window closes.
-        EXPECT_EQ(kinds(), c.cancel ? QStringList({"update"}) : QStringList({"update", "info"})) << c.what;
-        if (!c.cancel) {
-            EXPECT_EQ(shown.last().text, "Update operate fail,Please try again!");
+            if (c.stopAfterMoves < 0) {
+                EXPECT_EQ(allFiles(), before) << c.what;
+            }
+            EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("../escaped.db3"))));
+            EXPECT_EQ(w.FSession->FCommEnabled, communicating) << c.what;
+            EXPECT_EQ(w.FLocalDatabaseVersion, "2026-12-01") << c.what;
         }
-        EXPECT_EQ(programFiles(), before) << c.what;
-        EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("../escaped.db3"))));
-        EXPECT_EQ(w.FSession->FCommEnabled, communicating) << c.what;
-        EXPECT_EQ(w.FLocalDatabaseVersion, "2026-12-01") << c.what;
+        EXPECT_FALSE(watch.onGuiThread) << c.what;
+        if (watch.calls > 0) {
+            EXPECT_TRUE(watch.windowResponded) << c.what;
+        }
+        // The next start finds every file as it was and no folder left behind.
+        const TfrmInterface again;
+        EXPECT_EQ(allFiles(), before) << c.what;
+        EXPECT_EQ(again.FLocalDatabaseVersion, "2026-12-01") << c.what;
     }
 }
 
@@ -643,7 +742,10 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
 TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
 {
     setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
-    setPackage(databasePackage());
+    // Besides the databases a package brings help pages and pictures.
+    setPackage(MakeZip(databaseEntries() + QList<ZipEntry>{{"help/db-notes.html", "<p>notes</p>"},
+                                                           {"images/", ""},
+                                                           {"images/db.png", "picture"}}));
 
     struct Rig {
         VirtualEventPump pump;
@@ -690,6 +792,12 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
     EXPECT_TRUE(w->windowTitle().endsWith("        Database: 01-15-2027"));
     EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("_dbupdate.zip"))));
     EXPECT_TRUE(folder.read(QStringLiteral("version_control.xml")).contains("2027-01-15"));
+    EXPECT_EQ(folder.read(QStringLiteral("help/db-notes.html")), "<p>notes</p>");
+    EXPECT_EQ(folder.read(QStringLiteral("images/db.png")), "picture");
+    // Nothing of the install stays behind: no staging or backup folder, journal or lock.
+    EXPECT_EQ(QDir(folder.path(QString()))
+                  .entryList({"_unpack-*", "_backup-*", "_install.*"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
     // Communication is on as before, and the box is identified anew against the new database.
     EXPECT_TRUE(w->FSession->FCommEnabled);
     pump.pumpUntil(
@@ -719,6 +827,36 @@ TEST_F(UpdateTest, AUserWhoSwitchedCommunicationOffKeepsItOffAfterAnInstall)
     EXPECT_EQ(shown[1].text, "Update operate finished successfully!");
     EXPECT_FALSE(w.FSession->FCommEnabled);
     EXPECT_EQ(w.ui->btnConnect->text(), "Connect");
+}
+
+// A package that brings a new lang.ini: its texts show at once, and a language change and
+// Exit afterwards write the language into the new file, not the old one back over it.
+TEST_F(UpdateTest, ALangIniFromAPackageIsTheOneSavedAtExit)
+{
+    QByteArray langIni = folder.read(QStringLiteral("lang.ini"));
+    ASSERT_TRUE(langIni.contains("\r\nlang=2\r\n"));
+    langIni.replace("\r\nengTitle=KORVA TELIM Quendral\r\n", "\r\nengTitle=KORVA TELIM Quendral 2027\r\n");
+    langIni.replace("\r\ndeTitle=KORVA TELIM Quendral\r\n", "\r\ndeTitle=KORVA TELIM Quendral Neu\r\n");
+    ASSERT_TRUE(langIni.contains("Quendral Neu"));
+    setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
+    setPackage(MakeZip(databaseEntries() + QList<ZipEntry>{{"lang.ini", langIni}}));
+    onUpdateWindow = [](TfrmUpdate &u) {
+        u.ui->btnInstall->click();
+        return u.result();
+    };
+    {
+        TfrmInterface w;
+        w.ui->DBUpdate->trigger();
+        ASSERT_EQ(kinds(), QStringList({"update", "info"}));
+        EXPECT_EQ(shown[1].text, "Update operate finished successfully!");
+        EXPECT_EQ(w.windowTitle(), "KORVA TELIM Quendral 2027        Database: 01-15-2027");
+        w.ui->German1->trigger();
+        EXPECT_TRUE(w.windowTitle().startsWith("KORVA TELIM Quendral Neu"));
+        w.ui->Exit1->trigger();
+    }
+    QByteArray expected = langIni;
+    expected.replace("\r\nlang=2\r\n", "\r\nlang=3\r\n");
+    EXPECT_EQ(folder.read(QStringLiteral("lang.ini")), expected);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -104,6 +106,8 @@ TEST_F(ZipUnpackTest, HostilePackagesChangeNothing)
         {"entry too large", {{"a_settings.db3", big}}, {4096, 5000, 1 << 20}},
         {"total too large", {{"one.db3", big}, {"two.db3", big}}, {4096, 10000, 10000}},
         {"too many entries", {{"1", "x"}, {"2", "x"}, {"3", "x"}}, {2, 1000, 1000}},
+        // The headers say 100 bytes; unpacking stops at the cap, not at the end of the entry.
+        {"stated size lies", {{"a_settings.db3", QByteArray(5 << 20, '\0'), false, 100}}, {4096, 5000, 5000}},
     };
     const QMap<QString, QByteArray> before = snapshot(outer.path());
     for (const Case &c : cases) {
@@ -144,6 +148,12 @@ TEST_F(ZipUnpackTest, NotAZipProtectedNamesAndARefusedCheckChangeNothing)
     EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}}), target(), &error, nullptr, refusing));
     EXPECT_EQ(error, "not a database");
     EXPECT_EQ(seen, QStringList({"a_settings.db3"}));
+
+    ZipUnpackOptions choosy;
+    choosy.acceptEntry = [](const QString &name) { return name.endsWith(QLatin1String(".db3")); };
+    EXPECT_FALSE(
+        UnpackZip(package({{"a_settings.db3", "new"}, {"plugins/", ""}}), target(), &error, nullptr, choosy));
+    EXPECT_TRUE(error.contains("plugins/")) << error.toStdString();
     EXPECT_EQ(snapshot(target()), before);
 }
 
@@ -155,6 +165,83 @@ TEST_F(ZipUnpackTest, AMoveThatFailsPutsBackWhatWasReplaced)
     QString error;
     EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}, {"b.db3", "new"}}), target(), &error));
     EXPECT_EQ(snapshot(target()), before);
+}
+
+// Several packages make one install: a later package's file wins, and a package that fails
+// leaves none of them installed.
+TEST_F(ZipUnpackTest, PackagesOfOneInstallGoInTogetherOrNotAtAll)
+{
+    const QMap<QString, QByteArray> before = snapshot(target());
+    QString error;
+    {
+        ZipStaging staging(target(), {});
+        ASSERT_TRUE(staging.add(package({{"a_settings.db3", "first"}, {"help/a.html", "a"}}), &error));
+        EXPECT_FALSE(staging.add(package({{"../b.db3", "x"}}), &error));
+        EXPECT_FALSE(staging.install(&error));
+    }
+    EXPECT_EQ(snapshot(target()), before);
+
+    ZipStaging staging(target(), {});
+    ASSERT_TRUE(staging.add(package({{"a_settings.db3", "first"}, {"help/a.html", "a"}}), &error));
+    ASSERT_TRUE(staging.add(package({{"a_settings.db3", "second"}}), &error));
+    QStringList files;
+    ASSERT_TRUE(staging.install(&error, &files)) << error.toStdString();
+    EXPECT_EQ(files, QStringList({"a_settings.db3", "help/a.html"}));
+    EXPECT_EQ(snapshot(target()).value("a_settings.db3"), "second");
+}
+
+// The program dies after any number of moves into place (the probe stops it there, leaving
+// everything as a killed program would); the next start puts every file back as it was.
+TEST_F(ZipUnpackTest, AnInstallInterruptedBetweenItsMovesIsUndoneAtTheNextStart)
+{
+    write(QStringLiteral("program/help/old.html"), "old page");
+    const QMap<QString, QByteArray> before = snapshot(target());
+    // Two replaced files (two moves each) and a new file in a new folder (one move).
+    const QList<ZipEntry> entries = {{"version_control.xml", "new list"},
+                                     {"a_settings.db3", "new database"},
+                                     {"help/new/page.html", "new page"}};
+    const int allMoves = 5;
+    for (int stopAfter = 0; stopAfter <= allMoves; ++stopAfter) {
+        ZipUnpackOptions options;
+        options.moveProbe = [stopAfter](int moves) { return moves < stopAfter; };
+        QString error;
+        EXPECT_FALSE(UnpackZip(package(entries), target(), &error, nullptr, options)) << stopAfter;
+        QFile::remove(outer.filePath(QStringLiteral("package.zip")));
+        EXPECT_TRUE(QFile::exists(QDir(target()).filePath(kInstallJournalName))) << stopAfter;
+
+        EXPECT_FALSE(RecoverInterruptedInstall(target()).isEmpty()) << stopAfter;
+        EXPECT_EQ(snapshot(target()), before) << stopAfter;
+        EXPECT_TRUE(RecoverInterruptedInstall(target()).isEmpty()) << "nothing left to do";
+    }
+}
+
+TEST_F(ZipUnpackTest, AnUnpackCutOffAndOldLeftoversAreRemovedAtTheNextStart)
+{
+    const QMap<QString, QByteArray> before = snapshot(target());
+    ZipUnpackOptions options;
+    options.unpackProbe = [](int) { return false; };
+    QString error;
+    EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}}), target(), &error, nullptr, options));
+    EXPECT_NE(snapshot(target()), before); // the staging folder stayed, as after a crash
+
+    // Left by an earlier version that kept no journal; a link among them is removed as a link.
+    QDir(outer.path()).mkpath(QStringLiteral("elsewhere"));
+    write(QStringLiteral("elsewhere/keep.txt"), "not ours");
+    QDir(outer.path()).mkpath(QStringLiteral("program/_backup-a1b2c3/help"));
+    write(QStringLiteral("program/_backup-a1b2c3/help/x.html"), "old");
+    QFile::link(outer.filePath(QStringLiteral("elsewhere")),
+                outer.filePath(QStringLiteral("program/_unpack-link")));
+
+    // Another program installing holds the lock: its folders are not touched.
+    {
+        QLockFile other(QDir(target()).filePath(kInstallLockName));
+        ASSERT_TRUE(other.tryLock(0));
+        EXPECT_TRUE(RecoverInterruptedInstall(target()).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(outer.filePath(QStringLiteral("program/_backup-a1b2c3"))));
+    }
+    EXPECT_FALSE(RecoverInterruptedInstall(target()).isEmpty());
+    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_EQ(snapshot(outer.filePath(QStringLiteral("elsewhere"))).value("keep.txt"), "not ours");
 }
 
 } // namespace

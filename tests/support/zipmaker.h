@@ -1,11 +1,13 @@
 #pragma once
 // Builds zip packages for tests with libzip, hostile ones included: names are stored as
-// given, and an entry can be marked as a Unix symbolic link.
+// given, an entry can be marked as a Unix symbolic link, and its headers can state a false
+// unpacked size.
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QTemporaryFile>
+#include <QtEndian>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -13,7 +15,25 @@ struct ZipEntry {
     QByteArray name;
     QByteArray data;
     bool symlink = false;
+    qint64 statedSize = -1; // >= 0: the unpacked size its headers give instead of the true one
 };
+
+// Writes `size` as the unpacked size of the entry `name` into its local and central headers.
+inline void StateUnpackedSize(QByteArray &zip, const QByteArray &name, quint32 size)
+{
+    const auto u16 = [&zip](qsizetype at) { return qFromLittleEndian<quint16>(zip.constData() + at); };
+    const auto u32 = [&zip](qsizetype at) { return qFromLittleEndian<quint32>(zip.constData() + at); };
+    const qsizetype end = zip.size() - 22; // the end record, without a comment
+    qsizetype at = u32(end + 16);
+    for (int n = u16(end + 10); n > 0; --n) {
+        const quint16 nameLength = u16(at + 28);
+        if (zip.mid(at + 46, nameLength) == name) {
+            qToLittleEndian<quint32>(size, zip.data() + at + 24);
+            qToLittleEndian<quint32>(size, zip.data() + u32(at + 42) + 22);
+        }
+        at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+    }
+}
 
 // The package's bytes; empty when libzip could not build it.
 inline QByteArray MakeZip(const QList<ZipEntry> &entries)
@@ -45,5 +65,9 @@ inline QByteArray MakeZip(const QList<ZipEntry> &entries)
         return {};
     }
     QFile done(file.fileName());
-    return done.open(QIODevice::ReadOnly) ? done.readAll() : QByteArray();
+    QByteArray bytes = done.open(QIODevice::ReadOnly) ? done.readAll() : QByteArray();
+    for (const ZipEntry &e : entries)
+        if (e.statedSize >= 0 && !bytes.isEmpty())
+            StateUnpackedSize(bytes, e.name, quint32(e.statedSize));
+    return bytes;
 }

@@ -3,9 +3,9 @@
 #include "platform/http.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
-#include "platform/zipunpack.h"
+#include "platform/workerjob.h"
+#include "tools/databasepackage.h"
 #include "tools/updatecheck.h"
-#include "tools/versionlist.h"
 #include "ui_frmupdate.h"
 
 #include <QDir>
@@ -29,29 +29,12 @@ struct RunGuard {
     bool &flag;
 };
 
-// A staged database package must carry a readable version list (when it carries one at all)
-// and real SQLite databases; anything else would leave the program without its databases.
-bool verifyDatabasePackage(const QString &folder, const QStringList &files, QString *error)
-{
-    for (const QString &name : files) {
-        const QString path = QDir(folder).filePath(name);
-        if (name == QLatin1String("version_control.xml")) {
-            VersionList list;
-            QString program, database, why;
-            if (!LoadLocalVersions(path, &list, &program, &database, &why)) {
-                *error = QStringLiteral("The package's version list is not valid");
-                return false;
-            }
-        } else if (name.endsWith(QLatin1String(".db3"))) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3", 16)) {
-                *error = QStringLiteral("%1 in the package is no settings database").arg(name);
-                return false;
-            }
-        }
-    }
-    return true;
-}
+// Points at the staging of one run while it lasts.
+struct StagingScope {
+    StagingScope(ZipStaging *&slot, ZipStaging *staging) : slot(slot) { slot = staging; }
+    ~StagingScope() { slot = nullptr; }
+    ZipStaging *&slot;
+};
 
 } // namespace
 
@@ -65,6 +48,7 @@ void SetUpUpdateClient(HttpClient &client)
 TfrmUpdate::TfrmUpdate(QWidget *owner)
     : QDialog(owner), ui(new Ui::TfrmUpdate), IdHTTP1(new HttpClient(this)), IdHTTP2(new HttpClient(this))
 {
+    FPackageRules = DatabasePackageOptions();
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -98,6 +82,8 @@ void TfrmUpdate::reject()
 {
     // Closing during a download ends the download; the run then stops where it is.
     m_closing = true;
+    if (m_staging)
+        m_staging->requestStop();
     IdHTTP1->cancel();
     IdHTTP2->cancel();
     QDialog::reject();
@@ -135,10 +121,17 @@ void TfrmUpdate::btnInstallClick()
     ui->ProgressBar1->show();
     ui->btnInstall->setEnabled(false);
     // Cancel stays: it ends a download that takes too long.
+    ZipUnpackOptions rules = FPackageRules;
+    rules.protectedNames += FProtectedNames;
+    ZipStaging staging(FInstallFolder, rules);
+    const StagingScope scope(m_staging, &staging);
     for (int i = 0; i < addresses.size(); ++i)
         if (!downloadAndInstall(addresses[i], i))
             return;
-    accept();
+    if (FDatabaseMode && !staging.isEmpty() && !installStaged())
+        return;
+    if (!m_closing)
+        accept();
 }
 
 bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
@@ -159,26 +152,42 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
     }
     if (FDatabaseMode) {
         // Nothing but a package installs anything; other files are not kept.
-        const bool installed = kind == DownloadKind::DatabasePackage && installPackage(path);
+        const bool staged = kind != DownloadKind::DatabasePackage || stagePackage(path);
         QFile::remove(path);
-        return kind != DownloadKind::DatabasePackage || installed;
+        return staged;
     }
     if (kind == DownloadKind::Installer)
         return startInstaller(path, result.received, result.contentLength, index);
     return true;
 }
 
-bool TfrmUpdate::installPackage(const QString &path)
+// Unpacking runs off the GUI thread: a large package leaves the window responsive, and
+// Cancel stops it.
+bool TfrmUpdate::stagePackage(const QString &path)
 {
-    ZipUnpackOptions options;
-    options.protectedNames = FProtectedNames;
-    options.verify = verifyDatabasePackage;
     QString error;
-    if (!UnpackZip(path, FInstallFolder, &error, nullptr, options)) {
+    bool ok = false;
+    RunOffGuiThread([&] { ok = m_staging->add(path, &error); });
+    if (!ok && !m_closing)
         showFailure(error);
+    return ok && !m_closing;
+}
+
+bool TfrmUpdate::installStaged()
+{
+    QString error;
+    QStringList files;
+    bool ok = false;
+    ui->btnCancel->setEnabled(false); // the moves into place are not broken off
+    RunOffGuiThread([&] { ok = m_staging->install(&error, &files); });
+    ui->btnCancel->setEnabled(true);
+    if (!ok) {
+        if (!m_closing)
+            showFailure(error);
         return false;
     }
     FDatabaseInstalled = true;
+    FInstalledFiles = files;
     return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The download and install window of the update checks. The caller fills the texts, the
 // mode and the address list, shows it modally and reads the result flags afterwards.
-// Database mode: each ".zip" package is downloaded and unpacked into the install folder
-// (whole or not at all). Program mode: each ".exe" installer is downloaded, its size checked
-// and, once the user agrees, handed to the desktop's handler.
+// Database mode: each ".zip" package is downloaded and staged; once every address has arrived
+// they are installed into the install folder together (all of it or nothing). Program mode:
+// each ".exe" installer is downloaded, its size checked and, once the user agrees, handed to
+// the desktop's handler.
 #include "platform/texts.h"
+#include "platform/zipunpack.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -48,6 +50,10 @@ public:
     qint64 FExpectedSize = -1;
     // Files a package may never replace (the program itself), relative to FInstallFolder.
     QStringList FProtectedNames;
+    // What a database package may hold, its caps and checks.
+    ZipUnpackOptions FPackageRules;
+    // After a database install: the files it put in place, relative to FInstallFolder.
+    QStringList FInstalledFiles;
     // Shown in the window when a download or install fails, followed by the reason.
     QString FFailText = QStringLiteral("Update operate fail,Please try again!");
     // Asked before an installer is started.
@@ -65,11 +71,13 @@ protected:
 
 private:
     bool downloadAndInstall(const QString &address, int index);
-    bool installPackage(const QString &path);
+    bool stagePackage(const QString &path);
+    bool installStaged();
     bool startInstaller(const QString &path, qint64 received, qint64 announced, int index);
     void showFailure(const QString &why);
     bool confirmInstaller();
 
     bool m_running = false;
     bool m_closing = false;
+    ZipStaging *m_staging = nullptr; // the database packages of the running download
 };

@@ -1,0 +1,39 @@
+#pragma once
+// Moving staged files into a folder so that a program that dies halfway can be put right.
+//
+// Before the first move a journal beside the files names the staging and backup folders,
+// the folders to be created and every file to be moved (and whether it replaces one). Each
+// old file is renamed into the backup folder, then its new file renamed into place. Removing
+// the journal is the moment the install counts as done; the folders are cleaned up after.
+// A journal found later means the install never got there: its moves are undone, newest
+// first, which is safe to repeat when undoing itself is interrupted.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+inline constexpr const char *kInstallJournalName = "_install.journal";
+inline constexpr const char *kInstallLockName = "_install.lock";
+// Staging and backup folders are named with these prefixes followed by a random part.
+inline constexpr const char *kStagingPrefix = "_unpack-";
+inline constexpr const char *kBackupPrefix = "_backup-";
+
+// Test seam: told the number of moves done, first 0 once the journal is written and then
+// after every rename. False stops the install right there, as if the program had died:
+// nothing is rolled back or cleaned up.
+using MoveProbe = std::function<bool(int movesDone)>;
+
+enum class InstallOutcome {
+    Installed,
+    Failed,          // every move undone; the staging folder may go
+    LeftForRecovery, // stopped with its journal in place: the staging folder must stay
+};
+
+// Moves `files` (relative names) from `stagingFolder` (a folder inside `folder`) into
+// `folder`. Unless installed, the reason is in *error. The staging folder is the caller's.
+InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder, const QStringList &files,
+                             QString *error, const MoveProbe &probe = {});
+
+// At start-up: undoes an install that a journal shows as unfinished and removes staging and
+// backup folders left behind. A line for the log, empty when there was nothing to do. Does
+// nothing while another program holds the install lock of `folder`.
+QString RecoverInterruptedInstall(const QString &folder);
