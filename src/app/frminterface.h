@@ -123,6 +123,9 @@ public:
     void ShowHelpPanel(int index);
     // Loads program folder + name into the picture when the name is set and the file exists.
     void LoadImageFile(QLabel *image, const QString &name);
+    // The help browser over the help column (Left 650) or out of view (Left 1080). Out of
+    // view it is hidden as well, so no Tab stop lies outside the window.
+    void PlaceHelpBrowser(bool inView);
     // Makes FPageEvents; focusing a firmware-page box or the message log shows its help
     // through it, as the page controls do.
     void ConnectFocusHelp();
