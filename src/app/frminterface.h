@@ -117,6 +117,9 @@ public:
     void StyleClick(QAction *sender);
     void Help2Click();
     void History1Click();
+    // Hands a document or an address to the desktop. A local file that is missing, or one no
+    // handler opens, is named in the log and the message dialog; false then.
+    bool OpenDocument(const QUrl &url);
     QString HelpPageName() const;
 
     // ---- Context help (src/app/frminterface_help.cpp)

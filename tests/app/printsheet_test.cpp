@@ -5,12 +5,15 @@
 #include "pages/paramodel.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
+#include "support/useractions.h"
 #include "ui_frminput.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -271,3 +274,44 @@ TEST_F(PrintSheetTest, AFailedWriteIsReportedAndKeepsNoFile)
 }
 
 } // namespace
+
+// No desktop handler takes the document: Help, Revision History and the sheet's "Open it
+// now?" name what could not be opened, in the log and the message dialog.
+TEST_F(PrintSheetTest, WhatTheDesktopCannotOpenIsNamed)
+{
+    start();
+    w->show();
+    showLargestDemo();
+    QList<QUrl> handed;
+    SetShellHandler([&handed](const QUrl &url) {
+        handed << url;
+        return false;
+    });
+    answer = folder.path("sheet.pdf");
+    const struct {
+        const char *what;
+        QStringList menu;
+        QString path;
+        bool missing; // the document is gone before the menu item is chosen
+    } cases[] = {
+        {"help", {"Help(H)", "Help(H)..."}, folder.path("help/help_en.html"), false},
+        {"history", {"Help(H)", "Revision History(R)..."}, folder.path("help/history.html"), false},
+        {"sheet", {"File", "Print Settings"}, folder.path("sheet.pdf"), false},
+        {"missing history", {"Help(H)", "Revision History(R)..."}, folder.path("help/history.html"), true},
+    };
+    for (const auto &c : cases) {
+        if (c.missing)
+            QFile::remove(c.path);
+        handed.clear();
+        messages.clear();
+        w->ui->eMessage->clear();
+        QAction *item = user::menuItem(w->menuBar(), c.menu);
+        ASSERT_NE(item, nullptr) << c.what;
+        item->trigger();
+        const QString shown = QDir::toNativeSeparators(c.path);
+        EXPECT_EQ(handed, c.missing ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(c.path)}) << c.what;
+        ASSERT_EQ(messages.size(), 1) << c.what;
+        EXPECT_TRUE(messages[0].contains("Could not open: " + shown)) << messages[0].toStdString();
+        EXPECT_TRUE(w->ui->eMessage->toPlainText().contains(shown)) << c.what;
+    }
+}

@@ -9,7 +9,6 @@
 #include "platform/jpeg.h"
 #include "platform/modal.h"
 #include "platform/pdfdoc.h"
-#include "platform/shell.h"
 #include "ui_frminput.h"
 #include "ui_frminterface.h"
 
@@ -265,5 +264,5 @@ void TfrmInterface::Print1Click()
         return;
     }
     if (AskOpenSheet(*this, file))
-        ShellOpen(QUrl::fromLocalFile(file));
+        OpenDocument(QUrl::fromLocalFile(file));
 }
