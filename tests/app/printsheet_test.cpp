@@ -8,9 +8,11 @@
 #include "support/useractions.h"
 #include "ui_frminput.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -125,7 +127,9 @@ protected:
             QTimer::singleShot(0, d, [this, d] {
                 if (auto *input = qobject_cast<TfrmInput *>(d)) {
                     ++inputDialogs;
-                    if (closeInput)
+                    if (onInput)
+                        onInput(input);
+                    else if (closeInput)
                         input->close();
                     else
                         input->ui->btnOk->click();
@@ -173,6 +177,7 @@ protected:
 
     QString answer;
     bool closeInput = false;
+    std::function<void(TfrmInput *)> onInput; // the user's part in the set-up dialog
     int fileDialogs = 0, inputDialogs = 0;
     QStringList questions, opened, messages;
 };
@@ -314,4 +319,50 @@ TEST_F(PrintSheetTest, WhatTheDesktopCannotOpenIsNamed)
         EXPECT_TRUE(messages[0].contains("Could not open: " + shown)) << messages[0].toStdString();
         EXPECT_TRUE(w->ui->eMessage->toPlainText().contains(shown)) << c.what;
     }
+}
+
+// "Other" chosen in the rotor box and a value typed: the next sheet's dialog shows it again.
+TEST_F(PrintSheetTest, ATypedRotorComesBackInTheNextSheet)
+{
+    start();
+    w->show();
+    showLargestDemo();
+    answer = folder.path("sheet.pdf");
+    onInput = [](TfrmInput *d) {
+        QComboBox *rotor = d->ui->eRotor;
+        rotor->setFocus();
+        user::pressKey(rotor, Qt::Key_End); // "Other", the last entry
+        ASSERT_TRUE(rotor->isEditable());
+        rotor->lineEdit()->selectAll();
+        user::type(rotor->lineEdit(), "Custom 12.1mm");
+        user::click(d->ui->btnOk);
+    };
+    printFromMenu();
+    ASSERT_EQ(inputDialogs, 1);
+
+    QString rotorShown;
+    bool rotorEditable = true;
+    onInput = [&](TfrmInput *d) {
+        rotorShown = d->ui->eRotor->currentText();
+        rotorEditable = d->ui->eRotor->isEditable();
+        user::click(d->ui->btnOk);
+    };
+    printFromMenu();
+    ASSERT_EQ(inputDialogs, 2);
+    EXPECT_EQ(rotorShown, "Custom 12.1mm");
+    EXPECT_FALSE(rotorEditable);
+
+    // A listed rotor chosen later replaces the typed one.
+    onInput = [](TfrmInput *d) {
+        d->ui->eRotor->setFocus();
+        user::pressKey(d->ui->eRotor, Qt::Key_Home); // "Standard"
+        user::click(d->ui->btnOk);
+    };
+    printFromMenu();
+    onInput = [&](TfrmInput *d) {
+        rotorShown = d->ui->eRotor->currentText();
+        user::click(d->ui->btnOk);
+    };
+    printFromMenu();
+    EXPECT_EQ(rotorShown, "Standard");
 }
