@@ -236,6 +236,7 @@ public:
     // A batch of records read by Start: appended to the table, statistics updated.
     void RecorderBatch(const uint8_t *data, int size);
     bool FRecorderReading = false;
+    bool FRecorderStopped = false; // Stop ended the running read
 
     // ---- Dialogs of the menus (src/app/dialogs)
     void About1Click();

@@ -13,7 +13,6 @@
 #include "ui_frminterface.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
@@ -155,13 +154,9 @@ void TfrmInterface::ConnectPrintMenu()
 
 void TfrmInterface::Print1Click()
 {
-    QFileDialog *dialog = SaveDialog1(this);
-    dialog->selectFile(QString());
-    dialog->setNameFilter(QStringLiteral("PDF Config File (*.pdf)"));
-    dialog->setDefaultSuffix(QStringLiteral("pdf"));
     if (FVersion.tab < 1)
         return;
-    const QString file = ExecuteFileDialog(dialog);
+    const QString file = ChooseFile(this, TFileKind::SetupSheet);
     if (file.isEmpty())
         return;
 
