@@ -123,12 +123,18 @@ public:
     void StyleClick(QAction *sender);
     void Help2Click();
     void History1Click();
+    // Hands a document or an address to the desktop. A local file that is missing, or one no
+    // handler opens, is named in the log and the message dialog; false then.
+    bool OpenDocument(const QUrl &url);
     QString HelpPageName() const;
 
     // ---- Context help (src/app/frminterface_help.cpp)
     void ShowHelpPanel(int index);
     // Loads program folder + name into the picture when the name is set and the file exists.
     void LoadImageFile(QLabel *image, const QString &name);
+    // The help browser over the help column (Left 650) or out of view (Left 1080). Out of
+    // view it is hidden as well, so no Tab stop lies outside the window.
+    void PlaceHelpBrowser(bool inView);
     // Makes FPageEvents; focusing a firmware-page box or the message log shows its help
     // through it, as the page controls do.
     void ConnectFocusHelp();
@@ -246,6 +252,7 @@ public:
     // A batch of records read by Start: appended to the table, statistics updated.
     void RecorderBatch(const uint8_t *data, int size);
     bool FRecorderReading = false;
+    bool FRecorderStopped = false; // Stop ended the running read
 
     // ---- Dialogs of the menus (src/app/dialogs)
     void About1Click();

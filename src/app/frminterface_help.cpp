@@ -49,9 +49,15 @@ void TfrmInterface::ConnectFocusHelp()
         box->installEventFilter(FPageEvents);
 }
 
+void TfrmInterface::PlaceHelpBrowser(bool inView)
+{
+    ui->web->move(inView ? 650 : 1080, ui->web->y());
+    ui->web->setVisible(inView);
+}
+
 void TfrmInterface::ShowHelpPanel(int index)
 {
-    ui->web->move(1080, ui->web->y());
+    PlaceHelpBrowser(false);
     delete findChild<QWidget *>(QStringLiteral("helpLayout"));
     QWidget *panel = ui->Panel2;
     auto *layout = new QWidget(panel);
@@ -109,7 +115,7 @@ void TfrmInterface::ShowHelpPanel(int index)
                 picture->show();
             } else if (page) {
                 ui->web->setSource(QUrl::fromLocalFile(path));
-                ui->web->move(650, ui->web->y());
+                PlaceHelpBrowser(true);
             } else {
                 QFile file(path);
                 if (!file.open(QIODevice::ReadOnly)) {

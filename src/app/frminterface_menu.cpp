@@ -164,11 +164,23 @@ QString TfrmInterface::HelpPageName() const
     return FTexts.helpPage();
 }
 
+bool TfrmInterface::OpenDocument(const QUrl &url)
+{
+    const bool local = url.isLocalFile();
+    if ((!local || QFileInfo::exists(url.toLocalFile())) && ShellOpen(url))
+        return true;
+    const QString shown = local ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    ShowInfo(CommonText(QStringLiteral("openerror"), QStringLiteral("Could not open:")) + QLatin1Char(' ') +
+                 shown,
+             smLogAndDialog);
+    return false;
+}
+
 void TfrmInterface::Help2Click()
 {
     const QString file = ProgramFolder() + QStringLiteral("help/") + HelpPageName();
     if (QFile::exists(file))
-        ShellOpen(QUrl::fromLocalFile(file));
+        OpenDocument(QUrl::fromLocalFile(file));
 }
 
 void TfrmInterface::History1Click()
@@ -177,12 +189,12 @@ void TfrmInterface::History1Click()
     if (value.isEmpty())
         return;
     if (value.contains(QLatin1String("://"))) {
-        ShellOpen(QUrl(value));
+        OpenDocument(QUrl(value));
         return;
     }
     // A relative name is looked up in the current folder, then beside the program.
     QFileInfo document(value);
     if (document.isRelative() && !document.exists())
         document = QFileInfo(ProgramFolder() + value);
-    ShellOpen(QUrl::fromLocalFile(document.absoluteFilePath()));
+    OpenDocument(QUrl::fromLocalFile(document.absoluteFilePath()));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/tag.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 NavItem::NavItem(int n, QWidget *parent) : QWidget(parent)
@@ -40,11 +41,20 @@ void NavItem::paintEvent(QPaintEvent *)
     QColor c = palette().color(QPalette::Highlight);
     c.setAlpha(70);
     p.setBrush(c);
-    p.setPen(palette().color(QPalette::Highlight));
+    QPen pen(palette().color(QPalette::Highlight));
+    // The keyboard user sees where Up and Down act.
+    if (parentWidget() && parentWidget()->hasFocus()) {
+        pen.setStyle(Qt::DashLine);
+        pen.setWidth(2);
+    }
+    p.setPen(pen);
     p.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 6, 6);
 }
 
-NavList::NavList(QWidget *parent) : QWidget(parent) {}
+NavList::NavList(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 int NavList::indexOf(const NavItem *item) const
 {
@@ -57,10 +67,7 @@ void NavList::insertItem(NavItem *item, int index)
         old->removeItem(item);
     item->setParent(this);
     disconnect(item, &NavItem::clicked, nullptr, nullptr);
-    connect(item, &NavItem::clicked, this, [this](NavItem *it) {
-        setSelectedIndex(indexOf(it));
-        emit itemClicked(it);
-    });
+    connect(item, &NavItem::clicked, this, [this](NavItem *it) { selectAndClick(indexOf(it)); });
     if (index < 0 || index > count())
         index = count();
     m_items.insert(index, item);
@@ -85,6 +92,38 @@ void NavList::setSelectedIndex(int index)
     m_selected = (index >= 0 && index < count()) ? index : -1;
     for (int i = 0; i < count(); ++i)
         m_items[i]->setSelected(i == m_selected);
+}
+
+void NavList::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+    if (step == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int next = m_selected < 0 ? 0 : m_selected + step;
+    if (next >= 0 && next < count() && next != m_selected)
+        selectAndClick(next);
+}
+
+void NavList::selectAndClick(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    setSelectedIndex(index);
+    emit itemClicked(m_items[index]);
+}
+
+void NavList::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    setSelectedIndex(m_selected); // repaints the items with the focus mark
+}
+
+void NavList::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    setSelectedIndex(m_selected);
 }
 
 void NavList::setBackground(const QPixmap &pixmap)

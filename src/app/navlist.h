@@ -1,6 +1,7 @@
 #pragma once
 // The navigation list: items of 150 x 60 stacked from the top, one selected. Items move
-// between the visible list and a hidden one as pages come and go.
+// between the visible list and a hidden one as pages come and go. The list takes the focus
+// as a whole; Up and Down select the item above or below as a click on it does.
 #include <QLabel>
 #include <QList>
 #include <QWidget>
@@ -51,9 +52,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void relayout();
+    void selectAndClick(int index);
 
     QList<NavItem *> m_items;
     int m_selected = -1;

@@ -5,12 +5,17 @@
 #include "pages/paramodel.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
+#include "support/useractions.h"
 #include "ui_frminput.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -122,7 +127,9 @@ protected:
             QTimer::singleShot(0, d, [this, d] {
                 if (auto *input = qobject_cast<TfrmInput *>(d)) {
                     ++inputDialogs;
-                    if (closeInput)
+                    if (onInput)
+                        onInput(input);
+                    else if (closeInput)
                         input->close();
                     else
                         input->ui->btnOk->click();
@@ -170,6 +177,7 @@ protected:
 
     QString answer;
     bool closeInput = false;
+    std::function<void(TfrmInput *)> onInput; // the user's part in the set-up dialog
     int fileDialogs = 0, inputDialogs = 0;
     QStringList questions, opened, messages;
 };
@@ -271,3 +279,90 @@ TEST_F(PrintSheetTest, AFailedWriteIsReportedAndKeepsNoFile)
 }
 
 } // namespace
+
+// No desktop handler takes the document: Help, Revision History and the sheet's "Open it
+// now?" name what could not be opened, in the log and the message dialog.
+TEST_F(PrintSheetTest, WhatTheDesktopCannotOpenIsNamed)
+{
+    start();
+    w->show();
+    showLargestDemo();
+    QList<QUrl> handed;
+    SetShellHandler([&handed](const QUrl &url) {
+        handed << url;
+        return false;
+    });
+    answer = folder.path("sheet.pdf");
+    const struct {
+        const char *what;
+        QStringList menu;
+        QString path;
+        bool missing; // the document is gone before the menu item is chosen
+    } cases[] = {
+        {"help", {"Help(H)", "Help(H)..."}, folder.path("help/help_en.html"), false},
+        {"history", {"Help(H)", "Revision History(R)..."}, folder.path("help/history.html"), false},
+        {"sheet", {"File", "Print Settings"}, folder.path("sheet.pdf"), false},
+        {"missing history", {"Help(H)", "Revision History(R)..."}, folder.path("help/history.html"), true},
+    };
+    for (const auto &c : cases) {
+        if (c.missing)
+            QFile::remove(c.path);
+        handed.clear();
+        messages.clear();
+        w->ui->eMessage->clear();
+        QAction *item = user::menuItem(w->menuBar(), c.menu);
+        ASSERT_NE(item, nullptr) << c.what;
+        item->trigger();
+        const QString shown = QDir::toNativeSeparators(c.path);
+        EXPECT_EQ(handed, c.missing ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(c.path)}) << c.what;
+        ASSERT_EQ(messages.size(), 1) << c.what;
+        EXPECT_TRUE(messages[0].contains("Could not open: " + shown)) << messages[0].toStdString();
+        EXPECT_TRUE(w->ui->eMessage->toPlainText().contains(shown)) << c.what;
+    }
+}
+
+// "Other" chosen in the rotor box and a value typed: the next sheet's dialog shows it again.
+TEST_F(PrintSheetTest, ATypedRotorComesBackInTheNextSheet)
+{
+    start();
+    w->show();
+    showLargestDemo();
+    answer = folder.path("sheet.pdf");
+    onInput = [](TfrmInput *d) {
+        QComboBox *rotor = d->ui->eRotor;
+        rotor->setFocus();
+        user::pressKey(rotor, Qt::Key_End); // "Other", the last entry
+        ASSERT_TRUE(rotor->isEditable());
+        rotor->lineEdit()->selectAll();
+        user::type(rotor->lineEdit(), "Custom 12.1mm");
+        user::click(d->ui->btnOk);
+    };
+    printFromMenu();
+    ASSERT_EQ(inputDialogs, 1);
+
+    QString rotorShown;
+    bool rotorEditable = true;
+    onInput = [&](TfrmInput *d) {
+        rotorShown = d->ui->eRotor->currentText();
+        rotorEditable = d->ui->eRotor->isEditable();
+        user::click(d->ui->btnOk);
+    };
+    printFromMenu();
+    ASSERT_EQ(inputDialogs, 2);
+    EXPECT_EQ(rotorShown, "Custom 12.1mm");
+    EXPECT_FALSE(rotorEditable);
+
+    // A listed rotor chosen later replaces the typed one.
+    onInput = [](TfrmInput *d) {
+        d->ui->eRotor->setFocus();
+        user::pressKey(d->ui->eRotor, Qt::Key_Home); // "Standard"
+        user::click(d->ui->btnOk);
+    };
+    printFromMenu();
+    onInput = [&](TfrmInput *d) {
+        rotorShown = d->ui->eRotor->currentText();
+        user::click(d->ui->btnOk);
+    };
+    printFromMenu();
+    EXPECT_EQ(rotorShown, "Standard");
+}

@@ -64,6 +64,18 @@ inline void pressKey(QWidget *widget, int key)
     QApplication::sendEvent(widget, &release);
 }
 
+// Types `text` into the widget, one key press and release per character.
+inline void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const int key = c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 // Runs the event loop until `done` holds, looking every 10 ms, at most `ms`; returns `done`.
 template <typename Condition> bool waitFor(Condition done, int ms = 3000)
 {

@@ -5,42 +5,55 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QVariant>
 
 namespace
 {
-QFileDialog *dialogOf(QWidget *window, const char *name, QFileDialog::AcceptMode mode, const QString &filter)
+struct FileDialogKind {
+    bool save;
+    const char *filter;
+    const char *suffix;
+};
+
+FileDialogKind kindOf(TFileKind kind)
 {
-    const QString objectName = QLatin1String(name);
-    if (auto *existing = window->findChild<QFileDialog *>(objectName, Qt::FindDirectChildrenOnly))
-        return existing;
-    auto *dialog = new QFileDialog(window);
-    dialog->setObjectName(objectName);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog->setNameFilter(filter);
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    return dialog;
+    switch (kind) {
+    case TFileKind::SettingsExport:
+    case TFileKind::RecorderSave:
+        return {true, "TXT Config File (*.txt)", "txt"};
+    case TFileKind::SettingsImport:
+    case TFileKind::RecorderLoad:
+        return {false, "INI File (*.txt)", "txt"};
+    case TFileKind::SetupSheet:
+        return {true, "PDF Config File (*.pdf)", "pdf"};
+    }
+    return {false, "", ""};
+}
+
+// The folder a dialog remembers lives on the window, as long as the window does.
+QByteArray folderProperty(const QString &dialogName)
+{
+    return (dialogName + QStringLiteral("Folder")).toLatin1();
 }
 } // namespace
 
-QFileDialog *SaveDialog1(QWidget *window)
+QString ChooseFile(QWidget *window, TFileKind kind)
 {
-    return dialogOf(window, "SaveDialog1", QFileDialog::AcceptSave,
-                    QStringLiteral("All Format Config File (*.pdf *.txt);;PDF Config File (*.pdf);;"
-                                   "TXT Config File (*.txt)"));
-}
-
-QFileDialog *OpenDialog1(QWidget *window)
-{
-    return dialogOf(window, "OpenDialog1", QFileDialog::AcceptOpen, QStringLiteral("INI File (*.txt)"));
-}
-
-QString ExecuteFileDialog(QFileDialog *dialog)
-{
-    if (RunModal(dialog) != QDialog::Accepted)
+    const FileDialogKind k = kindOf(kind);
+    QFileDialog dialog(window);
+    dialog.setObjectName(k.save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
+    dialog.setAcceptMode(k.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(k.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QLatin1String(k.filter));
+    dialog.setDefaultSuffix(QLatin1String(k.suffix));
+    const QByteArray remembered = folderProperty(dialog.objectName());
+    const QString folder = window->property(remembered.constData()).toString();
+    dialog.setDirectory(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                         : folder);
+    if (RunModal(&dialog) != QDialog::Accepted)
         return QString();
-    const QString file = dialog->selectedFiles().value(0);
+    const QString file = dialog.selectedFiles().value(0);
     if (!file.isEmpty())
-        dialog->setDirectory(QFileInfo(file).absolutePath());
+        window->setProperty(remembered.constData(), QFileInfo(file).absolutePath());
     return file;
 }

@@ -28,6 +28,8 @@ const OptionGroup kGroups[] = {
      "export_surface_index"},
     {"export_type_items", "Technical|Mixed|Fast", "export_type_index"},
 };
+// Marks an entry the user typed after "Other" (not one of the lang.ini list).
+constexpr int kTypedRole = Qt::UserRole;
 const char *const kEcsDefault = "Zolta-V3|Other";
 const char *const kRotorDefault =
     "Standard|Thick Magnet 12.0mm|Thick Magnet 12.3mm|Thick Magnet 12.5mm|Thick Magnet 12.8mm|"
@@ -160,15 +162,15 @@ void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
         setChecked(n, w.FLangIni->readInteger(kCommon, QLatin1String(g.index), 0));
     }
 
-    const struct {
-        QComboBox *box;
-        const char *items, *def, *index;
-    } combos[] = {{ui->eEcs, "export_ecs_items", kEcsDefault, "export_ecs_index"},
-                  {ui->eRotor, "export_rotor_items", kRotorDefault, "export_rotor_index"}};
-    for (const auto &c : combos) {
+    for (const ChoiceBox &c : choiceBoxes()) {
         const QSignalBlocker block(c.box);
         c.box->clear();
         c.box->addItems(ExpandValueList(w.CommonText(QLatin1String(c.items), QLatin1String(c.def))));
+        const QString typed = w.FLangIni->readString(kCommon, QLatin1String(c.typed), QString());
+        if (!typed.isEmpty()) {
+            c.box->setCurrentIndex(typedEntry(c.box, typed));
+            continue;
+        }
         const int index = w.FLangIni->readInteger(kCommon, QLatin1String(c.index), 0);
         c.box->setCurrentIndex(index >= 0 && index < c.box->count() ? index : -1);
     }
@@ -184,8 +186,16 @@ int TfrmInput::Execute(TfrmInterface &w)
     if (result != 1)
         return result;
     IniFile &ini = *w.FLangIni;
-    ini.writeInteger(kCommon, QStringLiteral("export_rotor_index"), ui->eRotor->currentIndex());
-    ini.writeInteger(kCommon, QStringLiteral("export_ecs_index"), ui->eEcs->currentIndex());
+    for (const ChoiceBox &c : choiceBoxes()) {
+        // A value typed after "Other" counts also when Ok came before the box committed it.
+        ComboTextBoxChange(c.box);
+        ini.writeInteger(kCommon, QLatin1String(c.index), c.box->currentIndex());
+        // The typed value is kept beside the index: the list of the next run does not hold it.
+        if (c.box->currentData(kTypedRole).toBool())
+            ini.writeString(kCommon, QLatin1String(c.typed), c.box->currentText());
+        else
+            ini.deleteKey(kCommon, QLatin1String(c.typed));
+    }
     ini.writeInteger(kCommon, QStringLiteral("export_track_index"), checkedIndex(1) == 0 ? 0 : 1);
     const char *const keys[] = {"export_traction_index", "export_surface_index", "export_type_index"};
     for (int n = 2; n <= 4; ++n) {
@@ -232,14 +242,26 @@ void TfrmInput::ComboTextBoxChange(QComboBox *box)
     }
     if (!box->isEditable())
         return;
-    int index = box->findText(text);
     const QSignalBlocker block(box);
-    if (index < 0 && !text.isEmpty()) {
-        box->addItem(text);
-        index = box->count() - 1;
-    }
+    const int index = text.isEmpty() ? -1 : typedEntry(box, text);
     box->setEditable(false);
     box->setCurrentIndex(index);
+}
+
+QList<TfrmInput::ChoiceBox> TfrmInput::choiceBoxes() const
+{
+    return {{ui->eEcs, "export_ecs_items", kEcsDefault, "export_ecs_index", "export_ecs_typed"},
+            {ui->eRotor, "export_rotor_items", kRotorDefault, "export_rotor_index", "export_rotor_typed"}};
+}
+
+int TfrmInput::typedEntry(QComboBox *box, const QString &text)
+{
+    int index = box->findText(text);
+    if (index < 0) {
+        box->addItem(text, true); // marked as typed (kTypedRole)
+        index = box->count() - 1;
+    }
+    return index;
 }
 
 QImage TfrmInput::SnapshotImage() const

@@ -25,7 +25,8 @@ public:
 
     // Texts, logo, the driver from the sheet's file name, today's date, the stored choices.
     void Prepare(TfrmInterface &w, const QString &sheetFile);
-    // Shows the dialog modally; on Ok stores the six choices in lang.ini. Returns the result.
+    // Shows the dialog modally; on Ok stores the six choices in lang.ini, with the values
+    // typed after "Other". Returns the result.
     int Execute(TfrmInterface &w);
 
     void btnOkClick();
@@ -41,6 +42,14 @@ public:
     Ui::TfrmInput *ui;
 
 private:
+    // The two choice boxes with their lang.ini keys: entries, stored index, typed value.
+    struct ChoiceBox {
+        QComboBox *box;
+        const char *items, *def, *index, *typed;
+    };
+    QList<ChoiceBox> choiceBoxes() const;
+    // The entry showing `text`, added as a typed entry when the box has none.
+    static int typedEntry(QComboBox *box, const QString &text);
     QList<QRadioButton *> group(int n) const;
     // Position of the checked button of group n (1..4), or -1.
     int checkedIndex(int n) const;

@@ -5,31 +5,17 @@
 
 #include "app/dialogs/filedialogs.h"
 #include "platform/inifile.h"
-#include "platform/modal.h"
 #include "ui_frminterface.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace
 {
 
 // Far larger than any export; a bigger file is not one.
 constexpr qint64 kMaxSettingsFileBytes = 4 * 1024 * 1024;
-
-// A chosen file name, or empty when the user cancelled. The window's file dialogs start in the
-// documents folder, remember the last folder and run through the modal seam, so tests can
-// answer them with a fixed name.
-QString chooseSettingsFile(TfrmInterface &w, QFileDialog::AcceptMode mode, const QString &filter)
-{
-    QFileDialog *dialog = mode == QFileDialog::AcceptSave ? SaveDialog1(&w) : OpenDialog1(&w);
-    dialog->setNameFilter(filter);
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
-    return ExecuteFileDialog(dialog);
-}
 
 } // namespace
 
@@ -43,8 +29,7 @@ void TfrmInterface::Export1Click()
 {
     if (FVersion.tab < 1)
         return;
-    const QString file =
-        chooseSettingsFile(*this, QFileDialog::AcceptSave, QStringLiteral("TXT Config File (*.txt)"));
+    const QString file = ChooseFile(this, TFileKind::SettingsExport);
     if (file.isEmpty())
         return;
     SettingsReportTexts texts;
@@ -67,8 +52,7 @@ void TfrmInterface::Import1Click()
 {
     if (FVersion.tab < 1 || FSession->FBusy)
         return;
-    const QString file =
-        chooseSettingsFile(*this, QFileDialog::AcceptOpen, QStringLiteral("INI File (*.txt)"));
+    const QString file = ChooseFile(this, TFileKind::SettingsImport);
     if (file.isEmpty())
         return;
     const QString damaged =

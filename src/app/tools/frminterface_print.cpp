@@ -9,12 +9,10 @@
 #include "platform/jpeg.h"
 #include "platform/modal.h"
 #include "platform/pdfdoc.h"
-#include "platform/shell.h"
 #include "ui_frminput.h"
 #include "ui_frminterface.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
@@ -156,13 +154,9 @@ void TfrmInterface::ConnectPrintMenu()
 
 void TfrmInterface::Print1Click()
 {
-    QFileDialog *dialog = SaveDialog1(this);
-    dialog->selectFile(QString());
-    dialog->setNameFilter(QStringLiteral("PDF Config File (*.pdf)"));
-    dialog->setDefaultSuffix(QStringLiteral("pdf"));
     if (FVersion.tab < 1)
         return;
-    const QString file = ExecuteFileDialog(dialog);
+    const QString file = ChooseFile(this, TFileKind::SetupSheet);
     if (file.isEmpty())
         return;
 
@@ -265,5 +259,5 @@ void TfrmInterface::Print1Click()
         return;
     }
     if (AskOpenSheet(*this, file))
-        ShellOpen(QUrl::fromLocalFile(file));
+        OpenDocument(QUrl::fromLocalFile(file));
 }

@@ -10,7 +10,6 @@
 #include "ui_frminterface.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
 #include <QTableWidget>
@@ -153,6 +152,7 @@ void TfrmInterface::btnStartClick()
     if (FRecorderReading) {
         // Stop: the read ends at its next pass once the busy flag is clear.
         ui->btnStart->setText(startCaption);
+        FRecorderStopped = true;
         FSession->FBusy = false;
         return;
     }
@@ -170,6 +170,7 @@ void TfrmInterface::btnStartClick()
             setCell(ui->StringGrid2, row, column, QString());
 
     FRecorderReading = true;
+    FRecorderStopped = false;
     FSession->FBusy = true;
     // No poll may start while the read waits, also not after Stop cleared the busy flag.
     const bool polling = Timer1->isEnabled();
@@ -180,6 +181,11 @@ void TfrmInterface::btnStartClick()
     } catch (...) {
         // The page shows whatever records arrived.
     }
+    // A read ended by the cleared busy flag counts the controller as gone. After Stop it is
+    // still there: it stays identified, so the next poll pass keeps the user on this page
+    // (and finds out if the controller is gone after all).
+    if (FRecorderStopped)
+        FSession->FConnected = true;
     FSession->FBusy = false;
     FRecorderReading = false;
     if (polling)
@@ -211,7 +217,7 @@ void TfrmInterface::RecorderBatch(const uint8_t *data, int size)
 
 void TfrmInterface::btnSaveClick()
 {
-    const QString path = ExecuteFileDialog(SaveDialog1(this));
+    const QString path = ChooseFile(this, TFileKind::RecorderSave);
     if (path.isEmpty())
         return;
     IniFile ini;
@@ -233,7 +239,7 @@ void TfrmInterface::btnSaveClick()
 
 void TfrmInterface::btnLoadClick()
 {
-    const QString path = ExecuteFileDialog(OpenDialog1(this));
+    const QString path = ChooseFile(this, TFileKind::RecorderLoad);
     if (path.isEmpty())
         return;
     IniFile ini;

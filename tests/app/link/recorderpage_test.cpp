@@ -1,9 +1,16 @@
 // The recorder page's Start button reading records from the simulated box.
+#include "app/navlist.h"
+#include "support/useractions.h"
 #include "ui_frminterface.h"
 #include "windowrig.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -31,6 +38,81 @@ struct RecorderRig : WindowRig {
     {
         const QTableWidgetItem *item = grid->item(row, column);
         return item ? item->text() : QString();
+    }
+    // The user's way to the page on a motor checker: the device kind, then a click on the
+    // page's navigation item.
+    void showRecorderOfMotorChecker()
+    {
+        window->show();
+        window->ui->MotorChecker1->trigger();
+        time.pump.pumpUntil([this] { return window->FSession->FConnected && !window->FSession->FBusy; },
+                            time.now() + 5000);
+        ASSERT_TRUE(window->FSession->FConnected);
+        user::click(window->NavigationItem(9));
+        ASSERT_TRUE(window->ui->tabLayout9->isVisible());
+    }
+    QStringList table(QTableWidget *grid) const
+    {
+        QStringList rows;
+        for (int row = 1; row < grid->rowCount(); ++row)
+            rows << QStringList{cell(grid, row, 0), cell(grid, row, 1), cell(grid, row, 2),
+                                cell(grid, row, 3)}
+                        .join(' ');
+        return rows;
+    }
+};
+
+// The user's documents folder, where the file dialogs start, is the test's folder.
+struct DocumentsIn {
+    explicit DocumentsIn(const ProgramFolder &folder)
+    {
+        QDir(folder.path(QString())).mkpath("config");
+        folder.write("config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + folder.path(".").toUtf8() + "\"\n");
+        qputenv("XDG_CONFIG_HOME", folder.path("config").toUtf8());
+    }
+    ~DocumentsIn()
+    {
+        if (saved.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", saved);
+    }
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+};
+
+// The real file dialogs run; the user types a name, as in `names`, into each in turn and
+// presses Return. What each dialog offered is kept.
+struct DialogUser {
+    QStringList names;
+    struct Seen {
+        QString dialog;
+        QStringList filters;
+        QString suffix;
+    };
+    QList<Seen> seen;
+
+    void install()
+    {
+        SetModalRunner([this](QDialog *d) {
+            auto *files = qobject_cast<QFileDialog *>(d);
+            if (!files) // the sheet's "Open it now?": no
+                return int(qobject_cast<QMessageBox *>(d) ? QMessageBox::No : 1);
+            seen.append({files->objectName(), files->nameFilters(), files->defaultSuffix()});
+            const QString name = names.value(seen.size() - 1);
+            QTimer::singleShot(0, files, [files, name] {
+                auto *edit = files->findChild<QLineEdit *>("fileNameEdit");
+                if (!edit || name.isEmpty()) {
+                    files->reject();
+                    return;
+                }
+                edit->setFocus();
+                user::type(edit, name);
+                user::pressKey(edit, Qt::Key_Return);
+                if (files->isVisible())
+                    files->reject();
+            });
+            return files->exec();
+        });
     }
 };
 
@@ -92,6 +174,84 @@ TEST(RecorderPage, StartDoesNothingWithoutAController)
     w.ui->btnStart->click();
     EXPECT_EQ(w.ui->btnStart->text(), "Start");
     EXPECT_EQ(rig.writesOfCommand(bcReadRecorder), 0);
+}
+
+// Save writes a recorder file that Load's dialog offers and reads back, also when the
+// setup sheet's dialog ran before it; each dialog shows the filter of its own kind of file.
+TEST(RecorderPage, SaveWritesWhatLoadOffersWhateverDialogRanBefore)
+{
+    RecorderRig rig;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    w.show();
+    ProgramFolder &folder = rig.folder;
+    DocumentsIn documents(folder);
+    DialogUser dialogs;
+    dialogs.names = {"sheet", "run1", "run1.txt"};
+    dialogs.install();
+
+    ASSERT_GT(w.FVersion.tab, 0);
+    QAction *print = user::menuItem(w.menuBar(), {"File", "Print Settings"});
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    ASSERT_TRUE(QFile::exists(folder.path("sheet.pdf")));
+
+    rig.showRecorderOfMotorChecker();
+    user::click(w.ui->btnStart);
+    const QStringList read = rig.table(w.ui->StringGrid1);
+    ASSERT_EQ(read.size(), 20);
+    user::click(w.ui->btnSave);
+    EXPECT_FALSE(QFile::exists(folder.path("run1.pdf")));
+    EXPECT_FALSE(QFile::exists(folder.path("run1")));
+    ASSERT_TRUE(QFile::exists(folder.path("run1.txt")));
+
+    w.ui->StringGrid1->setRowCount(1);
+    user::click(w.ui->btnLoad);
+    EXPECT_EQ(rig.table(w.ui->StringGrid1), read);
+
+    ASSERT_EQ(dialogs.seen.size(), 3);
+    const struct {
+        const char *dialog, *filter, *suffix;
+    } expected[] = {{"SaveDialog1", "PDF Config File (*.pdf)", "pdf"},
+                    {"SaveDialog1", "TXT Config File (*.txt)", "txt"},
+                    {"OpenDialog1", "INI File (*.txt)", "txt"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(dialogs.seen[i].dialog, expected[i].dialog) << i;
+        EXPECT_EQ(dialogs.seen[i].filters, QStringList{expected[i].filter}) << i;
+        EXPECT_EQ(dialogs.seen[i].suffix, expected[i].suffix) << i;
+    }
+    SetModalRunner(nullptr);
+}
+
+// Stop in the middle of a long read: the controller stays identified and the user stays on
+// the recorder page while the polling goes on.
+TEST(RecorderPage, StopKeepsTheUserOnTheRecorderPage)
+{
+    RecorderRig rig;
+    rig.box.applyPreset(QStringLiteral("generic"));
+    rig.box.records = SimBox::makeRecords(2000); // about 1500 blocks
+    rig.box.faults.lateMs = 20;                  // each block 20 ms late: a read of 30 s
+    rig.transport.plug(&rig.box);
+    rig.window = &rig.start();
+    TfrmInterface &w = *rig.window;
+    rig.showRecorderOfMotorChecker();
+    NavList *list = w.ui->ListBox1;
+    const int recorderItem = list->indexOf(w.NavigationItem(9));
+    ASSERT_EQ(list->selectedIndex(), recorderItem);
+    const int identifications = rig.box.stats.infoRequests;
+
+    rig.time.pump.post(300, [&] { user::click(w.ui->btnStart); });
+    user::click(w.ui->btnStart);
+    ASSERT_EQ(w.ui->btnStart->text(), "Start");
+    EXPECT_GT(w.ui->StringGrid1->rowCount(), 2);    // records arrived before the Stop
+    EXPECT_LT(w.ui->StringGrid1->rowCount(), 2001); // not all of them
+
+    rig.run(3000); // twenty poll ticks
+    EXPECT_TRUE(w.ui->tabLayout9->isVisible());
+    EXPECT_EQ(list->selectedIndex(), recorderItem);
+    EXPECT_TRUE(w.FSession->FConnected);
+    EXPECT_EQ(rig.box.stats.infoRequests, identifications);
+    EXPECT_GT(rig.box.stats.handshakes, 0);
 }
 
 } // namespace
