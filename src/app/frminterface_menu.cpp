@@ -178,9 +178,8 @@ bool TfrmInterface::OpenDocument(const QUrl &url)
 
 void TfrmInterface::Help2Click()
 {
-    const QString file = ProgramFolder() + QStringLiteral("help/") + HelpPageName();
-    if (QFile::exists(file))
-        OpenDocument(QUrl::fromLocalFile(file));
+    // A missing page is named like one the desktop cannot open.
+    OpenDocument(QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("help/") + HelpPageName()));
 }
 
 void TfrmInterface::History1Click()

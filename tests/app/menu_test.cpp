@@ -164,8 +164,9 @@ TEST_F(MenuTest, HelpAndHistoryOpenTheirDocuments)
 
     folder.remove("help/help_jp.html");
     w->ui->Japanese1->trigger();
-    w->ui->Help2->trigger(); // no page for the language: nothing happens
+    w->ui->Help2->trigger(); // no page for the language: nothing opens, and the user is told
     EXPECT_EQ(folder.opened.size(), 1);
+    EXPECT_TRUE(w->ui->eMessage->toPlainText().contains("help_jp.html"));
 
     w->ui->History1->trigger();
     ASSERT_EQ(folder.opened.size(), 2);

@@ -157,6 +157,9 @@ void TfrmInterface::btnStartClick()
         return;
     }
     ui->btnStart->setText(startCaption);
+    // A click during a poll pass reads once the pass has ended.
+    if (FSession->DeferUntilIdle([this] { btnStartClick(); }))
+        return;
     if (!DeviceButtonAllowed())
         return;
 
@@ -192,6 +195,7 @@ void TfrmInterface::btnStartClick()
         Timer1->start();
     ui->btnStart->setText(startCaption);
     ui->btnSave->setEnabled(recordRows(ui->StringGrid1) > 0);
+    DeviceWorkEnded();
 }
 
 void TfrmInterface::RecorderBatch(const uint8_t *data, int size)
