@@ -11,7 +11,6 @@
 
 #include <QActionGroup>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace
