@@ -6,7 +6,7 @@ const char *const kUpgradeSuccessKey = "upgrade_succ";
 const char *const kUpgradeSuccessDefault = "Update operate finished successfully!";
 const char *const kUpgradeFailKey = "upgrade_fail";
 const char *const kUpgradeFailDefault = "Update operate fail,Please try again!";
-const char *const kUpgradeQuestionCaption = "Infomation";
+const char *const kUpgradeQuestionCaption = "Information";
 const char *const kUpgradeFailResult = "fail";
 const char *const kUpgradeUnconfirmed = "The controller did not report its firmware after the upgrade.";
 

@@ -2,6 +2,7 @@
 
 #include "platform/jpeg.h"
 
+#include <QList>
 #include <QSaveFile>
 
 #include <hpdf.h>
@@ -10,7 +11,9 @@
 struct PdfDocument::Private {
     HPDF_Doc doc = nullptr;
     HPDF_Page page = nullptr;
+    QList<HPDF_Page> pages;
     PdfFont font = PdfFont::Latin;
+    double fontSize = 0;
     bool fontSet = false;
     HPDF_STATUS error = HPDF_OK;
     HPDF_STATUS detail = 0;
@@ -126,19 +129,41 @@ QString PdfDocument::errorString() const
     return d->message;
 }
 
-bool PdfDocument::addPage(double width, double height)
+bool PdfDocument::addPage(double width, double height, double scale)
 {
     if (d->failed())
         return false;
     if (!(width >= 3 && width <= 14400 && height >= 3 && height <= 14400))
         return d->fail(QStringLiteral("Page size %1 x %2 is out of range.").arg(width).arg(height));
-    d->page = HPDF_AddPage(d->doc);
-    if (d->page) {
-        HPDF_Page_SetWidth(d->page, HPDF_REAL(width));
-        HPDF_Page_SetHeight(d->page, HPDF_REAL(height));
-    }
-    d->fontSet = false;
-    return d->check("page") && (d->page || d->fail(QStringLiteral("Cannot add a page.")));
+    if (!(scale > 0.001 && scale <= 1000))
+        return d->fail(QStringLiteral("Page scale %1 is out of range.").arg(scale));
+    HPDF_Page page = HPDF_AddPage(d->doc);
+    if (!d->check("page") || !page)
+        return d->fail(QStringLiteral("Cannot add a page."));
+    HPDF_Page_SetWidth(page, HPDF_REAL(width));
+    HPDF_Page_SetHeight(page, HPDF_REAL(height));
+    if (scale != 1)
+        HPDF_Page_Concat(page, HPDF_REAL(scale), 0, 0, HPDF_REAL(scale), 0, 0);
+    if (!d->check("page size"))
+        return false;
+    d->pages.append(page);
+    return usePage(int(d->pages.size()) - 1);
+}
+
+int PdfDocument::pageCount() const
+{
+    return int(d->pages.size());
+}
+
+bool PdfDocument::usePage(int index)
+{
+    if (d->failed())
+        return false;
+    if (index < 0 || index >= d->pages.size())
+        return d->fail(QStringLiteral("No page %1.").arg(index + 1));
+    d->page = d->pages[index];
+    // Each page keeps a font of its own: the one set last goes on with the writing.
+    return !d->fontSet || setFont(d->font, d->fontSize);
 }
 
 bool PdfDocument::addJpeg(const QString &name, const QByteArray &jpeg)
@@ -186,6 +211,7 @@ bool PdfDocument::setFont(PdfFont font, double size)
         return d->fail(QStringLiteral("No font %1.").arg(QLatin1String(spec.name)));
     HPDF_Page_SetFontAndSize(d->page, f, HPDF_REAL(size));
     d->font = font;
+    d->fontSize = size;
     d->fontSet = true;
     return d->check("font size");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A one-page PDF document through libharu: JPEG pictures drawn from memory and lines of
+// A PDF document through libharu: JPEG pictures drawn from memory and lines of
 // text in fonts that show each interface language. The first failure sticks: every later
 // call returns false and errorString() tells the first cause. Coordinates are PDF units,
 // origin at the bottom left.
@@ -25,8 +25,13 @@ public:
     bool ok() const;
     QString errorString() const;
 
-    // Adds the page that every later call draws on.
-    bool addPage(double width, double height);
+    // Adds a page of `width` x `height` points and makes it the one later calls draw on. With
+    // `scale`, the later coordinates and sizes on it are in units of `scale` points, so a sheet
+    // laid out in its own units prints at the page's size.
+    bool addPage(double width, double height, double scale = 1);
+    int pageCount() const;
+    // Makes an added page (0 = the first) the one later calls draw on, in the font set last.
+    bool usePage(int index);
     // Adds a named picture. Refuses data that is not a readable JPEG.
     bool addJpeg(const QString &name, const QByteArray &jpeg);
     bool drawImage(const QString &name, double x, double y, double width, double height);

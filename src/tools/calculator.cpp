@@ -81,7 +81,7 @@ QString normaliseWhole(const QString &text)
 }
 
 // A typed decimal number: no leading zeros before its point, the digits after it as typed, so
-// "3.0" can still become "3.05".
+// "3.0" can still become "3.05"; capped like the whole boxes.
 QString normaliseDecimal(const QString &text)
 {
     QString whole, fraction;
@@ -98,7 +98,11 @@ QString normaliseDecimal(const QString &text)
     }
     if (whole.isEmpty())
         whole = QStringLiteral("0");
-    return point ? whole + QLatin1Char('.') + fraction : whole;
+    const QString number = point ? whole + QLatin1Char('.') + fraction : whole;
+    // A voltage of many digits would overflow every product into "inf".
+    if (whole.size() > 6 || number.toDouble() > kCalcMaxInput)
+        return QString::number(kCalcMaxInput);
+    return number;
 }
 
 // Replaces the selection, or inserts at the caret, with the digit; Backspace deletes the
@@ -173,6 +177,8 @@ double RoundDownToHalf(double x)
 
 QString CalcFixed(double value, int decimals)
 {
+    if (!std::isfinite(value))
+        return QString();
     if (value == 0)
         value = 0; // no "-0"
     // QString::number ignores the locale: "." and no group separators.
@@ -258,11 +264,16 @@ CalcResult UpdateCalculatorValues(const std::array<QString, kCalcInputBoxes> &in
         if (!readCellVoltage(column.cellVoltage, &volts))
             continue;
         column.cellVoltage.replace(QLatin1Char(','), QLatin1Char('.')); // stored with "."
+        // Beyond a float (stored values only) there is nothing to show.
         const float pack = single(roundTo(double(cells) * volts, 2));
+        if (!std::isfinite(pack))
+            continue;
         column.pack = CalcFixed(pack, 1) + QLatin1Char('V');
         if (gear <= 0)
             continue;
         const float speed = single(roundTo(double(kv) * double(pack) * pinion / gear, 0));
+        if (!std::isfinite(speed))
+            continue;
         column.head = CalcFixed(speed, 0);
         column.headBelowDesired = speed != 0 && speed < float(head);
     }
@@ -336,7 +347,7 @@ QString LeaveVoltageBox(const QString &text)
     double volts = 0;
     if (!readCellVoltage(text, &volts))
         return text;
-    return CalcFixed(volts, 1) + QLatin1Char('V');
+    return CalcFixed(std::min<double>(volts, kCalcMaxInput), 1) + QLatin1Char('V');
 }
 
 QString CellVoltageOfEntry(int entry)

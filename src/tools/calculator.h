@@ -29,7 +29,8 @@ int FindGovernorRow(int64_t key, int low, int high);
 double RoundDownToHalf(double x);
 
 // ---- Number texts
-// Fixed-point text with `decimals` digits after ".", no group separators, whatever the locale.
+// Fixed-point text with `decimals` digits after ".", no group separators, whatever the locale;
+// empty for infinity and NaN, which are never shown.
 QString CalcFixed(double value, int decimals);
 // A number written with "." or "," as decimal separator; false for anything else.
 bool ParseCalcNumber(const QString &text, double *value);
@@ -52,7 +53,7 @@ struct CalcResult {
     int unreadableBox = 0;
     // Boxes whose value must be above 0 (main gear 2, pinion 3, pole pairs 4) and is not.
     QList<int> refusedBoxes;
-    QString motorSpeed, electricalSpeed;
+    QString motorSpeed, electricalSpeed; // empty beyond a float
     // Empty when there is no electrical speed to look up.
     QString governorRange, throttle;
     std::array<CalcColumn, 3> columns;
@@ -75,9 +76,9 @@ CalcKey CalcKeyOf(int qtKey, QChar ch, QChar *digit);
 // Boxes 1..6: digits and Backspace; the text stays a whole number from 0 to 300000.
 // False when the key changes nothing.
 bool EditWholeBox(CalcEdit &edit, CalcKey key, QChar digit);
-// A cell-voltage combo while its entry "Other" is chosen: a number followed by "V".
+// A cell-voltage combo while its entry "Other" is chosen: a number up to 300000 followed by "V".
 bool EditVoltageBox(CalcEdit &edit, CalcKey key, QChar digit);
-// Leaving a box: whole numbers are capped; a cell voltage gets one decimal ("3V" -> "3.0V").
+// Leaving a box: numbers are capped; a cell voltage gets one decimal ("3V" -> "3.0V").
 // The text is kept as it is when it holds no number.
 QString LeaveWholeBox(const QString &text);
 QString LeaveVoltageBox(const QString &text);

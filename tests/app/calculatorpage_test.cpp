@@ -2,6 +2,7 @@
 #include "app/navlist.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
+#include "tools/calculator.h"
 #include "ui_frminterface.h"
 
 #include <QAction>
@@ -11,7 +12,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -43,6 +46,21 @@ protected:
         auto *panel = w.findChild<QWidget *>("helpLayout");
         auto *label = panel ? panel->findChild<QLabel *>() : nullptr;
         return label ? label->text() : QString();
+    }
+
+    // The window with the calculator page shown (it is offered for the airplane controllers).
+    std::unique_ptr<TfrmInterface> showCalculator()
+    {
+        auto w = std::make_unique<TfrmInterface>();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        for (QAction *a : w->ui->Version1->actions())
+            if (a->data().toString() == "AIRPLANE_ESC")
+                a->trigger();
+        QTest::mouseClick(w->NavigationItem(10), Qt::LeftButton);
+        EXPECT_TRUE(w->ui->tabLayout10->isVisible());
+        return w;
     }
 
     ProgramFolder folder;
@@ -147,6 +165,32 @@ TEST_F(CalculatorPageTest, TypingIntoTheBoxesRecomputesThePage)
     EXPECT_EQ(ini.readString("common", "cacl18", ""), "29643.8");
 }
 
+TEST_F(CalculatorPageTest, FortyNinesInTheOwnCellVoltageAreCappedAndShowNoInfinity)
+{
+    auto w = showCalculator();
+    auto *cells = w->findChild<QComboBox *>("calcTextBox7");
+    QTest::mouseClick(cells->lineEdit(), Qt::LeftButton);
+    while (cells->currentIndex() < 4)
+        QTest::keyClick(cells, Qt::Key_Down);
+    QTest::keyClick(cells, Qt::Key_End);
+    QTest::keyClicks(cells, QString(40, '9'));
+    EXPECT_EQ(w->CalcText(7), "300000V"); // as the other boxes stop at 300000
+    QTest::mouseClick(box(*w, 2), Qt::LeftButton);
+
+    // 12 cells of 300000 V; 740 x 3600000 x 16 / 153 = 278588235.3, as a 32-bit float 278588224.
+    EXPECT_EQ(texts(*w, {7, 10, 13}), QStringList({"300000.0V", "3600000.0V", "278588224"}));
+    EXPECT_EQ(texts(*w, {11, 14}), QStringList({"43.2V", "3343"})); // the other columns as they were
+    for (int n = 1; n <= kCalcBoxes; ++n) {
+        bool number = false;
+        const QString shown = w->CalcText(n).remove(QRegularExpression("[V%]$"));
+        const double value = shown.toDouble(&number);
+        if (number)
+            EXPECT_TRUE(std::isfinite(value)) << n << ": " << w->CalcText(n).toStdString();
+        else
+            EXPECT_TRUE(n == 16 || shown.isEmpty()) << n << ": " << w->CalcText(n).toStdString();
+    }
+}
+
 TEST_F(CalculatorPageTest, AStoredValueThatIsNoNumberIsReportedOnThePage)
 {
     {
@@ -154,14 +198,7 @@ TEST_F(CalculatorPageTest, AStoredValueThatIsNoNumberIsReportedOnThePage)
         ini.writeString("common", "cacl2", "15x");
         ini.save();
     }
-    auto w = std::make_unique<TfrmInterface>();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    for (QAction *a : w->ui->Version1->actions())
-        if (a->data().toString() == "AIRPLANE_ESC")
-            a->trigger();
-    QTest::mouseClick(w->NavigationItem(10), Qt::LeftButton);
+    auto w = showCalculator();
     ASSERT_TRUE(w->ui->tabLayout10->isVisible());
     EXPECT_EQ(w->ui->calcMessage->text(), "Main Drive Gear: \"15x\" is not a number.");
     EXPECT_EQ(w->CalcText(17), "77.5%"); // the stored results stay

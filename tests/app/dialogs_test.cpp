@@ -205,7 +205,7 @@ TEST_F(InputTest, OkStoresTheChoicesForTheNextRun)
     EXPECT_FALSE(folder.read("lang.ini").startsWith("\xEF\xBB\xBF"));
     int width = 0, height = 0;
     ASSERT_TRUE(ReadJpegSize(snapshot, &width, &height));
-    EXPECT_EQ(QSize(width, height), QSize(749, 248));
+    EXPECT_EQ(QSize(width, height), QSize(2 * 749, 2 * 248)); // twice the screen resolution
 
     run([](TfrmInput *d) {
         EXPECT_TRUE(d->ui->RadioButton2->isChecked());

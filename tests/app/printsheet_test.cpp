@@ -3,6 +3,7 @@
 #include "app/dialogs/frminput.h"
 #include "app/pages/pageswindow.h"
 #include "pages/paramodel.h"
+#include "platform/inifile.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
 #include "support/useractions.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -41,7 +43,7 @@ QString bare(QString s)
     return s.remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
-// A picture or a line of text on the sheet, in the sheet's units with y growing down.
+// A picture or a line of text on a page of the sheet, in points with y growing down.
 struct SheetBox {
     QRectF rect;
     QString text; // empty for a picture
@@ -52,10 +54,10 @@ struct SheetContents {
     QList<SheetBox> pictures, texts;
 };
 
-// What poppler finds on the sheet and where. It writes the pictures beside the PDF.
-SheetContents ReadSheet(const QString &pdf)
+// What poppler finds on each page of the sheet and where. It writes the pictures beside the PDF.
+QList<SheetContents> ReadSheet(const QString &pdf)
 {
-    SheetContents sheet;
+    QList<SheetContents> pages;
     QXmlStreamReader xml(run("pdftohtml", {"-xml", "-zoom", "1", "-stdout", pdf}));
     const auto number = [&xml](const char *name) { return xml.attributes().value(name).toDouble(); };
     while (!xml.atEnd()) {
@@ -63,13 +65,25 @@ SheetContents ReadSheet(const QString &pdf)
             continue;
         const QRectF rect(number("left"), number("top"), number("width"), number("height"));
         if (xml.name() == QLatin1String("page"))
-            sheet.page = QSizeF(number("width"), number("height"));
+            pages.append({QSizeF(number("width"), number("height")), {}, {}});
+        else if (pages.isEmpty())
+            continue;
         else if (xml.name() == QLatin1String("image"))
-            sheet.pictures.append({rect, QString()});
+            pages.last().pictures.append({rect, QString()});
         else if (xml.name() == QLatin1String("text"))
-            sheet.texts.append({rect, xml.readElementText(QXmlStreamReader::IncludeChildElements)});
+            pages.last().texts.append({rect, xml.readElementText(QXmlStreamReader::IncludeChildElements)});
     }
-    return sheet;
+    return pages;
+}
+
+// The pixel width of every picture of the sheet, in the order they are drawn.
+QList<int> PictureWidths(const QString &pdf)
+{
+    QList<int> widths;
+    const QStringList lines = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(2))
+        widths << line.split(' ', Qt::SkipEmptyParts).value(3).toInt();
+    return widths;
 }
 
 std::string Describe(const SheetBox &box)
@@ -102,6 +116,77 @@ void ExpectNothingOverlaps(const SheetContents &sheet)
         for (const SheetBox &picture : sheet.pictures)
             EXPECT_LE(text.rect.intersected(picture.rect).height(), text.rect.height() / 3)
                 << Describe(text) << " is written over " << Describe(picture);
+}
+
+const QSizeF kA4(595, 842); // points
+constexpr double kReadablePoints = 6;
+
+// Pixel size of the smallest parameter name on a page (or a caption of the calculator).
+int SmallestName(const QWidget *page)
+{
+    int smallest = 0;
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        const QString name = label->objectName();
+        if (label->text().isEmpty() || !(name.startsWith("lItem") || name.startsWith("calcLabel")))
+            continue;
+        const int pixels = QFontInfo(label->font()).pixelSize();
+        smallest = smallest ? std::min(smallest, pixels) : pixels;
+    }
+    return smallest;
+}
+
+bool HasHeader(const QString &type)
+{
+    return type != "AIRPLANE_ESC" && type != "AIRPLANE_ESC_HV" && type != "BOAT_ESC" &&
+           !type.contains("Veltrion");
+}
+
+bool HasCalculator(const QString &type)
+{
+    return type == "AIRPLANE_ESC" || type == "AIRPLANE_ESC_HV";
+}
+
+// Every page of the sheet prints on A4 as it is, with nothing over another and every line and
+// every parameter name on the pictures of the pages at kReadablePoints or more, each picture
+// taken at twice the screen resolution. `names`: the captions of the pages and curve editors.
+void ExpectReadableOnA4(const TfrmInterface &w, const QString &pdf, const QStringList &names)
+{
+    const QList<SheetContents> sheet = ReadSheet(pdf);
+    ASSERT_FALSE(sheet.isEmpty());
+    QList<SheetBox> pictures;
+    for (const SheetContents &page : sheet) {
+        EXPECT_EQ(page.page, kA4);
+        ExpectNothingOverlaps(page);
+        for (const SheetBox &text : page.texts)
+            EXPECT_GE(text.rect.height() * kA4.height() / page.page.height(), kReadablePoints)
+                << Describe(text) << " is too small to read";
+        for (const SheetBox &picture : page.pictures)
+            pictures << SheetBox{QRectF(picture.rect.topLeft() * kA4.height() / page.page.height(),
+                                        picture.rect.size() * kA4.height() / page.page.height()),
+                                 picture.text};
+    }
+    const QString type = w.FSession->FDeviceType;
+    const bool header = HasHeader(type), calculator = HasCalculator(type);
+    ASSERT_EQ(pictures.size(), int(header) + names.size() + int(calculator));
+    const QList<int> widths = PictureWidths(pdf);
+    ASSERT_EQ(widths.size(), pictures.size());
+
+    // The pictures of the pages, and the calculator's last of all.
+    QList<std::pair<int, const QWidget *>> pages;
+    for (int n = 1; n <= w.FVersion.tab; ++n)
+        pages.append({int(header) + n - 1, w.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(n + 1))});
+    if (calculator)
+        pages.append({int(pictures.size()) - 1, w.ui->tabLayout10});
+    const int screenWidth = w.ui->Panel3->width();
+    for (const auto &[index, page] : pages) {
+        const double pointsPerPixel = pictures[index].rect.width() / screenWidth;
+        const int smallest = SmallestName(page);
+        if (smallest > 0) {
+            EXPECT_GE(smallest * pointsPerPixel, kReadablePoints)
+                << page->objectName().toStdString() << ": " << Describe(pictures[index]);
+        }
+        EXPECT_EQ(widths[index], 2 * screenWidth) << page->objectName().toStdString();
+    }
 }
 
 class PrintSheetTest : public ::testing::Test, public PagesWindow
@@ -224,7 +309,8 @@ TEST_F(PrintSheetTest, SheetOfTheLargestModelInEveryLanguage)
         EXPECT_FALSE(w->FGraphForm);
 
         // Every caption in the interface language, in a font that shows it.
-        const QString text = bare(run("pdftotext", {answer, "-"}));
+        // Read line by line: the wide Latin letters of the CJK fonts would split a line into columns.
+        const QString text = bare(run("pdftotext", {"-layout", answer, "-"}));
         QStringList expected = Captions(*w, language);
         ASSERT_GT(expected.size(), w->FVersion.tab) << "the model shows no curve editor";
         expected << w->CommonText("export_title", "Setup Sheet")
@@ -234,15 +320,36 @@ TEST_F(PrintSheetTest, SheetOfTheLargestModelInEveryLanguage)
                 << caption.toStdString() << " not in " << text.toStdString();
 
         // The header, one picture per page and per editor, all on the sheet, none over another.
-        const SheetContents sheet = ReadSheet(answer);
-        EXPECT_EQ(sheet.page, QSizeF(2479, 3508));
-        EXPECT_EQ(sheet.pictures.size(), 1 + expected.size() - 2);
-        ExpectNothingOverlaps(sheet);
+        ExpectReadableOnA4(*w, answer, Captions(*w, language));
 
         EXPECT_EQ(run("pdftoppm", {"-r", "4", "-png", answer, folder.path("render")}), QString());
         EXPECT_TRUE(QFileInfo(folder.path("render-1.png")).size() > 0 ||
                     QFileInfo(folder.path("render-01.png")).size() > 0);
     }
+}
+
+TEST_F(PrintSheetTest, EveryDemonstrationModelPrintsReadablyOnA4)
+{
+    for (const char *tool : {"pdftohtml", "pdfimages"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << "poppler-utils missing (scripts/setup-deps installs it)";
+    start();
+    w->show();
+    const QStringList shipped = IniFile(QStringLiteral(QUENDRAL_DATA_DIR "/lang.ini")).sections();
+    int printed = 0;
+    for (QAction *model : w->ui->Version1->actions()) {
+        if (model->objectName() != QLatin1String("VersionItem") ||
+            !shipped.contains(model->data().toString()))
+            continue;
+        model->trigger();
+        SCOPED_TRACE(w->FSession->FDeviceType.toStdString());
+        if (w->FVersion.tab < 1)
+            continue;
+        answer = folder.path(QStringLiteral("model%1.pdf").arg(printed++));
+        printFromMenu();
+        ExpectReadableOnA4(*w, answer, Captions(*w, ulEnglish));
+    }
+    EXPECT_GE(printed, 3);
 }
 
 TEST_F(PrintSheetTest, CancelWritesNothing)

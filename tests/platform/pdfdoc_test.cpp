@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace
@@ -152,6 +153,61 @@ TEST(PdfDocument, ShowsPicturesAndTextsOfEveryLanguage)
     const QRgb outside = page.pixel(200, 340);
     EXPECT_GT(qRed(outside), 240);
     EXPECT_GT(qBlue(outside), 240);
+}
+
+// A4 pages drawn in units of 842/3508 points: what poppler finds on each page, in points.
+TEST(PdfDocument, PagesInUnitsOfTheirOwn)
+{
+    const QString pdftohtml = QStandardPaths::findExecutable("pdftohtml");
+    if (pdftohtml.isEmpty())
+        GTEST_SKIP() << "poppler-utils missing (scripts/setup-deps installs it)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheet.pdf");
+    const double unit = 842.0 / 3508;
+    PdfDocument pdf;
+    ASSERT_TRUE(pdf.addPage(595, 842, unit));
+    ASSERT_TRUE(pdf.setFont(PdfFont::Latin, 50));
+    ASSERT_TRUE(pdf.addPage(595, 842, unit));
+    EXPECT_EQ(pdf.pageCount(), 2);
+    ASSERT_TRUE(pdf.addJpeg("picture", EncodeJpeg(testPicture(64, 32))));
+    ASSERT_TRUE(pdf.drawImage("picture", 1000, 1000, 1000, 500));
+    ASSERT_TRUE(pdf.usePage(0));
+    ASSERT_TRUE(pdf.textOut(500, 3000, "First page")); // in the font set last
+    ASSERT_TRUE(pdf.save(path)) << pdf.errorString().toStdString();
+
+    QProcess xml;
+    xml.start(pdftohtml, {"-xml", "-zoom", "1", "-stdout", path});
+    ASSERT_TRUE(xml.waitForFinished(30000));
+    QXmlStreamReader reader(xml.readAllStandardOutput());
+    QStringList found;
+    const auto field = [&reader](const char *name) {
+        return QString::number(qRound(reader.attributes().value(name).toDouble()));
+    };
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("page"))
+            found << "page " + field("number") + " " + field("width") + " x " + field("height");
+        else if (reader.name() == QLatin1String("image"))
+            found << "image at " + field("left") + " " + field("width") + " x " + field("height");
+        else if (reader.name() == QLatin1String("text")) {
+            const QString left = field("left");
+            found << "text at " + left + " " + reader.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+    }
+    // 500 units are 120 points, 1000 units 240 points.
+    EXPECT_EQ(found, QStringList({"page 1 595 x 842", "text at 120 First page", "page 2 595 x 842",
+                                  "image at 240 240 x 120"}));
+    // The font of 50 units is 12 points.
+    QProcess fonts;
+    fonts.start(pdftohtml, {"-xml", "-zoom", "1", "-stdout", "-i", path});
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    EXPECT_TRUE(fonts.readAllStandardOutput().contains("size=\"12\"")) << "no 12-point font";
+
+    PdfDocument other;
+    ASSERT_TRUE(other.addPage(100, 100));
+    EXPECT_FALSE(other.usePage(1));
+    EXPECT_FALSE(other.errorString().isEmpty());
 }
 
 } // namespace

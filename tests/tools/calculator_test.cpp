@@ -205,6 +205,34 @@ TEST(Calculator, RangesThrottlesAndRefusals)
     }
 }
 
+// Pack := cells x cell voltage rounded to two decimals (ties to even), kept as a 32-bit float;
+// the head speed is computed from that stored pack. Figures worked out by hand.
+TEST(Calculator, PackVoltageRounding)
+{
+    struct {
+        const char *what;
+        Inputs in;
+        const char *pack, *head;
+    } cases[] = {
+        // 3.125 lies halfway: 3.12, not 3.13; unrounded it would give 3125.
+        {"a tie goes to the even digit", inputs("0", "1", "1", "1", "1000", "1", "3.125V"), "3.1V", "3120"},
+        // 3 x 1.015 is 3.04499... in binary: 3.04, not 3.05.
+        {"just below a tie", inputs("0", "1", "1", "1", "1000", "3", "1.015V"), "3.0V", "3040"},
+        // The float 0.1 is 0.100000001490116: 9e9 would be 8999999488 as a float.
+        {"the pack is a 32-bit float", inputs("0", "1", "300000", "1", "300000", "1", "0.1V"), "0.1V",
+         "9000000512"},
+        {"a whole pack", inputs("0", "153", "16", "4", "740", "12", "3.7V"), "44.4V", "3436"},
+    };
+    for (const auto &c : cases) {
+        const CalcResult r = UpdateCalculatorValues(c.in);
+        for (const CalcColumn &column : r.columns) {
+            EXPECT_EQ(column.pack, c.pack) << c.what;
+            EXPECT_EQ(column.head, c.head) << c.what;
+            EXPECT_FALSE(column.headBelowDesired) << c.what;
+        }
+    }
+}
+
 TEST(Calculator, ColumnsStandAlone)
 {
     Inputs in = startValues();
@@ -248,6 +276,13 @@ TEST(Calculator, SpeedsBeyondAFloatStayAtTheTopOfTheTable)
     EXPECT_EQ(r.governorRange, "Governor_High");
     EXPECT_EQ(r.throttle, "100.0%");
     EXPECT_EQ(r.columns[1].pack, "43.2V");
+    // What lies beyond a float is not shown at all: no "inf".
+    EXPECT_EQ(r.motorSpeed, "");
+    EXPECT_EQ(r.electricalSpeed, "");
+    EXPECT_EQ(r.columns[0].pack, "");
+    EXPECT_EQ(r.columns[0].head, "");
+    EXPECT_EQ(CalcFixed(std::numeric_limits<double>::quiet_NaN(), 1), "");
+    EXPECT_EQ(CalcFixed(-std::numeric_limits<double>::infinity(), 0), "");
 }
 
 TEST(Calculator, NumbersUseAPointWhateverTheLocale)
@@ -407,6 +442,13 @@ TEST(CalculatorEditing, VoltageBoxes)
          {"3.8V", 4, 4, 0},
          {{CalcKey::Backspace, 0, "3.V"}, {CalcKey::Backspace, 0, "3V"}, {CalcKey::Backspace, 0, "0V"}}},
         {"a digit replaces the selection", {"3.8V", 4, 0, 4}, {{CalcKey::Digit, '4', "4V"}}},
+        {"capped like the whole boxes",
+         {"99999V", 6, 6, 0},
+         {{CalcKey::Digit, '9', "300000V"},
+          {CalcKey::Digit, '9', "300000V"},
+          {CalcKey::Point, 0, "300000.V"},
+          {CalcKey::Digit, '0', "300000.0V"},
+          {CalcKey::Digit, '1', "300000V"}}},
     };
     for (const Case &c : cases) {
         CalcEdit edit = c.start;
@@ -429,6 +471,7 @@ TEST(CalculatorEditing, LeavingABox)
                  {"3.75V", "3.75V", "3.8V"},
                  {"3.8V", "3.8V", "3.8V"},
                  {"Other", "Other", "Other"},
+                 {"400000.25V", "400000.25V", "300000.0V"},
                  {"", "", ""}};
     for (const auto &c : cases) {
         EXPECT_EQ(LeaveWholeBox(c.in), c.whole) << c.in;

@@ -2,6 +2,7 @@
 
 #include "app/captionfit.h"
 #include "app/frminterface.h"
+#include "app/widgetcapture.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
 #include "platform/modal.h"
@@ -266,7 +267,7 @@ int TfrmInput::typedEntry(QComboBox *box, const QString &text)
 
 QImage TfrmInput::SnapshotImage() const
 {
-    return ui->Panel1->grab().toImage();
+    return CaptureWidget(ui->Panel1);
 }
 
 void TfrmInput::TakeSnapshot()

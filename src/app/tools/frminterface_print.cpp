@@ -1,14 +1,16 @@
-// File > Print Settings: the settings as a one-page PDF setup sheet made of pictures of the
+// File > Print Settings: the settings as a PDF setup sheet on A4 pages, made of pictures of the
 // program's own windows (set-up header, every parameter page, the curve editors, the speed
 // calculator), placed by the layout keys of lang.ini [common].
 #include "app/frminterface.h"
 
 #include "app/dialogs/filedialogs.h"
 #include "app/dialogs/frminput.h"
+#include "app/widgetcapture.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
 #include "platform/modal.h"
 #include "platform/pdfdoc.h"
+#include "tools/sheetlayout.h"
 #include "ui_frminput.h"
 #include "ui_frminterface.h"
 
@@ -21,38 +23,17 @@
 namespace
 {
 
-constexpr int kSheetWidth = 2479;
-constexpr int kSheetHeight = 3508;
-constexpr int kCellGap = 130;  // between pictures side by side
-constexpr int kRowGap = 70;    // between rows, room for the next row's captions
-constexpr int kHeaderTop = 60; // below the title and version lines
-
-struct Placement {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The default layout keeps every picture on the sheet without overlaps: title and version
-// line at the top, the header, two rows of three pages, one row of three editor cells per
-// page row, then the calculator. Each editor keeps its aspect ratio inside its cell.
-struct SheetLayout {
-    QSize page; // page capture size
-    int headerHeight;
-
-    int column(int n) const { return 5 + ((n - 1) % 3) * (page.width() + kCellGap); }
-    int rowTop(int row) const
-    {
-        return kHeaderTop + headerHeight + kRowGap + row * (page.height() + kRowGap);
-    }
-    Placement pageAt(int n) const { return {column(n), rowTop((n - 1) / 3), page.width(), page.height()}; }
-    Placement editorAt(int n, QSize editor) const
-    {
-        QSize fit = editor.scaled(page, Qt::KeepAspectRatio);
-        if (editor.width() <= page.width() && editor.height() <= page.height())
-            fit = editor;
-        return {column(n), rowTop(2 + (n - 1) / 3), fit.width(), fit.height()};
-    }
-    Placement calculatorAt() const { return {5, rowTop(4), page.width(), page.height()}; }
-};
+// The first sheet page begins with the title and version lines, then the header; sizes in
+// sheet units (50 prints at 12 pt).
+constexpr int kTitleSize = 50;
+constexpr int kTitleY = 50; // baselines below the top line
+constexpr int kVersionSize = 38;
+constexpr int kVersionY = 105;
+constexpr int kHeaderTop = 140;
+// As wide as the default side margins: within what printers print.
+constexpr int kBottomMargin = 138;
+// Kept below the last control of a page picture.
+constexpr int kPageAreaMargin = 8;
 
 bool HasHeader(const QString &type)
 {
@@ -105,19 +86,29 @@ public:
     {
         return w.FLangIni ? w.FLangIni->readInteger(QStringLiteral("common"), name, def) : def;
     }
-    Placement placement(const QString &stem, const Placement &def) const
+    SheetPlacement placement(const QString &stem, const SheetPlacement &def) const
     {
         return {key(stem + QLatin1String("_x"), def.x), key(stem + QLatin1String("_y"), def.y),
                 key(stem + QLatin1String("_w"), def.w), key(stem + QLatin1String("_h"), def.h)};
     }
-    // The picture with its top edge at T - y and its caption on that edge, 60 units in.
-    void place(const QString &name, const QImage &image, const Placement &p, const QString &caption,
+    // Makes the sheet page that y lies on the one written, adding pages up to it; y on that page.
+    int onPage(int y)
+    {
+        const int page = SheetPageOf(y);
+        while (pdf.pageCount() <= page && pdf.addPage(kA4Width, kA4Height, kPointsPerSheetUnit)) {
+        }
+        pdf.usePage(page);
+        return SheetYOnPage(y);
+    }
+    // The picture with its top edge at y and its caption on that edge, 60 units in.
+    void place(const QString &name, const QImage &image, const SheetPlacement &p, const QString &caption,
                double captionSize)
     {
         pdf.addJpeg(name, EncodeJpeg(image, 100));
-        pdf.drawImage(name, left + p.x, top - p.y - p.h, p.w, p.h);
+        const int y = onPage(p.y);
+        pdf.drawImage(name, left + p.x, top - y - p.h, p.w, p.h);
         pdf.setFont(FontOf(w.UiLanguage()), captionSize);
-        pdf.textOut(left + p.x + 60, top - p.y, caption);
+        pdf.textOut(left + p.x + 60, top - y, caption);
     }
     void showPage(int n)
     {
@@ -125,7 +116,26 @@ public:
         w.ListBoxItemClick(w.NavigationItem(n + 1));
         w.repaint();
     }
-    QImage pageArea() const { return w.ui->Panel3->grab().toImage(); }
+    // The page area down to the last control of the page shown: the empty rest would only
+    // take paper.
+    QImage pageArea() const
+    {
+        QWidget *area = w.ui->Panel3;
+        int bottom = 0;
+        for (QWidget *page : area->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (page->isHidden())
+                continue;
+            const QRect used = page->childrenRect();
+            bottom = std::max(bottom, page->y() + (used.isEmpty() ? page->height() : used.bottom() + 1));
+        }
+        const int height = bottom > 0 ? std::min(area->height(), bottom + kPageAreaMargin) : area->height();
+        return CaptureWidget(area, QRect(0, 0, area->width(), height));
+    }
+    // Where the pictures go unless lang.ini places them: between the margins.
+    SheetFlow flow(int firstTop) const
+    {
+        return SheetFlow(kSheetWidth - 2 * left, top - kBottomMargin, firstTop);
+    }
 
     TfrmInterface &w;
     PdfDocument &pdf;
@@ -143,6 +153,116 @@ bool AskOpenSheet(TfrmInterface &w, const QString &file)
     box.setDefaultButton(QMessageBox::Yes);
     RunModal(&box);
     return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+double PageCaptionSize(TUiLanguage language)
+{
+    return language == ulChinese || language == ulJapanese ? 34 : 38;
+}
+
+// The set-up sheet dialog's snapshot across the width between the margins. False when the
+// dialog was closed by its title bar: the user cancelled the sheet.
+bool WriteHeader(SheetWriter &sheet, const QString &file, int *height)
+{
+    TfrmInterface &w = sheet.w;
+    TfrmInput input(&w);
+    input.Prepare(w, file);
+    const int result = input.Execute(w);
+    if (result == 0 || input.FSnapshot.isEmpty())
+        return false;
+    const int width = kSheetWidth - 2 * sheet.left;
+    const QSize panel = input.ui->Panel1->size();
+    *height = std::max(panel.width() > 0 ? width * panel.height() / panel.width() - 80 : 0, 0);
+    const int x = sheet.key("export_header_x", 0);
+    const int y = sheet.onPage(sheet.key("export_header_y", kHeaderTop));
+    sheet.pdf.addJpeg(QStringLiteral("header"), input.FSnapshot);
+    sheet.pdf.drawImage(QStringLiteral("header"), sheet.left + x, sheet.top - y - *height, width, *height);
+    return true;
+}
+
+void WritePages(SheetWriter &sheet, SheetFlow &flow)
+{
+    TfrmInterface &w = sheet.w;
+    const TUiLanguage language = w.UiLanguage();
+    const int pages = std::min<int>(w.FVersion.tab, kMaxPages);
+    for (int n = 1; n <= pages; ++n) {
+        const TTabPage &page = w.FVersion.tabs[size_t(n - 1)];
+        sheet.showPage(n);
+        const QImage picture = sheet.pageArea();
+        const SheetPlacement p =
+            sheet.placement(QStringLiteral("export_tab%1").arg(n), flow.next(ScreenSizeOf(picture)));
+        sheet.place(QStringLiteral("ListBoxItem%1").arg(n + 1), picture, p,
+                    ByLanguage(language, page._cname, page._ename, page._dname, page._jname),
+                    PageCaptionSize(language));
+    }
+}
+
+// The curve editor of every curve and table parameter, opened beside the window for its picture.
+void WriteCurveEditors(SheetWriter &sheet, SheetFlow &flow)
+{
+    TfrmInterface &w = sheet.w;
+    const TUiLanguage language = w.UiLanguage();
+    const double captionSize = language == ulChinese ? 34 : 38;
+    const int pages = std::min<int>(w.FVersion.tab, kMaxPages);
+    for (int n = 1; n <= pages; ++n) {
+        for (const GroupEntry &entry : ParseGroupList(w.FVersion.tabs[size_t(n - 1)]._group)) {
+            const int k = entry.index;
+            if (entry.groupBox || k < 0 || k >= std::min<int>(w.FVersion.item, kMaxItems))
+                continue;
+            const ITEM &item = w.FVersion.items[size_t(k)];
+            if ((item._mode != imTableGraph && item._mode != imCurveGraph) ||
+                !w.findChild<QWidget *>(QStringLiteral("eItem%1").arg(k)))
+                continue;
+            sheet.showPage(n);
+            CaptureEditor capture{w};
+            w.FCaptureMode = true;
+            w.EditItemText(k);
+            if (!w.FGraphForm)
+                continue;
+            w.FGraphForm->repaint();
+            const QImage editor = CaptureWidget(w.FGraphForm.data());
+            const SheetPlacement p =
+                sheet.placement(QStringLiteral("export_img%1").arg(n), flow.next(ScreenSizeOf(editor)));
+            sheet.place(QStringLiteral("item%1").arg(k), editor, p,
+                        ByLanguage(language, item._cname, item._ename, item._dname, item._jname),
+                        captionSize);
+        }
+    }
+}
+
+void WriteCalculator(SheetWriter &sheet, SheetFlow &flow)
+{
+    TfrmInterface &w = sheet.w;
+    w.ui->ListBox1->setSelectedIndex(w.FVersion.tab + 2);
+    w.ListBoxItemClick(w.NavigationItem(10));
+    w.repaint();
+    const QImage picture = sheet.pageArea();
+    const SheetPlacement p = sheet.placement(QStringLiteral("export_calc"), flow.next(ScreenSizeOf(picture)));
+    sheet.place(QStringLiteral("ListBoxItem10"), picture, p,
+                w.CommonText(QStringLiteral("TabCale"), QStringLiteral("Speed Calculator")),
+                PageCaptionSize(w.UiLanguage()));
+}
+
+void WriteTitleLines(SheetWriter &sheet)
+{
+    TfrmInterface &w = sheet.w;
+    const PdfFont font = FontOf(w.UiLanguage());
+    const QString title = w.CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet"));
+    if (!title.isEmpty()) {
+        sheet.onPage(0);
+        sheet.pdf.setFont(font, sheet.key("export_title_size", kTitleSize));
+        sheet.pdf.textOut(sheet.left + sheet.key("export_title_x", 5),
+                          sheet.top - sheet.key("export_title_y", kTitleY), title);
+    }
+    const QString version =
+        w.CommonText(QStringLiteral("export_version"),
+                     QStringLiteral("Written by Quendral %1").arg(w.FLocalProgramVersion).trimmed());
+    if (!version.isEmpty()) {
+        sheet.onPage(0);
+        sheet.pdf.setFont(font, sheet.key("export_version_size", kVersionSize));
+        sheet.pdf.textOut(sheet.left + sheet.key("export_version_x", 5),
+                          sheet.top - sheet.key("export_version_y", kVersionY), version);
+    }
 }
 
 } // namespace
@@ -164,92 +284,17 @@ void TfrmInterface::Print1Click()
     SheetWriter sheet(*this, pdf);
     sheet.left = sheet.key("export_left", 138);
     sheet.top = kSheetHeight - sheet.key("export_top", 54);
-    pdf.addPage(kSheetWidth, kSheetHeight);
-    const TUiLanguage language = UiLanguage();
-    const double pageCaptionSize = language == ulChinese || language == ulJapanese ? 34 : 38;
-    const double editorCaptionSize = language == ulChinese ? 34 : 38;
+    sheet.onPage(0);
 
-    const QString type = FSession->FDeviceType;
-    // Pages keep their proportions inside the designed 644 x 441 cell.
-    SheetLayout layout{ui->Panel3->size().scaled(644, 441, Qt::KeepAspectRatio), 0};
-    if (HasHeader(type)) {
-        TfrmInput input(this);
-        input.Prepare(*this, file);
-        const int result = input.Execute(*this);
-        // Closed by the title bar: the user cancelled the sheet.
-        if (result == 0 || input.FSnapshot.isEmpty())
-            return;
-        const int width = kSheetWidth - 2 * sheet.left;
-        const QSize panel = input.ui->Panel1->size();
-        const int height = panel.width() > 0 ? width * panel.height() / panel.width() - 80 : 0;
-        layout.headerHeight = std::max(height, 0);
-        const int hx = sheet.key("export_header_x", 0), hy = sheet.key("export_header_y", kHeaderTop);
-        pdf.addJpeg(QStringLiteral("header"), input.FSnapshot);
-        pdf.drawImage(QStringLiteral("header"), sheet.left + hx, sheet.top - hy - height, width, height);
-    } else {
-        // No header: the pages move up into its place.
-        layout.headerHeight = -kRowGap;
-    }
-
-    const int pages = std::min<int>(FVersion.tab, kMaxPages);
-    for (int n = 1; n <= pages; ++n) {
-        const TTabPage &page = FVersion.tabs[size_t(n - 1)];
-        const Placement p = sheet.placement(QStringLiteral("export_tab%1").arg(n), layout.pageAt(n));
-        sheet.showPage(n);
-        sheet.place(QStringLiteral("ListBoxItem%1").arg(n + 1), sheet.pageArea(), p,
-                    ByLanguage(language, page._cname, page._ename, page._dname, page._jname),
-                    pageCaptionSize);
-    }
-
-    for (int n = 1; n <= pages; ++n) {
-        for (const GroupEntry &entry : ParseGroupList(FVersion.tabs[size_t(n - 1)]._group)) {
-            const int k = entry.index;
-            if (entry.groupBox || k < 0 || k >= std::min<int>(FVersion.item, kMaxItems))
-                continue;
-            const ITEM &item = FVersion.items[size_t(k)];
-            if ((item._mode != imTableGraph && item._mode != imCurveGraph) ||
-                !findChild<QWidget *>(QStringLiteral("eItem%1").arg(k)))
-                continue;
-            sheet.showPage(n);
-            CaptureEditor capture{*this};
-            FCaptureMode = true;
-            EditItemText(k);
-            if (!FGraphForm)
-                continue;
-            FGraphForm->repaint();
-            const QImage editor = FGraphForm->grab().toImage();
-            const Placement p =
-                sheet.placement(QStringLiteral("export_img%1").arg(n), layout.editorAt(n, editor.size()));
-            sheet.place(QStringLiteral("item%1").arg(k), editor, p,
-                        ByLanguage(language, item._cname, item._ename, item._dname, item._jname),
-                        editorCaptionSize);
-        }
-    }
-
-    if (HasCalculator(type)) {
-        const Placement p = sheet.placement(QStringLiteral("export_calc"), layout.calculatorAt());
-        ui->ListBox1->setSelectedIndex(FVersion.tab + 2);
-        ListBoxItemClick(NavigationItem(10));
-        repaint();
-        sheet.place(QStringLiteral("ListBoxItem10"), sheet.pageArea(), p,
-                    CommonText(QStringLiteral("TabCale"), QStringLiteral("Speed Calculator")),
-                    pageCaptionSize);
-    }
-
-    const QString title = CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet"));
-    if (!title.isEmpty()) {
-        pdf.setFont(FontOf(language), sheet.key("export_title_size", 12));
-        pdf.textOut(sheet.left + sheet.key("export_title_x", 5), sheet.top - sheet.key("export_title_y", 5),
-                    title);
-    }
-    const QString version =
-        CommonText(QStringLiteral("export_version"),
-                   QStringLiteral("Written by Quendral %1").arg(FLocalProgramVersion).trimmed());
-    if (!version.isEmpty()) {
-        pdf.setFont(FontOf(language), sheet.key("export_version_size", 12));
-        pdf.textOut(sheet.left + sheet.key("export_version_x", 5),
-                    sheet.top - sheet.key("export_version_y", 25), version);
-    }
+    int headerHeight = 0;
+    if (HasHeader(FSession->FDeviceType) && !WriteHeader(sheet, file, &headerHeight))
+        return; // the user cancelled the sheet
+    SheetFlow flow = sheet.flow(kHeaderTop + headerHeight + kSheetRowGap);
+    WritePages(sheet, flow);
+    WriteCurveEditors(sheet, flow);
+    if (HasCalculator(FSession->FDeviceType))
+        WriteCalculator(sheet, flow);
+    WriteTitleLines(sheet);
 
     if (!pdf.save(file)) {
         ShowInfo(

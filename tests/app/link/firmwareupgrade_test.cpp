@@ -112,7 +112,7 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
 
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[0].kind, "question");
-    EXPECT_EQ(rig.shown[0].title, "Infomation");
+    EXPECT_EQ(rig.shown[0].title, "Information");
     EXPECT_EQ(rig.shown[0].text,
               "G1.30 (beta) smooths the throttle response below 20 %. Settings are kept. Update now?");
     EXPECT_EQ(rig.shown[1].kind, "info");

@@ -286,6 +286,9 @@ TEST_F(CurveEditing, ShowButtonOpensTheRpmChart)
                 EXPECT_TRUE(win.ui->Panel6->isHidden());
                 EXPECT_EQ(s.ui->ShowMsg->text(),
                           QStringLiteral("Throttle:50 / RPM:256000 / Prop RPM:256000"));
+                // The captions of the shipped lang.ini.
+                EXPECT_EQ(s.ui->gearradio->text(), QStringLiteral("Gear ratio"));
+                EXPECT_EQ(s.ui->motorploes->text(), QStringLiteral("Motor poles"));
                 QTest::mouseClick(s.ui->btnExit, Qt::LeftButton);
             },
             &ran);
