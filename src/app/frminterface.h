@@ -250,7 +250,7 @@ public:
     // The recorder read of Start (command 14), one place for the link call.
     int ReadRecorder(uint8_t *destination, int capacity);
     // A batch of records read by Start: appended to the table, statistics updated.
-    void RecorderBatch(const uint8_t *data, int size);
+    void RecorderBatch(const uint8_t *records, int size);
     bool FRecorderReading = false;
     bool FRecorderStopped = false; // Stop ended the running read
 

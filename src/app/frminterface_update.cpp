@@ -174,7 +174,7 @@ void prepareDownload(TfrmUpdate &window, HttpClient &http, bool databaseMode, co
 
 // Puts the connect switch back to the state it had when made.
 struct ConnectSwitchRestore {
-    explicit ConnectSwitchRestore(TfrmInterface &w) : w(w), wanted(w.FSession->FCommEnabled) {}
+    explicit ConnectSwitchRestore(TfrmInterface &window) : w(window), wanted(w.FSession->FCommEnabled) {}
     ~ConnectSwitchRestore()
     {
         if (w.FSession->FCommEnabled != wanted)

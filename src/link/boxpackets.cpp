@@ -36,9 +36,10 @@ Packet BuildDataBlock(FrameBytes f, uint8_t command, uint16_t index, const uint8
     if (n > 0)
         std::memcpy(p.data() + 5, data, size_t(n));
     const uint16_t crc = CalcCrc16(p.data(), size_t(n) + 5);
-    p[5 + n] = uint8_t(crc & 0xFF);
-    p[6 + n] = uint8_t(crc >> 8);
-    p[7 + n] = f.end;
+    const size_t end = size_t(n) + 5;
+    p[end] = uint8_t(crc & 0xFF);
+    p[end + 1] = uint8_t(crc >> 8);
+    p[end + 2] = f.end;
     return p;
 }
 

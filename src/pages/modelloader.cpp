@@ -96,8 +96,7 @@ int defaultMaxNode(int mode)
 class Mender
 {
 public:
-    Mender(VERSION &m, const QString &section, QStringList *problems)
-        : m(m), section(section), problems(problems)
+    Mender(VERSION &model, const QString &name, QStringList *notes) : m(model), section(name), problems(notes)
     {
     }
 

@@ -24,7 +24,8 @@ int TrackBarRules::snapped(int bar, long long value) const
 {
     const long long step = FBars[size_t(bar)].step;
     const double units = std::nearbyint(double(value) / double(step));
-    return int(std::clamp(static_cast<long long>(units) * step, (long long)FMinimum, (long long)FMaximum));
+    return int(std::clamp(static_cast<long long>(units) * step, static_cast<long long>(FMinimum),
+                          static_cast<long long>(FMaximum)));
 }
 
 void TrackBarRules::SetValue(int bar, int value)
@@ -59,7 +60,7 @@ void TrackBarRules::TrackBarChange(int t)
             const int hi = std::max(FAnchor, t);
             const float slope = float(value(hi) - value(lo)) / float(hi - lo);
             for (int i = lo + 1; i < hi; ++i)
-                set(i, (long long)RoundHalfEven(double(i - lo) * double(slope)) + value(lo));
+                set(i, static_cast<long long>(RoundHalfEven(double(i - lo) * double(slope))) + value(lo));
             from = lo + 1;
             through = hi;
         }

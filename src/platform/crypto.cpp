@@ -55,8 +55,8 @@ bool eaxRun(bool encrypt, const QByteArray &keyText, const QByteArray &nonceText
     if (!input.isEmpty()) {
         const auto *in = reinterpret_cast<const unsigned char *>(input.constData());
         auto *out = reinterpret_cast<unsigned char *>(output->data());
-        rc = encrypt ? eax_encrypt(&state, in, out, (unsigned long)input.size())
-                     : eax_decrypt(&state, in, out, (unsigned long)input.size());
+        const auto length = static_cast<unsigned long>(input.size());
+        rc = encrypt ? eax_encrypt(&state, in, out, length) : eax_decrypt(&state, in, out, length);
         if (rc != CRYPT_OK) {
             output->clear();
             return fail(QString::fromLatin1(error_to_string(rc)));
@@ -88,7 +88,7 @@ QString HashToHex(const char *hashName, const QByteArray &data)
     unsigned long length = digest.size();
     const unsigned char empty[1] = {0};
     const auto *in = data.isEmpty() ? empty : reinterpret_cast<const unsigned char *>(data.constData());
-    if (hash_memory(hash, in, (unsigned long)data.size(), digest.data(), &length) != CRYPT_OK)
+    if (hash_memory(hash, in, static_cast<unsigned long>(data.size()), digest.data(), &length) != CRYPT_OK)
         return QString();
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char *>(digest.data()), int(length)).toHex());

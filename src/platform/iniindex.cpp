@@ -157,7 +157,7 @@ void IniIndex::scan()
                 trim(d, vb, ve);
                 Entry entry;
                 entry.keyPos = kb;
-                entry.keyLen = ke - kb;
+                entry.keyLen = (ke - kb) & 0x7FFFFFFFu; // the file is far shorter
                 entry.valuePos = vb;
                 entry.valueLen = ve - vb;
                 entry.section = uint32_t(m_sections.size() - 1);
@@ -251,7 +251,7 @@ bool IniIndex::spanEquals(uint32_t pos, uint32_t len, bool ascii, const Folded &
         Folded mine;
         foldSpan(pos, len, false, &mine);
         return mine.size() == folded.size() &&
-               std::memcmp(mine.constData(), folded.constData(), mine.size()) == 0;
+               std::memcmp(mine.constData(), folded.constData(), size_t(mine.size())) == 0;
     }
     if (qsizetype(len) != folded.size())
         return false;

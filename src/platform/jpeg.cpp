@@ -116,8 +116,8 @@ bool ReadJpegSize(const QByteArray &jpeg, int *width, int *height, QString *erro
     int w = 0, h = 0;
     ErrorManager err;
     if (jpeg.isEmpty() ||
-        !readHeader(reinterpret_cast<const uchar *>(jpeg.constData()), (unsigned long)jpeg.size(), &w, &h,
-                    &err) ||
+        !readHeader(reinterpret_cast<const uchar *>(jpeg.constData()),
+                    static_cast<unsigned long>(jpeg.size()), &w, &h, &err) ||
         w <= 0 || h <= 0) {
         if (error)
             *error =

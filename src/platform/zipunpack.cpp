@@ -128,7 +128,7 @@ bool ZipStaging::add(const QString &zipPath, QString *error)
         ++unpacked;
         if (!m_staged.contains(name))
             m_staged << name;
-        if (m_options.unpackProbe && !m_options.unpackProbe(m_staged.size())) {
+        if (m_options.unpackProbe && !m_options.unpackProbe(int(m_staged.size()))) {
             m_keep = true;
             return fail(error, QStringLiteral("Stopped after %1 files").arg(m_staged.size()));
         }

@@ -91,7 +91,7 @@ QSlider *TfrmAdjust::TrackBar(int j) const
 
 void TfrmAdjust::TrackBarChange(QSlider *sender)
 {
-    const int t = FBars.indexOf(sender);
+    const int t = int(FBars.indexOf(sender));
     if (t < 0)
         return;
     FRules.SetValue(t, sender->value());

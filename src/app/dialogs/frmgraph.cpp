@@ -171,7 +171,7 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
     QPolygonF line;
     line.reserve(last + 1);
     for (int i = 0; i <= last; ++i)
-        line.append(QPointF(16 + i * e.FXScale, 271 - e.FValues[size_t(i)]));
+        line.append(QPointF(16 + double(i) * e.FXScale, 271 - e.FValues[size_t(i)]));
     canvas.setPen(QPen(QColor(0xFFFF0000u), 2, Qt::SolidLine));
     canvas.drawPolyline(line);
 
@@ -183,7 +183,7 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
         const int pos = e.FNodes[size_t(k)];
         if (curveLabels && pos >= e.LockPoint())
             canvas.setPen(QPen(QColor(0xFF996700u), 2, Qt::SolidLine));
-        const double X = 16 + pos * e.FXScale;
+        const double X = 16 + double(pos) * e.FXScale;
         const int v = e.FValues[size_t(pos)];
         canvas.drawEllipse(QRectF(QPointF(X - 1, 270 - v), QPointF(X + 1, 272 - v)));
     }

@@ -24,14 +24,14 @@ const QByteArray kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
 // Resets a flag on every way out of a run.
 struct RunGuard {
-    explicit RunGuard(bool &flag) : flag(flag) { flag = true; }
+    explicit RunGuard(bool &running) : flag(running) { flag = true; }
     ~RunGuard() { flag = false; }
     bool &flag;
 };
 
 // Points at the staging of one run while it lasts.
 struct StagingScope {
-    StagingScope(ZipStaging *&slot, ZipStaging *staging) : slot(slot) { slot = staging; }
+    StagingScope(ZipStaging *&current, ZipStaging *staging) : slot(current) { slot = staging; }
     ~StagingScope() { slot = nullptr; }
     ZipStaging *&slot;
 };

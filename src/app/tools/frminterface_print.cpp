@@ -76,7 +76,7 @@ struct CaptureEditor {
 class SheetWriter
 {
 public:
-    SheetWriter(TfrmInterface &w, PdfDocument &pdf) : w(w), pdf(pdf) {}
+    SheetWriter(TfrmInterface &window, PdfDocument &document) : w(window), pdf(document) {}
 
     int key(const char *name, int def) const
     {

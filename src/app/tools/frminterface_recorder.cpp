@@ -75,7 +75,7 @@ QString shownTwoDecimals(double value)
 class RecorderPageShow : public QObject
 {
 public:
-    RecorderPageShow(TfrmInterface &w) : QObject(&w), w(w) {}
+    RecorderPageShow(TfrmInterface &window) : QObject(&window), w(window) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && !w.FRecorderReading)
@@ -198,12 +198,12 @@ void TfrmInterface::btnStartClick()
     DeviceWorkEnded();
 }
 
-void TfrmInterface::RecorderBatch(const uint8_t *data, int size)
+void TfrmInterface::RecorderBatch(const uint8_t *records, int size)
 {
     QTableWidget *grid = ui->StringGrid1;
     int row = recordRows(grid);
     const RecorderStats &s = FRecorderStats;
-    for (const TRecorderRecord &r : ApplyRecorderBatch(data, size, row, FRecorderStats)) {
+    for (const TRecorderRecord &r : ApplyRecorderBatch(records, size, row, FRecorderStats)) {
         ++row;
         grid->setRowCount(row + 1);
         setCell(grid, row, 0, QString::number(row));
