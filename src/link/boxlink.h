@@ -1,8 +1,8 @@
 #pragma once
 // The helpers every device operation is built from: send a command, write a packet, read
 // one payload from the receive slot, check or wait for a short reply. Plain code over the
-// selected HID device and the event pump; the owner (the main window, or a test) supplies
-// its state through LinkContext.
+// selected HID device and the event pump; the owner (the device session, or a test)
+// supplies its state through LinkContext.
 #include "link/boxpackets.h"
 
 #include <QString>

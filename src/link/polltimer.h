@@ -14,7 +14,6 @@ public:
     ~PollTimer() override;
 
     void setOnTimer(std::function<void()> onTimer) { m_onTimer = std::move(onTimer); }
-    int interval() const { return m_interval; }
     bool isEnabled() const { return m_enabled; }
     bool inTick() const { return m_inTick; }
 

@@ -1,10 +1,20 @@
 #include "pages/curvemath.h"
 
-#include "pages/rowvalues.h"
+#include "platform/inifile.h"
 #include "platform/textutils.h"
 
 #include <algorithm>
 #include <cmath>
+
+bool RpmOfEntry(const QString &entry, int *rpm)
+{
+    const qsizetype at = entry.indexOf(QLatin1String("rpm"));
+    int v = 0;
+    if (at <= 0 || !IniFile::parseInteger(entry.left(at), &v) || v < 0 || v > kMaxRpm)
+        return false;
+    *rpm = v;
+    return true;
+}
 
 std::optional<TableBytes> ParseTableHex(const QString &text)
 {

@@ -17,6 +17,13 @@ constexpr int kCurveHexLength = 256;
 using TableBytes = std::array<std::uint8_t, kTableLength>;
 using CurvePoints = std::array<std::uint16_t, kCurveLength>;
 
+// RPM options and curve points are 16-bit values.
+constexpr int kMaxRpm = 65535;
+
+// The RPM of an option such as "10000rpm": the whole number before the first "rpm", which
+// must lie in 0..kMaxRpm.
+bool RpmOfEntry(const QString &entry, int *rpm);
+
 // The starting shapes: a 64-point RPM curve from `minRpm` to `maxRpm` (point l is the integer
 // part of 4 l s + min with s = (max - min) / 256 held as a 32-bit float), and the table
 // 0, 1, ..., 255.

@@ -1,5 +1,6 @@
 #include "pages/pagevalues.h"
 
+#include "pages/curvemath.h"
 #include "pages/modelloader.h"
 #include "pages/rowvalues.h"
 #include "platform/inifile.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The parameter model of one device version, as its lang.ini section describes it.
-// Readers index it directly (FVersion.items[k]._mode); only the loader writes it.
+// Readers index it directly (model.items[k]._mode); only the loader (modelloader.*) fills it.
 #include "platform/texts.h"
 
 #include <QList>

@@ -9,16 +9,6 @@
 #include <array>
 #include <cmath>
 
-bool RpmOfEntry(const QString &entry, int *rpm)
-{
-    const qsizetype at = entry.indexOf(QLatin1String("rpm"));
-    int v = 0;
-    if (at <= 0 || !IniFile::parseInteger(entry.left(at), &v) || v < 0 || v > kMaxRpm)
-        return false;
-    *rpm = v;
-    return true;
-}
-
 QString StartCurveHex(int minRpm, int maxRpm)
 {
     return CurveToHex(StartCurve(minRpm, maxRpm));

@@ -6,13 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-// RPM options and curve points are 16-bit values.
-constexpr int kMaxRpm = 65535;
-
-// The RPM of an option such as "10000rpm": the whole number before the first "rpm", which
-// must lie in 0..kMaxRpm.
-bool RpmOfEntry(const QString &entry, int *rpm);
-
 // The starting curve and table of the curve maths (StartCurve, StartTable) as hex text, the
 // form the pages store.
 QString StartCurveHex(int minRpm, int maxRpm);

@@ -37,7 +37,6 @@ public:
 
     // GUI thread. Without a handler, input is dropped.
     void setInputHandler(InputHandler handler);
-    bool hasInputHandler() const { return bool(m_handler); }
     // GUI thread: the payload handed over last has been taken (or dropped), so the next one
     // may follow at once.
     void inputTaken();

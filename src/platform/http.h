@@ -58,7 +58,6 @@ public:
     ~HttpClient() override;
 
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
-    int readTimeout() const { return m_readTimeoutMs; }
     // The longest a request may take from start to end, however steadily data trickles in.
     void setDeadline(int ms) { m_deadlineMs = ms; }
     int deadline() const { return m_deadlineMs; }

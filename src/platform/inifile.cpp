@@ -286,11 +286,6 @@ void IniFile::writeInteger(const QString &section, const QString &key, int value
     writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString &section, const QString &key, bool value)
-{
-    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 void IniFile::writeFloat(const QString &section, const QString &key, double value)
 {
     writeString(section, key, QString::number(value, 'g', 15));

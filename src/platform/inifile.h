@@ -66,7 +66,6 @@ public:
     // not written.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
-    void writeBool(const QString &section, const QString &key, bool value);
     void writeFloat(const QString &section, const QString &key, double value);
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);

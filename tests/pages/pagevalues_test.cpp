@@ -1,4 +1,5 @@
 // Page values of a fresh build and the link rules on them, without a window.
+#include "pages/curvemath.h"
 #include "pages/linkrules.h"
 #include "pages/modelloader.h"
 #include "pages/pagevalues.h"
