@@ -3,6 +3,7 @@
 #include "sessionrig.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -278,6 +279,34 @@ TEST(Session, ConnectSwitchOffAndOn)
         rig.runUntil([&] { return box.stats.infoRequests == 2 && s.settingsRead() && !s.polling(); }));
     EXPECT_EQ(box.stats.infoRequests, 2);
     EXPECT_EQ(box.stats.readRequests, 2);
+}
+
+// The recorder read holds the link like every operation, the view busy in the form that
+// leaves Stop usable; Stop ends it at its next pass with the controller still identified.
+TEST(Session, TheRecorderReadIsAnOperationTheUserCanStop)
+{
+    SessionRig rig;
+    SimBox box;
+    box.records = SimBox::makeRecords(2000);
+    box.faults.lateMs = 20; // a read of 30 s
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    DeviceSession &s = rig.s();
+    bool busyWhileReading = false;
+    rig.time.pump.post(300, [&] {
+        busyWhileReading = s.isBusy() && rig.view.busy;
+        s.StopRecorderRead();
+    });
+    std::vector<uint8_t> records(32768);
+    const quint64 t0 = rig.time.now();
+    EXPECT_FALSE(s.ReadRecorder(records.data(), int(records.size())));
+    EXPECT_LT(rig.time.now() - t0, 1500u);
+    EXPECT_TRUE(busyWhileReading);
+    EXPECT_EQ(box.stats.recorderRequests, 1);
+    EXPECT_FALSE(s.isBusy());
+    EXPECT_FALSE(rig.view.busy);
+    EXPECT_TRUE(s.connected());
+    EXPECT_TRUE(s.deviceLampOn());
 }
 
 // The box drops out inside an operation and is back within 60 ms: nothing of the device

@@ -254,4 +254,40 @@ TEST(RecorderPage, StopKeepsTheUserOnTheRecorderPage)
     EXPECT_GT(rig.box.stats.handshakes, 0);
 }
 
+// While Start reads, Stop is the one thing to click: the menus, the navigation and the page's
+// other buttons are off, and come back as they were once the read has ended.
+TEST(RecorderPage, WhileReadingOnlyStopIsUsable)
+{
+    RecorderRig rig;
+    rig.box.applyPreset(QStringLiteral("generic"));
+    rig.box.records = SimBox::makeRecords(2000);
+    rig.box.faults.lateMs = 20; // a read of 30 s
+    rig.transport.plug(&rig.box);
+    rig.window = &rig.start();
+    TfrmInterface &w = *rig.window;
+    rig.showRecorderOfMotorChecker();
+    ASSERT_TRUE(w.ui->btnLoad->isEnabled());
+    ASSERT_FALSE(w.ui->btnPrint->isEnabled());
+
+    struct {
+        bool menus = true, navigation = true, load = true, stop = false;
+    } reading;
+    rig.time.pump.post(300, [&] {
+        reading = {w.menuBar()->isEnabled(), w.ui->ListBox1->isEnabled(), w.ui->btnLoad->isEnabled(),
+                   w.ui->btnStart->isEnabled()};
+        user::click(w.ui->btnStart);
+    });
+    user::click(w.ui->btnStart);
+    ASSERT_EQ(w.ui->btnStart->text(), "Start");
+    EXPECT_FALSE(reading.menus);
+    EXPECT_FALSE(reading.navigation);
+    EXPECT_FALSE(reading.load);
+    EXPECT_TRUE(reading.stop);
+
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+    EXPECT_TRUE(w.ui->ListBox1->isEnabled());
+    EXPECT_TRUE(w.ui->btnLoad->isEnabled());
+    EXPECT_FALSE(w.ui->btnPrint->isEnabled()); // off before, off after
+}
+
 } // namespace
