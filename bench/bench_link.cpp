@@ -98,11 +98,11 @@ void idlePolling(const QString &programFolder)
     // Identification and the automatic read first.
     QElapsedTimer wait;
     wait.start();
-    while (
-        !(window->FSession->FConnected && window->FSession->FSettingsRead && !window->FSession->FPolling) &&
-        wait.elapsed() < 10000)
+    while (!(window->FSession->connected() && window->FSession->settingsRead() &&
+             !window->FSession->polling()) &&
+           wait.elapsed() < 10000)
         EventPump::instance().waitMilliseconds(50);
-    if (!window->FSession->FConnected) {
+    if (!window->FSession->connected()) {
         std::printf("idle polling: the box was not identified\n");
         return;
     }

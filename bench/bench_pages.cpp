@@ -2,13 +2,20 @@
 // and through the worker, and building and filling the pages of a 40-parameter model.
 #include "app/frminterface.h"
 #include "pages/modelloader.h"
+#include "platform/eventpump.h"
+#include "platform/hidcontroller.h"
 #include "platform/inifile.h"
+#include "platform/modal.h"
+#include "simbox.h"
+#include "simtransport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 #include <functional>
 
@@ -130,35 +137,42 @@ int main(int argc, char **argv)
     copyFile(bin + "version_control.xml", folder.filePath("version_control.xml"));
     copyFile(bin + "help/help_en.html", folder.filePath("help/help_en.html"));
     TfrmInterface::SetProgramFolder(folder.path());
+    // The controller comes from a simulated box: the program identifies it (a car controller,
+    // which it does not read), and the pages are filled from an image of the bench's own.
+    SetModalRunner([](QDialog *) { return 1; });
+    SimTransport transport;
+    SimBox box;
+    box.identity = SimIdentity{kType, kHardware, kFirmware, {}, {}};
+    transport.plug(&box);
+    HidController::setTransportOverride(&transport);
     TfrmInterface w;
-    // The pump may run the start-up device scan, which drops the identity of a missing box.
-    auto identify = [&] {
-        w.FSession->FDeviceType = kType;
-        w.FSession->FHardwareVersion = kHardware;
-        w.FSession->FFirmwareVersion = kFirmware;
-        w.FSession->FConnected = true;
-    };
+    QElapsedTimer identification;
+    identification.start();
+    while (!(w.FSession->connected() && !w.FSession->polling()) && identification.elapsed() < 10000)
+        EventPump::instance().waitMilliseconds(20);
+    if (!w.FSession->connected()) {
+        std::printf("the simulated controller was not identified\n");
+        return 1;
+    }
 
     const double worker = bestOf(20, [&] {
-        identify();
         w.StartModelLoad();
         w.WaitModelLoaded();
     });
     std::printf("model load on the worker, hand-over included: %.2f ms (best of 20)\n", worker);
 
-    identify();
-    w.FSession->FSettingsRead = true;
-    w.FSession->FLayout = {48, 688, 64, 1376, 1424, 16};
-    for (size_t i = 0; i < w.FSession->FSettingsImage.size(); ++i)
-        w.FSession->FSettingsImage[i] = uint8_t(i % 5);
-    w.FSession->FSettingsImage[1376] = 2;
-    w.FSession->FSettingsImage[1377] = 40;
+    std::array<uint8_t, kSettingsImageSize> image{};
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = uint8_t(i % 5);
+    image[1376] = 2;
+    image[1377] = 40;
     for (int k = 0; k < 40; ++k)
-        w.FSession->FSettingsImage[1424 + k] = 9;
-    const double build = bestOf(10, [&] { w.BuildParameterPages(); });
+        image[1424 + k] = 9;
+    const double build = bestOf(10, [&] { w.BuildParameterPages(image); });
     std::printf("build and fill of %d pages with %d parameters: %.1f ms (best of 10; goal < 50 ms)\n",
                 w.FVersion.tab, w.FVersion.item, build);
-    const double write = bestOf(20, [&] { w.ControlsToSettings(); });
+    std::array<uint8_t, kSettingsImageSize> written = image;
+    const double write = bestOf(20, [&] { w.ControlsToSettings(written); });
     std::printf("pages to image: %.2f ms (best of 20)\n", write);
     return 0;
 }

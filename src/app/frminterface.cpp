@@ -188,7 +188,7 @@ void TfrmInterface::changeEvent(QEvent *event)
 
 bool TfrmInterface::DeviceWorkRunning() const
 {
-    return FSession->FBusy || FSession->FPolling || FUpgradeRuns > 0;
+    return FSession->isBusy() || FSession->polling() || FUpgradeRuns > 0;
 }
 
 void TfrmInterface::closeEvent(QCloseEvent *event)
@@ -198,7 +198,7 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
     if (DeviceWorkRunning()) {
         event->ignore();
         // A poll pass is over in moments; a transfer the user waits for is worth a word.
-        if (!m_closeWhenIdle && (FSession->FBusy || FUpgradeRuns > 0))
+        if (!m_closeWhenIdle && (FSession->isBusy() || FUpgradeRuns > 0))
             ShowInfo(QStringLiteral("The window closes once the transfer to the controller has ended."),
                      smLog);
         m_closeWhenIdle = true;

@@ -27,6 +27,7 @@
 #include <future>
 #include <memory>
 #include <span>
+#include <vector>
 
 class IniFile;
 class HidDevice;
@@ -140,10 +141,14 @@ public:
     void ConnectFocusHelp();
 
     // ---- Device link (src/app/link): handlers that call the device session
-    // Settings database for the identified device type (frminterface_database.cpp).
+    // Settings database for the identified device type, or for `deviceType`
+    // (frminterface_database.cpp).
     void SelectDatabase();
-    // Firmware page: identity boxes, upgrade targets, lamps and write buttons.
+    void SelectDatabase(const QString &deviceType);
+    // Firmware page: identity boxes, upgrade targets, lamps and write buttons, for the
+    // identified controller or for `controller` with its settings read or not.
     void ShowDeviceInfo();
+    void ShowDeviceInfo(const ControllerIdentity &controller, bool settingsRead);
     // Device scan on arrival or removal of a HID device.
     void HidCtlDeviceChange();
     // Both lamps dark; write, restore and upgrade buttons and the value controls disabled.
@@ -175,10 +180,15 @@ public:
     bool WaitModelLoaded();
     // Takes the model of a finished MyThread over into FVersion and sets FPageReady.
     void TakeOverModelLoad();
+    // The pages of the identified controller: filled from its settings once they are read,
+    // otherwise with the model's defaults (and never written).
     void BuildParameterPages();
-    // Settings image <-> page values, by settings family (src/app/pages/frminterface_fill.cpp).
+    // The pages of the identified controller filled from `settings`.
+    void BuildParameterPages(ImageView settings);
+    // Settings image <-> page values, by settings family (src/app/pages/frminterface_fill.cpp):
+    // the pages show the session's image; the page values are written into `settings`.
     void SettingsToControls();
-    void ControlsToSettings();
+    void ControlsToSettings(ImageSpan settings);
     void EnableItemControls(bool enable);
     // The values the pages show: filled from the image, edited through the widgets.
     PageValues FPageValues;
@@ -247,12 +257,9 @@ public:
     void btnSaveClick();
     void btnLoadClick();
     void btnPrintClick();
-    // The recorder read of Start (command 14), one place for the link call.
-    int ReadRecorder(uint8_t *destination, int capacity);
     // A batch of records read by Start: appended to the table, statistics updated.
     void RecorderBatch(const uint8_t *records, int size);
-    bool FRecorderReading = false;
-    bool FRecorderStopped = false; // Stop ended the running read
+    bool FRecorderReading = false; // Start's read runs: the button stops it
 
     // ---- Dialogs of the menus (src/app/dialogs)
     void About1Click();
@@ -316,6 +323,8 @@ private:
     static PollTimer *CreateTimer1(TfrmInterface *window);
 
     void BuildNavigationItems();
+    // The pages, filled from `settings` when not null.
+    void BuildPages(const uint8_t *settings);
     void ConnectMenus();
     bool IsLanguageItem(const QAction *item) const;
     QAction *TickedVersionItem() const;
@@ -330,6 +339,8 @@ private:
     bool m_closeWhenIdle = false;  // the user closed the window while the link was held
     // The controller the pages were filled from; the edits it has not taken, and whose they are.
     ControllerIdentity m_pagesController;
+    // The values the pages showed before a language change, for the rebuild that follows.
+    std::vector<uint8_t> m_shownSettings;
     UnsentEdits m_unsentEdits;
     ControllerIdentity m_unsentController;
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures

@@ -97,9 +97,9 @@ void TfrmInterface::ShowHelpPanel(int index)
             const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix();
             const bool page = suffix == QLatin1String(".htm") || suffix == QLatin1String(".html");
             if (page) {
-                path.replace(QLatin1String("[E]"), FSession->FDeviceType);
-                path.replace(QLatin1String("[H]"), FSession->FHardwareVersion);
-                path.replace(QLatin1String("[F]"), FSession->FFirmwareVersion);
+                path.replace(QLatin1String("[E]"), FSession->deviceType());
+                path.replace(QLatin1String("[H]"), FSession->hardwareVersion());
+                path.replace(QLatin1String("[F]"), FSession->firmwareVersion());
             }
             if (!QFileInfo(path).isFile()) {
                 text += part;

@@ -244,7 +244,7 @@ void TfrmInterface::ApplyLanguage()
             setCaption(o, CommonText(QLatin1String(c.key), QString::fromUtf8(c.def)));
 
     // 8. Connect button.
-    m_deviceView->connectSwitched(FSession->FCommEnabled);
+    m_deviceView->connectSwitched(FSession->commEnabled());
 
     // 9. Device label: the caption of the ticked device kind.
     for (QAction *kind : {ui->ESCSpeedController1, ui->MotorChecker1, ui->LCDProgramCard1})

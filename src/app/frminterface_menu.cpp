@@ -2,7 +2,6 @@
 #include "app/frminterface.h"
 
 #include "app/captionfit.h"
-#include "app/lamp.h"
 #include "app/navlist.h"
 #include "platform/inifile.h"
 #include "platform/shell.h"
@@ -90,12 +89,7 @@ void TfrmInterface::VersionClick(QAction *sender)
 
     if (version) {
         ui->Demo1->setChecked(version->isChecked());
-        FSession->setDeviceLamp(false);
-        ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
-        FSession->FDeviceType.clear();
-        FSession->FHardwareVersion.clear();
-        FSession->FFirmwareVersion.clear();
-        FSession->FConnected = false;
+        FSession->ForgetController();
         LoadParameterModel(version->data().toString());
     } else {
         LoadParameterModel(QString());

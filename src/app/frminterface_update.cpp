@@ -174,10 +174,10 @@ void prepareDownload(TfrmUpdate &window, HttpClient &http, bool databaseMode, co
 
 // Puts the connect switch back to the state it had when made.
 struct ConnectSwitchRestore {
-    explicit ConnectSwitchRestore(TfrmInterface &window) : w(window), wanted(w.FSession->FCommEnabled) {}
+    explicit ConnectSwitchRestore(TfrmInterface &window) : w(window), wanted(w.FSession->commEnabled()) {}
     ~ConnectSwitchRestore()
     {
-        if (w.FSession->FCommEnabled != wanted)
+        if (w.FSession->commEnabled() != wanted)
             w.btnConnectClick();
     }
     TfrmInterface &w;
@@ -348,7 +348,7 @@ void TfrmInterface::RunDatabaseCheck()
             // The box is identified anew against the new databases, and the connect switch
             // ends where the user had it, also when a step below fails.
             const ConnectSwitchRestore restore(*this);
-            if (FSession->FCommEnabled)
+            if (FSession->commEnabled())
                 btnConnectClick();
             ShowInfo(CommonText(QStringLiteral("upgrade_succ"),
                                 QStringLiteral("Update operate finished successfully!")),

@@ -10,6 +10,12 @@
 #include <utility>
 #include <vector>
 
+namespace
+{
+constexpr quint16 kBoxVendorId = 0x10C4;
+constexpr quint16 kBoxProductId = 0x82CD;
+} // namespace
+
 QString UnopenedBoxNote()
 {
     return QStringLiteral("The program box was found but cannot be opened for reading and writing: install "
@@ -28,17 +34,29 @@ DeviceSession::~DeviceSession()
 
 // ---- Operations and the busy discipline
 
-DeviceSession::Operation::Operation(DeviceSession &session) : m_session(session)
+DeviceSession::Operation::Operation(DeviceSession &session, bool stoppable)
+    : m_session(session), m_stoppable(stoppable)
 {
-    m_session.FBusy = true;
-    m_session.m_view.setBusy(true);
+    m_session.beginOperation(stoppable);
 }
 
 DeviceSession::Operation::~Operation()
 {
     m_session.FBusy = false;
-    m_session.m_view.setBusy(false);
+    if (m_stoppable)
+        m_session.m_view.setStoppableBusy(false);
+    else
+        m_session.m_view.setBusy(false);
     m_session.endOperation();
+}
+
+void DeviceSession::beginOperation(bool stoppable)
+{
+    FBusy = true;
+    if (stoppable)
+        m_view.setStoppableBusy(true);
+    else
+        m_view.setBusy(true);
 }
 
 void DeviceSession::endOperation()
@@ -360,7 +378,7 @@ QString DeviceSession::UpdateSettings()
     if (!FSettingsRead)
         return QStringLiteral("Update Settings Fail.");
     QString result = QStringLiteral("Error.");
-    m_view.pagesToSettings();
+    m_view.pagesToSettings(FSettingsImage);
     const int start = FLayout.blockStart;
     const int length = FLayout.blockLength;
     if (start < 0 || length < 0 || start + length > int(FSettingsImage.size()))
@@ -422,6 +440,48 @@ QString DeviceSession::ReadProfile()
         m_view.settingsToPages();
     m_view.closeProgress();
     return result;
+}
+
+bool DeviceSession::ReadRecorder(uint8_t *destination, int capacity)
+{
+    Operation operation(*this, true);
+    struct Reading {
+        DeviceSession &s;
+        explicit Reading(DeviceSession &session) : s(session) { s.m_recorderReading = true; }
+        ~Reading()
+        {
+            s.m_recorderReading = false;
+            s.m_stopRequested = false;
+        }
+    } reading(*this);
+    const bool complete = BlockTransfer(m_link).receive(bcReadRecorder, destination, capacity, true);
+    // A read the link ended counts the controller as gone. After Stop it is still there: it
+    // stays identified, so the next poll pass keeps the user on the page (and finds out if
+    // the controller is gone after all).
+    if (m_stopRequested)
+        FConnected = true;
+    return complete;
+}
+
+void DeviceSession::StopRecorderRead()
+{
+    if (m_recorderReading)
+        m_stopRequested = true;
+}
+
+void DeviceSession::ForgetController()
+{
+    setDeviceLamp(false);
+    m_view.transferLamp(false);
+    FDeviceType.clear();
+    FHardwareVersion.clear();
+    FFirmwareVersion.clear();
+    FConnected = false;
+}
+
+void DeviceSession::NameDemoModel(const QString &section)
+{
+    FDeviceType = section;
 }
 
 void DeviceSession::SwitchCommunication()
@@ -532,10 +592,10 @@ void DeviceSession::identify(bool &succeeded)
     FSettingsImage.fill(0);
     FAutoRead = true;
     if (m_view.deviceKind() == TDeviceKind::dkEsc)
-        autoRead(succeeded);
+        readAutomatically(succeeded);
 }
 
-void DeviceSession::autoRead(bool &succeeded)
+void DeviceSession::readAutomatically(bool &succeeded)
 {
     ++FAutoReadCount;
     if (FAutoReadCount <= 2) {

@@ -1,8 +1,10 @@
 #pragma once
 // The device session: the state of the link to the program box and the attached controller,
 // and the device operations on it (discovery, the poll pass and identification, reading,
-// writing and restoring settings, the connect switch). Plain code over the HID controller,
-// the poll timer and the event pump; it reports through a DeviceView.
+// writing and restoring settings, the connect switch, the firmware upgrade, the recorder
+// read). Plain code over the HID controller, the poll timer and the event pump; it reports
+// through a DeviceView. Its state is read through the accessors and changed only by its
+// operations.
 //
 // Busy discipline: while an operation runs (FBusy or FPolling), device changes wait until it
 // has ended; the running transfer sees the link as lost and stops at its next pass.
@@ -24,27 +26,29 @@ class HidDevice;
 class PollTimer;
 struct HidDeviceInfo;
 
-class DeviceSession final : public QObject, public LinkContext
+class DeviceSession final : public QObject, private LinkContext
 {
 public:
-    static constexpr quint16 kBoxVendorId = 0x10C4;
-    static constexpr quint16 kBoxProductId = 0x82CD;
-
     DeviceSession(DeviceView &view, HidController &hid, PollTimer &timer, QObject *parent = nullptr);
     ~DeviceSession() override;
 
     // A device operation: FBusy set and the view busy for its length, both undone on every way
-    // out; a device change that came meanwhile runs once it has ended.
+    // out; a device change or a user's request that came meanwhile runs once it has ended.
     class Operation
     {
     public:
-        explicit Operation(DeviceSession &session);
+        explicit Operation(DeviceSession &session) : Operation(session, false) {}
         ~Operation();
         Operation(const Operation &) = delete;
         Operation &operator=(const Operation &) = delete;
 
     private:
+        friend class DeviceSession;
+        // A stoppable operation leaves the view usable for its stop control alone.
+        Operation(DeviceSession &session, bool stoppable);
+
         DeviceSession &m_session;
+        bool m_stoppable;
     };
 
     // ---- Discovery and the poll timer
@@ -60,7 +64,7 @@ public:
     void PollDevice();
     QString GetInformation(bool keep);
     QString GetSettings();
-    // Copies the pages into the image and writes the family's write window.
+    // Has the view copy the pages into the image, then writes the family's write window.
     QString UpdateSettings();
     // Command 10, then the image read again and shown on the pages.
     QString RestoreDefaults();
@@ -75,6 +79,33 @@ public:
     // *stage tells how far the firmware reached the controller.
     QString RunFirmwareUpgrade(const QString &version, const QString &databasePath,
                                FirmwareStage *stage = nullptr);
+    // The recorder's records (command 14), at most `capacity` bytes into `destination`, each
+    // batch shown through the view as it arrives. An operation of its own that the user can
+    // end with StopRecorderRead; true when the box sent all it holds.
+    bool ReadRecorder(uint8_t *destination, int capacity);
+    // Ends a running recorder read at its next pass. The controller stays identified: it is
+    // still there, and the next poll finds out if it is not.
+    void StopRecorderRead();
+
+    // ---- The upgrade of the firmware page and its retry in the program-box kind
+    // The user's upgrade to the list entry whose database version is `entry` begins: it is
+    // pending until it ends.
+    void BeginUpgrade(const QString &entry);
+    // The upgrade ended: nothing is pending any more.
+    void ForgetPendingUpgrade();
+    // After a failed upgrade the program box restarts into its loader: waits until it takes
+    // a handshake again, at most 5 s, with the view busy (the link itself stays free, so the
+    // poll can identify the box meanwhile). True when it does; otherwise the pending upgrade
+    // is forgotten.
+    bool AwaitProgramBox();
+
+    // ---- Demonstration pages
+    // The identified controller is forgotten (identity cleared, lamps dark); the poll
+    // identifies it anew once demo mode ends.
+    void ForgetController();
+    // The pages show the model of `section` without a controller: the section stands as the
+    // device type.
+    void NameDemoModel(const QString &section);
 
     // A user's request for a device operation (a button, a profile choice) made while a poll
     // pass or an operation holds the link: kept, and run once that has ended, so it neither
@@ -82,39 +113,90 @@ public:
     // dropped. Returns true when the request was kept (the caller returns); false when the
     // link is free and the caller goes on now.
     bool DeferUntilIdle(std::function<void()> request);
-    // The controller's image as the last read brought it or the last write left it.
-    const std::array<uint8_t, kSettingsImageSize> &controllerImage() const { return m_controllerImage; }
 
     // The write and restore buttons run only outside demo mode, when idle and identified.
     bool DeviceButtonAllowed() const;
+
+    // ---- State
+    HidDevice *device() const override { return FHidDevice; }
+    FrameBytes frame() const override { return {FFrameStart, FFrameEnd}; }
+    // The controller answers and was identified.
+    bool connected() const override { return FConnected; }
+    // An operation holds the link.
+    bool isBusy() const { return FBusy; }
+    // A poll pass runs.
+    bool polling() const { return FPolling; }
+    // The automatic settings read of an identification runs.
+    bool autoRead() const { return FAutoRead; }
+    // Identifications in a row whose automatic read failed.
+    int autoReadCount() const { return FAutoReadCount; }
+    // The next tick identifies the controller anew.
+    bool reidentify() const { return FReidentify; }
+    // The image holds the identified controller's settings.
+    bool settingsRead() const { return FSettingsRead; }
+    // The connect switch is on.
+    bool commEnabled() const { return FCommEnabled; }
+    // Disconnect commands written since communication was switched off.
+    int disconnectSent() const { return FDisconnectSent; }
+    bool maskValid() const { return FMaskValid; }
+    QString deviceType() const override { return FDeviceType; }
+    QString hardwareVersion() const { return FHardwareVersion; }
+    QString firmwareVersion() const { return FFirmwareVersion; }
+    ControllerIdentity Identity() const { return {FDeviceType, FHardwareVersion, FFirmwareVersion}; }
+    const std::array<uint8_t, kSettingsImageSize> &settingsImage() const { return FSettingsImage; }
+    TSettingsLayout layout() const { return FLayout; }
+    const DeviceBlock &addonBlock() const { return FAddonBlock; }
+    const DeviceBlock &deviceBlock() const { return FDeviceBlock; }
+    // The database version a failed program-box upgrade goes on with; empty: none pending.
+    const QString &pendingUpgrade() const { return FPendingUpgrade; }
+    // The controller's image as the last read brought it or the last write left it.
+    const std::array<uint8_t, kSettingsImageSize> &controllerImage() const { return m_controllerImage; }
     // A supported controller is identified (the device lamp is lit).
     bool deviceLampOn() const { return m_deviceLamp; }
-    void setDeviceLamp(bool on);
     // A device change waits for the running operation.
     bool deviceChangePending() const { return m_changePending; }
+    // Mode byte of commands 9 and 10.
+    uint8_t modeByte() const override;
 
-    // Data handler of the selected box: the payload after the report id.
-    void HidDeviceData(HidDevice *device, const uint8_t *data, int size);
-    // The link the operations run over (firmware transfer and recorder reads build on it).
-    BoxLink &link() { return m_link; }
+private:
+    struct Box {
+        QString name;
+        HidDevice *device = nullptr;
+    };
 
     // LinkContext
     bool boxSelected() const override;
-    HidDevice *device() const override { return FHidDevice; }
-    FrameBytes frame() const override { return {FFrameStart, FFrameEnd}; }
     ReceiveSlot slot() override { return {&FRxBuffer, &FRxSize, &FRxAvailable}; }
-    bool connected() const override { return FConnected; }
-    void setConnected(bool connected) override { FConnected = connected; }
-    // A pending device change ends a running transfer at its next pass.
-    bool busy() const override { return FBusy && !m_changePending; }
-    QString deviceType() const override { return FDeviceType; }
-    uint8_t modeByte() const override;
+    void setConnected(bool on) override { FConnected = on; }
+    // A pending device change or the user's stop ends a running transfer at its next pass.
+    bool busy() const override { return FBusy && !m_changePending && !m_stopRequested; }
     bool programCardKind() const override;
     void transferLamp(bool on) override;
     void showProgress() override;
     void advanceProgress(int bytes) override;
     void setProgress(int value) override;
     void recorderBatch(const uint8_t *data, int size) override;
+
+    void setDeviceLamp(bool on);
+    // Data handler of the selected box: the payload after the report id.
+    void HidDeviceData(HidDevice *device, const uint8_t *data, int size);
+    // Reads the image with command 9; a read shorter than the family's write window fails.
+    QString readImage();
+    bool keepAlive();
+    void identify(bool &succeeded);
+    void readAutomatically(bool &succeeded);
+    void beginOperation(bool stoppable);
+    void endOperation();
+    void runPendingChange();
+    void runDeferredRequest();
+    // After the upgrade: the controller's return and the version it reports.
+    QString ConfirmFirmware(const QString &version);
+    void detachDevice();
+    // The steps of DeviceChange, after it has detached the old box and reset the link: a box
+    // found by the scan is checked out, then the last one found is attached and polled.
+    void HidCtlEnumerate(const HidDeviceInfo &device);
+    void SelectDevice();
+    void log(const QString &text) const;
 
     // ---- State, under the names the program uses
     HidDevice *FHidDevice = nullptr;
@@ -123,7 +205,6 @@ public:
     QString FDeviceType;
     QString FHardwareVersion;
     QString FFirmwareVersion;
-    ControllerIdentity Identity() const { return {FDeviceType, FHardwareVersion, FFirmwareVersion}; }
     bool FConnected = false;
     bool FPolling = false;
     bool FAutoRead = false;
@@ -141,31 +222,7 @@ public:
     int32_t FRxAvailable = 0;
     DeviceBlock FAddonBlock{};
     DeviceBlock FDeviceBlock{};
-    // The version a failed program-box upgrade goes on with; empty: none pending.
     QString FPendingUpgrade;
-
-private:
-    struct Box {
-        QString name;
-        HidDevice *device = nullptr;
-    };
-
-    // Reads the image with command 9; a read shorter than the family's write window fails.
-    QString readImage();
-    bool keepAlive();
-    void identify(bool &succeeded);
-    void autoRead(bool &succeeded);
-    void endOperation();
-    void runPendingChange();
-    void runDeferredRequest();
-    // After the upgrade: the controller's return and the version it reports.
-    QString ConfirmFirmware(const QString &version);
-    void detachDevice();
-    // The steps of DeviceChange, after it has detached the old box and reset the link: a box
-    // found by the scan is checked out, then the last one found is attached and polled.
-    void HidCtlEnumerate(const HidDeviceInfo &device);
-    void SelectDevice();
-    void log(const QString &text) const;
 
     DeviceView &m_view;
     HidController &m_hid;
@@ -178,6 +235,9 @@ private:
     bool m_changePosted = false;
     std::function<void()> m_deferred;
     bool m_deferredPosted = false;
+    // A recorder read runs; the user stopped it.
+    bool m_recorderReading = false;
+    bool m_stopRequested = false;
     // An identification that failed is logged once, until one succeeds again.
     bool m_identifyFailLogged = false;
     std::array<uint8_t, kSettingsImageSize> m_controllerImage{};

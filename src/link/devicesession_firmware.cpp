@@ -76,3 +76,25 @@ QString DeviceSession::ConfirmFirmware(const QString &version)
     const QString reported = ParseDeviceInfoReply(reply.data(), reply.size()).firmware;
     return reported == version ? QString() : UpgradeNotTakenResult(before, reported, version);
 }
+
+void DeviceSession::BeginUpgrade(const QString &entry)
+{
+    FPendingUpgrade = entry;
+}
+
+void DeviceSession::ForgetPendingUpgrade()
+{
+    FPendingUpgrade.clear();
+}
+
+bool DeviceSession::AwaitProgramBox()
+{
+    // Not an operation: the poll may identify the box meanwhile. The view stays closed to the
+    // user until the wait is over.
+    m_view.setBusy(true);
+    const bool back = ::AwaitProgramBox(m_link);
+    m_view.setBusy(false);
+    if (!back)
+        FPendingUpgrade.clear();
+    return back;
+}

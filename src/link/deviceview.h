@@ -2,9 +2,12 @@
 // What the device session shows and asks of the program around it: the progress window, the
 // lamps, the busy state, messages and texts, and the steps of an identification that belong
 // to the parameter pages. The main window implements it; tests implement it without one.
+#include "link/deviceidentity.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <span>
 
 // Where a message goes.
 enum TInfoMode { smLog = 0, smDialog = 1, smLogAndDialog = 2 };
@@ -37,6 +40,8 @@ public:
     virtual void transferBlink(bool on) = 0;
     // No user input while a device operation runs.
     virtual void setBusy(bool busy) = 0;
+    // The same for an operation the user can stop: its stop control stays usable.
+    virtual void setStoppableBusy(bool busy) { setBusy(busy); }
     // The hourglass while the controller identifies itself.
     virtual void waitCursor(bool /*on*/) {}
 
@@ -65,9 +70,10 @@ public:
     virtual void settingsRead() = 0;
     // The automatic read gave up: the pages are built without device values.
     virtual void settingsNotRead() = 0;
-    // Image <-> page controls, and the value controls off after a failed read.
+    // Image <-> page controls, and the value controls off after a failed read. The pages
+    // write their values into the image they are given.
     virtual void settingsToPages() = 0;
-    virtual void pagesToSettings() = 0;
+    virtual void pagesToSettings(std::span<uint8_t, kSettingsImageSize> image) = 0;
     virtual void pagesDisabled() = 0;
 
     // No operation and no poll pass holds the link any more.

@@ -39,10 +39,10 @@ TEST_F(MainWindowTest, StartsWithTitleAboutPageAndDefaults)
     EXPECT_EQ(w->windowTitle(), "KORVA TELIM Quendral        Database: 12-01-2026");
     EXPECT_EQ(w->ui->ControlsScene->size(), QSize(1044, 601));
     EXPECT_TRUE(w->ui->English1->isChecked());
-    EXPECT_EQ(w->FSession->FFrameStart, 0xA5);
-    EXPECT_EQ(w->FSession->FFrameEnd, 0x5A);
-    EXPECT_TRUE(w->FSession->FCommEnabled);
-    EXPECT_FALSE(w->FSession->FBusy);
+    EXPECT_EQ(w->FSession->frame().start, 0xA5);
+    EXPECT_EQ(w->FSession->frame().end, 0x5A);
+    EXPECT_TRUE(w->FSession->commEnabled());
+    EXPECT_FALSE(w->FSession->isBusy());
     EXPECT_FALSE(w->ui->tabLayout1->isHidden());
     for (int n = 2; n <= 10; ++n)
         EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden()) << n;
@@ -208,8 +208,8 @@ TEST_F(MainWindowTest, BrokenVersionFileStillStartsCompletely)
             auto w = start();
             EXPECT_EQ(folder.dialogs.size(), 1) << xml.constData();
             EXPECT_TRUE(w->FLocalDatabaseVersion.isEmpty());
-            EXPECT_EQ(w->FSession->FFrameStart, 0xA5); // the later start-up steps ran
-            EXPECT_TRUE(w->FSession->FCommEnabled);
+            EXPECT_EQ(w->FSession->frame().start, 0xA5); // the later start-up steps ran
+            EXPECT_TRUE(w->FSession->commEnabled());
             EXPECT_TRUE(w->windowTitle().endsWith("Database: -"));
         }
         EXPECT_EQ(IniFile(folder.path("lang.ini")).readString("common", "cacl1", ""), "2300");

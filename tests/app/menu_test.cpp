@@ -1,6 +1,8 @@
 #include "app/frminterface.h"
 #include "app/lamp.h"
 #include "app/navlist.h"
+#include "link/linkrig.h"
+#include "platform/hidcontroller.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
@@ -12,6 +14,27 @@
 
 namespace
 {
+
+// A simulated box plugged into the windows made meanwhile, on virtual time.
+struct PluggedBox {
+    VirtualTime time;
+    SimTransport transport;
+    SimBox box;
+
+    explicit PluggedBox(const char *preset)
+    {
+        box.applyPreset(QLatin1String(preset));
+        HidController::setTransportOverride(&transport);
+        transport.plug(&box);
+    }
+    ~PluggedBox() { HidController::setTransportOverride(nullptr); }
+    // The controller identified and nothing running.
+    bool identified(const DeviceSession &s)
+    {
+        return time.pump.pumpUntil([&] { return s.connected() && !s.polling() && !s.isBusy(); },
+                                   time.now() + 5000);
+    }
+};
 
 class MenuTest : public ::testing::Test
 {
@@ -75,11 +98,11 @@ TEST_F(MenuTest, VersionItemsFollowTheSectionsInFileOrder)
 TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
 {
     useSections("[X1]\r\ndemo=1\r\n[X2]\r\ndemo=1\r\n[X3]\r\ndemo=1\r\n");
+    // An identified controller this program does not read: the models stay on offer.
+    PluggedBox opto("opto");
     auto w = std::make_unique<TfrmInterface>();
-    w->FSession->FDeviceType = "AIRPLANE";
-    w->FSession->FHardwareVersion = "H";
-    w->FSession->FFirmwareVersion = "F";
-    w->FSession->FConnected = true;
+    ASSERT_TRUE(opto.identified(*w->FSession));
+    ASSERT_EQ(w->FSession->deviceType(), "AIRPLANE");
     w->ui->Circle1->setFill(Lamp::On);
     const QList<QAction *> items = versionItems(*w);
     // The first two items load their own sections (their position must not mistake them for languages).
@@ -87,10 +110,10 @@ TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
         item->trigger();
         EXPECT_TRUE(item->isChecked());
         EXPECT_TRUE(w->ui->Demo1->isChecked());
-        EXPECT_EQ(w->FSession->FDeviceType,
+        EXPECT_EQ(w->FSession->deviceType(),
                   item->data().toString()); // the loader names the model after its section
-        EXPECT_TRUE(w->FSession->FHardwareVersion.isEmpty());
-        EXPECT_FALSE(w->FSession->FConnected);
+        EXPECT_TRUE(w->FSession->hardwareVersion().isEmpty());
+        EXPECT_FALSE(w->FSession->connected());
         EXPECT_EQ(w->ui->Circle1->fill(), Lamp::Off);
         EXPECT_FALSE(w->ui->tabLayout1->isHidden());
         for (QAction *other : items) {
@@ -127,6 +150,7 @@ TEST_F(MenuTest, LanguageClicksKeepOneLanguageTicked)
 
 TEST_F(MenuTest, DeviceKinds)
 {
+    PluggedBox glider("glider");
     auto w = std::make_unique<TfrmInterface>();
     struct {
         QAction *item;
@@ -137,19 +161,20 @@ TEST_F(MenuTest, DeviceKinds)
                  {w->ui->ESCSpeedController1, 0xA5, 0x5A, true},
                  {w->ui->ESCSpeedController1, 0xA5, 0x5A, true}};
     for (const auto &c : cases) {
-        w->FSession->FBusy = true;
-        w->FSession->FConnected = true;
+        // A kind chosen while the controller is identified and an operation holds the link.
+        ASSERT_TRUE(glider.identified(*w->FSession));
+        DeviceSession::Operation operation(*w->FSession);
         c.item->trigger();
         EXPECT_TRUE(c.item->isChecked());
-        EXPECT_EQ(w->FSession->FFrameStart, c.start);
-        EXPECT_EQ(w->FSession->FFrameEnd, c.end);
+        EXPECT_EQ(w->FSession->frame().start, c.start);
+        EXPECT_EQ(w->FSession->frame().end, c.end);
         EXPECT_EQ(!w->ui->GroupBox2->isHidden(), c.escControls);
         EXPECT_EQ(!w->ui->btnConnect->isHidden(), c.escControls);
         EXPECT_EQ(w->ui->Export1->isEnabled(), c.escControls);
         EXPECT_EQ(w->ui->Print1->isEnabled(), c.escControls);
-        EXPECT_TRUE(w->FSession->FReidentify);
-        EXPECT_FALSE(w->FSession->FBusy);
-        EXPECT_FALSE(w->FSession->FConnected);
+        EXPECT_TRUE(w->FSession->reidentify());
+        EXPECT_FALSE(w->FSession->isBusy());
+        EXPECT_FALSE(w->FSession->connected());
         EXPECT_EQ(w->ui->Label1->text(), QString(c.item->text()).remove('&'));
     }
 }

@@ -32,7 +32,7 @@ struct BoxRig : WindowRig {
             return 1;
         });
         start();
-        time.pump.pumpUntil([this] { return w->FSession->FSettingsRead && !w->FSession->FBusy; },
+        time.pump.pumpUntil([this] { return w->FSession->settingsRead() && !w->FSession->isBusy(); },
                             time.now() + 5000);
     }
 };
@@ -45,7 +45,7 @@ TEST(SettingsFilesOnTheBox, ExportEditImportApplyKeepsTheControllersBytes)
         SCOPED_TRACE(preset);
         BoxRig rig{QString::fromLatin1(preset)};
         TfrmInterface &w = *rig.w;
-        ASSERT_TRUE(w.FSession->FSettingsRead);
+        ASSERT_TRUE(w.FSession->settingsRead());
         const QByteArray before = rig.box.image;
 
         rig.answer = rig.folder.path(QStringLiteral("settings.txt"));

@@ -64,17 +64,17 @@ protected:
             folder.dialogs << texts.join(QLatin1Char('|'));
             return 1;
         });
+        useBox();
     }
+    // The sample controller identified through the box, its model loaded. The program does
+    // not read the car controllers; what it says about that is not looked at here.
     void identify(const Sample &s)
     {
         w->ui->Demo1->setChecked(false);
-        w->FSession->FDeviceType = s.type;
-        w->FSession->FHardwareVersion = s.hardware;
-        w->FSession->FFirmwareVersion = s.firmware;
-        w->FSession->FLayout = s.layout;
-        w->FSession->FConnected = true;
-        w->FSession->FSettingsRead = true;
+        ASSERT_TRUE(PagesWindow::identify(s.type, s.hardware, s.firmware)) << s.type;
+        ASSERT_EQ(w->FSession->layout(), s.layout);
         w->LoadParameterModel(QString());
+        folder.dialogs.clear();
     }
     QByteArray fileBytes(const QString &name) const { return folder.read(name); }
 
@@ -90,8 +90,7 @@ TEST_F(SettingsFilesTest, ExportThenImportLeavesTheControllersBytes)
         identify(s);
         ASSERT_GT(w->FVersion.tab, 0);
         const Image image = deviceImage(w->FVersion, s, 11);
-        w->FSession->FSettingsImage = image;
-        w->BuildParameterPages();
+        w->BuildParameterPages(image);
         folder.dialogs.clear();
 
         answer = folder.path(QStringLiteral("%1.txt").arg(s.firmware));
@@ -106,9 +105,10 @@ TEST_F(SettingsFilesTest, ExportThenImportLeavesTheControllersBytes)
         w->Import1Click();
         EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
 
-        w->ControlsToSettings(); // what Apply sends
+        Image sent = image;
+        w->ControlsToSettings(sent); // what Apply sends
         for (size_t i = 0; i < image.size(); ++i)
-            if (w->FSession->FSettingsImage[i] != image[i]) {
+            if (sent[i] != image[i]) {
                 ADD_FAILURE() << "byte " << i << " changed";
                 break;
             }
@@ -175,8 +175,7 @@ TEST_F(SettingsFilesTest, FileExportFromTheMenuBar)
     EXPECT_TRUE(fileDialogs.isEmpty());
 
     identify(kSamples[3]);
-    w->FSession->FSettingsImage = deviceImage(w->FVersion, kSamples[3], 2);
-    w->BuildParameterPages();
+    w->BuildParameterPages(deviceImage(w->FVersion, kSamples[3], 2));
     ASSERT_TRUE(w->ui->Export1->isEnabled());
     w->ui->Export1->trigger(); // cancelled: nothing written
     ASSERT_EQ(fileDialogs.size(), 1);
@@ -210,8 +209,7 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
     ASSERT_TRUE(w->ui->File1->actions().contains(w->ui->Import1));
     const Sample &car = kSamples[3];
     identify(car);
-    w->FSession->FSettingsImage = deviceImage(w->FVersion, car, 2);
-    w->BuildParameterPages();
+    w->BuildParameterPages(deviceImage(w->FVersion, car, 2));
     answer = folder.path("car.txt");
     w->ui->Export1->trigger();
     const QByteArray exported = fileBytes("car.txt");
@@ -303,8 +301,7 @@ TEST_F(SettingsFilesTest, AProfileNameWithControlBytesComesBackWhole)
         Image image = deviceImage(w->FVersion, car, 3);
         for (int i = 0; i < 15; ++i)
             image[car.layout.blockStart + 1 + i] = i < stored.size() ? uint8_t(stored[i]) : 0;
-        w->FSession->FSettingsImage = image;
-        w->BuildParameterPages();
+        w->BuildParameterPages(image);
         auto *name = control<QLineEdit>("eName");
         ASSERT_NE(name, nullptr);
         const QString shown = QString::fromLatin1(stored);
@@ -321,8 +318,9 @@ TEST_F(SettingsFilesTest, AProfileNameWithControlBytesComesBackWhole)
         w->ui->Import1->trigger();
         EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
         EXPECT_EQ(name->text().toStdString(), shown.toStdString());
-        w->ControlsToSettings();
-        EXPECT_TRUE(w->FSession->FSettingsImage == image);
+        Image sent = image;
+        w->ControlsToSettings(sent);
+        EXPECT_TRUE(sent == image);
     }
 }
 

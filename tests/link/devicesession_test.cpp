@@ -3,6 +3,7 @@
 #include "sessionrig.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -17,7 +18,7 @@ QByteArray pattern(int n, int seed = 3)
 
 QByteArray imageStart(const DeviceSession &s, int n)
 {
-    return QByteArray(reinterpret_cast<const char *>(s.FSettingsImage.data()), n);
+    return QByteArray(reinterpret_cast<const char *>(s.settingsImage().data()), n);
 }
 
 TEST(Session, IdentifiesAndReadsASupportedController)
@@ -29,8 +30,8 @@ TEST(Session, IdentifiesAndReadsASupportedController)
     ASSERT_TRUE(rig.identified());
     DeviceSession &s = rig.s();
     EXPECT_EQ(rig.view.boxes, QStringList{"USB Program Box"});
-    EXPECT_EQ(s.FDeviceType, "AIRPLANE_ESC");
-    EXPECT_TRUE(s.FConnected);
+    EXPECT_EQ(s.deviceType(), "AIRPLANE_ESC");
+    EXPECT_TRUE(s.connected());
     EXPECT_TRUE(s.deviceLampOn());
     EXPECT_TRUE(rig.view.deviceLampOn);
     EXPECT_EQ(imageStart(s, 240), box.image);
@@ -52,7 +53,7 @@ TEST(Session, UnsupportedControllerIsToldOnceAndNotRead)
     rig.transport.plug(&box);
     rig.run(2000);
     EXPECT_EQ(rig.view.dialogs, QStringList{"Read ESC Settings Error!"});
-    EXPECT_TRUE(rig.s().FConnected);
+    EXPECT_TRUE(rig.s().connected());
     EXPECT_FALSE(rig.s().deviceLampOn());
     EXPECT_GE(rig.view.controlsOff, 1);
     EXPECT_EQ(rig.view.supported, 0);
@@ -72,38 +73,38 @@ TEST(Session, AutomaticReadCounterAfterOneTwoThreeAndFourFailures)
     rig.transport.plug(&box);
     DeviceSession &s = rig.s();
     const auto pass = [&](int info) {
-        return rig.runUntil([&] { return box.stats.infoRequests == info && !s.FPolling; });
+        return rig.runUntil([&] { return box.stats.infoRequests == info && !s.polling(); });
     };
 
     ASSERT_TRUE(pass(1));
-    EXPECT_EQ(s.FAutoReadCount, 1);
-    EXPECT_FALSE(s.FConnected);
-    EXPECT_FALSE(s.FSettingsRead);
+    EXPECT_EQ(s.autoReadCount(), 1);
+    EXPECT_FALSE(s.connected());
+    EXPECT_FALSE(s.settingsRead());
     EXPECT_TRUE(rig.view.dialogs.isEmpty());
     EXPECT_FALSE(rig.view.busy);
     EXPECT_FALSE(rig.view.progressOpen);
     EXPECT_GE(rig.view.disabled, 1);
 
     ASSERT_TRUE(pass(2));
-    EXPECT_EQ(s.FAutoReadCount, 2);
+    EXPECT_EQ(s.autoReadCount(), 2);
     EXPECT_TRUE(rig.view.dialogs.isEmpty());
 
     ASSERT_TRUE(pass(3));
-    EXPECT_EQ(s.FAutoReadCount, 3);
+    EXPECT_EQ(s.autoReadCount(), 3);
     EXPECT_EQ(box.stats.readRequests, 2); // the third pass does not read
     EXPECT_EQ(rig.view.dialogs, QStringList{"Read ESC Settings Error!"});
     EXPECT_EQ(rig.view.notReads, 1);
-    EXPECT_TRUE(s.FConnected);
-    EXPECT_FALSE(s.FSettingsRead);
+    EXPECT_TRUE(s.connected());
+    EXPECT_FALSE(s.settingsRead());
     EXPECT_FALSE(rig.view.busy);
 
-    s.FReidentify = true;
+    s.SetDeviceKind(TDeviceKind::dkEsc); // the kind chosen again: identified anew
     ASSERT_TRUE(pass(4));
-    EXPECT_EQ(s.FAutoReadCount, 4);
+    EXPECT_EQ(s.autoReadCount(), 4);
     EXPECT_EQ(box.stats.readRequests, 2);
     EXPECT_EQ(rig.view.dialogs.size(), 1);
     EXPECT_EQ(rig.view.notReads, 1);
-    EXPECT_TRUE(s.FConnected);
+    EXPECT_TRUE(s.connected());
 }
 
 TEST(Session, AutomaticReadSuccessResetsTheCounter)
@@ -114,10 +115,10 @@ TEST(Session, AutomaticReadSuccessResetsTheCounter)
     box.faults.silence = {0, 1};
     box.faults.silenceMs = 0;
     rig.transport.plug(&box);
-    ASSERT_TRUE(rig.runUntil([&] { return box.stats.readRequests == 1 && !rig.s().FPolling; }));
-    EXPECT_EQ(rig.s().FAutoReadCount, 1);
+    ASSERT_TRUE(rig.runUntil([&] { return box.stats.readRequests == 1 && !rig.s().polling(); }));
+    EXPECT_EQ(rig.s().autoReadCount(), 1);
     ASSERT_TRUE(rig.identified());
-    EXPECT_EQ(rig.s().FAutoReadCount, 0);
+    EXPECT_EQ(rig.s().autoReadCount(), 0);
     EXPECT_EQ(box.stats.readRequests, 2);
     EXPECT_EQ(rig.view.reads, 1);
 }
@@ -129,12 +130,12 @@ TEST(Session, AShortSettingsReadIsAFailedRead)
     box.image = pattern(200); // the generic family's write window ends at 240
     rig.transport.plug(&box);
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(rig.runUntil([&] { return box.stats.readRequests == 1 && !rig.s().FPolling; }));
+    ASSERT_TRUE(rig.runUntil([&] { return box.stats.readRequests == 1 && !rig.s().polling(); }));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("settings read: 200 bytes"), std::string::npos) << err;
-    EXPECT_FALSE(rig.s().FSettingsRead);
-    EXPECT_FALSE(rig.s().FConnected); // identified again on the next tick
-    EXPECT_EQ(rig.view.reads, 0);     // no pages from it
+    EXPECT_FALSE(rig.s().settingsRead());
+    EXPECT_FALSE(rig.s().connected()); // identified again on the next tick
+    EXPECT_EQ(rig.view.reads, 0);      // no pages from it
     EXPECT_GE(rig.view.disabled, 1);
     EXPECT_EQ(imageStart(rig.s(), 200), QByteArray(200, '\0'));
 }
@@ -177,7 +178,7 @@ TEST_P(SessionResults, ResultTextAndTiming)
     else if (QByteArray(c.fault) == "refused")
         rig.transport.failWrites = 1000;
     else
-        s.setDeviceLamp(false);
+        s.SwitchCommunication(); // the connect switch off darkens the lamp
     rig.transport.writeLog.clear();
     const quint64 t0 = rig.time.now();
     QString result;
@@ -220,7 +221,7 @@ TEST(Session, WriteAndRestoreOnAnAnsweringBox)
     rig.transport.plug(&box);
     ASSERT_TRUE(rig.identified());
     DeviceSession &s = rig.s();
-    rig.view.onPagesToSettings = [&] { s.FSettingsImage[180] = 0x42; };
+    rig.view.onPagesToSettings = [](std::span<uint8_t, kSettingsImageSize> image) { image[180] = 0x42; };
     {
         DeviceSession::Operation operation(s);
         EXPECT_EQ(s.UpdateSettings(), "");
@@ -246,8 +247,17 @@ TEST(Session, ModeByteFollowsTheProfileOutsideTheAutomaticRead)
     EXPECT_EQ(s.modeByte(), 0xFF);
     rig.view.profile = 2;
     EXPECT_EQ(s.modeByte(), 2);
-    s.FAutoRead = true;
-    EXPECT_EQ(s.modeByte(), 0xFF);
+    // The automatic read of an identification, with the profile still selected.
+    bool duringTheRead = false;
+    rig.view.onSettingsRead = [&] {
+        duringTheRead = s.autoRead();
+        EXPECT_EQ(s.modeByte(), 0xFF);
+    };
+    SimBox box;
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    EXPECT_TRUE(duringTheRead);
+    EXPECT_EQ(s.modeByte(), 2);
 }
 
 TEST(Session, ConnectSwitchOffAndOn)
@@ -265,9 +275,38 @@ TEST(Session, ConnectSwitchOffAndOn)
     EXPECT_EQ(box.stats.disconnects, 1);
     s.SwitchCommunication();
     EXPECT_TRUE(rig.view.connectCaptionOn);
-    ASSERT_TRUE(rig.runUntil([&] { return box.stats.infoRequests == 2 && s.FSettingsRead && !s.FPolling; }));
+    ASSERT_TRUE(
+        rig.runUntil([&] { return box.stats.infoRequests == 2 && s.settingsRead() && !s.polling(); }));
     EXPECT_EQ(box.stats.infoRequests, 2);
     EXPECT_EQ(box.stats.readRequests, 2);
+}
+
+// The recorder read holds the link like every operation, the view busy in the form that
+// leaves Stop usable; Stop ends it at its next pass with the controller still identified.
+TEST(Session, TheRecorderReadIsAnOperationTheUserCanStop)
+{
+    SessionRig rig;
+    SimBox box;
+    box.records = SimBox::makeRecords(2000);
+    box.faults.lateMs = 20; // a read of 30 s
+    rig.transport.plug(&box);
+    ASSERT_TRUE(rig.identified());
+    DeviceSession &s = rig.s();
+    bool busyWhileReading = false;
+    rig.time.pump.post(300, [&] {
+        busyWhileReading = s.isBusy() && rig.view.busy;
+        s.StopRecorderRead();
+    });
+    std::vector<uint8_t> records(32768);
+    const quint64 t0 = rig.time.now();
+    EXPECT_FALSE(s.ReadRecorder(records.data(), int(records.size())));
+    EXPECT_LT(rig.time.now() - t0, 1500u);
+    EXPECT_TRUE(busyWhileReading);
+    EXPECT_EQ(box.stats.recorderRequests, 1);
+    EXPECT_FALSE(s.isBusy());
+    EXPECT_FALSE(rig.view.busy);
+    EXPECT_TRUE(s.connected());
+    EXPECT_TRUE(s.deviceLampOn());
 }
 
 // The box drops out inside an operation and is back within 60 ms: nothing of the device
@@ -295,8 +334,8 @@ TEST(SessionBusy, UnplugInsideAProfileRead)
     EXPECT_EQ(rig.view.toPages, 0);
     EXPECT_TRUE(rig.s().deviceChangePending());
 
-    ASSERT_TRUE(
-        rig.runUntil([&] { return box.stats.infoRequests == 2 && rig.s().FSettingsRead && !rig.s().FBusy; }));
+    ASSERT_TRUE(rig.runUntil(
+        [&] { return box.stats.infoRequests == 2 && rig.s().settingsRead() && !rig.s().isBusy(); }));
     EXPECT_GT(rig.view.resets, resets); // after the operation
     EXPECT_EQ(rig.view.resetsWhileBusy, 0);
     EXPECT_FALSE(rig.s().deviceChangePending());
@@ -328,7 +367,7 @@ TEST(SessionBusy, UnplugInsideAWriteWhoseDialogStaysOpen)
     }
     EXPECT_EQ(result, "Update Settings Fail.");
     EXPECT_EQ(box.stats.writesCompleted, 0);
-    ASSERT_TRUE(rig.runUntil([&] { return box.stats.infoRequests == 2 && s.FSettingsRead && !s.FBusy; }));
+    ASSERT_TRUE(rig.runUntil([&] { return box.stats.infoRequests == 2 && s.settingsRead() && !s.isBusy(); }));
     EXPECT_GT(rig.view.resets, resets); // after the operation
     EXPECT_EQ(rig.view.resetsWhileBusy, 0);
 }
@@ -342,10 +381,10 @@ TEST(SessionBusy, UnplugInsideTheAutomaticReadWaitsForThePassToEnd)
     box.faults.replugAfterMs = 60;
     rig.transport.latencyMs = 1;
     rig.transport.plug(&box);
-    ASSERT_TRUE(
-        rig.runUntil([&] { return box.stats.infoRequests == 2 && rig.s().FSettingsRead && !rig.s().FBusy; }));
+    ASSERT_TRUE(rig.runUntil(
+        [&] { return box.stats.infoRequests == 2 && rig.s().settingsRead() && !rig.s().isBusy(); }));
     EXPECT_EQ(rig.view.resetsWhileBusy, 0);
-    EXPECT_EQ(rig.s().FAutoReadCount, 0);
+    EXPECT_EQ(rig.s().autoReadCount(), 0);
 }
 
 } // namespace

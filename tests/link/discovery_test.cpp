@@ -8,7 +8,7 @@ namespace
 
 bool identified(const DeviceSession &s)
 {
-    return s.FConnected && !s.FDeviceType.isEmpty();
+    return s.connected() && !s.deviceType().isEmpty();
 }
 
 // Writes of the host that were handshakes, by time.
@@ -26,7 +26,7 @@ TEST(Discovery, NoBox)
     SessionRig rig;
     rig.run(1000);
     EXPECT_TRUE(rig.view.boxes.isEmpty());
-    EXPECT_EQ(rig.s().FHidDevice, nullptr);
+    EXPECT_EQ(rig.s().device(), nullptr);
     EXPECT_FALSE(rig.timer.isEnabled());
     EXPECT_FALSE(rig.view.deviceLampOn);
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
@@ -41,7 +41,7 @@ TEST(Discovery, OneBoxIsSelectedAndIdentified)
     rig.run(0);
     EXPECT_EQ(rig.view.boxes, QStringList{"USB Program Box"});
     EXPECT_EQ(rig.view.selectedBox, 0);
-    EXPECT_NE(rig.s().FHidDevice, nullptr);
+    EXPECT_NE(rig.s().device(), nullptr);
     EXPECT_TRUE(rig.timer.isEnabled());
     rig.run(1000);
     EXPECT_TRUE(identified(rig.s()));
@@ -60,7 +60,7 @@ TEST(Discovery, TwoBoxesTheLastOneIsPolled)
     EXPECT_EQ(rig.view.selectedBox, 1);
     EXPECT_EQ(first.stats.handshakes, 0);
     EXPECT_GT(second.stats.handshakes, 0);
-    EXPECT_EQ(rig.s().FDeviceType, "AIRPLANE");
+    EXPECT_EQ(rig.s().deviceType(), "AIRPLANE");
 }
 
 TEST(Discovery, AForeignProductIsNotListed)
@@ -81,14 +81,14 @@ TEST(Discovery, ABoxThatCannotBeOpenedIsListedButNeverAnswers)
     rig.transport.plug(&box, {0x10C4, 0x82CD, QStringLiteral("USB Program Box"), false});
     rig.run(3000);
     ASSERT_EQ(rig.view.boxes.size(), 1);
-    ASSERT_NE(rig.s().FHidDevice, nullptr);
-    EXPECT_FALSE(rig.s().FHidDevice->isReadWrite());
+    ASSERT_NE(rig.s().device(), nullptr);
+    EXPECT_FALSE(rig.s().device()->isReadWrite());
     EXPECT_FALSE(identified(rig.s()));
     EXPECT_EQ(box.stats.handshakes, 0);
     ASSERT_FALSE(rig.view.log.isEmpty());
     EXPECT_TRUE(rig.view.log.last().contains("70-quendral-program-box.rules"));
-    EXPECT_FALSE(rig.s().FBusy);
-    EXPECT_FALSE(rig.s().FPolling);
+    EXPECT_FALSE(rig.s().isBusy());
+    EXPECT_FALSE(rig.s().polling());
 }
 
 TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
@@ -103,11 +103,11 @@ TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
     rig.transport.unplug(path);
     rig.run(0);
     EXPECT_TRUE(rig.view.boxes.isEmpty());
-    EXPECT_EQ(s.FHidDevice, nullptr);
-    EXPECT_TRUE(s.FDeviceType.isEmpty());
-    EXPECT_TRUE(s.FFirmwareVersion.isEmpty());
-    EXPECT_FALSE(s.FConnected);
-    EXPECT_FALSE(s.FSettingsRead);
+    EXPECT_EQ(s.device(), nullptr);
+    EXPECT_TRUE(s.deviceType().isEmpty());
+    EXPECT_TRUE(s.firmwareVersion().isEmpty());
+    EXPECT_FALSE(s.connected());
+    EXPECT_FALSE(s.settingsRead());
     EXPECT_FALSE(s.deviceLampOn());
     EXPECT_GT(rig.view.resets, resets);
     EXPECT_FALSE(rig.timer.isEnabled());
@@ -152,7 +152,7 @@ TEST(PollTimer, LostKeepAliveAfterFiveHandshakes)
     const quint64 t0 = times[0];
     EXPECT_EQ(times[4] - t0, 600u); // five tries 150 ms apart
     EXPECT_EQ(times[5] - t0, 900u); // the failed pass ended at 750, the next tick 150 later
-    EXPECT_FALSE(rig.s().FConnected);
+    EXPECT_FALSE(rig.s().connected());
     EXPECT_FALSE(rig.s().deviceLampOn());
     EXPECT_GE(rig.view.lost, 1);
     EXPECT_FALSE(rig.view.busy);
@@ -229,10 +229,11 @@ TEST(PollTimer, IdleInDemoModeAndWhileBusy)
     EXPECT_TRUE(rig.timer.isEnabled());
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
     rig.view.demo = false;
-    rig.s().FBusy = true;
-    rig.run(1000);
-    EXPECT_TRUE(rig.transport.writeLog.isEmpty());
-    rig.s().FBusy = false;
+    {
+        DeviceSession::Operation operation(rig.s());
+        rig.run(1000);
+        EXPECT_TRUE(rig.transport.writeLog.isEmpty());
+    }
     rig.run(1000);
     EXPECT_TRUE(identified(rig.s()));
 }
@@ -246,7 +247,7 @@ TEST(PollTimer, ADeviceKindChangeForcesANewIdentification)
     ASSERT_TRUE(identified(rig.s()));
     rig.s().SetDeviceKind(TDeviceKind::dkEsc);
     rig.run(1000);
-    EXPECT_FALSE(rig.s().FReidentify);
+    EXPECT_FALSE(rig.s().reidentify());
     EXPECT_EQ(box.stats.infoRequests, 2);
     EXPECT_TRUE(identified(rig.s()));
 }

@@ -27,7 +27,7 @@ struct SessionUpgradeRig : SessionRig {
     bool ready()
     {
         return runUntil(
-            [this] { return s().FConnected && s().deviceLampOn() && !s().FBusy && !s().FPolling; });
+            [this] { return s().connected() && s().deviceLampOn() && !s().isBusy() && !s().polling(); });
     }
     QString upgrade(const QString &version, const QString &database)
     {
@@ -70,12 +70,12 @@ TEST(SessionUpgrade, RunsToTheEndAndTheNextPollFindsTheNewFirmware)
         EXPECT_EQ(rig.view.progressMax, bytes) << c.preset;
         EXPECT_EQ(rig.view.progress, bytes) << c.preset;
         EXPECT_FALSE(rig.view.progressOpen) << c.preset;
-        EXPECT_FALSE(s.FBusy);
+        EXPECT_FALSE(s.isBusy());
 
         // The controller was left to the next poll, which identifies it anew.
-        EXPECT_FALSE(s.FConnected) << c.preset;
+        EXPECT_FALSE(s.connected()) << c.preset;
         ASSERT_TRUE(rig.ready()) << c.preset;
-        EXPECT_EQ(s.FFirmwareVersion, c.target) << c.preset;
+        EXPECT_EQ(s.firmwareVersion(), c.target) << c.preset;
     }
 }
 
@@ -88,7 +88,7 @@ TEST(SessionUpgrade, FailuresLeaveTheControllerAndTheLinkUsable)
         const char *result;
         bool sends; // firmware blocks went out
     } cases[] = {
-        {"lamp dark", [](SessionUpgradeRig &r) { r.s().setDeviceLamp(false); }, "G1.30", "USB Error", false},
+        {"lamp dark", [](SessionUpgradeRig &r) { r.s().SwitchCommunication(); }, "G1.30", "USB Error", false},
         {"another firmware answers", [](SessionUpgradeRig &r) { r.box.identity.firmware = "G1.10"; }, "G1.30",
          "ESC Error.", false},
         {"version not in the database", [](SessionUpgradeRig &) {}, "G9.99", "Program not found.", false},
@@ -119,14 +119,16 @@ TEST(SessionUpgrade, FailuresLeaveTheControllerAndTheLinkUsable)
         EXPECT_EQ(rig.firmwareBlocks() > 0, c.sends) << c.name;
         EXPECT_LT(rig.time.now() - t0, 30000u) << c.name;
         EXPECT_FALSE(rig.view.progressOpen) << c.name;
-        EXPECT_FALSE(s.FBusy) << c.name;
+        EXPECT_FALSE(s.isBusy()) << c.name;
         EXPECT_EQ(rig.box.stats.upgrades, 0) << c.name;
 
-        // The link recovers: the controller is identified again, as it was.
-        s.FConnected = false;
-        s.setDeviceLamp(false);
+        // The link recovers: the connect switch off and on, and the controller is identified
+        // again, as it was.
+        if (s.commEnabled())
+            s.SwitchCommunication();
+        s.SwitchCommunication();
         ASSERT_TRUE(rig.ready()) << c.name;
-        EXPECT_EQ(s.FFirmwareVersion, rig.box.identity.firmware) << c.name;
+        EXPECT_EQ(s.firmwareVersion(), rig.box.identity.firmware) << c.name;
         EXPECT_NE(rig.box.identity.firmware, QLatin1String(c.version)) << c.name;
     }
 }
@@ -166,7 +168,7 @@ TEST(SessionUpgrade, AVersionTheControllerDoesNotReportIsNoSuccess)
         EXPECT_EQ(stage, FirmwareStage::BothSent) << c.name;
         EXPECT_EQ(rig.box.stats.upgrades, 1) << c.name;
         // Left to the next poll, which shows what the controller really runs.
-        EXPECT_FALSE(rig.s().FConnected) << c.name;
+        EXPECT_FALSE(rig.s().connected()) << c.name;
     }
 }
 

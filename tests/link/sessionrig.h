@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <span>
 
 class RecordingView : public DeviceView
 {
@@ -56,14 +57,19 @@ public:
     void writeButtons(bool enabled) override { writeButtonsOn = enabled; }
     void connectSwitched(bool on) override { connectCaptionOn = on; }
     void controllerSupported() override { ++supported; }
-    void settingsRead() override { ++reads; }
+    void settingsRead() override
+    {
+        ++reads;
+        if (onSettingsRead)
+            onSettingsRead();
+    }
     void settingsNotRead() override { ++notReads; }
     void settingsToPages() override { ++toPages; }
-    void pagesToSettings() override
+    void pagesToSettings(std::span<uint8_t, kSettingsImageSize> image) override
     {
         ++fromPages;
         if (onPagesToSettings)
-            onPagesToSettings();
+            onPagesToSettings(image);
     }
     void pagesDisabled() override { ++disabled; }
     void upgradeStatus(const QString &key) override { statusKey = key; }
@@ -81,7 +87,9 @@ public:
     int resets = 0, resetsWhileBusy = 0, lost = 0, controlsOff = 0;
     bool writeButtonsOn = false, connectCaptionOn = true;
     int supported = 0, reads = 0, notReads = 0, toPages = 0, fromPages = 0, disabled = 0;
-    std::function<void()> onPagesToSettings;
+    // The pages write into the image they are given.
+    std::function<void(std::span<uint8_t, kSettingsImageSize>)> onPagesToSettings;
+    std::function<void()> onSettingsRead;
     QString statusKey;
 };
 
@@ -117,6 +125,6 @@ struct SessionRig {
     }
     bool identified()
     {
-        return runUntil([this] { return s().FSettingsRead && !s().FBusy && !s().FPolling; });
+        return runUntil([this] { return s().settingsRead() && !s().isBusy() && !s().polling(); });
     }
 };

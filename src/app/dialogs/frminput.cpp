@@ -177,7 +177,7 @@ void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
     }
     ComboTextBoxChange(ui->eEcs);
     ComboTextBoxChange(ui->eRotor);
-    ui->eVersion->setText(w.FSession->FFirmwareVersion);
+    ui->eVersion->setText(w.FSession->firmwareVersion());
     ui->eFinal->setText(w.CommonText(QStringLiteral("export_final_value"), QString()));
 }
 

@@ -12,13 +12,18 @@
 
 void TfrmInterface::SelectDatabase()
 {
+    SelectDatabase(FSession->deviceType());
+}
+
+void TfrmInterface::SelectDatabase(const QString &deviceType)
+{
     try {
-        if (FSession->FDeviceType.isEmpty())
+        if (deviceType.isEmpty())
             return;
         const QStringList paths = FindSettingsDatabases(ProgramFolder());
         ui->lVersion->setText(QString());
 
-        const DatabaseMatch match = FindDatabaseForType(paths, FSession->FDeviceType);
+        const DatabaseMatch match = FindDatabaseForType(paths, deviceType);
         for (const QString &problem : match.problems)
             ShowInfo(QStringLiteral("Cannot read settings database %1").arg(problem), smLog);
         // Without a match the previous controller's database is forgotten, so its
@@ -43,17 +48,17 @@ void ShowFirmwarePage(TfrmInterface &w)
 }
 
 // The controller and hardware boxes, by device kind.
-void FillIdentityBoxes(TfrmInterface &w, bool selectPage)
+void FillIdentityBoxes(TfrmInterface &w, const ControllerIdentity &controller, bool selectPage)
 {
     Ui::TfrmInterface *ui = w.ui;
     if (ui->LCDProgramCard1->isChecked()) {
         ui->eController->setText(QString(ui->LCDProgramCard1->text()).remove(QLatin1Char('&')));
-        ui->eHardware->setText(w.FSession->FDeviceType == QLatin1String("PROGRAMECARD")
+        ui->eHardware->setText(controller.deviceType == QLatin1String("PROGRAMECARD")
                                    ? QStringLiteral("TELIM V1.0")
-                                   : HardwareModelName(w.FSession->FHardwareVersion));
+                                   : HardwareModelName(controller.hardware));
     } else {
-        ui->eController->setText(w.FSession->FDeviceType);
-        ui->eHardware->setText(HardwareModelName(w.FSession->FHardwareVersion));
+        ui->eController->setText(controller.deviceType);
+        ui->eHardware->setText(HardwareModelName(controller.hardware));
     }
     // The motor-checker kind is already set up; clicking its menu item again here would
     // reset the link in the middle of the identification that called us.
@@ -61,12 +66,12 @@ void FillIdentityBoxes(TfrmInterface &w, bool selectPage)
         ShowFirmwarePage(w);
 }
 
-// Lamps and buttons: `listable` says the database holds versions for this controller.
-void EnableFirmwareControls(TfrmInterface &w, bool listable)
+// Lamps and buttons: `listable` says the database holds versions for this controller, `read`
+// that its settings are read.
+void EnableFirmwareControls(TfrmInterface &w, const ControllerIdentity &controller, bool read, bool listable)
 {
     Ui::TfrmInterface *ui = w.ui;
-    const bool read = w.FSession->FSettingsRead;
-    w.FSession->setDeviceLamp(listable);
+    ui->Circle1->setFill(QString::fromLatin1(listable ? Lamp::On : Lamp::Off));
     ui->Circle2->setFill(QString::fromLatin1(listable && read ? Lamp::On : Lamp::Off));
     SetComboIndex(ui->cbFirmware, 0);
     for (QWidget *box : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
@@ -81,7 +86,7 @@ void EnableFirmwareControls(TfrmInterface &w, bool listable)
         w.ShowInfo(w.CommonText(QStringLiteral("no_database"),
                                 QStringLiteral("No settings database lists %1 %2: Apply and Default stay "
                                                "unavailable."))
-                       .arg(w.FSession->FDeviceType, w.FSession->FHardwareVersion),
+                       .arg(controller.deviceType, controller.hardware),
                    smLog);
     const bool targets = ui->cbFirmware->count() > 0;
     ui->cbFirmware->setEnabled(targets);
@@ -92,12 +97,17 @@ void EnableFirmwareControls(TfrmInterface &w, bool listable)
 
 void TfrmInterface::ShowDeviceInfo()
 {
+    ShowDeviceInfo(FSession->Identity(), FSession->settingsRead());
+}
+
+void TfrmInterface::ShowDeviceInfo(const ControllerIdentity &controller, bool settingsRead)
+{
     try {
         QStringList versions;
         QString error;
         const bool haveList =
-            !FDatabasePath.isEmpty() && ReadFirmwareVersions(FDatabasePath, FSession->FHardwareVersion,
-                                                             FSession->FDeviceType, &versions, &error);
+            !FDatabasePath.isEmpty() && ReadFirmwareVersions(FDatabasePath, controller.hardware,
+                                                             controller.deviceType, &versions, &error);
         // Never leave another controller's targets on the page.
         ui->cbFirmware->clear();
 
@@ -106,30 +116,28 @@ void TfrmInterface::ShowDeviceInfo()
                 ShowInfo(QStringLiteral("Cannot read settings database %1: %2")
                              .arg(QFileInfo(FDatabasePath).fileName(), error),
                          smLog);
-            if (!FSession->FDeviceType.isEmpty() && !FSession->FHardwareVersion.isEmpty() &&
-                !FSession->FFirmwareVersion.isEmpty()) {
-                FillIdentityBoxes(*this, false);
-                ui->eFirmware->setText(
-                    DisplayVersion(FSession->FFirmwareVersion, FSession->FHardwareVersion));
+            if (!controller.deviceType.isEmpty() && !controller.hardware.isEmpty() &&
+                !controller.firmware.isEmpty()) {
+                FillIdentityBoxes(*this, controller, false);
+                ui->eFirmware->setText(DisplayVersion(controller.firmware, controller.hardware));
             } else {
                 ui->eController->clear();
                 ui->eHardware->clear();
                 ui->eFirmware->clear();
             }
-            EnableFirmwareControls(*this, false);
+            EnableFirmwareControls(*this, controller, settingsRead, false);
             return;
         }
 
-        const BatchList batches(BatchListPath(FDatabasePath), FSession->FDeviceType,
-                                FSession->FHardwareVersion);
+        const BatchList batches(BatchListPath(FDatabasePath), controller.deviceType, controller.hardware);
         const FirmwareTargets targets =
-            BuildFirmwareTargets(versions, batches, FSession->FFirmwareVersion, FSession->FHardwareVersion);
+            BuildFirmwareTargets(versions, batches, controller.firmware, controller.hardware);
         // Each entry keeps the database's own version text: the upgrade goes to exactly that.
         for (const FirmwareTarget &target : targets.entries)
             ui->cbFirmware->addItem(target.shown, target.version);
-        FillIdentityBoxes(*this, true);
+        FillIdentityBoxes(*this, controller, true);
         ui->eFirmware->setText(targets.firmwareShown);
-        EnableFirmwareControls(*this, targets.listable);
+        EnableFirmwareControls(*this, controller, settingsRead, targets.listable);
     } catch (...) {
     }
 }

@@ -50,17 +50,17 @@ void UpgradeFirmware(TfrmInterface &w, bool retry)
 
     // A pending upgrade goes on with the entry of its version, wherever the list now has it;
     // each entry keeps its database version as item data.
-    if (!s.FPendingUpgrade.isEmpty()) {
-        const int index = ui->cbFirmware->findData(s.FPendingUpgrade);
+    if (!s.pendingUpgrade().isEmpty()) {
+        const int index = ui->cbFirmware->findData(s.pendingUpgrade());
         if (index < 0)
-            s.FPendingUpgrade.clear();
+            s.ForgetPendingUpgrade();
         else
             ui->cbFirmware->setCurrentIndex(index);
     }
-    if (retry && s.FPendingUpgrade.isEmpty())
+    if (retry && s.pendingUpgrade().isEmpty())
         return;
     // Nothing else may run on the box meanwhile.
-    if (ui->Demo1->isChecked() || s.FBusy || s.FPolling || !s.FConnected || !ui->btnUpgrade->isEnabled())
+    if (ui->Demo1->isChecked() || s.isBusy() || s.polling() || !s.connected() || !ui->btnUpgrade->isEnabled())
         return;
     const int index = ui->cbFirmware->currentIndex();
     if (index < 0)
@@ -73,11 +73,11 @@ void UpgradeFirmware(TfrmInterface &w, bool retry)
         DeviceSession::Operation operation(s);
         ui->btnUpgrade->setEnabled(false);
         const QString chosen = ui->cbFirmware->currentData().toString();
-        s.FPendingUpgrade = chosen;
+        s.BeginUpgrade(chosen);
 
-        const BatchList batches(BatchListPath(w.FDatabasePath), s.FDeviceType, s.FHardwareVersion);
+        const BatchList batches(BatchListPath(w.FDatabasePath), s.deviceType(), s.hardwareVersion());
         const UpgradeChoice choice =
-            ChooseUpgradeTarget(batches, w.FTexts.prefix(), s.FFirmwareVersion, chosen,
+            ChooseUpgradeTarget(batches, w.FTexts.prefix(), s.firmwareVersion(), chosen,
                                 [&w](const QString &q) { return AskYesNo(w, q); });
         if (!choice.message.isEmpty())
             w.ShowInfo(choice.message, smLogAndDialog);
@@ -108,18 +108,11 @@ void UpgradeFirmware(TfrmInterface &w, bool retry)
             }
         }
         if (!awaitBox)
-            s.FPendingUpgrade.clear();
+            s.ForgetPendingUpgrade();
     }
 
-    if (awaitBox) {
-        // Not busy, so the poll can identify the box meanwhile; the window stays closed to
-        // the user until the wait is over.
-        w.setEnabled(false);
-        if (!AwaitProgramBox(s.link()))
-            s.FPendingUpgrade.clear();
-        else if (!retry)
-            UpgradeFirmware(w, true);
-    }
+    if (awaitBox && s.AwaitProgramBox() && !retry)
+        UpgradeFirmware(w, true);
     if (s.deviceLampOn())
         ui->btnUpgrade->setEnabled(true);
     w.setEnabled(true);

@@ -33,7 +33,7 @@ void TfrmInterface::Timer1Timer()
 
 void TfrmInterface::DarkenDeviceControls()
 {
-    FSession->setDeviceLamp(false);
+    ui->Circle1->setFill(QString::fromLatin1(Lamp::Off));
     ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
     ui->btnUpdate->setEnabled(false);
     ui->btnDefault->setEnabled(false);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -118,6 +119,30 @@ void WindowDeviceView::transferBlink(bool on)
 void WindowDeviceView::setBusy(bool busy)
 {
     w.setEnabled(!busy);
+}
+
+void WindowDeviceView::setStoppableBusy(bool busy)
+{
+    if (!busy) {
+        for (const QPointer<QWidget> &widget : std::as_const(m_stoppableOff))
+            if (widget)
+                widget->setEnabled(true);
+        m_stoppableOff.clear();
+        return;
+    }
+    // Menus, navigation and every other control off; the stop control and its containers on.
+    const auto off = [this](QWidget *widget) {
+        if (widget->isEnabledTo(widget->parentWidget()) && !widget->isWindow()) {
+            widget->setEnabled(false);
+            m_stoppableOff << widget;
+        }
+    };
+    off(w.menuBar());
+    for (QWidget *kept = w.ui->btnStart; kept && kept != &w; kept = kept->parentWidget())
+        if (QWidget *parent = kept->parentWidget())
+            for (QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (sibling != kept)
+                    off(sibling);
 }
 
 void WindowDeviceView::waitCursor(bool on)
@@ -236,9 +261,9 @@ void WindowDeviceView::settingsToPages()
     w.SettingsToControls();
 }
 
-void WindowDeviceView::pagesToSettings()
+void WindowDeviceView::pagesToSettings(std::span<uint8_t, kSettingsImageSize> image)
 {
-    w.ControlsToSettings();
+    w.ControlsToSettings(image);
 }
 
 void WindowDeviceView::pagesDisabled()

@@ -3,9 +3,12 @@
 // the page steps of an identification.
 #include "link/deviceview.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QTimer;
+class QWidget;
 class Lamp;
 class TfrmInterface;
 
@@ -42,6 +45,7 @@ public:
     void readBlink(bool on) override;
     void transferBlink(bool on) override;
     void setBusy(bool busy) override;
+    void setStoppableBusy(bool busy) override;
     void waitCursor(bool on) override;
     TDeviceKind deviceKind() const override;
     bool demoMode() const override;
@@ -56,7 +60,7 @@ public:
     void settingsRead() override;
     void settingsNotRead() override;
     void settingsToPages() override;
-    void pagesToSettings() override;
+    void pagesToSettings(std::span<uint8_t, kSettingsImageSize> image) override;
     void pagesDisabled() override;
     void recorderBatch(const uint8_t *data, int size) override;
     void upgradeStatus(const QString &key) override;
@@ -67,4 +71,6 @@ public:
 
 private:
     TfrmInterface &w;
+    // What a stoppable operation switched off, to switch on again at its end.
+    QList<QPointer<QWidget>> m_stoppableOff;
 };

@@ -15,7 +15,7 @@ namespace
 // The link's device block, read in this one place.
 const std::array<uint8_t, 16> &deviceBlock(const TfrmInterface &w)
 {
-    return w.FSession->FDeviceBlock;
+    return w.FSession->deviceBlock();
 }
 
 // Below the window's title bar, right of the navigation panel.

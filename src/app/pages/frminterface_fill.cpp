@@ -10,8 +10,8 @@
 PageImageFormat TfrmInterface::PagesImageFormat() const
 {
     // The one place the pages read the link's identity and layout.
-    return {FSession->FLayout, SettingsFamilyOf(FSession->FDeviceType, FSession->FHardwareVersion),
-            FSession->FDeviceType};
+    return {FSession->layout(), SettingsFamilyOf(FSession->deviceType(), FSession->hardwareVersion()),
+            FSession->deviceType()};
 }
 
 void TfrmInterface::ShowPageValues()
@@ -21,7 +21,7 @@ void TfrmInterface::ShowPageValues()
 
 void TfrmInterface::SettingsToControls()
 {
-    FillPagesFromImage(FSession->FSettingsImage);
+    FillPagesFromImage(FSession->settingsImage());
 }
 
 void TfrmInterface::FillPagesFromImage(ImageView image)
@@ -47,9 +47,9 @@ void TfrmInterface::FillPagesFromImage(ImageView image)
     }
 }
 
-void TfrmInterface::ControlsToSettings()
+void TfrmInterface::ControlsToSettings(ImageSpan settings)
 {
-    ValuesToImage(FSession->FSettingsImage, PagesImageFormat(), FVersion, FPageValues);
+    ValuesToImage(settings, PagesImageFormat(), FVersion, FPageValues);
 }
 
 void TfrmInterface::EnableItemControls(bool enable)

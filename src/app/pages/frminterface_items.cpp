@@ -94,7 +94,7 @@ TfrmInterface::TItemEdit TfrmInterface::ApplyCustomEntry(int k)
         return TItemEdit::None;
     // The user chose the custom entry: its value is next to edit.
     companion->setFocus();
-    if (ModeHasSpin(v.mode) || FSession->FBusy)
+    if (ModeHasSpin(v.mode) || FSession->isBusy())
         return TItemEdit::None;
     return EditItemText(k);
 }
@@ -104,7 +104,7 @@ void TfrmInterface::ProfileChange(QComboBox *combo)
     Q_UNUSED(combo); // the pages may be rebuilt during the read: only the values are used
     if (FSession->DeferUntilIdle([this] { ProfileChange(nullptr); }))
         return;
-    if (!FSession->FConnected)
+    if (!FSession->connected())
         return;
     // The session fills the pages when the read succeeds (the read carries the selected profile).
     const QString result = FSession->ReadProfile();

@@ -9,6 +9,7 @@
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -33,15 +34,19 @@ void TfrmInterface::LoadParameterModel(const QString &section)
     if (FPageThread && !FPageThread->taken)
         TakeOverModelLoad();
     // The same controller's model again (a language change): the pages come back with the
-    // values they show now, unsent edits included, not with the last read.
-    if (section.isEmpty() && FPagesFilled && FSession->FConnected && FSession->FSettingsRead)
-        ControlsToSettings();
+    // values they show now, unsent edits included, not with the last read. They are kept in
+    // an image of their own for the rebuild.
+    m_shownSettings.clear();
+    if (section.isEmpty() && FPagesFilled && FSession->connected() && FSession->settingsRead()) {
+        m_shownSettings.assign(FSession->settingsImage().begin(), FSession->settingsImage().end());
+        ControlsToSettings(ImageSpan(m_shownSettings.data(), kImageSize));
+    }
     if (!section.isEmpty())
-        FSession->FDeviceType = section;
+        FSession->NameDemoModel(section);
     if (!FLangIni)
         return;
-    const QString chosen = ChooseModelSections(*FLangIni, section, FSession->FDeviceType,
-                                               FSession->FHardwareVersion, FSession->FFirmwareVersion)
+    const QString chosen = ChooseModelSections(*FLangIni, section, FSession->deviceType(),
+                                               FSession->hardwareVersion(), FSession->firmwareVersion())
                                .chosen();
     ModelLoadNotes notes;
     ReadParameterModel(*FLangIni, chosen, FVersion, &notes);
@@ -102,7 +107,7 @@ bool TfrmInterface::WaitModelLoaded()
     if (!FPageReady)
         ShowInfo(
             QStringLiteral("The parameter model of %1 did not load within %2 seconds; no pages are shown.")
-                .arg(FSession->FDeviceType)
+                .arg(FSession->deviceType())
                 .arg(kModelLoadLimitMs / 1000),
             smLog);
     return FPageReady;
@@ -122,29 +127,46 @@ void TfrmInterface::KeepUnsentEdits()
 
 void TfrmInterface::BuildParameterPages()
 {
+    const std::vector<uint8_t> shown = std::exchange(m_shownSettings, {});
+    if (!shown.empty())
+        BuildPages(shown.data());
+    else
+        BuildPages(FSession->settingsRead() ? FSession->settingsImage().data() : nullptr);
+}
+
+void TfrmInterface::BuildParameterPages(ImageView settings)
+{
+    m_shownSettings.clear();
+    BuildPages(settings.data());
+}
+
+void TfrmInterface::BuildPages(const uint8_t *settings)
+{
     FProfileIndex = -1;
     FPagesFilled = false;
     m_pagesController = ControllerIdentity();
-    const bool identified = FSession->FConnected && !FSession->FDeviceType.isEmpty() &&
-                            !FSession->FHardwareVersion.isEmpty() && !FSession->FFirmwareVersion.isEmpty();
-    PageBuilder(*this).build(identified && FSession->FSettingsRead);
+    const ControllerIdentity controller = FSession->Identity();
+    const bool identified = FSession->connected() && !controller.deviceType.isEmpty() &&
+                            !controller.hardware.isEmpty() && !controller.firmware.isEmpty();
+    PageBuilder(*this).build(identified && settings);
     if (!identified)
         return;
-    if (FSession->FSettingsRead) {
-        m_pagesController = FSession->Identity();
-        if (!m_unsentEdits.isEmpty() && m_unsentController == m_pagesController) {
-            std::vector<uint8_t> image(FSession->FSettingsImage.begin(), FSession->FSettingsImage.end());
-            m_unsentEdits.applyTo(ImageSpan(image.data(), kImageSize));
-            m_unsentEdits = UnsentEdits();
-            FillPagesFromImage(ImageView(image.data(), kImageSize));
-            ShowInfo(QStringLiteral("The controller was read again. The pages keep your changes that were "
-                                    "not written to it: press Apply to write them."),
-                     smLog);
-        } else {
-            SettingsToControls();
-        }
-    } else {
+    if (!settings) {
         // Pages without device values show the model's defaults; they are never written.
         ui->btnUpdate->setEnabled(false);
+        return;
+    }
+    m_pagesController = controller;
+    const ImageView read(settings, kImageSize);
+    if (!m_unsentEdits.isEmpty() && m_unsentController == m_pagesController) {
+        std::vector<uint8_t> image(read.begin(), read.end());
+        m_unsentEdits.applyTo(ImageSpan(image.data(), kImageSize));
+        m_unsentEdits = UnsentEdits();
+        FillPagesFromImage(ImageView(image.data(), kImageSize));
+        ShowInfo(QStringLiteral("The controller was read again. The pages keep your changes that were not "
+                                "written to it: press Apply to write them."),
+                 smLog);
+    } else {
+        FillPagesFromImage(read);
     }
 }

@@ -280,7 +280,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         auto *show =
             new QPushButton(w.CommonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
         place(show, x0 + 200, y, 60);
-        show->setEnabled(w.FSession->FDeviceBlock[5] == 1 || w.ui->Demo1->isChecked());
+        show->setEnabled(w.FSession->deviceBlock()[5] == 1 || w.ui->Demo1->isChecked());
         QObject::connect(show, &QPushButton::clicked, &w, [win = &w] { win->btnShowClick(); });
         w.FShowButton = show;
     }
@@ -292,8 +292,8 @@ void PageBuilder::updateNavigation()
     const bool esc = ui->ESCSpeedController1->isChecked();
     const bool motor = ui->MotorChecker1->isChecked();
     const bool box = ui->LCDProgramCard1->isChecked();
-    const bool shown = ui->Demo1->isChecked() || w.FSession->FConnected;
-    const QString &type = w.FSession->FDeviceType;
+    const bool shown = ui->Demo1->isChecked() || w.FSession->connected();
+    const QString type = w.FSession->deviceType();
     auto list = [&](int n, bool visible) {
         if (NavItem *item = w.NavigationItem(n))
             (visible ? ui->ListBox1 : ui->ListBox2)->insertItem(item);
@@ -325,8 +325,9 @@ void PageBuilder::fillAddonBoxes()
         int v = 0;
         if (!demo) {
             QByteArray digits;
-            for (int i = fields[b].first; i <= fields[b].last && w.FSession->FAddonBlock[size_t(i)] != 0; ++i)
-                digits.append(char(w.FSession->FAddonBlock[size_t(i)]));
+            for (int i = fields[b].first; i <= fields[b].last && w.FSession->addonBlock()[size_t(i)] != 0;
+                 ++i)
+                digits.append(char(w.FSession->addonBlock()[size_t(i)]));
             bool ok = false;
             v = QString::fromLatin1(digits).toInt(&ok);
             if (!ok)

@@ -50,7 +50,7 @@ void TfrmInterface::Export1Click()
 
 void TfrmInterface::Import1Click()
 {
-    if (FVersion.tab < 1 || FSession->FBusy)
+    if (FVersion.tab < 1 || FSession->isBusy())
         return;
     const QString file = ChooseFile(this, TFileKind::SettingsImport);
     if (file.isEmpty())

@@ -287,12 +287,12 @@ void TfrmInterface::Print1Click()
     sheet.onPage(0);
 
     int headerHeight = 0;
-    if (HasHeader(FSession->FDeviceType) && !WriteHeader(sheet, file, &headerHeight))
+    if (HasHeader(FSession->deviceType()) && !WriteHeader(sheet, file, &headerHeight))
         return; // the user cancelled the sheet
     SheetFlow flow = sheet.flow(kHeaderTop + headerHeight + kSheetRowGap);
     WritePages(sheet, flow);
     WriteCurveEditors(sheet, flow);
-    if (HasCalculator(FSession->FDeviceType))
+    if (HasCalculator(FSession->deviceType()))
         WriteCalculator(sheet, flow);
     WriteTitleLines(sheet);
 

@@ -2,9 +2,6 @@
 // the box by Start and kept in recorder files by Save and Load.
 #include "app/dialogs/filedialogs.h"
 #include "app/frminterface.h"
-#include "link/blocktransfer.h"
-#include "link/boxpackets.h"
-#include "link/polltimer.h"
 #include "platform/inifile.h"
 #include "tools/recorderfile.h"
 #include "ui_frminterface.h"
@@ -141,19 +138,12 @@ void TfrmInterface::ConnectRecorderPage()
     connect(ui->btnPrint, &QPushButton::clicked, this, &TfrmInterface::btnPrintClick);
 }
 
-int TfrmInterface::ReadRecorder(uint8_t *destination, int capacity)
-{
-    return BlockTransfer(FSession->link()).receive(bcReadRecorder, destination, capacity, true) ? 1 : 0;
-}
-
 void TfrmInterface::btnStartClick()
 {
     const auto [startCaption, stopCaption] = RecorderCaptions(*this);
     if (FRecorderReading) {
-        // Stop: the read ends at its next pass once the busy flag is clear.
         ui->btnStart->setText(startCaption);
-        FRecorderStopped = true;
-        FSession->FBusy = false;
+        FSession->StopRecorderRead();
         return;
     }
     ui->btnStart->setText(startCaption);
@@ -173,29 +163,15 @@ void TfrmInterface::btnStartClick()
             setCell(ui->StringGrid2, row, column, QString());
 
     FRecorderReading = true;
-    FRecorderStopped = false;
-    FSession->FBusy = true;
-    // No poll may start while the read waits, also not after Stop cleared the busy flag.
-    const bool polling = Timer1->isEnabled();
-    Timer1->stop();
     std::vector<uint8_t> buffer(kRecorderBuffer, 0);
     try {
-        ReadRecorder(buffer.data(), int(buffer.size()));
+        FSession->ReadRecorder(buffer.data(), int(buffer.size()));
     } catch (...) {
         // The page shows whatever records arrived.
     }
-    // A read ended by the cleared busy flag counts the controller as gone. After Stop it is
-    // still there: it stays identified, so the next poll pass keeps the user on this page
-    // (and finds out if the controller is gone after all).
-    if (FRecorderStopped)
-        FSession->FConnected = true;
-    FSession->FBusy = false;
     FRecorderReading = false;
-    if (polling)
-        Timer1->start();
     ui->btnStart->setText(startCaption);
     ui->btnSave->setEnabled(recordRows(ui->StringGrid1) > 0);
-    DeviceWorkEnded();
 }
 
 void TfrmInterface::RecorderBatch(const uint8_t *records, int size)

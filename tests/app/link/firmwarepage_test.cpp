@@ -23,14 +23,13 @@ protected:
         w = std::make_unique<TfrmInterface>();
         w->FVersion.tab = 3;
     }
+    // The page for a controller as an identification shows it.
     void identify(const char *type, const char *hardware, const char *firmware, bool settingsRead = true)
     {
-        w->FSession->FDeviceType = type;
-        w->FSession->FHardwareVersion = hardware;
-        w->FSession->FFirmwareVersion = firmware;
-        w->FSession->FSettingsRead = settingsRead;
-        w->SelectDatabase();
-        w->ShowDeviceInfo();
+        controller = {type, hardware, firmware};
+        read = settingsRead;
+        w->SelectDatabase(controller.deviceType);
+        w->ShowDeviceInfo(controller, read);
     }
     QStringList targets() const
     {
@@ -45,6 +44,8 @@ protected:
 
     ProgramFolder folder;
     std::unique_ptr<TfrmInterface> w;
+    ControllerIdentity controller; // the one last shown
+    bool read = false;
 };
 
 TEST_F(FirmwarePageTest, SampleControllersFillThePage)
@@ -162,7 +163,7 @@ TEST_F(FirmwarePageTest, AVanishedDatabaseShowsNoTargets)
     identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20");
     ASSERT_GT(w->ui->cbFirmware->count(), 0);
     folder.remove("airplane_settings.db3");
-    w->ShowDeviceInfo();
+    w->ShowDeviceInfo(controller, read);
     EXPECT_EQ(w->ui->cbFirmware->count(), 0);
     EXPECT_FALSE(w->ui->btnUpgrade->isEnabled());
     EXPECT_EQ(w->ui->eController->text(), "AIRPLANE");
@@ -204,7 +205,7 @@ TEST_F(FirmwarePageTest, VersionLabelByLanguage)
     identify("CAR_ESC", "QJ710SD_V1.2", "C1.05");
     EXPECT_EQ(w->ui->lVersion->text(), QString::fromUtf8("資料庫版本: 2026-12-01"));
     w->ui->German1->setChecked(true);
-    w->SelectDatabase();
+    w->SelectDatabase(controller.deviceType);
     EXPECT_EQ(w->ui->lVersion->text(), "Datenbankversion: 12-01-2026");
 }
 

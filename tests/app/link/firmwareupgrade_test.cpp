@@ -2,6 +2,7 @@
 // time: the list, the button, the real question and result dialogs (offscreen) answered
 // through their own buttons and keys, and the firmware page after the next identification.
 #include "app/frminfo.h"
+#include "platform/sqlitedb.h"
 #include "support/useractions.h"
 #include "ui_frminfo.h"
 #include "ui_frminterface.h"
@@ -85,8 +86,8 @@ struct UpgradeRig : WindowRig {
         DeviceSession &s = *window->FSession;
         return time.pump.pumpUntil(
             [&] {
-                return s.FConnected && s.deviceLampOn() && !s.FBusy && !s.FPolling && window->isEnabled() &&
-                       window->ui->btnUpgrade->isEnabled();
+                return s.connected() && s.deviceLampOn() && !s.isBusy() && !s.polling() &&
+                       window->isEnabled() && window->ui->btnUpgrade->isEnabled();
             },
             time.now() + withinMs);
     }
@@ -125,9 +126,9 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
 
     // The next poll identifies the controller with its new firmware and the page shows it.
     ASSERT_TRUE(rig.settled());
-    EXPECT_EQ(w.FSession->FFirmwareVersion, "G1.30");
+    EXPECT_EQ(w.FSession->firmwareVersion(), "G1.30");
     EXPECT_EQ(w.ui->eFirmware->text(), "G1.30 (Beta)");
-    EXPECT_TRUE(w.FSession->FSettingsRead);
+    EXPECT_TRUE(w.FSession->settingsRead());
     EXPECT_EQ(rig.shown.size(), 2); // nothing more to answer
 }
 
@@ -161,7 +162,7 @@ TEST(FirmwareUpgrade, TheChosenEntryDecidesWhereTheControllerGoes)
         EXPECT_EQ(rig.shown[1].text, "Update operate finished successfully!") << c.preset;
         EXPECT_EQ(rig.box.identity.firmware, c.flashed);
         ASSERT_TRUE(rig.time.pump.pumpUntil(
-            [&] { return w.FSession->FConnected && w.FSession->FSettingsRead && !w.FSession->FBusy; },
+            [&] { return w.FSession->connected() && w.FSession->settingsRead() && !w.FSession->isBusy(); },
             rig.time.now() + 10000));
         EXPECT_EQ(w.ui->eFirmware->text(), c.shownAfter) << c.preset;
         EXPECT_TRUE(w.isEnabled());
@@ -300,13 +301,13 @@ TEST(DeviceButtons, AClickDuringAPollPassRunsOnceAfterIt)
         int runsInsideThePass = -1;
         rig.box.log = [&](const QString &) {
             DeviceSession &s = *w.FSession;
-            if (runsInsideThePass < 0 && s.FPolling && !s.FBusy && button->isEnabled()) {
+            if (runsInsideThePass < 0 && s.polling() && !s.isBusy() && button->isEnabled()) {
                 user::click(button);
                 runsInsideThePass = c.runs(rig.box);
             }
         };
         rig.run(2000);
-        rig.time.pump.pumpUntil([&] { return !w.FSession->FBusy && c.runs(rig.box) > 0; },
+        rig.time.pump.pumpUntil([&] { return !w.FSession->isBusy() && c.runs(rig.box) > 0; },
                                 rig.time.now() + 20000);
         rig.run(2000);
         EXPECT_EQ(runsInsideThePass, 0) << c.button;
@@ -326,8 +327,8 @@ TEST(FirmwareUpgrade, DecliningTheReleaseNoteSendsNothing)
     EXPECT_EQ(rig.writesOfCommand(bcFirmwarePart1), 0);
     EXPECT_EQ(rig.box.stats.infoRequests, 1);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.FSession->FBusy);
-    EXPECT_TRUE(w.FSession->FPendingUpgrade.isEmpty());
+    EXPECT_FALSE(w.FSession->isBusy());
+    EXPECT_TRUE(w.FSession->pendingUpgrade().isEmpty());
     EXPECT_TRUE(w.ui->btnUpgrade->isEnabled());
 }
 
@@ -350,13 +351,13 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
     EXPECT_FALSE(rig.forced);
     EXPECT_EQ(w.FStatusKey, "upgrade_fail");
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.FSession->FBusy);
-    EXPECT_TRUE(w.FSession->FPendingUpgrade.isEmpty());
+    EXPECT_FALSE(w.FSession->isBusy());
+    EXPECT_TRUE(w.FSession->pendingUpgrade().isEmpty());
     EXPECT_EQ(w.FProgressForm, nullptr);
 
     // Back in, identified as before, ready for another try.
     ASSERT_TRUE(rig.settled());
-    EXPECT_EQ(w.FSession->FFirmwareVersion, "G1.20");
+    EXPECT_EQ(w.FSession->firmwareVersion(), "G1.20");
     EXPECT_EQ(w.ui->eFirmware->text(), "G1.20");
     EXPECT_EQ(rig.box.stats.upgrades, 0);
     EXPECT_EQ(rig.entries().size(), 4);
@@ -377,9 +378,9 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
     EXPECT_EQ(rig.shown[0].text, "Update operate fail,Please try again!(Program Error.)\nPart 2 of the "
                                  "firmware was interrupted: the controller may not start until an upgrade "
                                  "succeeds.");
-    EXPECT_FALSE(w.FSession->FBusy);
+    EXPECT_FALSE(w.FSession->isBusy());
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_EQ(w.FSession->FPendingUpgrade, "B1.02");
+    EXPECT_EQ(w.FSession->pendingUpgrade(), "B1.02");
     EXPECT_EQ(rig.box.stats.upgrades, 0);
 
     // Identified again; whatever entry is selected, the click goes on with the pending version.
@@ -390,9 +391,9 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[1].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.stats.upgrades, 1);
-    EXPECT_TRUE(w.FSession->FPendingUpgrade.isEmpty());
+    EXPECT_TRUE(w.FSession->pendingUpgrade().isEmpty());
     ASSERT_TRUE(rig.settled());
-    EXPECT_EQ(w.FSession->FFirmwareVersion, "B1.02");
+    EXPECT_EQ(w.FSession->firmwareVersion(), "B1.02");
 }
 
 // A pending version the list no longer offers (a database update took it away) is dropped:
@@ -402,16 +403,34 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
     UpgradeRig rig("programcard");
     TfrmInterface &w = rig.openProgramBox();
     ASSERT_FALSE(::testing::Test::HasFailure());
-    w.FSession->FPendingUpgrade = QStringLiteral("B0.99");
+    // An upgrade to B1.00 fails and stays pending ...
+    rig.box.faults.command = bcFirmwarePart2;
+    rig.box.faults.lostAckToHost = {2, -1};
+    w.ui->cbFirmware->setCurrentIndex(rig.entries().indexOf("B1.00"));
+    user::click(w.ui->btnUpgrade);
+    ASSERT_EQ(w.FSession->pendingUpgrade(), "B1.00");
+    rig.box.faults = SimFaults();
+    // ... and a database update takes B1.00 away; the list follows at the next identification.
+    {
+        SqliteDb db;
+        ASSERT_TRUE(db.open(rig.folder.path("series_settings.db3")));
+        SqliteStatement drop(db, "delete from software where bootloader_version='B1.00'");
+        ASSERT_EQ(drop.step(), SqliteStatement::Done);
+    }
+    w.ui->LCDProgramCard1->trigger();
+    ASSERT_TRUE(rig.settled());
+    ASSERT_EQ(rig.entries(), QStringList({"B1.02"}));
+    ASSERT_EQ(w.FSession->pendingUpgrade(), "B1.00");
+    rig.shown.clear();
     w.ui->cbFirmware->setCurrentIndex(0);
 
     user::click(w.ui->btnUpgrade);
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.stats.upgrades, 1);
-    EXPECT_TRUE(w.FSession->FPendingUpgrade.isEmpty());
+    EXPECT_TRUE(w.FSession->pendingUpgrade().isEmpty());
     ASSERT_TRUE(rig.settled());
-    EXPECT_EQ(w.FSession->FFirmwareVersion, "B1.02");
+    EXPECT_EQ(w.FSession->firmwareVersion(), "B1.02");
 }
 
 } // namespace

@@ -37,8 +37,8 @@ void ExpectShownWhole(TfrmInterface &w, const ProgramFolder &folder, const char 
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isEnabled());
     // Only an airplane combo outside the fixed map keeps its byte without standing in.
-    const bool airplane =
-        SettingsFamilyOf(w.FSession->FDeviceType, w.FSession->FHardwareVersion) == TSettingsFamily::Airplane;
+    const bool airplane = SettingsFamilyOf(w.FSession->deviceType(), w.FSession->hardwareVersion()) ==
+                          TSettingsFamily::Airplane;
     for (int k = 0; k < m.item; ++k) {
         const PageValue &v = w.FPageValues.items[k];
         EXPECT_FALSE(v.keptNumber.has_value()) << "item " << k;
@@ -67,39 +67,37 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
         if (IsSupportedDevice(id.deviceType, id.hardware, id.firmware)) {
             rig.transport.plug(&box);
             TfrmInterface &w = rig.start();
-            rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+            rig.time.pump.pumpUntil([&] { return w.FSession->settingsRead() && !w.FSession->isBusy(); },
                                     rig.time.now() + 5000);
-            ASSERT_TRUE(w.FSession->FSettingsRead);
+            ASSERT_TRUE(w.FSession->settingsRead());
             ExpectShownWhole(w, rig.folder, "automatic read");
             if (w.FVersion.item == 0)
                 continue; // nothing to restore: the buttons stay off
 
             w.ui->btnDefault->click();
             EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
-            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->FSettingsImage.data()),
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->settingsImage().data()),
                                  box.factoryImage.size()),
                       box.factoryImage);
             ExpectShownWhole(w, rig.folder, "restore");
             continue;
         }
 
-        // The program turns these controllers away before reading; their pages are filled
-        // from the images directly, as after a read.
+        // The program identifies these controllers but turns them away before reading; their
+        // pages are filled from the images directly, as after a read.
+        rig.transport.plug(&box);
         TfrmInterface &w = rig.start();
+        rig.time.pump.pumpUntil([&] { return w.FSession->connected() && !w.FSession->polling(); },
+                                rig.time.now() + 5000);
+        ASSERT_EQ(w.FSession->Identity(), (ControllerIdentity{id.deviceType, id.hardware, id.firmware}));
         for (const QByteArray &image : {box.image, box.factoryImage}) {
             w.ui->Demo1->setChecked(false);
-            w.FSession->FDeviceType = id.deviceType;
-            w.FSession->FHardwareVersion = id.hardware;
-            w.FSession->FFirmwareVersion = id.firmware;
-            w.FSession->FLayout = LayoutOfFamily(SettingsFamilyOf(id.deviceType, id.hardware));
-            w.FSession->FConnected = true;
-            w.FSession->FSettingsRead = true;
             w.LoadParameterModel(QString());
             ASSERT_GT(w.FVersion.item, 0);
-            w.FSession->FSettingsImage.fill(0);
-            std::copy(image.begin(), image.end(), w.FSession->FSettingsImage.begin());
+            std::array<uint8_t, kSettingsImageSize> settings{};
+            std::copy(image.begin(), image.end(), settings.begin());
             rig.folder.dialogs.clear();
-            w.BuildParameterPages();
+            w.BuildParameterPages(settings);
             ExpectShownWhole(w, rig.folder, image == box.image ? "image" : "factory image");
         }
     }

@@ -28,11 +28,11 @@ struct RecorderRig : WindowRig {
         window = &start();
         time.pump.pumpUntil(
             [this] {
-                return window->FSession->FConnected && window->FSession->FSettingsRead &&
-                       !window->FSession->FBusy;
+                return window->FSession->connected() && window->FSession->settingsRead() &&
+                       !window->FSession->isBusy();
             },
             time.now() + 5000);
-        ASSERT_TRUE(window->FSession->FConnected);
+        ASSERT_TRUE(window->FSession->connected());
     }
     QString cell(QTableWidget *grid, int row, int column) const
     {
@@ -45,9 +45,9 @@ struct RecorderRig : WindowRig {
     {
         window->show();
         window->ui->MotorChecker1->trigger();
-        time.pump.pumpUntil([this] { return window->FSession->FConnected && !window->FSession->FBusy; },
+        time.pump.pumpUntil([this] { return window->FSession->connected() && !window->FSession->isBusy(); },
                             time.now() + 5000);
-        ASSERT_TRUE(window->FSession->FConnected);
+        ASSERT_TRUE(window->FSession->connected());
         user::click(window->NavigationItem(9));
         ASSERT_TRUE(window->ui->tabLayout9->isVisible());
     }
@@ -129,7 +129,7 @@ TEST(RecorderPage, StartReadsTheRecordsWithTheirStatistics)
 
     EXPECT_EQ(rig.box.stats.recorderRequests, 1);
     EXPECT_EQ(w.ui->btnStart->text(), "Start");
-    EXPECT_FALSE(w.FSession->FBusy);
+    EXPECT_FALSE(w.FSession->isBusy());
     QTableWidget *grid = w.ui->StringGrid1;
     ASSERT_EQ(grid->rowCount(), 21);
     EXPECT_EQ(rig.cell(grid, 1, 0), "1");
@@ -164,7 +164,7 @@ TEST(RecorderPage, SecondClickStopsTheRead)
     EXPECT_LT(rig.time.now() - started, 1500u); // five unanswered requests would take 3.75 s
     EXPECT_EQ(w.ui->btnStart->text(), "Start");
     EXPECT_FALSE(w.FRecorderReading);
-    EXPECT_FALSE(w.FSession->FBusy);
+    EXPECT_FALSE(w.FSession->isBusy());
 }
 
 TEST(RecorderPage, StartDoesNothingWithoutAController)
@@ -249,9 +249,45 @@ TEST(RecorderPage, StopKeepsTheUserOnTheRecorderPage)
     rig.run(3000); // twenty poll ticks
     EXPECT_TRUE(w.ui->tabLayout9->isVisible());
     EXPECT_EQ(list->selectedIndex(), recorderItem);
-    EXPECT_TRUE(w.FSession->FConnected);
+    EXPECT_TRUE(w.FSession->connected());
     EXPECT_EQ(rig.box.stats.infoRequests, identifications);
     EXPECT_GT(rig.box.stats.handshakes, 0);
+}
+
+// While Start reads, Stop is the one thing to click: the menus, the navigation and the page's
+// other buttons are off, and come back as they were once the read has ended.
+TEST(RecorderPage, WhileReadingOnlyStopIsUsable)
+{
+    RecorderRig rig;
+    rig.box.applyPreset(QStringLiteral("generic"));
+    rig.box.records = SimBox::makeRecords(2000);
+    rig.box.faults.lateMs = 20; // a read of 30 s
+    rig.transport.plug(&rig.box);
+    rig.window = &rig.start();
+    TfrmInterface &w = *rig.window;
+    rig.showRecorderOfMotorChecker();
+    ASSERT_TRUE(w.ui->btnLoad->isEnabled());
+    ASSERT_FALSE(w.ui->btnPrint->isEnabled());
+
+    struct {
+        bool menus = true, navigation = true, load = true, stop = false;
+    } reading;
+    rig.time.pump.post(300, [&] {
+        reading = {w.menuBar()->isEnabled(), w.ui->ListBox1->isEnabled(), w.ui->btnLoad->isEnabled(),
+                   w.ui->btnStart->isEnabled()};
+        user::click(w.ui->btnStart);
+    });
+    user::click(w.ui->btnStart);
+    ASSERT_EQ(w.ui->btnStart->text(), "Start");
+    EXPECT_FALSE(reading.menus);
+    EXPECT_FALSE(reading.navigation);
+    EXPECT_FALSE(reading.load);
+    EXPECT_TRUE(reading.stop);
+
+    EXPECT_TRUE(w.menuBar()->isEnabled());
+    EXPECT_TRUE(w.ui->ListBox1->isEnabled());
+    EXPECT_TRUE(w.ui->btnLoad->isEnabled());
+    EXPECT_FALSE(w.ui->btnPrint->isEnabled()); // off before, off after
 }
 
 } // namespace

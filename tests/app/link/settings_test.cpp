@@ -61,15 +61,16 @@ struct SettingsRig : WindowRig {
         box.factoryImage = genericImage(folder.path(QStringLiteral("lang.ini")), 0);
         transport.plug(&box);
         window = &start();
-        time.pump.pumpUntil([this] { return window->FSession->FSettingsRead && !window->FSession->FBusy; },
-                            time.now() + 5000);
-        ASSERT_TRUE(window->FSession->FSettingsRead);
+        time.pump.pumpUntil(
+            [this] { return window->FSession->settingsRead() && !window->FSession->isBusy(); },
+            time.now() + 5000);
+        ASSERT_TRUE(window->FSession->settingsRead());
     }
     QComboBox *combo(int k) const
     {
         return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
     }
-    bool idle() const { return !window->FSession->FBusy && window->isEnabled(); }
+    bool idle() const { return !window->FSession->isBusy() && window->isEnabled(); }
 };
 
 TEST(SettingsRoad, EditAndWriteChangesExactlyThatByte)
@@ -104,7 +105,7 @@ TEST(SettingsRoad, RestoreShowsTheFactoryValues)
     EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
     EXPECT_EQ(rig.box.stats.restores, 1);
     EXPECT_EQ(rig.combo(0)->currentIndex(), 0);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->FSettingsImage.data()), 240),
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->settingsImage().data()), 240),
               rig.box.factoryImage);
     EXPECT_TRUE(rig.idle());
 }
@@ -119,9 +120,10 @@ TEST(SettingsRoad, ButtonsDoNothingInDemoModeOrWhileBusy)
     w.btnUpdateClick();
     w.btnDefaultClick();
     w.ui->Demo1->setChecked(false);
-    w.FSession->FBusy = true;
-    w.btnUpdateClick();
-    w.FSession->FBusy = false;
+    {
+        DeviceSession::Operation operation(*w.FSession);
+        w.btnUpdateClick();
+    }
     EXPECT_EQ(rig.transport.writeLog.size(), writes);
     EXPECT_EQ(rig.box.stats.writesCompleted, 0);
 }
@@ -142,7 +144,7 @@ TEST(SettingsRoad, ConnectSwitchSendsOneDisconnectAndIdentifiesAgain)
     w.ui->btnConnect->click();
     EXPECT_EQ(w.ui->btnConnect->text(), "Disconnect");
     rig.time.pump.pumpUntil(
-        [&] { return w.FSession->FConnected && w.FSession->FSettingsRead && !w.FSession->FBusy; },
+        [&] { return w.FSession->connected() && w.FSession->settingsRead() && !w.FSession->isBusy(); },
         rig.time.now() + 5000);
     EXPECT_EQ(rig.box.stats.infoRequests, infoRequests + 1);
     EXPECT_EQ(rig.box.stats.disconnects, 1);
@@ -196,7 +198,7 @@ TEST(SettingsRoad, AFailedWriteKeepsTheEditThroughTheNewRead)
     ASSERT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...fail!");
 
     ASSERT_TRUE(rig.time.pump.pumpUntil(
-        [&] { return rig.box.stats.infoRequests > infoRequests && w.FSession->FSettingsRead && rig.idle(); },
+        [&] { return rig.box.stats.infoRequests > infoRequests && w.FSession->settingsRead() && rig.idle(); },
         rig.time.now() + 10000));
     EXPECT_EQ(rig.combo(0)->currentIndex(), 3);
     EXPECT_EQ(rig.combo(1)->currentIndex(), 2);
@@ -231,7 +233,7 @@ TEST(SettingsRoad, ConnectSwitchOffersApplyOnlyWithAControllerRead)
     w.ui->btnConnect->click();
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled()); // the controller is not read again yet
     ASSERT_TRUE(rig.time.pump.pumpUntil(
-        [&] { return rig.box.stats.readRequests > reads && w.FSession->FSettingsRead && rig.idle(); },
+        [&] { return rig.box.stats.readRequests > reads && w.FSession->settingsRead() && rig.idle(); },
         rig.time.now() + 5000));
     EXPECT_TRUE(w.ui->btnUpdate->isEnabled());
     EXPECT_TRUE(w.ui->btnDefault->isEnabled());
@@ -266,7 +268,7 @@ TEST(SettingsRoad, ABoxLostDuringAWriteWaitsForItsDialog)
     EXPECT_FALSE(enabledUnderDialog);
     EXPECT_EQ(identifiedUnderDialog, 0);
     ASSERT_TRUE(rig.time.pump.pumpUntil(
-        [&] { return rig.box.stats.infoRequests > infoRequests && w.FSession->FSettingsRead && rig.idle(); },
+        [&] { return rig.box.stats.infoRequests > infoRequests && w.FSession->settingsRead() && rig.idle(); },
         rig.time.now() + 5000));
 }
 
@@ -278,7 +280,7 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
     rig.transport.plug(&rig.box);
     rig.window = &rig.start();
     TfrmInterface &w = *rig.window;
-    rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+    rig.time.pump.pumpUntil([&] { return w.FSession->settingsRead() && !w.FSession->isBusy(); },
                             rig.time.now() + 5000);
     auto *profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
     ASSERT_NE(profile, nullptr);
@@ -294,7 +296,7 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
 
     // The controller answers again and is identified anew; now the switch reads that profile.
     rig.box.faults.silent = false;
-    rig.time.pump.pumpUntil([&] { return w.FSession->FConnected && !w.FSession->FBusy; },
+    rig.time.pump.pumpUntil([&] { return w.FSession->connected() && !w.FSession->isBusy(); },
                             rig.time.now() + 5000);
     profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
     ASSERT_NE(profile, nullptr);
@@ -320,7 +322,7 @@ TEST(SettingsRoad, ChangesTheProgramMakesNeverStartAProfileRead)
     rig.transport.plug(&rig.box);
     rig.window = &rig.start();
     TfrmInterface &w = *rig.window;
-    rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+    rig.time.pump.pumpUntil([&] { return w.FSession->settingsRead() && !w.FSession->isBusy(); },
                             rig.time.now() + 5000);
     const int reads = rig.box.stats.readRequests;
     ASSERT_GE(reads, 1);
@@ -373,9 +375,9 @@ TEST(SettingsRoad, AReadOnTheLastEntryEnablesItsValueBox)
         rig.transport.plug(&rig.box);
         rig.window = &rig.start();
         TfrmInterface &w = *rig.window;
-        rig.time.pump.pumpUntil([&] { return w.FSession->FSettingsRead && !w.FSession->FBusy; },
+        rig.time.pump.pumpUntil([&] { return w.FSession->settingsRead() && !w.FSession->isBusy(); },
                                 rig.time.now() + 5000);
-        ASSERT_TRUE(w.FSession->FSettingsRead);
+        ASSERT_TRUE(w.FSession->settingsRead());
         QComboBox *combo = rig.combo(c.k);
         auto *box = w.findChild<QWidget *>(QStringLiteral("eItem%1").arg(c.k));
         ASSERT_NE(combo, nullptr);

@@ -85,12 +85,15 @@ void chooseCustom(TfrmInterface &w, int k)
 class CurveEditing : public ::testing::Test, public PagesWindow
 {
 protected:
-    TfrmInterface &demo(const QString &section)
+    TfrmInterface &demo(const QString &section, const SimIdentity *identifiedBefore = nullptr)
     {
         TfrmInterface &win = start();
         win.show();
         // The window's first look for program boxes runs before the user reaches the menu.
         QApplication::processEvents();
+        if (identifiedBefore) {
+            EXPECT_TRUE(identify(*identifiedBefore));
+        }
         openDemo(win, section);
         return win;
     }
@@ -302,10 +305,16 @@ TEST_F(CurveEditing, ChartEntryUnlocksShowOnlyForAControllerWithAChart)
 {
     // A controller with byte 5 of its device block at 1 has a chart; choosing the custom entry
     // unlocks a Show button that is off, and never locks it.
+    useBox();
     for (int flag : {0, 1}) {
-        TfrmInterface &win = demo(kV4);
+        // The controller identified before the demonstration pages keeps its device block
+        // there (a car controller: block 2 is its device block).
+        SimIdentity car{
+            QStringLiteral("CAR_ESC"), QStringLiteral("QJ710SD_V1.2"), QStringLiteral("C1.05"), {}, {}};
+        car.block2[5] = uint8_t(flag);
+        TfrmInterface &win = demo(kV4, &car);
+        ASSERT_EQ(win.FSession->deviceBlock()[5], flag);
         win.FShowButton->setEnabled(false);
-        win.FSession->FDeviceBlock[5] = uint8_t(flag);
         chooseCustom(win, 5);
         EXPECT_EQ(win.FShowButton->isEnabled(), flag == 1) << flag;
     }

@@ -15,14 +15,15 @@ class HelpPanelTest : public ::testing::Test, public PagesWindow
 protected:
     void SetUp() override
     {
+        useBox();
         start();
         folder.write("help/brake.png", folder.read("help/cutoff.png"));
         folder.write("help/BRAKE.PNG", "not a picture\r\nsecond line");
         folder.write("help/notes.txt", "first\nsecond\n");
         folder.write("help/Set the brake force", "a file of that name");
         folder.write("help/manual_A1B2.html", "<html><body>manual</body></html>");
+        ASSERT_TRUE(identify("HELP", "A1B2", "F1")); // identified, not read
         w->FVersion.item = 2;
-        w->FSession->FHardwareVersion = "A1B2";
     }
     QWidget *panel() const { return control<QWidget>("helpLayout"); }
     QStringList labelTexts() const

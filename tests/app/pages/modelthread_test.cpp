@@ -13,11 +13,12 @@ namespace
 class ModelThreadTest : public ::testing::Test, public PagesWindow
 {
 protected:
+    ModelThreadTest() { useBox(); }
+    // Identified through the box; the program reads none of these controllers, so the model
+    // load is the test's own.
     void identify(const char *type, const char *hardware, const char *firmware)
     {
-        w->FSession->FDeviceType = type;
-        w->FSession->FHardwareVersion = hardware;
-        w->FSession->FFirmwareVersion = firmware;
+        ASSERT_TRUE(PagesWindow::identify(type, hardware, firmware)) << type << " " << hardware;
     }
 };
 
@@ -61,8 +62,8 @@ TEST_F(ModelThreadTest, AMenuLoadWaitsForTheWorker)
     w->LoadParameterModel("LAYOUT");
     EXPECT_TRUE(w->FPageReady); // the worker's waiter is released too
     EXPECT_EQ(w->FVersion.item, 12);
-    EXPECT_EQ(w->FSession->FDeviceType, "LAYOUT");
-    EXPECT_EQ(w->FSession->FHardwareVersion, "HW2");
+    EXPECT_EQ(w->FSession->deviceType(), "LAYOUT");
+    EXPECT_EQ(w->FSession->hardwareVersion(), "HW2");
     w->WaitModelLoaded();
     EXPECT_EQ(w->FVersion.item, 12); // the later load stays
 }
@@ -70,15 +71,13 @@ TEST_F(ModelThreadTest, AMenuLoadWaitsForTheWorker)
 TEST_F(ModelThreadTest, VirtualTimeDoesNotJumpWhileWaiting)
 {
     start();
-    VirtualEventPump pump;
-    EventPump::setInstance(&pump);
+    VirtualEventPump &pump = this->pump();
     identify("Veltrion_V4", "QJ520_V2.00719KT", "V4.10");
     const quint64 before = pump.tickCount();
     w->StartModelLoad();
     EXPECT_TRUE(w->WaitModelLoaded());
     EXPECT_EQ(pump.tickCount(), before);
     EXPECT_EQ(w->FVersion.item, 9);
-    EventPump::setInstance(nullptr);
 }
 
 TEST_F(ModelThreadTest, NoSectionGivesAnEmptyModelAndStillEndsTheWait)
@@ -89,10 +88,9 @@ TEST_F(ModelThreadTest, NoSectionGivesAnEmptyModelAndStillEndsTheWait)
     EXPECT_TRUE(w->WaitModelLoaded());
     EXPECT_EQ(w->FVersion.tab, 0);
     EXPECT_EQ(w->FVersion.item, 0);
-    // The pump also ran the start-up device scan, which drops the identity of a missing box.
     identify("UNKNOWN", "HW", "F");
     w->ui->Demo1->setChecked(false);
-    w->FSession->FConnected = true;
+    ASSERT_TRUE(w->FSession->connected());
     w->BuildParameterPages();
     EXPECT_EQ(w->ui->ListBox1->count(), 2); // About and the firmware page
 }

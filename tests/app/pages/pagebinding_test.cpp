@@ -24,21 +24,19 @@ protected:
     void SetUp() override
     {
         folder.write("lang.ini", folder.read("lang.ini") + "\r\n" + kBindModel);
+        useBox();
         start();
         w->ui->Demo1->setChecked(false);
-        w->FSession->FDeviceType = "BIND";
-        w->FSession->FHardwareVersion = "H1";
-        w->FSession->FFirmwareVersion = "F1";
-        w->FSession->FLayout = {176, 64, 192, 0, 96, 32}; // the generic family
-        w->FSession->FConnected = true;
-        w->FSession->FSettingsRead = true;
-        w->FSession->FSettingsImage.fill(0);
-        w->FSession->FSettingsImage[1] = 4; // the device knows four parameters
+        // A controller of the generic family whose type names the model.
+        QByteArray image(240, '\0');
+        image[1] = 4; // the device knows four parameters
         for (int k = 0; k < 4; ++k)
-            w->FSession->FSettingsImage[96 + k] = k == 1 ? 1 : 2; // every option the lists hold
-        w->FSession->FSettingsImage[192] = 1;                     // the trigger on its disabling option
-        w->FSession->FSettingsImage[194] = 1;
-        w->LoadParameterModel(QString());
+            image[96 + k] = k == 1 ? 1 : 2; // every option the lists hold
+        image[192] = 1;                     // the trigger on its disabling option
+        image[194] = 1;
+        ASSERT_TRUE(identify("BIND", "QXM-DV80A00719KT", "F1", image));
+        ASSERT_TRUE(w->FSession->settingsRead());
+        ASSERT_EQ(w->FSession->layout(), (TSettingsLayout{176, 64, 192, 0, 96, 32}));
     }
     QComboBox *combo(int k) { return control<QComboBox>(QString("cbItem%1").arg(k)); }
 };
@@ -64,8 +62,9 @@ TEST_F(PageBindingTest, ALanguageChangeKeepsTheUsersUnsentEdits)
     ASSERT_NE(combo(2), nullptr);
     EXPECT_EQ(combo(2)->currentIndex(), 2);
     EXPECT_EQ(w->FPageValues.items[2].option, 2);
-    w->ControlsToSettings();
-    EXPECT_EQ(w->FSession->FSettingsImage[194], 2);
+    std::array<uint8_t, kSettingsImageSize> sent = w->FSession->settingsImage();
+    w->ControlsToSettings(sent);
+    EXPECT_EQ(sent[194], 2);
 }
 
 TEST_F(PageBindingTest, AModelErrorIsLoggedAsOneAndWritingStaysOpen)

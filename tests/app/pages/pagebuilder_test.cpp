@@ -17,6 +17,15 @@ namespace
 
 class PageBuilderTest : public ::testing::Test, public PagesWindow
 {
+protected:
+    // A car controller: identified but not read by the program; its rule keeps block 1 as the
+    // add-on block and block 2 as the device block.
+    static SimIdentity car(const DeviceBlock &block1 = {}, const DeviceBlock &block2 = {})
+    {
+        SimIdentity c{QStringLiteral("CAR_ESC"), QStringLiteral("QJ710SD_V1.2"), QStringLiteral("C1.05"),
+                      block1, block2};
+        return c;
+    }
 };
 
 TEST_F(PageBuilderTest, RowsStandAtTheirPositions)
@@ -129,12 +138,12 @@ TEST_F(PageBuilderTest, StartingValuesByKind)
 
 TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
 {
+    useBox();
     start();
     showDemo("KINDS");
     w->ui->Demo1->setChecked(false);
-    w->FSession->FConnected = true;
-    const char block[16] = {0, '0', '4', '5', '7', '\0', '0', '1', '2', '3', '0', '0', '9', '0', '0', '1'};
-    std::copy(block, block + 16, w->FSession->FAddonBlock.begin());
+    DeviceBlock block = {0, '0', '4', '5', '7', '\0', '0', '1', '2', '3', '0', '0', '9', '0', '0', '1'};
+    ASSERT_TRUE(identify(car(block)));
     w->BuildParameterPages();
     EXPECT_EQ(control<QLineEdit>("eItem6")->text(), "45 C / 113.00 F");
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
@@ -142,7 +151,8 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
     EXPECT_EQ(control<QLineEdit>("eItem9")->text(), "9001 s");
 
     // A field that is no number stops the fill: that box and the later ones keep their text.
-    w->FSession->FAddonBlock[7] = 'x';
+    block[7] = 'x';
+    ASSERT_TRUE(identify(car(block)));
     w->BuildParameterPages();
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
     EXPECT_EQ(control<QLineEdit>("eItem8")->text(), "");
@@ -151,6 +161,7 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
 
 TEST_F(PageBuilderTest, OutOfRangeKindsAreCombosAndTheChartRowHasAShowButton)
 {
+    useBox();
     start();
     showDemo("CHART");
     EXPECT_EQ(control<QComboBox>("cbItem0")->width(), 330);
@@ -162,11 +173,12 @@ TEST_F(PageBuilderTest, OutOfRangeKindsAreCombosAndTheChartRowHasAShowButton)
     EXPECT_EQ(control<QLineEdit>("eItem2")->text(), "");
 
     w->ui->Demo1->setChecked(false);
-    w->FSession->FConnected = true;
-    w->FSession->FDeviceBlock[5] = 0;
+    DeviceBlock chart{};
+    ASSERT_TRUE(identify(car({}, chart)));
     w->BuildParameterPages();
     EXPECT_FALSE(w->FShowButton->isEnabled());
-    w->FSession->FDeviceBlock[5] = 1;
+    chart[5] = 1;
+    ASSERT_TRUE(identify(car({}, chart)));
     w->BuildParameterPages();
     EXPECT_TRUE(w->FShowButton->isEnabled());
 
@@ -203,6 +215,7 @@ QStringList listed(TfrmInterface &w)
 
 TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
 {
+    useBox();
     start();
     showDemo("LAYOUT");
     EXPECT_EQ(listed(*w).join(','), "1,2,3,4,5,6,8");
@@ -211,19 +224,19 @@ TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
 
     // Neither identified nor in demonstration mode: no parameter page.
     w->ui->Demo1->setChecked(false);
-    w->FSession->FConnected = false;
+    ASSERT_FALSE(w->FSession->connected()); // the demonstration forgot the controller
     w->BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1,8");
 
-    // The calculator follows the firmware page for the calculator device types.
+    // The calculator follows the firmware page for the calculator device types (identified,
+    // here on hardware the program does not read).
     for (const char *type : {"AIRPLANE_ESC", "AIRPLANE_ESC_HV"}) {
-        w->FSession->FConnected = true;
-        w->FSession->FDeviceType = type;
+        ASSERT_TRUE(identify(type, "HW", "F")) << type;
         w->FVersion.tab = 2;
         w->BuildParameterPages();
         EXPECT_EQ(listed(*w).join(','), "1,2,3,8,10") << type;
     }
-    w->FSession->FDeviceType = "PROGRAMECARD";
+    ASSERT_TRUE(identify("PROGRAMECARD", "HW", "F"));
     w->FVersion.tab = 0;
     w->BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1");

@@ -26,17 +26,23 @@ using namespace sampleimages;
 class PageImageTest : public ::testing::Test, public PagesWindow
 {
 protected:
-    void identify(const Sample &s)
+    PageImageTest() { useBox(); }
+    // The sample controller identified through the box (the car controllers are identified
+    // but not read by the program), its model loaded; `image`: what the box holds.
+    void identify(const Sample &s, const QByteArray &image = {})
     {
         w->ui->Demo1->setChecked(false);
-        w->FSession->FDeviceType = s.type;
-        w->FSession->FHardwareVersion = s.hardware;
-        w->FSession->FFirmwareVersion = s.firmware;
-        w->FSession->FLayout = s.layout;
-        w->FSession->FConnected = true;
-        w->FSession->FSettingsRead = true;
+        ASSERT_TRUE(PagesWindow::identify(s.type, s.hardware, s.firmware, image)) << s.type;
+        ASSERT_EQ(w->FSession->layout(), s.layout);
         w->ui->btnUpdate->setEnabled(true);
         w->LoadParameterModel(QString());
+    }
+    // What the pages write into the image they were filled from.
+    Image written(const Image &read)
+    {
+        Image image = read;
+        w->ControlsToSettings(image);
+        return image;
     }
 };
 
@@ -50,9 +56,8 @@ TEST_F(PageImageTest, UnchangedPagesWriteTheImageBackUnchanged)
             ASSERT_GT(w->FVersion.item, 0);
             std::map<int, int> shown;
             const Image image = deviceImage(w->FVersion, s, seed, &shown);
-            w->FSession->FSettingsImage = image;
             folder.dialogs.clear();
-            w->BuildParameterPages();
+            w->BuildParameterPages(image);
             EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
             EXPECT_TRUE(w->ui->btnUpdate->isEnabled());
             EXPECT_EQ(w->ui->ListBox1->selectedIndex(), 1);
@@ -60,10 +65,10 @@ TEST_F(PageImageTest, UnchangedPagesWriteTheImageBackUnchanged)
             for (const auto &[k, index] : shown)
                 EXPECT_EQ(control<QComboBox>(QString("cbItem%1").arg(k))->currentIndex(), index) << k;
 
-            w->ControlsToSettings();
-            EXPECT_TRUE(w->FSession->FSettingsImage == image);
+            const Image back = written(image);
+            EXPECT_TRUE(back == image);
             for (size_t i = 0; i < image.size(); ++i)
-                if (w->FSession->FSettingsImage[i] != image[i]) {
+                if (back[i] != image[i]) {
                     ADD_FAILURE() << "byte " << i << " changed";
                     break;
                 }
@@ -129,8 +134,7 @@ TEST_F(PageImageTest, CurvesTablesTracksAndProfilesShowTheirBytes)
     identify(car);
     std::map<int, int> shown;
     const Image image = deviceImage(w->FVersion, car, 7, &shown);
-    w->FSession->FSettingsImage = image;
-    w->BuildParameterPages();
+    w->BuildParameterPages(image);
     // Item 6 is the car's only curve, items 7 and 8 its two tables.
     EXPECT_EQ(control<QLineEdit>("eItem6")->text(), BytesToHex(image.data() + 608, 128));
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), BytesToHex(image.data() + 96, 256));
@@ -148,14 +152,14 @@ TEST_F(PageImageTest, CurvesTablesTracksAndProfilesShowTheirBytes)
     control<QSlider>("eItem10")->setValue(7); // 0-50/5: the eighth value, 35
     control<QLineEdit>("eItem8")->setText(QString(512, '0'));
     control<QLineEdit>("eName")->setText("Wet");
-    w->ControlsToSettings();
+    const Image back = written(image);
     Image expected = image;
     expected[64 + 11] = uint8_t(brake->currentIndex() + 1);
     expected[64 + 10] = 35;
     std::fill(expected.begin() + 352, expected.begin() + 608, 0);
     const QByteArray name = "Wet            ";
     std::copy(name.begin(), name.end(), expected.begin() + 49);
-    EXPECT_TRUE(w->FSession->FSettingsImage == expected);
+    EXPECT_TRUE(back == expected);
 }
 
 TEST_F(PageImageTest, ADeviceNewerThanTheModelDisablesWriting)
@@ -174,9 +178,8 @@ TEST_F(PageImageTest, ADeviceNewerThanTheModelDisablesWriting)
         std::map<int, int> shown;
         Image image = deviceImage(w->FVersion, kSamples[3], 3, &shown);
         image[c.at] = uint8_t(c.value);
-        w->FSession->FSettingsImage = image;
         folder.dialogs.clear();
-        w->BuildParameterPages();
+        w->BuildParameterPages(image);
         ASSERT_EQ(folder.dialogs.size(), 1) << c.at;
         EXPECT_TRUE(folder.dialogs[0].contains("Please update software!"));
         EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
@@ -187,9 +190,10 @@ TEST_F(PageImageTest, ADeviceNewerThanTheModelDisablesWriting)
 TEST_F(PageImageTest, PagesWithoutSettingsShowDefaultsAndStayUnwritable)
 {
     start();
-    identify(kSamples[5]);
-    w->FSession->FSettingsRead = false;
-    w->FSession->FSettingsImage.fill(0x55);
+    // A read that brings less than the family's write window fails; the third identification
+    // gives up and builds pages without device values.
+    identify(kSamples[5], QByteArray(200, 0x55));
+    ASSERT_FALSE(w->FSession->settingsRead());
     folder.dialogs.clear();
     w->BuildParameterPages();
     EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
@@ -205,8 +209,7 @@ TEST_F(PageImageTest, EnablingTheValueControls)
     start();
     identify(kSamples[3]);
     std::map<int, int> shown;
-    w->FSession->FSettingsImage = deviceImage(w->FVersion, kSamples[3], 5, &shown);
-    w->BuildParameterPages();
+    w->BuildParameterPages(deviceImage(w->FVersion, kSamples[3], 5, &shown));
     auto *table = control<QComboBox>("cbItem7");
     // The custom entry opens the table editor; its Ok keeps the choice.
     QTimer::singleShot(0, [] {
@@ -237,18 +240,15 @@ TEST_F(PageImageTest, AKeptValueGivesWayToTheUsersOwnChoice)
     std::map<int, int> shown;
     Image image = deviceImage(w->FVersion, kSamples[3], 2, &shown);
     image[64 + 10] = 23; // drag brake, offered in steps of 5
-    w->FSession->FSettingsImage = image;
-    w->BuildParameterPages();
+    w->BuildParameterPages(image);
     auto *drag = control<QSlider>("eItem10");
     EXPECT_EQ(drag->value(), 5);
     EXPECT_EQ(control<QLabel>("leItem10")->text(), "25");
-    w->ControlsToSettings();
-    EXPECT_EQ(w->FSession->FSettingsImage[64 + 10], 23);
+    EXPECT_EQ(written(image)[64 + 10], 23);
 
     drag->setValue(4);
     drag->setValue(5); // back to 25, on purpose
-    w->ControlsToSettings();
-    EXPECT_EQ(w->FSession->FSettingsImage[64 + 10], 25);
+    EXPECT_EQ(written(image)[64 + 10], 25);
 }
 
 TEST_F(PageImageTest, AKeptCustomValueGivesWayToTheUsersOwnChoice)
@@ -268,17 +268,15 @@ TEST_F(PageImageTest, AKeptCustomValueGivesWayToTheUsersOwnChoice)
         image[at] = uint8_t(v >> 8);
         image[at + 1] = uint8_t(v);
     }
-    w->FSession->FSettingsImage = image;
-    w->BuildParameterPages();
+    w->BuildParameterPages(image);
     auto *spin = control<QDoubleSpinBox>(QString("eItem%1").arg(k));
     EXPECT_EQ(spin->value(), 1000); // the stored 3000 lies above the maximum
-    w->ControlsToSettings();
-    EXPECT_TRUE(w->FSession->FSettingsImage == image);
+    EXPECT_TRUE(written(image) == image);
 
     spin->setValue(900);
     spin->setValue(1000); // back to the value shown, on purpose
-    w->ControlsToSettings();
-    EXPECT_EQ(w->FSession->FSettingsImage[208 + 2 * k] << 8 | w->FSession->FSettingsImage[209 + 2 * k], 1000);
+    const Image back = written(image);
+    EXPECT_EQ(back[208 + 2 * k] << 8 | back[209 + 2 * k], 1000);
 }
 
 } // namespace
