@@ -68,6 +68,19 @@ QString shownTwoDecimals(double value)
     return locale.toString(value, 'f', 2);
 }
 
+// The page's own captions, Chinese in every interface language. They are given when the page
+// first comes into view: laying them out loads the CJK fonts, which a window in English or
+// German does not otherwise need.
+void showPageCaptions(Ui::TfrmInterface &ui)
+{
+    ui.TabControl1->setTabText(0, QStringLiteral("表格"));
+    ui.TabControl1->setTabText(1, QStringLiteral("圖表"));
+    ui.StringGrid1->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("轉速"), QStringLiteral("電壓"), QStringLiteral("電流")});
+    ui.StringGrid2->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("平均值"), QStringLiteral("最大值"), QStringLiteral("最小值")});
+}
+
 // Shows the start caption of the interface language whenever the page comes into view.
 class RecorderPageShow : public QObject
 {
@@ -75,13 +88,19 @@ public:
     RecorderPageShow(TfrmInterface &window) : QObject(&window), w(window) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && !w.FRecorderReading)
-            w.ui->btnStart->setText(RecorderCaptions(w).first);
+        if (event->type() == QEvent::Show) {
+            if (!m_captioned)
+                showPageCaptions(*w.ui);
+            m_captioned = true;
+            if (!w.FRecorderReading)
+                w.ui->btnStart->setText(RecorderCaptions(w).first);
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     TfrmInterface &w;
+    bool m_captioned = false;
 };
 
 // Record rows of the table: rows 1 on, without a trailing row Start left empty.
@@ -109,8 +128,6 @@ void TfrmInterface::ConnectRecorderPage()
     QTableWidget *records = ui->StringGrid1;
     records->setColumnCount(4);
     records->setRowCount(100);
-    records->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("轉速"), QStringLiteral("電壓"), QStringLiteral("電流")});
     records->verticalHeader()->hide();
     records->verticalHeader()->setDefaultSectionSize(21);
     records->setColumnWidth(0, 62);
@@ -120,8 +137,6 @@ void TfrmInterface::ConnectRecorderPage()
     QTableWidget *stats = ui->StringGrid2;
     stats->setColumnCount(4);
     stats->setRowCount(4);
-    stats->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("平均值"), QStringLiteral("最大值"), QStringLiteral("最小值")});
     stats->verticalHeader()->hide();
     stats->verticalHeader()->setDefaultSectionSize(21);
     stats->setColumnHidden(0, true);

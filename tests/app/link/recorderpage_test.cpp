@@ -5,12 +5,14 @@
 #include "windowrig.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -61,6 +63,30 @@ struct RecorderRig : WindowRig {
         return rows;
     }
 };
+
+// The font file fontconfig offers for traditional Chinese sans-serif text.
+QString chineseFontFile()
+{
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>("sans-serif:lang=zh-tw"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8 *file = nullptr;
+    QString path;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+        path = QString::fromUtf8(reinterpret_cast<const char *>(file));
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return path;
+}
+
+bool fileMapped(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(path.toUtf8());
+}
 
 // The user's documents folder, where the file dialogs start, is the test's folder.
 struct DocumentsIn {
@@ -288,6 +314,36 @@ TEST(RecorderPage, WhileReadingOnlyStopIsUsable)
     EXPECT_TRUE(w.ui->ListBox1->isEnabled());
     EXPECT_TRUE(w.ui->btnLoad->isEnabled());
     EXPECT_FALSE(w.ui->btnPrint->isEnabled()); // off before, off after
+}
+
+// The page's captions are Chinese in every interface language and show in a Chinese font
+// once the user opens the page. An English window does not load that font before.
+TEST(RecorderPage, ChineseCaptionsLoadTheirFontWhenThePageOpens)
+{
+    const QString chineseFont = chineseFontFile();
+    if (chineseFont.isEmpty())
+        GTEST_SKIP() << "no font for Chinese text";
+    if (fileMapped(chineseFont))
+        GTEST_SKIP() << "this process has shown Chinese text before";
+    RecorderRig rig;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    ASSERT_EQ(w.UiLanguage(), ulEnglish);
+    w.show();
+    w.grab();
+    EXPECT_FALSE(fileMapped(chineseFont));
+
+    rig.showRecorderOfMotorChecker();
+    w.grab();
+
+    EXPECT_EQ(w.ui->TabControl1->tabText(0), "表格");
+    EXPECT_EQ(w.ui->TabControl1->tabText(1), "圖表");
+    const QStringList records{"轉速", "電壓", "電流"}, stats{"平均值", "最大值", "最小值"};
+    for (int c = 1; c < 4; ++c) {
+        EXPECT_EQ(w.ui->StringGrid1->horizontalHeaderItem(c)->text(), records[c - 1]);
+        EXPECT_EQ(w.ui->StringGrid2->horizontalHeaderItem(c)->text(), stats[c - 1]);
+    }
+    EXPECT_TRUE(fileMapped(chineseFont));
 }
 
 } // namespace
