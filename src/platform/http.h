@@ -11,10 +11,9 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
+class HttpExchange;
 class QIODevice;
 class QSslCertificate;
 
@@ -82,16 +81,14 @@ public:
 
     // Ends the running request; it returns with `cancelled` set.
     void cancel();
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const { return m_running; }
 
 private:
     HttpResult run(const QByteArray &verb, const QUrl &url, QIODevice *sink, qint64 maxBytes);
     bool refuseAddress(const QUrl &url, HttpResult *result) const;
-    QNetworkRequest makeRequest(const QUrl &url) const;
 
-    QNetworkAccessManager *m_manager;
-    QNetworkReply *m_reply = nullptr;
-    bool m_cancelRequested = false;
+    std::unique_ptr<HttpExchange> m_exchange; // made by the network module at the first request
+    bool m_running = false;
     int m_readTimeoutMs = kDefaultReadTimeoutMs;
     int m_deadlineMs = kDefaultDeadlineMs;
     bool m_allowPlainHttp = false;

@@ -1,260 +1,67 @@
 #include "platform/pdfdoc.h"
 
-#include "platform/jpeg.h"
+#include "platform/module.h"
+#include "platform/pdfmodule.h"
 
-#include <QList>
-#include <QSaveFile>
-
-#include <hpdf.h>
-#include <iconv.h>
-
-struct PdfDocument::Private {
-    HPDF_Doc doc = nullptr;
-    HPDF_Page page = nullptr;
-    QList<HPDF_Page> pages;
-    PdfFont font = PdfFont::Latin;
-    double fontSize = 0;
-    bool fontSet = false;
-    HPDF_STATUS error = HPDF_OK;
-    HPDF_STATUS detail = 0;
-    QString message;
-    QHash<QString, HPDF_Image> images;
-
-    bool fail(const QString &text)
-    {
-        if (message.isEmpty())
-            message = text;
-        return false;
-    }
-    bool failed() const { return !message.isEmpty() || error != HPDF_OK; }
-    // After a libharu call: turns a reported error into the sticky failure.
-    bool check(const char *what)
-    {
-        if (error == HPDF_OK)
-            return true;
-        return fail(QStringLiteral("PDF error 0x%1 (%2) in %3")
-                        .arg(uint(error), 4, 16, QLatin1Char('0'))
-                        .arg(uint(detail))
-                        .arg(QLatin1String(what)));
-    }
-};
-
-namespace
+PdfDocument::PdfDocument()
 {
-// libharu calls this and then returns an error from the failing function; it must return.
-void onError(HPDF_STATUS error, HPDF_STATUS detail, void *userData)
-{
-    auto *d = static_cast<PdfDocument::Private *>(userData);
-    if (d->error == HPDF_OK) {
-        d->error = error;
-        d->detail = detail;
-    }
+    if (const PdfModule *module = ModuleApi<const PdfModule>("pdf", &m_missing))
+        d = module->makeWriter();
 }
 
-struct FontSpec {
-    const char *name;
-    const char *encoding;
-    const char *charset; // for iconv
-};
-
-FontSpec specOf(PdfFont font)
-{
-    switch (font) {
-    case PdfFont::Chinese:
-        return {"MingLiU", "ETen-B5-H", "BIG5"};
-    case PdfFont::Japanese:
-        return {"MS-Gothic", "90ms-RKSJ-H", "CP932"};
-    case PdfFont::Latin:
-        break;
-    }
-    return {"Helvetica-BoldOblique", "WinAnsiEncoding", "CP1252"};
-}
-
-// The text in the font's 8-bit or double-byte encoding; characters it lacks become "?".
-QByteArray encode(const QString &text, const char *charset)
-{
-    iconv_t cd = iconv_open(charset, "UTF-8");
-    if (cd == iconv_t(-1))
-        return text.toLatin1();
-    QByteArray out;
-    for (const uint cp : text.toUcs4()) {
-        if (cp < 0x20) // no control characters in a line
-            continue;
-        QByteArray in = QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1).toUtf8();
-        char buf[16];
-        char *inp = in.data();
-        size_t inLeft = size_t(in.size());
-        char *outp = buf;
-        size_t outLeft = sizeof buf;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1) || inLeft != 0 ||
-            iconv(cd, nullptr, nullptr, &outp, &outLeft) == size_t(-1))
-            out.append('?');
-        else
-            out.append(buf, qsizetype(outp - buf));
-    }
-    iconv_close(cd);
-    return out;
-}
-} // namespace
-
-PdfDocument::PdfDocument() : d(std::make_unique<Private>())
-{
-    d->doc = HPDF_New(onError, d.get());
-    if (!d->doc) {
-        d->fail(QStringLiteral("Cannot create a PDF document."));
-        return;
-    }
-    HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
-    HPDF_UseCNTFonts(d->doc);
-    HPDF_UseCNTEncodings(d->doc);
-    HPDF_UseJPFonts(d->doc);
-    HPDF_UseJPEncodings(d->doc);
-    d->check("setup");
-}
-
-PdfDocument::~PdfDocument()
-{
-    if (d->doc)
-        HPDF_Free(d->doc);
-}
+PdfDocument::~PdfDocument() = default;
 
 bool PdfDocument::ok() const
 {
-    return !d->failed();
+    return d && d->ok();
 }
 
 QString PdfDocument::errorString() const
 {
-    return d->message;
+    return d ? d->errorString() : m_missing;
 }
 
 bool PdfDocument::addPage(double width, double height, double scale)
 {
-    if (d->failed())
-        return false;
-    if (!(width >= 3 && width <= 14400 && height >= 3 && height <= 14400))
-        return d->fail(QStringLiteral("Page size %1 x %2 is out of range.").arg(width).arg(height));
-    if (!(scale > 0.001 && scale <= 1000))
-        return d->fail(QStringLiteral("Page scale %1 is out of range.").arg(scale));
-    HPDF_Page page = HPDF_AddPage(d->doc);
-    if (!d->check("page") || !page)
-        return d->fail(QStringLiteral("Cannot add a page."));
-    HPDF_Page_SetWidth(page, HPDF_REAL(width));
-    HPDF_Page_SetHeight(page, HPDF_REAL(height));
-    if (scale != 1)
-        HPDF_Page_Concat(page, HPDF_REAL(scale), 0, 0, HPDF_REAL(scale), 0, 0);
-    if (!d->check("page size"))
-        return false;
-    d->pages.append(page);
-    return usePage(int(d->pages.size()) - 1);
+    return d && d->addPage(width, height, scale);
 }
 
 int PdfDocument::pageCount() const
 {
-    return int(d->pages.size());
+    return d ? d->pageCount() : 0;
 }
 
 bool PdfDocument::usePage(int index)
 {
-    if (d->failed())
-        return false;
-    if (index < 0 || index >= d->pages.size())
-        return d->fail(QStringLiteral("No page %1.").arg(index + 1));
-    d->page = d->pages[index];
-    // Each page keeps a font of its own: the one set last goes on with the writing.
-    return !d->fontSet || setFont(d->font, d->fontSize);
+    return d && d->usePage(index);
 }
 
 bool PdfDocument::addJpeg(const QString &name, const QByteArray &jpeg)
 {
-    if (d->failed())
-        return false;
-    // libharu takes almost anything for a JPEG: look at the data first.
-    QString why;
-    if (!jpeg.startsWith("\xFF\xD8\xFF") || !ReadJpegSize(jpeg, nullptr, nullptr, &why))
-        return d->fail(QStringLiteral("The picture \"%1\" is no JPEG: %2").arg(name, why));
-    HPDF_Image image = HPDF_LoadJpegImageFromMem(
-        d->doc, reinterpret_cast<const HPDF_BYTE *>(jpeg.constData()), HPDF_UINT(jpeg.size()));
-    if (!d->check("picture"))
-        return false;
-    if (!image)
-        return d->fail(QStringLiteral("The picture \"%1\" cannot be read.").arg(name));
-    d->images.insert(name, image);
-    return true;
+    return d && d->addJpeg(name, jpeg);
 }
 
 bool PdfDocument::drawImage(const QString &name, double x, double y, double width, double height)
 {
-    if (d->failed())
-        return false;
-    if (!d->page)
-        return d->fail(QStringLiteral("No page to draw on."));
-    const HPDF_Image image = d->images.value(name);
-    if (!image)
-        return d->fail(QStringLiteral("No picture \"%1\".").arg(name));
-    HPDF_Page_DrawImage(d->page, image, HPDF_REAL(x), HPDF_REAL(y), HPDF_REAL(width), HPDF_REAL(height));
-    return d->check("drawing a picture");
+    return d && d->drawImage(name, x, y, width, height);
 }
 
 bool PdfDocument::setFont(PdfFont font, double size)
 {
-    if (d->failed())
-        return false;
-    if (!d->page)
-        return d->fail(QStringLiteral("No page to write on."));
-    if (!(size > 0 && size <= 600))
-        return d->fail(QStringLiteral("Font size %1 is out of range.").arg(size));
-    const FontSpec spec = specOf(font);
-    HPDF_Font f = HPDF_GetFont(d->doc, spec.name, spec.encoding);
-    if (!d->check("font") || !f)
-        return d->fail(QStringLiteral("No font %1.").arg(QLatin1String(spec.name)));
-    HPDF_Page_SetFontAndSize(d->page, f, HPDF_REAL(size));
-    d->font = font;
-    d->fontSize = size;
-    d->fontSet = true;
-    return d->check("font size");
+    return d && d->setFont(font, size);
 }
 
 bool PdfDocument::textOut(double x, double y, const QString &text)
 {
-    if (d->failed())
-        return false;
-    if (!d->fontSet)
-        return d->fail(QStringLiteral("No font set for text."));
-    const QByteArray bytes = encode(text, specOf(d->font).charset);
-    HPDF_Page_BeginText(d->page);
-    HPDF_Page_TextOut(d->page, HPDF_REAL(x), HPDF_REAL(y), bytes.constData());
-    HPDF_Page_EndText(d->page);
-    return d->check("text");
+    return d && d->textOut(x, y, text);
 }
 
 QByteArray PdfDocument::bytes()
 {
-    if (d->failed())
-        return {};
-    if (HPDF_SaveToStream(d->doc) != HPDF_OK || !d->check("saving"))
-        return {};
-    QByteArray out(qsizetype(HPDF_GetStreamSize(d->doc)), Qt::Uninitialized);
-    HPDF_UINT32 size = HPDF_UINT32(out.size());
-    HPDF_ReadFromStream(d->doc, reinterpret_cast<HPDF_BYTE *>(out.data()), &size);
-    // Reading up to the end may be reported as an error; only the length tells.
-    if (size != HPDF_UINT32(out.size()) || out.isEmpty()) {
-        d->fail(QStringLiteral("Cannot read the saved document."));
-        return {};
-    }
-    d->error = HPDF_OK;
-    HPDF_ResetError(d->doc);
-    return out;
+    return d ? d->bytes() : QByteArray();
 }
 
 bool PdfDocument::save(const QString &path)
 {
-    const QByteArray pdf = bytes();
-    if (pdf.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        return d->fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    return true;
+    return d && d->save(path);
 }

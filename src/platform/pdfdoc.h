@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 
+class PdfWriter;
+
 enum class PdfFont {
     Latin,   // bold italic sans serif, Windows Latin-1 texts (English, German)
     Chinese, // traditional Chinese (Big5 texts)
@@ -46,8 +48,7 @@ public:
     // when complete, so a failure leaves an earlier file as it was.
     bool save(const QString &path);
 
-    struct Private;
-
 private:
-    std::unique_ptr<Private> d;
+    std::unique_ptr<PdfWriter> d; // made by the PDF module; missing when it cannot be loaded
+    QString m_missing;
 };

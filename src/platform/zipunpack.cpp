@@ -1,40 +1,13 @@
 #include "platform/zipunpack.h"
 
+#include "platform/module.h"
+#include "platform/zipmodule.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
-#include <sys/stat.h>
-#include <zip.h>
-
-namespace
-{
-
-struct ZipCloser {
-    void operator()(zip_t *z) const { zip_discard(z); }
-};
-struct EntryCloser {
-    void operator()(zip_file_t *f) const { zip_fclose(f); }
-};
-using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
-using EntryHandle = std::unique_ptr<zip_file_t, EntryCloser>;
-
-// Symbolic links and device or pipe entries (Unix attributes) are refused; plain files and
-// folders pass, as does every entry written by a system that stores no Unix mode.
-bool isPlainEntry(zip_t *zip, zip_uint64_t index)
-{
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) != 0)
-        return false;
-    if (system != ZIP_OPSYS_UNIX)
-        return true;
-    const mode_t type = (attributes >> 16) & S_IFMT;
-    return type == 0 || type == S_IFREG || type == S_IFDIR;
-}
-
-} // namespace
 
 bool IsSafeZipEntryName(const QString &name)
 {
@@ -98,32 +71,28 @@ bool ZipStaging::add(const QString &zipPath, QString *error)
 {
     if (m_failed)
         return fail(error, QStringLiteral("The update has already failed"));
-    int zipError = 0;
-    ZipHandle archive(
-        zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError));
-    if (!archive) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zipError);
-        const QString why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
+    QString why;
+    const ZipModule *zips = ModuleApi<const ZipModule>("zip", &why);
+    if (!zips)
+        return fail(error, why);
+    const std::unique_ptr<ZipReader> archive = zips->open(zipPath, &why);
+    if (!archive)
         return fail(error, QStringLiteral("%1 is not a readable zip package: %2").arg(zipPath, why));
-    }
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const qint64 count = archive->count();
     if (count <= 0)
         return fail(error, QStringLiteral("The package is empty"));
-    if (!checkEntries(archive.get(), count, error) || !prepare(error))
+    if (!checkEntries(*archive, count, error) || !prepare(error))
         return false;
 
     const QDir staging(m_staging);
     int unpacked = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name =
-            QString::fromUtf8(zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+    for (qint64 i = 0; i < count; ++i) {
+        const QString name = archive->entry(quint64(i)).name;
         if (name.endsWith(QLatin1Char('/')))
             continue; // folders are made for the files in them
         if (!QDir().mkpath(QFileInfo(staging.filePath(name)).absolutePath()))
             return fail(error, QStringLiteral("Cannot create the folder of %1").arg(name));
-        if (!unpackEntry(archive.get(), zip_uint64_t(i), name, error))
+        if (!unpackEntry(*archive, quint64(i), name, error))
             return false;
         ++unpacked;
         if (!m_staged.contains(name))
@@ -140,20 +109,20 @@ bool ZipStaging::add(const QString &zipPath, QString *error)
 
 // Every entry is looked at before anything is written: names, kinds and the sizes the
 // package states (the real sizes are counted again while unpacking, stated ones can lie).
-bool ZipStaging::checkEntries(zip *archive, qint64 count, QString *error)
+bool ZipStaging::checkEntries(ZipReader &archive, qint64 count, QString *error)
 {
     const ZipLimits &limits = m_options.limits;
     if (count + m_staged.size() > limits.maxEntries)
         return fail(error, QStringLiteral("The package holds more than %1 entries").arg(limits.maxEntries));
     QSet<QString> seen;
     qint64 stated = m_total;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char *raw = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString name = raw ? QString::fromUtf8(raw) : QString();
+    for (qint64 i = 0; i < count; ++i) {
+        const ZipReader::Entry entry = archive.entry(quint64(i));
+        const QString &name = entry.name;
         if (!IsSafeZipEntryName(name))
             return fail(error,
                         QStringLiteral("The package holds an entry outside its folder: \"%1\"").arg(name));
-        if (!isPlainEntry(archive, zip_uint64_t(i)))
+        if (!entry.plain)
             return fail(error, QStringLiteral("The package holds a link or special file: \"%1\"").arg(name));
         const QString relative = name.endsWith(QLatin1Char('/')) ? name.chopped(1) : name;
         if (seen.contains(relative))
@@ -163,13 +132,11 @@ bool ZipStaging::checkEntries(zip *archive, qint64 count, QString *error)
             return fail(error, QStringLiteral("The package may not replace \"%1\"").arg(relative));
         if (m_options.acceptEntry && !m_options.acceptEntry(relative))
             return fail(error, QStringLiteral("A database package may not hold \"%1\"").arg(name));
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        if (!entry.sizeKnown)
             continue;
-        if (st.size > zip_uint64_t(limits.maxEntryBytes))
+        if (entry.size > quint64(limits.maxEntryBytes))
             return fail(error, QStringLiteral("%1 in the package is larger than allowed").arg(relative));
-        stated += qint64(st.size);
+        stated += qint64(entry.size);
         if (stated > limits.maxTotalBytes)
             return fail(error, QStringLiteral("The package is larger than allowed when unpacked (%1 bytes)")
                                    .arg(limits.maxTotalBytes));
@@ -178,12 +145,11 @@ bool ZipStaging::checkEntries(zip *archive, qint64 count, QString *error)
 }
 
 // Copies one entry into the staging folder, counting the bytes as they come.
-bool ZipStaging::unpackEntry(zip *archive, quint64 index, const QString &relative, QString *error)
+bool ZipStaging::unpackEntry(ZipReader &archive, quint64 index, const QString &relative, QString *error)
 {
-    EntryHandle entry(zip_fopen_index(archive, index, 0));
-    if (!entry)
-        return fail(error, QStringLiteral("Cannot read %1 in the package: %2")
-                               .arg(relative, QString::fromUtf8(zip_strerror(archive))));
+    QString why;
+    if (!archive.open(index, &why))
+        return fail(error, QStringLiteral("Cannot read %1 in the package: %2").arg(relative, why));
     const QString path = QDir(m_staging).filePath(relative);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -194,10 +160,9 @@ bool ZipStaging::unpackEntry(zip *archive, quint64 index, const QString &relativ
     for (;;) {
         if (m_stop)
             return fail(error, QStringLiteral("Stopped"));
-        const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
+        const qint64 n = archive.read(buffer, sizeof buffer, &why);
         if (n < 0)
-            return fail(error, QStringLiteral("Cannot read %1 in the package: %2")
-                                   .arg(relative, QString::fromUtf8(zip_file_strerror(entry.get()))));
+            return fail(error, QStringLiteral("Cannot read %1 in the package: %2").arg(relative, why));
         if (n == 0)
             break;
         written += n;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-struct zip; // libzip's archive
+class ZipReader;
 
 struct ZipLimits {
     int maxEntries = 4096;
@@ -62,8 +62,8 @@ public:
 
 private:
     bool prepare(QString *error);
-    bool checkEntries(zip *archive, qint64 count, QString *error);
-    bool unpackEntry(zip *archive, quint64 index, const QString &relative, QString *error);
+    bool checkEntries(ZipReader &archive, qint64 count, QString *error);
+    bool unpackEntry(ZipReader &archive, quint64 index, const QString &relative, QString *error);
     bool fail(QString *error, const QString &why);
 
     QString m_target;

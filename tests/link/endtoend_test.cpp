@@ -4,6 +4,7 @@
 #include "link/boxpackets.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -145,6 +146,42 @@ TEST(EndToEnd, ProgramFindsTheBoxAgainAfterItsSimulatorWasKilled)
     program.kill();
     program.waitForFinished(5000);
     EXPECT_TRUE(again) << log.constData();
+}
+
+// Libraries and fonts the first window does not show are loaded when first used: a program up
+// and identified with its English window maps none of them.
+TEST(EndToEnd, StartUpMapsNothingTheWindowDoesNotShow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString socket = dir.filePath(QStringLiteral("box.sock"));
+    QProcess sim;
+    sim.setProgram(QStringLiteral(QUENDRAL_BIN_DIR "/quendral-boxsim"));
+    sim.setArguments({"--socket", socket, "--preset", "generic", "--latency", "1"});
+    sim.start();
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    Stop stopSim{sim};
+    QByteArray simOut;
+    ASSERT_TRUE(waitForLine(sim, simOut, "listening", QDeadlineTimer(10000), QProcess::StandardOutput));
+
+    QProcess program;
+    ASSERT_TRUE(startProgram(program, socket));
+    Stop stopProgram{program};
+    QByteArray log;
+    ASSERT_TRUE(waitForLine(program, log, "settings read:", QDeadlineTimer(30000), QProcess::StandardError))
+        << log.constData();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    program.kill();
+    program.waitForFinished(5000);
+
+    // Charts, zip packages, ciphers, the PDF sheet and the CJK fonts. (The network part may be
+    // loaded: the first activation checks for updates.)
+    for (const char *file :
+         {"libQt6Charts.so", "libquendral_chart.so", "libzip.so", "libquendral_zip.so", "libtomcrypt.so",
+          "libquendral_crypto.so", "libhpdf", "libquendral_pdf.so", "NotoSansCJK", "NotoSerifCJK"})
+        EXPECT_FALSE(mapped.contains(file)) << file;
 }
 
 } // namespace

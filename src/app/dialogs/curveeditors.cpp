@@ -1,9 +1,11 @@
 #include "app/dialogs/curveeditors.h"
 
+#include "app/dialogs/chartmodule.h"
 #include "app/dialogs/frmadjust.h"
 #include "app/dialogs/frmgraph.h"
-#include "app/dialogs/frmspeed.h"
+#include "app/exceptiondisplay.h"
 #include "pages/paramodel.h"
+#include "platform/module.h"
 #include "ui_frmadjust.h"
 #include "ui_frmgraph.h"
 
@@ -105,7 +107,9 @@ std::optional<QString> EditCurve(QWidget *parent, const CurveEditRequest &reques
 
 void ShowSpeedChart(QWidget *parent, const SpeedChartRequest &request)
 {
-    TfrmSpeed w(parent, request.chartInput, request.texts);
-    place(&w, request.at);
-    w.exec();
+    QString missing;
+    if (const ChartModule *charts = ModuleApi<const ChartModule>("chart", &missing))
+        charts->showSpeedChart(parent, request);
+    else
+        ShowException(missing);
 }

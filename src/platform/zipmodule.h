@@ -1,0 +1,32 @@
+#pragma once
+// The zip module (libzip) behind zipunpack.h, loaded when first used.
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+// One package opened for reading. Reasons for failures are libzip's.
+class ZipReader
+{
+public:
+    struct Entry {
+        QString name;      // as stored (its encoding guessed); empty when unreadable
+        bool plain = true; // no link, device or pipe
+        bool sizeKnown = false;
+        quint64 size = 0; // as the package states it
+    };
+    virtual ~ZipReader() = default;
+    virtual qint64 count() const = 0;
+    virtual Entry entry(quint64 index) const = 0;
+    // Opens entry `index` for read(), ending the one open before.
+    virtual bool open(quint64 index, QString *why) = 0;
+    // Up to `size` bytes of the open entry: 0 at its end, -1 on failure.
+    virtual qint64 read(char *buffer, qint64 size, QString *why) = 0;
+};
+
+class ZipModule
+{
+public:
+    virtual ~ZipModule() = default;
+    // Nullptr when the file is no readable package.
+    virtual std::unique_ptr<ZipReader> open(const QString &path, QString *why) const = 0;
+};
