@@ -240,10 +240,15 @@ InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder
 QString RecoverInterruptedInstall(const QString &folder)
 {
     const QDir dir(folder);
-    const QStringList patterns = {QLatin1String(kStagingPrefix) + QLatin1Char('*'),
-                                  QLatin1String(kBackupPrefix) + QLatin1Char('*')};
+    // By prefix, in any letter case as name filters match; not through name filters, which
+    // would compile regular expressions at every start.
     const auto leftovers = [&] {
-        return dir.entryList(patterns, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        names.removeIf([](const QString &name) {
+            return !name.startsWith(QLatin1String(kStagingPrefix), Qt::CaseInsensitive) &&
+                   !name.startsWith(QLatin1String(kBackupPrefix), Qt::CaseInsensitive);
+        });
+        return names;
     };
     const QString journalPath = dir.filePath(QLatin1String(kInstallJournalName));
     const bool journal = present(journalPath);
