@@ -1,7 +1,7 @@
 // Program and database update checks: Help > Update, Help > Database Update and the one
 // automatic run at the first activation.
-#include "app/dialogs/frmupdate.h"
 #include "app/frminterface.h"
+#include "app/updates/frmupdate.h"
 #include "platform/http.h"
 #include "platform/inifile.h"
 #include "platform/modal.h"

@@ -2,9 +2,9 @@
 // test authority, or plain http where the host says so): nothing new, a newer program, a
 // newer database, a server that fails, never answers or trickles, downloads that break off
 // or are cancelled, hostile packages, and the install with its reconnect.
-#include "app/dialogs/frmupdate.h"
 #include "app/frminfo.h"
 #include "app/frminterface.h"
+#include "app/updates/frmupdate.h"
 #include "platform/eventpump.h"
 #include "platform/hidcontroller.h"
 #include "platform/http.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/frmupdate.h"
+#include "app/updates/frmupdate.h"
 
 #include "platform/http.h"
 #include "platform/modal.h"
