@@ -6,6 +6,7 @@
 #include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "app/startupfiles.h"
+#include "app/updates/updatescontroller.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
 #include "platform/installjournal.h"
@@ -111,23 +112,9 @@ NavItem *TfrmInterface::NavigationItem(int n) const
     return findChild<NavItem *>(QStringLiteral("ListBoxItem%1").arg(n));
 }
 
-void TfrmInterface::GetXMLDBVersion()
-{
-    QString error;
-    if (!LoadLocalVersions(ProgramFolder() + QStringLiteral("version_control.xml"), &FXmlRoot,
-                           &FLocalProgramVersion, &FLocalDatabaseVersion, &error)) {
-        // Start-up carries on with empty installed versions: every later step expects the
-        // language file, the frame bytes and the flags.
-        FXmlRoot = VersionList();
-        FLocalProgramVersion.clear();
-        FLocalDatabaseVersion.clear();
-        ShowException(error);
-    }
-}
-
 void TfrmInterface::FormCreate()
 {
-    GetXMLDBVersion();
+    m_updates->GetXMLDBVersion();
 
     const QString langPath = ProgramFolder() + QStringLiteral("lang.ini");
     StartupFiles files = m_startupLoad.get();
@@ -155,8 +142,6 @@ void TfrmInterface::FormCreate()
             browser->setSource(startPage);
     });
 
-    FAutoUpdate = true;
-
     try {
         ApplyLanguage();
     } catch (const std::exception &e) {
@@ -170,13 +155,7 @@ void TfrmInterface::FormCreate()
 
 void TfrmInterface::FormActivate()
 {
-    if (m_activated)
-        return;
-    m_activated = true;
-    if (FAutoUpdate) {
-        FAutoUpdate = false; // the one automatic update check belongs to this first activation
-        StartAutoUpdateChecks();
-    }
+    m_updates->FormActivate();
 }
 
 void TfrmInterface::changeEvent(QEvent *event)
@@ -204,7 +183,7 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
         m_closeWhenIdle = true;
         return;
     }
-    FUpdateChecks.dropWaiting(); // a check that waits its turn has nobody to tell
+    m_updates->dropWaitingChecks();
     QMainWindow::closeEvent(event);
 }
 

@@ -12,8 +12,6 @@
 #include "pages/unsentedits.h"
 #include "platform/texts.h"
 #include "tools/settingsfile.h"
-#include "tools/updatecheck.h"
-#include "tools/versionlist.h"
 
 #include <QHash>
 #include <QImage>
@@ -37,6 +35,7 @@ class WindowDeviceView;
 class MyThread;
 class TfrmInfo;
 class TfrmProgress;
+class UpdatesController;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -235,22 +234,15 @@ public:
     void Print1Click();
     void ConnectPrintMenu();
 
-    // ---- Online updates (src/app/frminterface_update.cpp)
+    // ---- Online updates (src/app/updates; the forwards in src/app/frminterface_update.cpp)
     // Help > Update and Help > Database Update. The window itself as sender marks the
     // automatic run of the first activation, which shows nothing but a newer version.
     void Update1Click(QObject *sender);
     void DBUpdateClick(QObject *sender);
-    // Runs both checks once the window is up (first activation, when "autoupdate" allows).
-    void StartAutoUpdateChecks();
+    // Makes the update checks' controller and connects the two menu items to it.
     void ConnectUpdateMenus();
-    // Asks for a check; it runs now, or after the one that is running.
-    void RequestUpdateCheck(UpdateKind kind, bool automatic);
-    void RunUpdateChecks();
-    void RunProgramCheck();
-    void RunDatabaseCheck();
-    UpdateCheckQueue FUpdateChecks;
-    // The longest one request of a check (list, notes, size) may take.
-    int FUpdateDeadlineMs = kUpdateCheckDeadlineMs;
+    UpdatesController &updates();
+    const UpdatesController &updates() const;
     // ---- Data recorder page (src/app/tools/frminterface_recorder.cpp)
     void ConnectRecorderPage();
     void btnStartClick();
@@ -290,17 +282,8 @@ public:
     MyThread *FPageThread = nullptr;
     TfrmInfo *FInfoForm = nullptr;
     TfrmProgress *FProgressForm = nullptr;
-    QPointer<QWidget> FUpdateForm;
     QPointer<QWidget> FShowButton;
     QString FDbVersion;
-    VersionList FXmlRoot; // the last loaded version list
-    QString FLocalProgramVersion;
-    QString FServerProgramVersion;
-    QString FLocalDatabaseVersion;
-    QString FServerDatabaseVersion;
-    QString FReadmeUrl;
-    QString FDownloadUrls;
-    bool FAutoUpdate = false;
     bool FPageReady = false;
 
     // Start-up state the exit save depends on: the calculator values are written back only
@@ -328,12 +311,10 @@ private:
     void ConnectMenus();
     bool IsLanguageItem(const QAction *item) const;
     QAction *TickedVersionItem() const;
-    void GetXMLDBVersion();
     // The title: the program's name and the installed database version.
     void ShowWindowTitle();
     QString DatabaseVersionForTitle() const;
 
-    bool m_activated = false;
     bool m_languageChosen = false; // start-up has taken the language from lang.ini
     bool m_started = false;        // the constructor has run; the device scans follow
     bool m_closeWhenIdle = false;  // the user closed the window while the link was held
@@ -347,6 +328,7 @@ private:
     // are taken by LoadImageFile once.
     std::future<StartupFiles> m_startupLoad;
     QHash<QString, QImage> m_startupPictures;
+    std::unique_ptr<UpdatesController> m_updates;
 };
 
 // The main window once created.

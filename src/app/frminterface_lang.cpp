@@ -4,6 +4,7 @@
 #include "app/captionfit.h"
 #include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
+#include "app/updates/updatescontroller.h"
 #include "platform/inifile.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
@@ -194,7 +195,7 @@ void TfrmInterface::ShowWindowTitle()
 
 QString TfrmInterface::DatabaseVersionForTitle() const
 {
-    const QString &v = FLocalDatabaseVersion;
+    const QString &v = m_updates->localDatabaseVersion();
     if (UiLanguage() == ulChinese || UiLanguage() == ulJapanese)
         return v;
     // Year-month-day is shown month-day-year: 2018-05-21 becomes 05-21-2018.
@@ -280,8 +281,7 @@ void TfrmInterface::ApplyLanguage()
             SetCalcText(n, ini.readString(kCommon, QStringLiteral("cacl%1").arg(n),
                                           QString::fromLatin1(kCalcDefaults[n - 1])));
         FCalcValuesLoaded = true;
-        if (FAutoUpdate)
-            FAutoUpdate = ini.readBool(kCommon, QStringLiteral("autoupdate"), true);
+        m_updates->takeAutoUpdateSetting(ini);
     }
 
     // 11. Navigation background.

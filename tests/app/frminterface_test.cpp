@@ -2,6 +2,7 @@
 #include "app/frminterface.h"
 #include "app/frmprogress.h"
 #include "app/navlist.h"
+#include "app/updates/updatescontroller.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
@@ -207,7 +208,7 @@ TEST_F(MainWindowTest, BrokenVersionFileStillStartsCompletely)
         {
             auto w = start();
             EXPECT_EQ(folder.dialogs.size(), 1) << xml.constData();
-            EXPECT_TRUE(w->FLocalDatabaseVersion.isEmpty());
+            EXPECT_TRUE(w->updates().localDatabaseVersion().isEmpty());
             EXPECT_EQ(w->FSession->frame().start, 0xA5); // the later start-up steps ran
             EXPECT_TRUE(w->FSession->commEnabled());
             EXPECT_TRUE(w->windowTitle().endsWith("Database: -"));

@@ -5,6 +5,7 @@
 #include "app/frminfo.h"
 #include "app/frminterface.h"
 #include "app/updates/frmupdate.h"
+#include "app/updates/updatescontroller.h"
 #include "platform/eventpump.h"
 #include "platform/hidcontroller.h"
 #include "platform/http.h"
@@ -54,6 +55,14 @@ QByteArray versionList(const QString &program, const QString &database, const QS
              VersionListUrl(UpdateHost(QString())).adjusted(QUrl::RemovePath).toString())
         .toUtf8();
 }
+
+// The update checks of the windows made while it lives give up on a request after `ms`.
+struct ShortCheckDeadline {
+    explicit ShortCheckDeadline(int ms) { UpdatesController::SetCheckDeadline(ms); }
+    ~ShortCheckDeadline() { UpdatesController::SetCheckDeadline(0); }
+    ShortCheckDeadline(const ShortCheckDeadline &) = delete;
+    ShortCheckDeadline &operator=(const ShortCheckDeadline &) = delete;
+};
 
 // What a dialog showed: its title and texts.
 struct Shown {
@@ -303,7 +312,7 @@ TEST_F(UpdateTest, UpToDateIsShownOnlyToAUserWhoAsked)
     EXPECT_EQ(shown[1].title, "Check Updates for Database");
     EXPECT_EQ(shown[1].text, "Your Database is up-to-date!");
     EXPECT_FALSE(shown[1].installVisible);
-    EXPECT_TRUE(w.FUpdateForm.isNull());
+    EXPECT_TRUE(w.updates().updateForm().isNull());
     EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("_control.tmp"))));
 }
 
@@ -354,6 +363,11 @@ TEST_F(UpdateTest, OnlyAnAgreedInstallerOfTheServersSizeIsStarted)
         // Any other file is kept under a name of its own, never over a program file.
         {"other file", "/x/lang.ini", true, "_lang.ini", false, false},
     };
+    // The user turned the automatic check off in lang.ini: every run here is the menu's.
+    QByteArray noAutoUpdate = folder.read(QStringLiteral("lang.ini"));
+    ASSERT_TRUE(noAutoUpdate.contains("\r\nautoupdate=1\r\n"));
+    folder.write(QStringLiteral("lang.ini"),
+                 noAutoUpdate.replace("\r\nautoupdate=1\r\n", "\r\nautoupdate=0\r\n"));
     for (const Case &c : cases) {
         setList(versionList("2.0", "2026-12-01", url(c.address), url("/db.zip")));
         confirmInstaller = c.agree;
@@ -368,7 +382,6 @@ TEST_F(UpdateTest, OnlyAnAgreedInstallerOfTheServersSizeIsStarted)
         };
         {
             TfrmInterface w;
-            w.FAutoUpdate = false; // this run is the menu's
             w.show();
             w.ui->Update1->trigger();
             EXPECT_TRUE(started.isEmpty()) << c.what;
@@ -460,7 +473,7 @@ TEST_F(UpdateTest, TheAutomaticDatabaseCheckRunsWhenTheProgramEntryHasNoUrl)
     };
     TfrmInterface w;
     w.FormActivate();
-    ASSERT_TRUE(runUntil([&] { return !shown.isEmpty() && !w.FUpdateChecks.running(); }));
+    ASSERT_TRUE(runUntil([&] { return !shown.isEmpty() && !w.updates().checks().running(); }));
     ASSERT_EQ(kinds(), QStringList({"update"}));
     EXPECT_EQ(shown[0].title, "Check Updates for Database");
     EXPECT_EQ(shown[0].text, "The wizard has found the following updates for Database.");
@@ -488,8 +501,8 @@ TEST_F(UpdateTest, ASlowServerEndsAtTheDeadlineAndTheMenuIsAnsweredAfterIt)
     qputenv(kUpdateHostVariable, slow.host().toUtf8());
     upToDate = versionList("1.0.0", "2026-12-01", url("/Quendral-2.0.exe"), url("/db.zip")).toStdString();
 
+    const ShortCheckDeadline deadline(4500);
     TfrmInterface w;
-    w.FUpdateDeadlineMs = 4500;
     QString logMeanwhile;
     QTimer::singleShot(500, &w, [&] {
         w.ui->Update1->trigger();
@@ -499,7 +512,7 @@ TEST_F(UpdateTest, ASlowServerEndsAtTheDeadlineAndTheMenuIsAnsweredAfterIt)
     QElapsedTimer clock;
     clock.start();
     w.FormActivate();
-    ASSERT_TRUE(runUntil([&] { return shown.size() >= 2 && !w.FUpdateChecks.running(); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return shown.size() >= 2 && !w.updates().checks().running(); }, 20000));
     EXPECT_GE(clock.elapsed(), 4500);
     EXPECT_LT(clock.elapsed(), 9000);
     EXPECT_TRUE(logMeanwhile.contains(
@@ -587,8 +600,8 @@ TEST_F(UpdateTest, AFailedOrIncompleteFetchKeepsThePreviousValues)
     setList(versionList("2.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
     TfrmInterface w;
     w.ui->Update1->trigger();
-    ASSERT_EQ(w.FServerProgramVersion, "2.0");
-    const QString readme = w.FReadmeUrl, urls = w.FDownloadUrls;
+    ASSERT_EQ(w.updates().serverProgramVersion(), "2.0");
+    const QString readme = w.updates().readmeUrl(), urls = w.updates().downloadUrls();
 
     const std::pair<QByteArray, int> failures[] = {
         {"<v><Software><Version>3.0</Version><ReadmeEn>x</ReadmeEn></Software></v>", 200}, // no Url
@@ -598,9 +611,9 @@ TEST_F(UpdateTest, AFailedOrIncompleteFetchKeepsThePreviousValues)
     for (const auto &[list, status] : failures) {
         setList(list, status);
         w.ui->Update1->trigger();
-        EXPECT_EQ(w.FServerProgramVersion, "2.0") << list.constData();
-        EXPECT_EQ(w.FReadmeUrl, readme);
-        EXPECT_EQ(w.FDownloadUrls, urls);
+        EXPECT_EQ(w.updates().serverProgramVersion(), "2.0") << list.constData();
+        EXPECT_EQ(w.updates().readmeUrl(), readme);
+        EXPECT_EQ(w.updates().downloadUrls(), urls);
     }
 }
 
@@ -617,7 +630,7 @@ TEST_F(UpdateTest, AServerThatNeverAnswersCostsOneTimeOut)
     QElapsedTimer clock;
     clock.start();
     w.FormActivate();
-    ASSERT_TRUE(runUntil([&] { return !silent.log().isEmpty() && !w.FUpdateChecks.running(); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return !silent.log().isEmpty() && !w.updates().checks().running(); }, 20000));
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_TRUE(shown.isEmpty());
     // The database check was not tried against the same silent server.
@@ -723,7 +736,7 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
             }
             EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("../escaped.db3"))));
             EXPECT_EQ(w.FSession->commEnabled(), communicating) << c.what;
-            EXPECT_EQ(w.FLocalDatabaseVersion, "2026-12-01") << c.what;
+            EXPECT_EQ(w.updates().localDatabaseVersion(), "2026-12-01") << c.what;
         }
         EXPECT_FALSE(watch.onGuiThread) << c.what;
         if (watch.calls > 0) {
@@ -732,7 +745,7 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
         // The next start finds every file as it was and no folder left behind.
         const TfrmInterface again;
         EXPECT_EQ(allFiles(), before) << c.what;
-        EXPECT_EQ(again.FLocalDatabaseVersion, "2026-12-01") << c.what;
+        EXPECT_EQ(again.updates().localDatabaseVersion(), "2026-12-01") << c.what;
     }
 }
 
@@ -789,7 +802,7 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
     ASSERT_EQ(kinds(), QStringList({"update", "info"}));
     EXPECT_EQ(shown[0].notes, "Database notes");
     EXPECT_EQ(shown[1].text, "Update operate finished successfully!");
-    EXPECT_EQ(w->FLocalDatabaseVersion, "2027-01-15");
+    EXPECT_EQ(w->updates().localDatabaseVersion(), "2027-01-15");
     EXPECT_TRUE(w->windowTitle().endsWith("        Database: 01-15-2027"));
     EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("_dbupdate.zip"))));
     EXPECT_TRUE(folder.read(QStringLiteral("version_control.xml")).contains("2027-01-15"));

@@ -3,6 +3,7 @@
 
 #include "app/lamp.h"
 #include "app/navlist.h"
+#include "app/updates/updatescontroller.h"
 #include "link/firmwaretarget.h"
 #include "link/settingsdb.h"
 #include "platform/combo.h"
@@ -32,7 +33,7 @@ void TfrmInterface::SelectDatabase(const QString &deviceType)
         FDbVersion = match.version;
         if (!FDbVersion.isEmpty())
             ui->lVersion->setText(DatabaseVersionLabel(CommonText(QStringLiteral("Version"), QString()),
-                                                       FDbVersion, FLocalDatabaseVersion,
+                                                       FDbVersion, updates().localDatabaseVersion(),
                                                        UiLanguage() == ulChinese));
     } catch (...) {
     }

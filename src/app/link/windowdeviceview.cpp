@@ -4,6 +4,7 @@
 #include "app/frmprogress.h"
 #include "app/lamp.h"
 #include "app/navlist.h"
+#include "app/updates/updatescontroller.h"
 #include "ui_frminterface.h"
 
 #include <QComboBox>
@@ -209,9 +210,7 @@ void WindowDeviceView::linkLost()
         w.ListBoxItemClick(w.NavigationItem(1));
     }
     w.EnableItemControls(false);
-    if (w.FUpdateForm && w.FUpdateForm->isVisible())
-        if (auto *install = w.FUpdateForm->findChild<QPushButton *>(QStringLiteral("btnInstall")))
-            install->setEnabled(true);
+    w.updates().linkLost();
 }
 
 void WindowDeviceView::deviceControlsOff()

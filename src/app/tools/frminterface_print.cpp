@@ -5,6 +5,7 @@
 
 #include "app/dialogs/filedialogs.h"
 #include "app/dialogs/frminput.h"
+#include "app/updates/updatescontroller.h"
 #include "app/widgetcapture.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
@@ -254,9 +255,9 @@ void WriteTitleLines(SheetWriter &sheet)
         sheet.pdf.textOut(sheet.left + sheet.key("export_title_x", 5),
                           sheet.top - sheet.key("export_title_y", kTitleY), title);
     }
-    const QString version =
-        w.CommonText(QStringLiteral("export_version"),
-                     QStringLiteral("Written by Quendral %1").arg(w.FLocalProgramVersion).trimmed());
+    const QString version = w.CommonText(
+        QStringLiteral("export_version"),
+        QStringLiteral("Written by Quendral %1").arg(w.updates().localProgramVersion()).trimmed());
     if (!version.isEmpty()) {
         sheet.onPage(0);
         sheet.pdf.setFont(font, sheet.key("export_version_size", kVersionSize));
