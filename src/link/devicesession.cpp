@@ -251,6 +251,7 @@ void DeviceSession::SetDeviceKind(TDeviceKind kind)
 {
     static constexpr FrameBytes frames[] = {{0xA5, 0x5A}, {0xA6, 0x6A}, {0xC3, 0x3C}};
     const FrameBytes f = frames[int(kind)];
+    FDeviceKind = kind;
     FFrameStart = f.start;
     FFrameEnd = f.end;
     FReidentify = true;
@@ -272,7 +273,7 @@ uint8_t DeviceSession::modeByte() const
 
 bool DeviceSession::programCardKind() const
 {
-    return m_view.deviceKind() == TDeviceKind::dkProgramCard;
+    return FDeviceKind == TDeviceKind::dkProgramCard;
 }
 
 void DeviceSession::transferLamp(bool on)
@@ -591,7 +592,7 @@ void DeviceSession::identify(bool &succeeded)
     setDeviceLamp(true);
     FSettingsImage.fill(0);
     FAutoRead = true;
-    if (m_view.deviceKind() == TDeviceKind::dkEsc)
+    if (FDeviceKind == TDeviceKind::dkEsc)
         readAutomatically(succeeded);
 }
 

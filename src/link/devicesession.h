@@ -59,6 +59,8 @@ public:
     void Timer1Timer();
     // The device kind changed: its frame bytes, and the next tick identifies anew.
     void SetDeviceKind(TDeviceKind kind);
+    // The device the user serves, chosen in the Device menu.
+    TDeviceKind deviceKind() const { return FDeviceKind; }
 
     // ---- Operations; each returns its result text, empty on success
     void PollDevice();
@@ -200,6 +202,7 @@ private:
 
     // ---- State, under the names the program uses
     HidDevice *FHidDevice = nullptr;
+    TDeviceKind FDeviceKind = TDeviceKind::dkEsc;
     uint8_t FFrameStart = 0xA5;
     uint8_t FFrameEnd = 0x5A;
     QString FDeviceType;

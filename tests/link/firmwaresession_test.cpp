@@ -17,10 +17,8 @@ struct SessionUpgradeRig : SessionRig {
     explicit SessionUpgradeRig(const char *preset)
     {
         box.applyPreset(QLatin1String(preset));
-        if (box.identity.deviceType == QLatin1String("PROGRAMECARD")) {
-            view.kind = TDeviceKind::dkProgramCard;
+        if (box.identity.deviceType == QLatin1String("PROGRAMECARD"))
             s().SetDeviceKind(TDeviceKind::dkProgramCard);
-        }
         transport.plug(&box);
     }
     // Identified, lamp lit, nothing running.

@@ -154,15 +154,6 @@ void WindowDeviceView::waitCursor(bool on)
         w.unsetCursor();
 }
 
-TDeviceKind WindowDeviceView::deviceKind() const
-{
-    if (w.ui->LCDProgramCard1->isChecked())
-        return TDeviceKind::dkProgramCard;
-    if (w.ui->MotorChecker1->isChecked())
-        return TDeviceKind::dkMotorChecker;
-    return TDeviceKind::dkEsc;
-}
-
 bool WindowDeviceView::demoMode() const
 {
     return w.ui->Demo1->isChecked();

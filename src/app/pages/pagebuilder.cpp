@@ -2,6 +2,7 @@
 
 #include "app/frminterface.h"
 #include "app/navlist.h"
+#include "pages/addonboxes.h"
 #include "pages/linkrules.h"
 #include "pages/modelloader.h"
 #include "pages/pagecodec.h"
@@ -308,39 +309,5 @@ void PageBuilder::updateNavigation()
 
 void PageBuilder::fillAddonBoxes()
 {
-    const VERSION &m = w.FVersion;
-    if (m.addon != 1)
-        return;
-    const bool demo = w.ui->Demo1->isChecked();
-    struct Field {
-        int first, last;
-    };
-    const Field fields[4] = {{1, 3}, {4, 6}, {7, 9}, {10, 15}};
-    for (int b = 0; b < 4; ++b) {
-        // The model's "max" is range-checked by the loader: no overflow here.
-        const int k = m.max + b;
-        PageValue *value = w.FPageValues.value(k);
-        if (!value || !value->listed || value->mode != imDisplay)
-            continue;
-        int v = 0;
-        if (!demo) {
-            QByteArray digits;
-            for (int i = fields[b].first; i <= fields[b].last && w.FSession->addonBlock()[size_t(i)] != 0;
-                 ++i)
-                digits.append(char(w.FSession->addonBlock()[size_t(i)]));
-            bool ok = false;
-            v = QString::fromLatin1(digits).toInt(&ok);
-            if (!ok)
-                return; // this box and the following ones keep their text
-        }
-        const ITEM &it = m.items[size_t(k)];
-        const QString blank = QStringLiteral(" ");
-        if (b < 2)
-            value->text = QString::number(v) + blank + it._unit1 + blank + QLatin1Char('/') + blank +
-                          QString::number(v * 1.8 + 32, 'f', 2) + blank + it._unit2;
-        else if (b == 2)
-            value->text = QString::number(v * 0.1, 'f', 2) + blank + it._eunit;
-        else
-            value->text = QString::number(v) + blank + it._eunit;
-    }
+    FillAddonBoxes(w.FVersion, w.ui->Demo1->isChecked() ? nullptr : &w.FSession->addonBlock(), w.FPageValues);
 }
