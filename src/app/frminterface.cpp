@@ -23,8 +23,6 @@
 #include <QTimer>
 #include <QUrl>
 
-TfrmInterface *frmInterface = nullptr;
-
 namespace
 {
 constexpr int kBrowserStartDelayMs = 300;
@@ -77,7 +75,6 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectRecorderPage();
     ConnectFileMenus();
     ConnectPrintMenu();
-    frmInterface = this;
     if (!recovered.isEmpty())
         ShowInfo(recovered, smLog);
     FormCreate();
@@ -87,8 +84,6 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
 TfrmInterface::~TfrmInterface()
 {
     FormDestroy();
-    if (frmInterface == this)
-        frmInterface = nullptr;
     FSession.reset();
     delete FInfoForm;
     delete ui;

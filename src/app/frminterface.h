@@ -1,7 +1,8 @@
 #pragma once
-// The main window. It owns the program's shared state under the names the rest of the
-// program uses; each subsystem defines its group of members in its own folder
-// (frminterface_*.cpp in src/app, src/app/link, src/pages, src/tools).
+// The main window: the frame, its menus and pages, and the feature controllers that own the
+// program's state. The window's handlers keep their names and forward to the controllers;
+// their definitions sit beside the feature they serve (frminterface_*.cpp in src/app and its
+// folders).
 
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
@@ -330,6 +331,3 @@ private:
     QHash<QString, QImage> m_startupPictures;
     std::unique_ptr<UpdatesController> m_updates;
 };
-
-// The main window once created.
-extern TfrmInterface *frmInterface;

@@ -4,38 +4,12 @@
 #include "app/pages/pageevents.h"
 #include "app/startupfiles.h"
 #include "platform/inifile.h"
-#include "platform/textutils.h"
+#include "pages/helptopic.h"
 #include "ui_frminterface.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
-#include <QStringDecoder>
 #include <QUrl>
-
-namespace
-{
-constexpr int kSiteTopic = 99;
-
-// Lines of a help text file: by its byte-order mark, otherwise in the system's 8-bit code page.
-QStringList textFileLines(const QByteArray &bytes)
-{
-    QString text;
-    if (auto encoding = QStringConverter::encodingForData(bytes))
-        text = QStringDecoder(*encoding)(bytes);
-    else
-        text = QString::fromLocal8Bit(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QString &line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    return lines;
-}
-} // namespace
 
 void TfrmInterface::ConnectFocusHelp()
 {
@@ -67,65 +41,31 @@ void TfrmInterface::ShowHelpPanel(int index)
     if (index < 0)
         return;
 
-    const bool programBox = ui->LCDProgramCard1->isChecked();
+    const bool programBox = FSession->deviceKind() == TDeviceKind::dkProgramCard;
+    const QString topicText = HelpTopicText(FVersion, FTexts, index, programBox);
     QString text;
-    if (index < qMin<int>(FVersion.item, kMaxItems)) {
-        const ITEM &it = FVersion.items[size_t(index)];
-        text = FTexts.variant(it._chelp, it._ehelp, it._dhelp, it._jhelp);
-    } else if (index == kSiteTopic) {
-        const TSite &s = FVersion.site;
-        text = FTexts.variant(s._chelp, s._ehelp, s._dhelp, s._jhelp);
-    } else if (index >= 100 && index <= 105) {
-        static const char *const keys[] = {"upgrade_controller_help",
-                                           "upgrade_hardware_help",
-                                           "upgrade_firmware_help",
-                                           "upgrade_version_help",
-                                           "calc_help",
-                                           "upgrade_info_help"};
-        QString key = QLatin1String(keys[index - 100]);
-        if (programBox && index <= 103)
-            key.prepend(QLatin1String("lcd_"));
-        text = CommonText(key, QString());
-    }
-    // Other topics name no help.
-
-    if (text.contains(QLatin1String(";;"))) {
-        const QStringList parts = SplitText(QStringLiteral(";;"), text, 0);
-        text.clear();
-        for (const QString &part : parts) {
-            QString path = ProgramFolder() + QStringLiteral("help/") + part;
-            const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix();
-            const bool page = suffix == QLatin1String(".htm") || suffix == QLatin1String(".html");
-            if (page) {
-                path.replace(QLatin1String("[E]"), FSession->deviceType());
-                path.replace(QLatin1String("[H]"), FSession->hardwareVersion());
-                path.replace(QLatin1String("[F]"), FSession->firmwareVersion());
-            }
-            if (!QFileInfo(path).isFile()) {
-                text += part;
-                continue;
-            }
-            if (suffix == QLatin1String(".gif") || suffix == QLatin1String(".png") ||
-                suffix == QLatin1String(".jpg")) {
-                layout->setGeometry(14, 3, panel->width() - 17, panel->height() - 7);
-                auto *picture = new QLabel(layout);
-                picture->setScaledContents(true);
-                picture->setGeometry(layout->rect());
-                picture->setPixmap(QPixmap(path));
-                picture->show();
-            } else if (page) {
-                ui->web->setSource(QUrl::fromLocalFile(path));
-                PlaceHelpBrowser(true);
-            } else {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly)) {
-                    ShowInfo(QStringLiteral("Cannot read the help file %1: %2").arg(path, file.errorString()),
-                             smLog);
-                    continue;
-                }
-                for (const QString &line : textFileLines(file.readAll()))
-                    text += line + QStringLiteral("\r\n");
-            }
+    for (const HelpPart &part : ResolveHelpText(topicText, ProgramFolder() + QStringLiteral("help/"),
+                                                FSession->Identity())) {
+        switch (part.kind) {
+        case HelpPart::Kind::Text:
+            text += part.value;
+            break;
+        case HelpPart::Kind::Picture: {
+            layout->setGeometry(14, 3, panel->width() - 17, panel->height() - 7);
+            auto *picture = new QLabel(layout);
+            picture->setScaledContents(true);
+            picture->setGeometry(layout->rect());
+            picture->setPixmap(QPixmap(part.value));
+            picture->show();
+            break;
+        }
+        case HelpPart::Kind::Page:
+            ui->web->setSource(QUrl::fromLocalFile(part.value));
+            PlaceHelpBrowser(true);
+            break;
+        case HelpPart::Kind::Problem:
+            ShowInfo(part.value, smLog);
+            break;
         }
     }
 

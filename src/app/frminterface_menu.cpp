@@ -88,7 +88,8 @@ void TfrmInterface::VersionClick(QAction *sender)
     ApplyLanguage();
 
     if (version) {
-        ui->Demo1->setChecked(version->isChecked());
+        FSession->SetDemoMode(version->isChecked());
+        ui->Demo1->setChecked(FSession->demoMode());
         FSession->ForgetController();
         LoadParameterModel(version->data().toString());
     } else {

@@ -10,11 +10,9 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("quendral"));
     return RunShowingErrors([&app] {
         TfrmInterface window;
-        frmInterface = &window;
         window.show();
         const int rc = app.exec();
         window.FormDestroy();
-        frmInterface = nullptr;
         return rc;
     });
 }

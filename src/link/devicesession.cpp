@@ -114,7 +114,7 @@ void DeviceSession::runPendingChange()
 
 bool DeviceSession::DeviceButtonAllowed() const
 {
-    return !m_view.demoMode() && !FBusy && FConnected;
+    return !FDemoMode && !FBusy && FConnected;
 }
 
 void DeviceSession::setDeviceLamp(bool on)
@@ -229,7 +229,7 @@ void DeviceSession::HidDeviceData(HidDevice *device, const uint8_t *data, int si
 
 void DeviceSession::Timer1Timer()
 {
-    if (m_view.demoMode() || !boxSelected() || FBusy || FPolling)
+    if (FDemoMode || !boxSelected() || FBusy || FPolling)
         return;
     if (m_changePending) {
         DeviceChange();

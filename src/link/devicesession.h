@@ -108,6 +108,10 @@ public:
     // The pages show the model of `section` without a controller: the section stands as the
     // device type.
     void NameDemoModel(const QString &section);
+    // Demo mode: the pages show a demonstration model; no controller is polled and the write,
+    // restore and upgrade buttons do nothing.
+    void SetDemoMode(bool on) { FDemoMode = on; }
+    bool demoMode() const { return FDemoMode; }
 
     // A user's request for a device operation (a button, a profile choice) made while a poll
     // pass or an operation holds the link: kept, and run once that has ended, so it neither
@@ -203,6 +207,7 @@ private:
     // ---- State, under the names the program uses
     HidDevice *FHidDevice = nullptr;
     TDeviceKind FDeviceKind = TDeviceKind::dkEsc;
+    bool FDemoMode = false;
     uint8_t FFrameStart = 0xA5;
     uint8_t FFrameEnd = 0x5A;
     QString FDeviceType;

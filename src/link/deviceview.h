@@ -45,8 +45,6 @@ public:
     // The hourglass while the controller identifies itself.
     virtual void waitCursor(bool /*on*/) {}
 
-    // The pages show a demonstration model: no controller is polled.
-    virtual bool demoMode() const = 0;
     // The selected profile of the pages, -1 when they have none or none is selected.
     virtual int profileIndex() const = 0;
 

@@ -109,7 +109,7 @@ TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
     for (QAction *item : {items[0], items[1], items[2]}) {
         item->trigger();
         EXPECT_TRUE(item->isChecked());
-        EXPECT_TRUE(w->ui->Demo1->isChecked());
+        EXPECT_TRUE(w->FSession->demoMode());
         EXPECT_EQ(w->FSession->deviceType(),
                   item->data().toString()); // the loader names the model after its section
         EXPECT_TRUE(w->FSession->hardwareVersion().isEmpty());
@@ -125,7 +125,7 @@ TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
     // A second click on the ticked model leaves demo mode.
     items[2]->trigger();
     EXPECT_FALSE(items[2]->isChecked());
-    EXPECT_FALSE(w->ui->Demo1->isChecked());
+    EXPECT_FALSE(w->FSession->demoMode());
 }
 
 TEST_F(MenuTest, LanguageClicksKeepOneLanguageTicked)

@@ -70,7 +70,7 @@ protected:
     // not read the car controllers; what it says about that is not looked at here.
     void identify(const Sample &s)
     {
-        w->ui->Demo1->setChecked(false);
+        w->FSession->SetDemoMode(false);
         ASSERT_TRUE(PagesWindow::identify(s.type, s.hardware, s.firmware)) << s.type;
         ASSERT_EQ(w->FSession->layout(), s.layout);
         w->LoadParameterModel(QString());

@@ -224,11 +224,11 @@ TEST(PollTimer, IdleInDemoModeAndWhileBusy)
     SessionRig rig;
     SimBox box;
     rig.transport.plug(&box);
-    rig.view.demo = true;
+    rig.s().SetDemoMode(true);
     rig.run(1000);
     EXPECT_TRUE(rig.timer.isEnabled());
     EXPECT_TRUE(rig.transport.writeLog.isEmpty());
-    rig.view.demo = false;
+    rig.s().SetDemoMode(false);
     {
         DeviceSession::Operation operation(rig.s());
         rig.run(1000);

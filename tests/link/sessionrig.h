@@ -40,7 +40,6 @@ public:
     void readBlink(bool on) override { readBlinking = on; }
     void transferBlink(bool on) override { transferBlinking = on; }
     void setBusy(bool b) override { busy = b; }
-    bool demoMode() const override { return demo; }
     int profileIndex() const override { return profile; }
     void boxesListed(const QStringList &names, int selected) override
     {
@@ -80,7 +79,6 @@ public:
     bool progressOpen = false;
     bool deviceLampOn = false, transferLampOn = false, readBlinking = false, transferBlinking = false;
     bool busy = false;
-    bool demo = false;
     int profile = -1;
     int resets = 0, resetsWhileBusy = 0, lost = 0, controlsOff = 0;
     bool writeButtonsOn = false, connectCaptionOn = true;

@@ -60,7 +60,7 @@ void UpgradeFirmware(TfrmInterface &w, bool retry)
     if (retry && s.pendingUpgrade().isEmpty())
         return;
     // Nothing else may run on the box meanwhile.
-    if (ui->Demo1->isChecked() || s.isBusy() || s.polling() || !s.connected() || !ui->btnUpgrade->isEnabled())
+    if (s.demoMode() || s.isBusy() || s.polling() || !s.connected() || !ui->btnUpgrade->isEnabled())
         return;
     const int index = ui->cbFirmware->currentIndex();
     if (index < 0)

@@ -154,11 +154,6 @@ void WindowDeviceView::waitCursor(bool on)
         w.unsetCursor();
 }
 
-bool WindowDeviceView::demoMode() const
-{
-    return w.ui->Demo1->isChecked();
-}
-
 int WindowDeviceView::profileIndex() const
 {
     const auto *mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));

@@ -47,7 +47,6 @@ public:
     void setBusy(bool busy) override;
     void setStoppableBusy(bool busy) override;
     void waitCursor(bool on) override;
-    bool demoMode() const override;
     int profileIndex() const override;
     void boxesListed(const QStringList &names, int selected) override;
     void linkReset() override;

@@ -137,7 +137,7 @@ void TfrmInterface::btnShowClick()
 {
     SpeedChartRequest request;
     const auto &block = deviceBlock(*this);
-    request.chartInput = ChartInputFromDeviceBlock(block.data(), int(block.size()), ui->Demo1->isChecked());
+    request.chartInput = ChartInputFromDeviceBlock(block.data(), int(block.size()), FSession->demoMode());
     request.texts =
         ReadEditorTexts([this](const QString &key, const QString &def) { return CommonText(key, def); });
     request.at = besideNavigation(*this);

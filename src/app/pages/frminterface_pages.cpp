@@ -116,7 +116,7 @@ bool TfrmInterface::WaitModelLoaded()
 void TfrmInterface::KeepUnsentEdits()
 {
     const ControllerIdentity controller = FSession->Identity();
-    if (FPagesFilled && m_pagesController == controller && !ui->Demo1->isChecked()) {
+    if (FPagesFilled && m_pagesController == controller && !FSession->demoMode()) {
         m_unsentEdits = UnsentEdits::Of(FSession->controllerImage(), PagesImageFormat(), FVersion,
                                         FPageValues, UiLanguage());
         m_unsentController = controller;

@@ -281,7 +281,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         auto *show =
             new QPushButton(w.CommonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
         place(show, x0 + 200, y, 60);
-        show->setEnabled(w.FSession->deviceBlock()[5] == 1 || w.ui->Demo1->isChecked());
+        show->setEnabled(w.FSession->deviceBlock()[5] == 1 || w.FSession->demoMode());
         QObject::connect(show, &QPushButton::clicked, &w, [win = &w] { win->btnShowClick(); });
         w.FShowButton = show;
     }
@@ -290,10 +290,11 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
 void PageBuilder::updateNavigation()
 {
     Ui::TfrmInterface *ui = w.ui;
-    const bool esc = ui->ESCSpeedController1->isChecked();
-    const bool motor = ui->MotorChecker1->isChecked();
-    const bool box = ui->LCDProgramCard1->isChecked();
-    const bool shown = ui->Demo1->isChecked() || w.FSession->connected();
+    const TDeviceKind kind = w.FSession->deviceKind();
+    const bool esc = kind == TDeviceKind::dkEsc;
+    const bool motor = kind == TDeviceKind::dkMotorChecker;
+    const bool box = kind == TDeviceKind::dkProgramCard;
+    const bool shown = w.FSession->demoMode() || w.FSession->connected();
     const QString type = w.FSession->deviceType();
     auto list = [&](int n, bool visible) {
         if (NavItem *item = w.NavigationItem(n))
@@ -309,5 +310,5 @@ void PageBuilder::updateNavigation()
 
 void PageBuilder::fillAddonBoxes()
 {
-    FillAddonBoxes(w.FVersion, w.ui->Demo1->isChecked() ? nullptr : &w.FSession->addonBlock(), w.FPageValues);
+    FillAddonBoxes(w.FVersion, w.FSession->demoMode() ? nullptr : &w.FSession->addonBlock(), w.FPageValues);
 }

@@ -190,7 +190,7 @@ TEST_F(FirmwarePageTest, AnUnreadableDatabaseDoesNotStopTheSearch)
 
 TEST_F(FirmwarePageTest, ProgramBoxKindShowsTheBoxAndItsPage)
 {
-    w->ui->LCDProgramCard1->setChecked(true);
+    w->ui->LCDProgramCard1->trigger();
     identify("PROGRAMECARD", "QJ630_V2.1", "B1.00");
     EXPECT_EQ(w->ui->eController->text(), "TELIM Multifunction Program Box");
     EXPECT_EQ(w->ui->eHardware->text(), "TELIM V1.0");

@@ -91,7 +91,7 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
                                 rig.time.now() + 5000);
         ASSERT_EQ(w.FSession->Identity(), (ControllerIdentity{id.deviceType, id.hardware, id.firmware}));
         for (const QByteArray &image : {box.image, box.factoryImage}) {
-            w.ui->Demo1->setChecked(false);
+            w.FSession->SetDemoMode(false);
             w.LoadParameterModel(QString());
             ASSERT_GT(w.FVersion.item, 0);
             std::array<uint8_t, kSettingsImageSize> settings{};

@@ -116,10 +116,10 @@ TEST(SettingsRoad, ButtonsDoNothingInDemoModeOrWhileBusy)
     rig.identify();
     TfrmInterface &w = *rig.window;
     const int writes = rig.transport.writeLog.size();
-    w.ui->Demo1->setChecked(true);
+    w.FSession->SetDemoMode(true);
     w.btnUpdateClick();
     w.btnDefaultClick();
-    w.ui->Demo1->setChecked(false);
+    w.FSession->SetDemoMode(false);
     {
         DeviceSession::Operation operation(*w.FSession);
         w.btnUpdateClick();

@@ -106,7 +106,7 @@ TEST_F(HelpPanelTest, TopicsAndLanguages)
     start();
     w->ShowHelpPanel(100);
     EXPECT_EQ(labelTexts(), QStringList{"The controller"});
-    w->ui->LCDProgramCard1->setChecked(true);
+    w->ui->LCDProgramCard1->trigger();
     w->ShowHelpPanel(100);
     EXPECT_EQ(labelTexts(), QStringList{"The program box"});
     w->ShowHelpPanel(104);

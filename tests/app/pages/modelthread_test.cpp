@@ -89,7 +89,7 @@ TEST_F(ModelThreadTest, NoSectionGivesAnEmptyModelAndStillEndsTheWait)
     EXPECT_EQ(w->FVersion.tab, 0);
     EXPECT_EQ(w->FVersion.item, 0);
     identify("UNKNOWN", "HW", "F");
-    w->ui->Demo1->setChecked(false);
+    w->FSession->SetDemoMode(false);
     ASSERT_TRUE(w->FSession->connected());
     w->BuildParameterPages();
     EXPECT_EQ(w->ui->ListBox1->count(), 2); // About and the firmware page

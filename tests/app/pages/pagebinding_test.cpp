@@ -26,7 +26,7 @@ protected:
         folder.write("lang.ini", folder.read("lang.ini") + "\r\n" + kBindModel);
         useBox();
         start();
-        w->ui->Demo1->setChecked(false);
+        w->FSession->SetDemoMode(false);
         // A controller of the generic family whose type names the model.
         QByteArray image(240, '\0');
         image[1] = 4; // the device knows four parameters

@@ -141,7 +141,7 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
     useBox();
     start();
     showDemo("KINDS");
-    w->ui->Demo1->setChecked(false);
+    w->FSession->SetDemoMode(false);
     DeviceBlock block = {0, '0', '4', '5', '7', '\0', '0', '1', '2', '3', '0', '0', '9', '0', '0', '1'};
     ASSERT_TRUE(identify(car(block)));
     w->BuildParameterPages();
@@ -172,7 +172,7 @@ TEST_F(PageBuilderTest, OutOfRangeKindsAreCombosAndTheChartRowHasAShowButton)
     EXPECT_EQ(qobject_cast<QPushButton *>(w->FShowButton.data())->text(), "Show");
     EXPECT_EQ(control<QLineEdit>("eItem2")->text(), "");
 
-    w->ui->Demo1->setChecked(false);
+    w->FSession->SetDemoMode(false);
     DeviceBlock chart{};
     ASSERT_TRUE(identify(car({}, chart)));
     w->BuildParameterPages();
@@ -223,7 +223,7 @@ TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
     EXPECT_EQ(w->NavigationItem(4)->label()->text(), "Tab 3");
 
     // Neither identified nor in demonstration mode: no parameter page.
-    w->ui->Demo1->setChecked(false);
+    w->FSession->SetDemoMode(false);
     ASSERT_FALSE(w->FSession->connected()); // the demonstration forgot the controller
     w->BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1,8");
@@ -240,7 +240,7 @@ TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
     w->FVersion.tab = 0;
     w->BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1");
-    w->ui->LCDProgramCard1->setChecked(true);
+    w->ui->LCDProgramCard1->trigger();
     w->BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1,8");
 }
@@ -248,7 +248,7 @@ TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
 TEST_F(PageBuilderTest, AFreshModelListsNoParameterPage)
 {
     start();
-    w->ui->Demo1->setChecked(true);
+    w->FSession->SetDemoMode(true);
     w->BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1");
     for (int n = 2; n <= 7; ++n)

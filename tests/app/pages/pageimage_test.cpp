@@ -31,7 +31,7 @@ protected:
     // but not read by the program), its model loaded; `image`: what the box holds.
     void identify(const Sample &s, const QByteArray &image = {})
     {
-        w->ui->Demo1->setChecked(false);
+        w->FSession->SetDemoMode(false);
         ASSERT_TRUE(PagesWindow::identify(s.type, s.hardware, s.firmware, image)) << s.type;
         ASSERT_EQ(w->FSession->layout(), s.layout);
         w->ui->btnUpdate->setEnabled(true);

@@ -33,7 +33,7 @@ public:
     // Demonstration pages of a section, as the supported-version menu shows them.
     void showDemo(const QString &section)
     {
-        w->ui->Demo1->setChecked(true);
+        w->FSession->SetDemoMode(true);
         w->FSession->ForgetController();
         w->LoadParameterModel(section);
         w->BuildParameterPages();
