@@ -3,8 +3,8 @@
 
 #include "app/pages/pageevents.h"
 #include "app/startupfiles.h"
-#include "platform/inifile.h"
 #include "pages/helptopic.h"
+#include "platform/inifile.h"
 #include "ui_frminterface.h"
 
 #include <QFile>
@@ -44,8 +44,8 @@ void TfrmInterface::ShowHelpPanel(int index)
     const bool programBox = FSession->deviceKind() == TDeviceKind::dkProgramCard;
     const QString topicText = HelpTopicText(FVersion, FTexts, index, programBox);
     QString text;
-    for (const HelpPart &part : ResolveHelpText(topicText, ProgramFolder() + QStringLiteral("help/"),
-                                                FSession->Identity())) {
+    for (const HelpPart &part :
+         ResolveHelpText(topicText, ProgramFolder() + QStringLiteral("help/"), FSession->Identity())) {
         switch (part.kind) {
         case HelpPart::Kind::Text:
             text += part.value;
