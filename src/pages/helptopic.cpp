@@ -1,7 +1,7 @@
 #include "pages/helptopic.h"
 
-#include "platform/textutils.h"
 #include "platform/texts.h"
+#include "platform/textutils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,9 +67,12 @@ QString HelpTopicText(const VERSION &model, const Texts &texts, int topic, bool 
     }
     if (topic < kHelpFirmwareTopicFirst || topic > kHelpFirmwareTopicLast)
         return QString();
-    static const char *const keys[] = {"upgrade_controller_help", "upgrade_hardware_help",
-                                       "upgrade_firmware_help",   "upgrade_version_help",
-                                       "calc_help",               "upgrade_info_help"};
+    static const char *const keys[] = {"upgrade_controller_help",
+                                       "upgrade_hardware_help",
+                                       "upgrade_firmware_help",
+                                       "upgrade_version_help",
+                                       "calc_help",
+                                       "upgrade_info_help"};
     const int n = topic - kHelpFirmwareTopicFirst;
     QString key = QLatin1String(keys[n]);
     if (programBox && n <= 3)

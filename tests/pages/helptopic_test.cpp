@@ -9,8 +9,12 @@
 TEST(HelpTopic, FirmwarePageTopicsTakeTheProgramBoxTextsOnlyForTheIdentityBoxes)
 {
     IniFile ini;
-    const char *keys[] = {"upgrade_controller_help", "upgrade_hardware_help", "upgrade_firmware_help",
-                          "upgrade_version_help",    "calc_help",             "upgrade_info_help"};
+    const char *keys[] = {"upgrade_controller_help",
+                          "upgrade_hardware_help",
+                          "upgrade_firmware_help",
+                          "upgrade_version_help",
+                          "calc_help",
+                          "upgrade_info_help"};
     for (const char *key : keys) {
         ini.writeString("common", QStringLiteral("eng") + key, QStringLiteral("esc ") + key);
         ini.writeString("common", QStringLiteral("englcd_") + key, QStringLiteral("box ") + key);
