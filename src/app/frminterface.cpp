@@ -3,7 +3,7 @@
 #include "app/exceptiondisplay.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
-#include "app/link/windowdeviceview.h"
+#include "app/link/deviceviewfactory.h"
 #include "app/navlist.h"
 #include "app/startupfiles.h"
 #include "app/updates/updatescontroller.h"
@@ -65,7 +65,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    m_deviceView = std::make_unique<WindowDeviceView>(*this);
+    m_deviceView = CreateWindowDeviceView(*this);
     FSession = std::make_unique<DeviceSession>(*m_deviceView, *HidCtl, *Timer1);
     BuildNavigationItems();
     ConnectMenus();

@@ -32,7 +32,6 @@ class IniFile;
 class HidDevice;
 class HidController;
 class PollTimer;
-class WindowDeviceView;
 class MyThread;
 class TfrmInfo;
 class TfrmProgress;
@@ -166,7 +165,7 @@ public:
     HidController *HidCtl = CreateHidCtl(this);
     PollTimer *Timer1 = CreateTimer1(this);
     // The link to the box and the attached controller; reports through m_deviceView.
-    std::unique_ptr<WindowDeviceView> m_deviceView;
+    std::unique_ptr<DeviceView> m_deviceView;
     std::unique_ptr<DeviceSession> FSession;
 
     // ---- Parameter pages (src/app/pages)

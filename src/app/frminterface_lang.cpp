@@ -2,7 +2,6 @@
 #include "app/frminterface.h"
 
 #include "app/captionfit.h"
-#include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "app/updates/updatescontroller.h"
 #include "platform/inifile.h"

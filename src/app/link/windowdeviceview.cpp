@@ -49,6 +49,11 @@ bool LampBlink::isRunning() const
 
 // ---- The window as the session's view
 
+std::unique_ptr<DeviceView> CreateWindowDeviceView(TfrmInterface &window)
+{
+    return std::make_unique<WindowDeviceView>(window);
+}
+
 WindowDeviceView::WindowDeviceView(TfrmInterface &window)
     : ColorKeyAnimation1(new LampBlink(window.ui->Circle1, 500, &window)),
       ColorKeyAnimation2(new LampBlink(window.ui->Circle2, 200, &window)), w(window)
