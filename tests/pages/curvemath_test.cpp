@@ -207,6 +207,8 @@ TEST(CurveEditorNodes, ZigzagStopsAfterSixteenPassesWithTheLastNodeAt255)
     EXPECT_EQ(nodesOf(e), nodes);
     // Back at sixteen, right clicks remove nodes again.
     CurveEditor sixteen = tableEditor(zigzag);
+    // Cut to its first sixteen nodes: no click sequence reaches exactly sixteen from a table
+    // with more (clicks neither add nor remove there), so the node list is cut directly.
     sixteen.FNodes[15] = 255;
     sixteen.FNodeCount = 16;
     sixteen.RightDown(sixteen.FNodes[1], 0);
