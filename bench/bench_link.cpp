@@ -5,6 +5,7 @@
 // The box's reports travel on a delay line thread and are handed over like a device
 // reader's, so the figures include the real event loop, queued calls and waits.
 #include "app/frminterface.h"
+#include "langinikeeper.h"
 #include "link/blocktransfer.h"
 #include "link/boxlink.h"
 #include "platform/eventpump.h"
@@ -93,8 +94,8 @@ void idlePolling(const QString &programFolder)
     transport.plug(&box);
     HidController::setTransportOverride(&transport);
     TfrmInterface::SetProgramFolder(programFolder);
+    const LangIniKeeper keep(programFolder);
     auto window = std::make_unique<TfrmInterface>();
-    window->FDestroyed = true; // leave lang.ini alone in a benchmark
     // Identification and the automatic read first.
     QElapsedTimer wait;
     wait.start();

@@ -76,7 +76,6 @@ int main(int argc, char **argv)
     std::printf("setup sheet of %s (%d pages): written in %.0f ms (goal < 2000 ms), %.2f MB (goal < 3 MB)\n",
                 qPrintable(largest->data().toString()), w.FVersion.tab, writtenMs,
                 double(QFileInfo(sheet).size()) / 1048576.0);
-    w.FDestroyed = true; // leave lang.ini alone in a benchmark
     SetModalRunner(nullptr);
     SetShellHandler(nullptr);
     return writtenMs < 0 ? 1 : 0;

@@ -4,6 +4,7 @@
 // child's resident set a while after that, when start-up work deferred to the event loop
 // has run.
 #include "app/frminterface.h"
+#include "langinikeeper.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -65,6 +66,7 @@ int child(const QString &mode)
     char name[] = "bench_startup";
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    const LangIniKeeper keep(QCoreApplication::applicationDirPath());
     std::unique_ptr<QMainWindow> window;
     if (mode == QLatin1String("quendral"))
         window = std::make_unique<TfrmInterface>();
@@ -74,8 +76,7 @@ int child(const QString &mode)
     window->installEventFilter(&paint);
     window->show();
     app.exec();
-    if (auto *w = dynamic_cast<TfrmInterface *>(window.get()))
-        w->FDestroyed = true; // leave lang.ini alone in a benchmark
+    window.reset();
     return 0;
 }
 
