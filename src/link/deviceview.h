@@ -41,7 +41,7 @@ public:
     // No user input while a device operation runs.
     virtual void setBusy(bool busy) = 0;
     // The same for an operation the user can stop: its stop control stays usable.
-    virtual void setStoppableBusy(bool busy) { setBusy(busy); }
+    virtual void setStoppableBusy(bool busy) = 0;
     // The hourglass while the controller identifies itself.
     virtual void waitCursor(bool /*on*/) {}
 

@@ -40,6 +40,7 @@ public:
     void readBlink(bool on) override { readBlinking = on; }
     void transferBlink(bool on) override { transferBlinking = on; }
     void setBusy(bool b) override { busy = b; }
+    void setStoppableBusy(bool b) override { busy = b; }
     int profileIndex() const override { return profile; }
     void boxesListed(const QStringList &names, int selected) override
     {
