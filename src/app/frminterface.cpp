@@ -3,6 +3,7 @@
 #include "app/exceptiondisplay.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
+#include "app/link/firmwarecontroller.h"
 #include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "app/startupfiles.h"
@@ -69,6 +70,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
         move(screen->availableGeometry().center() - rect().center());
     m_deviceView = std::make_unique<WindowDeviceView>(*this);
     FSession = std::make_unique<DeviceSession>(*m_deviceView, *HidCtl, *Timer1);
+    m_firmware = CreateFirmware(*this);
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
@@ -167,7 +169,7 @@ void TfrmInterface::changeEvent(QEvent *event)
 
 bool TfrmInterface::DeviceWorkRunning() const
 {
-    return FSession->isBusy() || FSession->polling() || FUpgradeRuns > 0;
+    return FSession->isBusy() || FSession->polling() || m_firmware->upgradeRunning();
 }
 
 void TfrmInterface::closeEvent(QCloseEvent *event)
@@ -177,7 +179,7 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
     if (DeviceWorkRunning()) {
         event->ignore();
         // A poll pass is over in moments; a transfer the user waits for is worth a word.
-        if (!m_closeWhenIdle && (FSession->isBusy() || FUpgradeRuns > 0))
+        if (!m_closeWhenIdle && (FSession->isBusy() || m_firmware->upgradeRunning()))
             ShowInfo(QStringLiteral("The window closes once the transfer to the controller has ended."),
                      smLog);
         m_closeWhenIdle = true;

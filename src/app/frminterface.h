@@ -32,6 +32,7 @@ class HidDevice;
 class HidController;
 class PollTimer;
 class WindowDeviceView;
+class FirmwareController;
 class MyThread;
 class TfrmInfo;
 class TfrmProgress;
@@ -90,7 +91,6 @@ public:
     bool DeviceWorkRunning() const;
     // The link is free again: a close asked for meanwhile is carried out.
     void DeviceWorkEnded();
-    int FUpgradeRuns = 0; // the Update button's handler is running
 
     // ---- Texts (src/app/frminterface_lang.cpp)
     QString GetLangKey(const QString &base) const;
@@ -140,14 +140,13 @@ public:
     void ConnectFocusHelp();
 
     // ---- Device link (src/app/link): handlers that call the device session
-    // Settings database for the identified device type, or for `deviceType`
-    // (frminterface_database.cpp).
+    // The firmware page: its settings database, targets and upgrade
+    // (src/app/link/firmwarecontroller.h).
+    FirmwareController &firmware();
+    const FirmwareController &firmware() const;
+    // Settings database and firmware page for the identified controller.
     void SelectDatabase();
-    void SelectDatabase(const QString &deviceType);
-    // Firmware page: identity boxes, upgrade targets, lamps and write buttons, for the
-    // identified controller or for `controller` with its settings read or not.
     void ShowDeviceInfo();
-    void ShowDeviceInfo(const ControllerIdentity &controller, bool settingsRead);
     // Device scan on arrival or removal of a HID device.
     void HidCtlDeviceChange();
     // Both lamps dark; write, restore and upgrade buttons and the value controls disabled.
@@ -156,7 +155,7 @@ public:
     void btnUpdateClick();
     void btnDefaultClick();
     void btnConnectClick();
-    // The firmware page's Update button (src/app/link/frminterface_firmware.cpp).
+    // The firmware page's Update button.
     void btnUpgradeClick();
     // The write and restore buttons run only outside demo mode, when idle and identified.
     bool DeviceButtonAllowed() const;
@@ -275,15 +274,12 @@ public:
     // ---- Fields, in their declared order
     bool FSoftwareTooOld = false;
     std::unique_ptr<IniFile> FLangIni;
-    QString FStatusKey;
-    QString FDatabasePath;
     RecorderStats FRecorderStats;
     VERSION FVersion;
     MyThread *FPageThread = nullptr;
     TfrmInfo *FInfoForm = nullptr;
     TfrmProgress *FProgressForm = nullptr;
     QPointer<QWidget> FShowButton;
-    QString FDbVersion;
     bool FPageReady = false;
 
     // Start-up state the exit save depends on: the calculator values are written back only
@@ -304,6 +300,7 @@ protected:
 private:
     static HidController *CreateHidCtl(TfrmInterface *window);
     static PollTimer *CreateTimer1(TfrmInterface *window);
+    static std::unique_ptr<FirmwareController> CreateFirmware(TfrmInterface &window);
 
     void BuildNavigationItems();
     // The pages, filled from `settings` when not null.
@@ -314,6 +311,8 @@ private:
     // The title: the program's name and the installed database version.
     void ShowWindowTitle();
     QString DatabaseVersionForTitle() const;
+
+    std::unique_ptr<FirmwareController> m_firmware;
 
     bool m_languageChosen = false; // start-up has taken the language from lang.ini
     bool m_started = false;        // the constructor has run; the device scans follow
