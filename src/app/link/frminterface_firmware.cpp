@@ -3,6 +3,7 @@
 #include "app/frminterface.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
+#include "app/updates/updatescontroller.h"
 #include "ui_frminterface.h"
 
 std::unique_ptr<FirmwareController> TfrmInterface::CreateFirmware(TfrmInterface &w)
@@ -12,7 +13,7 @@ std::unique_ptr<FirmwareController> TfrmInterface::CreateFirmware(TfrmInterface 
     window.ui = w.ui;
     window.message = [&w](const QString &text, TInfoMode mode) { w.ShowInfo(text, mode); };
     window.programFolder = &TfrmInterface::ProgramFolder;
-    window.installedDatabaseVersion = [&w] { return w.FLocalDatabaseVersion; };
+    window.installedDatabaseVersion = [&w] { return w.updates().localDatabaseVersion(); };
     window.modelPages = [&w] { return w.FVersion.tab; };
     window.showFirmwarePage = [&w] {
         w.ui->ListBox1->setSelectedIndex(w.FVersion.tab + 1);
