@@ -7,6 +7,7 @@
 #include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "app/startupfiles.h"
+#include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
@@ -71,6 +72,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     m_deviceView = std::make_unique<WindowDeviceView>(*this);
     FSession = std::make_unique<DeviceSession>(*m_deviceView, *HidCtl, *Timer1);
     m_firmware = CreateFirmware(*this);
+    m_recorder = CreateRecorder(*this);
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();

@@ -5,7 +5,6 @@
 
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
-#include "link/recorder.h"
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
 #include "pages/paramodel.h"
@@ -33,6 +32,7 @@ class HidController;
 class PollTimer;
 class WindowDeviceView;
 class FirmwareController;
+class RecorderController;
 class MyThread;
 class TfrmInfo;
 class TfrmProgress;
@@ -242,15 +242,14 @@ public:
     void ConnectUpdateMenus();
     UpdatesController &updates();
     const UpdatesController &updates() const;
-    // ---- Data recorder page (src/app/tools/frminterface_recorder.cpp)
+    // ---- Data recorder page (src/app/tools/recordercontroller.h)
+    RecorderController &recorder();
+    const RecorderController &recorder() const;
     void ConnectRecorderPage();
     void btnStartClick();
     void btnSaveClick();
     void btnLoadClick();
     void btnPrintClick();
-    // A batch of records read by Start: appended to the table, statistics updated.
-    void RecorderBatch(const uint8_t *records, int size);
-    bool FRecorderReading = false; // Start's read runs: the button stops it
 
     // ---- Dialogs of the menus (src/app/dialogs)
     void About1Click();
@@ -274,7 +273,6 @@ public:
     // ---- Fields, in their declared order
     bool FSoftwareTooOld = false;
     std::unique_ptr<IniFile> FLangIni;
-    RecorderStats FRecorderStats;
     VERSION FVersion;
     MyThread *FPageThread = nullptr;
     TfrmInfo *FInfoForm = nullptr;
@@ -301,6 +299,7 @@ private:
     static HidController *CreateHidCtl(TfrmInterface *window);
     static PollTimer *CreateTimer1(TfrmInterface *window);
     static std::unique_ptr<FirmwareController> CreateFirmware(TfrmInterface &window);
+    static std::unique_ptr<RecorderController> CreateRecorder(TfrmInterface &window);
 
     void BuildNavigationItems();
     // The pages, filled from `settings` when not null.
@@ -313,6 +312,7 @@ private:
     QString DatabaseVersionForTitle() const;
 
     std::unique_ptr<FirmwareController> m_firmware;
+    std::unique_ptr<RecorderController> m_recorder;
 
     bool m_languageChosen = false; // start-up has taken the language from lang.ini
     bool m_started = false;        // the constructor has run; the device scans follow

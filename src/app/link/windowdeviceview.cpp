@@ -5,6 +5,7 @@
 #include "app/lamp.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
+#include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "ui_frminterface.h"
 
@@ -273,5 +274,5 @@ void WindowDeviceView::upgradeStatus(const QString &key)
 
 void WindowDeviceView::recorderBatch(const uint8_t *data, int size)
 {
-    w.RecorderBatch(data, size);
+    w.recorder().RecorderBatch(data, size);
 }
