@@ -7,6 +7,7 @@
 #include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
 #include "app/startupfiles.h"
+#include "app/tools/calculatorcontroller.h"
 #include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "platform/eventpump.h"
@@ -73,6 +74,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     FSession = std::make_unique<DeviceSession>(*m_deviceView, *HidCtl, *Timer1);
     m_firmware = CreateFirmware(*this);
     m_recorder = CreateRecorder(*this);
+    m_calculator = CreateCalculator(*this);
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
@@ -212,9 +214,7 @@ void TfrmInterface::FormDestroy()
         return;
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());
-    if (FCalcValuesLoaded)
-        for (int n = 1; n <= 19; ++n)
-            FLangIni->writeString(common, QStringLiteral("cacl%1").arg(n), CalcText(n));
+    m_calculator->SaveValues(*FLangIni);
     // Written whole to a new file that replaces the old one, UTF-8 without byte-order mark.
     QString error;
     if (!FLangIni->save(&error))

@@ -33,6 +33,7 @@ class PollTimer;
 class WindowDeviceView;
 class FirmwareController;
 class RecorderController;
+class CalculatorController;
 class MyThread;
 class TfrmInfo;
 class TfrmProgress;
@@ -221,10 +222,6 @@ public:
     // Watches the focus of the page controls for the handlers above (made with the window).
     QObject *FPageEvents = nullptr;
 
-    // ---- Tools (src/tools)
-    // Recomputes the speed calculator page.
-    void Calculate();
-
     // ---- Settings files: File > Export and File > Import (src/app/tools/frminterface_files.cpp)
     void Export1Click();
     void Import1Click();
@@ -258,15 +255,15 @@ public:
     void ListBoxItemClick(QObject *sender);
     NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
 
-    // Calculator boxes 1..19 (compound boxes read through their text).
-    QString CalcText(int n) const;
-    void SetCalcText(int n, const QString &text);
-    // ---- Calculator page (src/app/tools/frminterface_calc.cpp, with Calculate and the above)
+    // ---- Calculator page (src/app/tools/calculatorcontroller.h)
+    CalculatorController &calculator();
+    const CalculatorController &calculator() const;
+    // Recomputes the page as it comes into view.
+    void Calculate();
     void UpdateCalculator();
     void calcChange(QObject *sender);
     void calcTextBoxKeyDown(QObject *sender, int &key, QChar keyChar);
     void calcTextBoxChange(QObject *sender);
-    QObject *FCalcEvents = nullptr; // focus and keys of the calculator boxes
 
     Ui::TfrmInterface *ui;
 
@@ -280,10 +277,6 @@ public:
     QPointer<QWidget> FShowButton;
     bool FPageReady = false;
 
-    // Start-up state the exit save depends on: the calculator values are written back only
-    // when they were loaded from lang.ini, so a start-up that failed part-way cannot
-    // overwrite the user's stored values with defaults.
-    bool FCalcValuesLoaded = false;
     // lang.ini was read and holds sections. A file that could not be read is kept as it is,
     // and a missing or empty one is not replaced by a stub that would hide the loss.
     bool LangIniSavable() const { return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded; }
@@ -300,6 +293,7 @@ private:
     static PollTimer *CreateTimer1(TfrmInterface *window);
     static std::unique_ptr<FirmwareController> CreateFirmware(TfrmInterface &window);
     static std::unique_ptr<RecorderController> CreateRecorder(TfrmInterface &window);
+    static std::unique_ptr<CalculatorController> CreateCalculator(TfrmInterface &window);
 
     void BuildNavigationItems();
     // The pages, filled from `settings` when not null.
@@ -313,6 +307,7 @@ private:
 
     std::unique_ptr<FirmwareController> m_firmware;
     std::unique_ptr<RecorderController> m_recorder;
+    std::unique_ptr<CalculatorController> m_calculator;
 
     bool m_languageChosen = false; // start-up has taken the language from lang.ini
     bool m_started = false;        // the constructor has run; the device scans follow
