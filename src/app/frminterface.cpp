@@ -4,8 +4,11 @@
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
 #include "app/link/deviceviewfactory.h"
+#include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
 #include "app/startupfiles.h"
+#include "app/tools/calculatorcontroller.h"
+#include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
@@ -67,6 +70,9 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
         move(screen->availableGeometry().center() - rect().center());
     m_deviceView = CreateWindowDeviceView(*this);
     FSession = std::make_unique<DeviceSession>(*m_deviceView, *HidCtl, *Timer1);
+    m_firmware = CreateFirmware(*this);
+    m_recorder = CreateRecorder(*this);
+    m_calculator = CreateCalculator(*this);
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
@@ -162,7 +168,7 @@ void TfrmInterface::changeEvent(QEvent *event)
 
 bool TfrmInterface::DeviceWorkRunning() const
 {
-    return FSession->isBusy() || FSession->polling() || FUpgradeRuns > 0;
+    return FSession->isBusy() || FSession->polling() || m_firmware->upgradeRunning();
 }
 
 void TfrmInterface::closeEvent(QCloseEvent *event)
@@ -172,7 +178,7 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
     if (DeviceWorkRunning()) {
         event->ignore();
         // A poll pass is over in moments; a transfer the user waits for is worth a word.
-        if (!m_closeWhenIdle && (FSession->isBusy() || FUpgradeRuns > 0))
+        if (!m_closeWhenIdle && (FSession->isBusy() || m_firmware->upgradeRunning()))
             ShowInfo(QStringLiteral("The window closes once the transfer to the controller has ended."),
                      smLog);
         m_closeWhenIdle = true;
@@ -203,9 +209,7 @@ void TfrmInterface::FormDestroy()
         return;
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());
-    if (FCalcValuesLoaded)
-        for (int n = 1; n <= 19; ++n)
-            FLangIni->writeString(common, QStringLiteral("cacl%1").arg(n), CalcText(n));
+    m_calculator->SaveValues(*FLangIni);
     // Written whole to a new file that replaces the old one, UTF-8 without byte-order mark.
     QString error;
     if (!FLangIni->save(&error))

@@ -6,7 +6,6 @@
 
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
-#include "link/recorder.h"
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
 #include "pages/paramodel.h"
@@ -32,6 +31,9 @@ class IniFile;
 class HidDevice;
 class HidController;
 class PollTimer;
+class FirmwareController;
+class RecorderController;
+class CalculatorController;
 class MyThread;
 class TfrmInfo;
 class TfrmProgress;
@@ -90,7 +92,6 @@ public:
     bool DeviceWorkRunning() const;
     // The link is free again: a close asked for meanwhile is carried out.
     void DeviceWorkEnded();
-    int FUpgradeRuns = 0; // the Update button's handler is running
 
     // ---- Texts (src/app/frminterface_lang.cpp)
     QString GetLangKey(const QString &base) const;
@@ -140,14 +141,13 @@ public:
     void ConnectFocusHelp();
 
     // ---- Device link (src/app/link): handlers that call the device session
-    // Settings database for the identified device type, or for `deviceType`
-    // (frminterface_database.cpp).
+    // The firmware page: its settings database, targets and upgrade
+    // (src/app/link/firmwarecontroller.h).
+    FirmwareController &firmware();
+    const FirmwareController &firmware() const;
+    // Settings database and firmware page for the identified controller.
     void SelectDatabase();
-    void SelectDatabase(const QString &deviceType);
-    // Firmware page: identity boxes, upgrade targets, lamps and write buttons, for the
-    // identified controller or for `controller` with its settings read or not.
     void ShowDeviceInfo();
-    void ShowDeviceInfo(const ControllerIdentity &controller, bool settingsRead);
     // Device scan on arrival or removal of a HID device.
     void HidCtlDeviceChange();
     // Both lamps dark; write, restore and upgrade buttons and the value controls disabled.
@@ -156,7 +156,7 @@ public:
     void btnUpdateClick();
     void btnDefaultClick();
     void btnConnectClick();
-    // The firmware page's Update button (src/app/link/frminterface_firmware.cpp).
+    // The firmware page's Update button.
     void btnUpgradeClick();
     // The write and restore buttons run only outside demo mode, when idle and identified.
     bool DeviceButtonAllowed() const;
@@ -222,10 +222,6 @@ public:
     // Watches the focus of the page controls for the handlers above (made with the window).
     QObject *FPageEvents = nullptr;
 
-    // ---- Tools (src/tools)
-    // Recomputes the speed calculator page.
-    void Calculate();
-
     // ---- Settings files: File > Export and File > Import (src/app/tools/frminterface_files.cpp)
     void Export1Click();
     void Import1Click();
@@ -243,15 +239,14 @@ public:
     void ConnectUpdateMenus();
     UpdatesController &updates();
     const UpdatesController &updates() const;
-    // ---- Data recorder page (src/app/tools/frminterface_recorder.cpp)
+    // ---- Data recorder page (src/app/tools/recordercontroller.h)
+    RecorderController &recorder();
+    const RecorderController &recorder() const;
     void ConnectRecorderPage();
     void btnStartClick();
     void btnSaveClick();
     void btnLoadClick();
     void btnPrintClick();
-    // A batch of records read by Start: appended to the table, statistics updated.
-    void RecorderBatch(const uint8_t *records, int size);
-    bool FRecorderReading = false; // Start's read runs: the button stops it
 
     // ---- Dialogs of the menus (src/app/dialogs)
     void About1Click();
@@ -260,36 +255,28 @@ public:
     void ListBoxItemClick(QObject *sender);
     NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
 
-    // Calculator boxes 1..19 (compound boxes read through their text).
-    QString CalcText(int n) const;
-    void SetCalcText(int n, const QString &text);
-    // ---- Calculator page (src/app/tools/frminterface_calc.cpp, with Calculate and the above)
+    // ---- Calculator page (src/app/tools/calculatorcontroller.h)
+    CalculatorController &calculator();
+    const CalculatorController &calculator() const;
+    // Recomputes the page as it comes into view.
+    void Calculate();
     void UpdateCalculator();
     void calcChange(QObject *sender);
     void calcTextBoxKeyDown(QObject *sender, int &key, QChar keyChar);
     void calcTextBoxChange(QObject *sender);
-    QObject *FCalcEvents = nullptr; // focus and keys of the calculator boxes
 
     Ui::TfrmInterface *ui;
 
     // ---- Fields, in their declared order
     bool FSoftwareTooOld = false;
     std::unique_ptr<IniFile> FLangIni;
-    QString FStatusKey;
-    QString FDatabasePath;
-    RecorderStats FRecorderStats;
     VERSION FVersion;
     MyThread *FPageThread = nullptr;
     TfrmInfo *FInfoForm = nullptr;
     TfrmProgress *FProgressForm = nullptr;
     QPointer<QWidget> FShowButton;
-    QString FDbVersion;
     bool FPageReady = false;
 
-    // Start-up state the exit save depends on: the calculator values are written back only
-    // when they were loaded from lang.ini, so a start-up that failed part-way cannot
-    // overwrite the user's stored values with defaults.
-    bool FCalcValuesLoaded = false;
     // lang.ini was read and holds sections. A file that could not be read is kept as it is,
     // and a missing or empty one is not replaced by a stub that would hide the loss.
     bool LangIniSavable() const { return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded; }
@@ -304,6 +291,9 @@ protected:
 private:
     static HidController *CreateHidCtl(TfrmInterface *window);
     static PollTimer *CreateTimer1(TfrmInterface *window);
+    static std::unique_ptr<FirmwareController> CreateFirmware(TfrmInterface &window);
+    static std::unique_ptr<RecorderController> CreateRecorder(TfrmInterface &window);
+    static std::unique_ptr<CalculatorController> CreateCalculator(TfrmInterface &window);
 
     void BuildNavigationItems();
     // The pages, filled from `settings` when not null.
@@ -314,6 +304,10 @@ private:
     // The title: the program's name and the installed database version.
     void ShowWindowTitle();
     QString DatabaseVersionForTitle() const;
+
+    std::unique_ptr<FirmwareController> m_firmware;
+    std::unique_ptr<RecorderController> m_recorder;
+    std::unique_ptr<CalculatorController> m_calculator;
 
     bool m_languageChosen = false; // start-up has taken the language from lang.ini
     bool m_started = false;        // the constructor has run; the device scans follow

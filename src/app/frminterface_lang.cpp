@@ -3,6 +3,7 @@
 
 #include "app/captionfit.h"
 #include "app/navlist.h"
+#include "app/tools/calculatorcontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "platform/inifile.h"
 #include "platform/tag.h"
@@ -82,10 +83,6 @@ const FixedCaption kCaptions[] = {
      "other brands ESCs may cause unpredictable effect.",
      "calcLabel16"},
 };
-
-const char *const kCalcDefaults[19] = {"2300", "153",           "16",    "4",        "740",   "12",   "3.3V",
-                                       "3.6V", "2.7V",          "39.6V", "42.2V",    "32.4V", "3064", "3343",
-                                       "2507", "Governor_High", "77.5%", "21993.75", "87975"};
 
 // Writes a caption to whatever kind of control carries the name.
 void setCaption(QObject *o, const QString &text)
@@ -276,10 +273,7 @@ void TfrmInterface::ApplyLanguage()
             connect(item, &QAction::triggered, this, [this, item] { VersionClick(item); });
             ui->Version1->addAction(item);
         }
-        for (int n = 1; n <= 19; ++n)
-            SetCalcText(n, ini.readString(kCommon, QStringLiteral("cacl%1").arg(n),
-                                          QString::fromLatin1(kCalcDefaults[n - 1])));
-        FCalcValuesLoaded = true;
+        m_calculator->LoadValues(ini);
         m_updates->takeAutoUpdateSetting(ini);
     }
 

@@ -7,7 +7,6 @@ const char *const kUpgradeSuccessDefault = "Update operate finished successfully
 const char *const kUpgradeFailKey = "upgrade_fail";
 const char *const kUpgradeFailDefault = "Update operate fail,Please try again!";
 const char *const kUpgradeQuestionCaption = "Information";
-const char *const kUpgradeFailResult = "fail";
 const char *const kUpgradeUnconfirmed = "The controller did not report its firmware after the upgrade.";
 
 QStringList FirmwareTargets::shownTexts() const

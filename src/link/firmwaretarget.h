@@ -18,8 +18,6 @@ extern const char *const kUpgradeSuccessDefault;
 extern const char *const kUpgradeFailKey; // "upgrade_fail"
 extern const char *const kUpgradeFailDefault;
 extern const char *const kUpgradeQuestionCaption; // "Information"
-// The result text when the upgrade raised an error of its own.
-extern const char *const kUpgradeFailResult; // "fail"
 // The result texts when both parts were sent but the controller did not confirm the version.
 extern const char *const kUpgradeUnconfirmed;
 QString UpgradeNotTakenResult(const QString &before, const QString &reported, const QString &target);

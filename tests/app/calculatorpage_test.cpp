@@ -1,5 +1,6 @@
 #include "app/frminterface.h"
 #include "app/navlist.h"
+#include "app/tools/calculatorcontroller.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
 #include "tools/calculator.h"
@@ -34,7 +35,7 @@ protected:
     {
         QStringList out;
         for (int n : boxes)
-            out << w.CalcText(n);
+            out << w.calculator().CalcText(n);
         return out;
     }
     bool red(TfrmInterface &w, int n)
@@ -134,21 +135,21 @@ TEST_F(CalculatorPageTest, TypingIntoTheBoxesRecomputesThePage)
         EXPECT_EQ(texts(*w, {16, 17}), QStringList({"", ""}));
         QTest::keyClicks(pinion, "16");
         EXPECT_TRUE(w->ui->calcMessage->text().isEmpty());
-        EXPECT_EQ(w->CalcText(17), "85.0%");
+        EXPECT_EQ(w->calculator().CalcText(17), "85.0%");
 
         // The normal cell voltage: "Other" takes typing, with either decimal separator.
         auto *cells = w->findChild<QComboBox *>("calcTextBox7");
         QTest::mouseClick(cells->lineEdit(), Qt::LeftButton);
         QTest::keyClicks(cells, "9");
-        EXPECT_EQ(w->CalcText(7), "3.3V"); // no typing into a chosen chemistry
+        EXPECT_EQ(w->calculator().CalcText(7), "3.3V"); // no typing into a chosen chemistry
         while (cells->currentIndex() < 4)
             QTest::keyClick(cells, Qt::Key_Down);
-        EXPECT_EQ(w->CalcText(7), "0V");
-        EXPECT_EQ(w->CalcText(10), "0.0V");
+        EXPECT_EQ(w->calculator().CalcText(7), "0V");
+        EXPECT_EQ(w->calculator().CalcText(10), "0.0V");
         QTest::keyClick(cells, Qt::Key_End);
         QTest::keyClicks(cells, "3,8");
-        EXPECT_EQ(w->CalcText(7), "3.8V");
-        EXPECT_EQ(w->CalcText(10), "0.0V"); // recomputed when the box is left
+        EXPECT_EQ(w->calculator().CalcText(7), "3.8V");
+        EXPECT_EQ(w->calculator().CalcText(10), "0.0V"); // recomputed when the box is left
         QTest::mouseClick(box(*w, 2), Qt::LeftButton);
         EXPECT_EQ(texts(*w, {7, 10, 13}), QStringList({"3.8V", "45.6V", "3529"}));
         EXPECT_FALSE(red(*w, 13));
@@ -174,7 +175,7 @@ TEST_F(CalculatorPageTest, FortyNinesInTheOwnCellVoltageAreCappedAndShowNoInfini
         QTest::keyClick(cells, Qt::Key_Down);
     QTest::keyClick(cells, Qt::Key_End);
     QTest::keyClicks(cells, QString(40, '9'));
-    EXPECT_EQ(w->CalcText(7), "300000V"); // as the other boxes stop at 300000
+    EXPECT_EQ(w->calculator().CalcText(7), "300000V"); // as the other boxes stop at 300000
     QTest::mouseClick(box(*w, 2), Qt::LeftButton);
 
     // 12 cells of 300000 V; 740 x 3600000 x 16 / 153 = 278588235.3, as a 32-bit float 278588224.
@@ -182,12 +183,12 @@ TEST_F(CalculatorPageTest, FortyNinesInTheOwnCellVoltageAreCappedAndShowNoInfini
     EXPECT_EQ(texts(*w, {11, 14}), QStringList({"43.2V", "3343"})); // the other columns as they were
     for (int n = 1; n <= kCalcBoxes; ++n) {
         bool number = false;
-        const QString shown = w->CalcText(n).remove(QRegularExpression("[V%]$"));
+        const QString shown = w->calculator().CalcText(n).remove(QRegularExpression("[V%]$"));
         const double value = shown.toDouble(&number);
         if (number)
-            EXPECT_TRUE(std::isfinite(value)) << n << ": " << w->CalcText(n).toStdString();
+            EXPECT_TRUE(std::isfinite(value)) << n << ": " << w->calculator().CalcText(n).toStdString();
         else
-            EXPECT_TRUE(n == 16 || shown.isEmpty()) << n << ": " << w->CalcText(n).toStdString();
+            EXPECT_TRUE(n == 16 || shown.isEmpty()) << n << ": " << w->calculator().CalcText(n).toStdString();
     }
 }
 
@@ -201,7 +202,7 @@ TEST_F(CalculatorPageTest, AStoredValueThatIsNoNumberIsReportedOnThePage)
     auto w = showCalculator();
     ASSERT_TRUE(w->ui->tabLayout10->isVisible());
     EXPECT_EQ(w->ui->calcMessage->text(), "Main Drive Gear: \"15x\" is not a number.");
-    EXPECT_EQ(w->CalcText(17), "77.5%"); // the stored results stay
+    EXPECT_EQ(w->calculator().CalcText(17), "77.5%"); // the stored results stay
 
     // Typing into the box makes it a number again.
     QLineEdit *gear = box(*w, 2);
@@ -209,7 +210,7 @@ TEST_F(CalculatorPageTest, AStoredValueThatIsNoNumberIsReportedOnThePage)
     QTest::keyClick(gear, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(gear, "153");
     EXPECT_TRUE(w->ui->calcMessage->text().isEmpty());
-    EXPECT_EQ(w->CalcText(11), "43.2V");
+    EXPECT_EQ(w->calculator().CalcText(11), "43.2V");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/frminterface.h"
 #include "app/frmprogress.h"
 #include "app/navlist.h"
+#include "app/tools/calculatorcontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
@@ -53,7 +54,7 @@ TEST_F(MainWindowTest, StartsWithTitleAboutPageAndDefaults)
     for (int i = 0; i < 100 && w->ui->web->source().isEmpty(); ++i)
         pump.waitMilliseconds(20);
     EXPECT_EQ(w->ui->web->source().fileName(), "help_en.html");
-    EXPECT_EQ(w->CalcText(9), "2.7V");
+    EXPECT_EQ(w->calculator().CalcText(9), "2.7V");
     EXPECT_TRUE(folder.dialogs.isEmpty());
 }
 
@@ -165,8 +166,8 @@ TEST_F(MainWindowTest, ExitSavesLanguageAndCalculatorWithoutMark)
     {
         auto w = start();
         w->ui->Japanese1->trigger();
-        w->SetCalcText(9, "3.0V");
-        w->SetCalcText(16, "Governor_Low");
+        w->calculator().SetCalcText(9, "3.0V");
+        w->calculator().SetCalcText(16, "Governor_Low");
     }
     const QByteArray saved = folder.read("lang.ini");
     EXPECT_FALSE(saved.startsWith("\xEF\xBB\xBF"));

@@ -1,6 +1,7 @@
 #include "app/frminterface.h"
 #include "app/lamp.h"
 #include "app/navlist.h"
+#include "app/tools/calculatorcontroller.h"
 #include "link/linkrig.h"
 #include "platform/hidcontroller.h"
 #include "platform/inifile.h"
@@ -86,13 +87,14 @@ TEST_F(MenuTest, VersionItemsFollowTheSectionsInFileOrder)
     // A section without a valid "demo" is reported but does not stop the rest of the start-up.
     EXPECT_TRUE(w->ui->eMessage->toPlainText().contains("[D]"));
     EXPECT_TRUE(w->ui->eMessage->toPlainText().contains("[E]"));
-    EXPECT_EQ(w->CalcText(1), "2300");
+    EXPECT_EQ(w->calculator().CalcText(1), "2300");
+    EXPECT_TRUE(w->calculator().valuesLoaded()); // so the exit writes them back
 
     // A language switch neither adds items nor reloads the calculator values.
-    w->SetCalcText(1, "1234");
+    w->calculator().SetCalcText(1, "1234");
     w->ui->German1->trigger();
     EXPECT_EQ(versionItems(*w).size(), items.size());
-    EXPECT_EQ(w->CalcText(1), "1234");
+    EXPECT_EQ(w->calculator().CalcText(1), "1234");
 }
 
 TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)

@@ -4,6 +4,7 @@
 // or are cancelled, hostile packages, and the install with its reconnect.
 #include "app/frminfo.h"
 #include "app/frminterface.h"
+#include "app/link/firmwarecontroller.h"
 #include "app/updates/frmupdate.h"
 #include "app/updates/updatescontroller.h"
 #include "platform/eventpump.h"
@@ -783,7 +784,7 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
     pump.pumpUntil([&] { return w->FSession->connected() && !w->FSession->isBusy(); },
                    pump.tickCount() + 5000);
     ASSERT_TRUE(w->FSession->connected());
-    ASSERT_EQ(w->FDbVersion, "2026-12-01");
+    ASSERT_EQ(w->firmware().databaseVersion(), "2026-12-01");
     const int identifications = box.stats.infoRequests;
 
     onUpdateWindow = [](TfrmUpdate &u) {
@@ -821,7 +822,7 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
         },
         pump.tickCount() + 5000);
     EXPECT_GT(box.stats.infoRequests, identifications);
-    EXPECT_EQ(w->FDbVersion, "2027-01-15");
+    EXPECT_EQ(w->firmware().databaseVersion(), "2027-01-15");
     EXPECT_GT(w->ui->cbFirmware->count(), 0);
     w.reset();
 }

@@ -3,6 +3,7 @@
 #include "app/frminterface.h"
 
 #include "app/lamp.h"
+#include "app/link/firmwarecontroller.h"
 #include "link/polltimer.h"
 #include "platform/hidcontroller.h"
 #include "ui_frminterface.h"
@@ -37,6 +38,6 @@ void TfrmInterface::DarkenDeviceControls()
     ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
     ui->btnUpdate->setEnabled(false);
     ui->btnDefault->setEnabled(false);
-    ui->btnUpgrade->setEnabled(false);
+    m_firmware->WithdrawUpgrade();
     EnableItemControls(false);
 }

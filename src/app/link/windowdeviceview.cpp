@@ -3,7 +3,9 @@
 #include "app/frminterface.h"
 #include "app/frmprogress.h"
 #include "app/lamp.h"
+#include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
+#include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "ui_frminterface.h"
 
@@ -190,11 +192,10 @@ void WindowDeviceView::linkReset()
 void WindowDeviceView::linkLost()
 {
     Ui::TfrmInterface *ui = w.ui;
-    w.FStatusKey.clear();
+    w.firmware().LinkLost();
     for (QWidget *control : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
                              static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware),
-                             static_cast<QWidget *>(ui->btnUpdate), static_cast<QWidget *>(ui->btnDefault),
-                             static_cast<QWidget *>(ui->btnUpgrade)})
+                             static_cast<QWidget *>(ui->btnUpdate), static_cast<QWidget *>(ui->btnDefault)})
         control->setEnabled(false);
     if (ui->ListBox1->selectedIndex() != 0) {
         ui->ListBox1->setSelectedIndex(0);
@@ -268,10 +269,10 @@ void WindowDeviceView::idle()
 
 void WindowDeviceView::upgradeStatus(const QString &key)
 {
-    w.FStatusKey = key;
+    w.firmware().UpgradeStatus(key);
 }
 
 void WindowDeviceView::recorderBatch(const uint8_t *data, int size)
 {
-    w.RecorderBatch(data, size);
+    w.recorder().RecorderBatch(data, size);
 }

@@ -1,6 +1,7 @@
 // The database choice and the firmware page of the main window, against the generated databases.
 #include "app/frminterface.h"
 #include "app/lamp.h"
+#include "app/link/firmwarecontroller.h"
 #include "platform/sqlitedb.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
@@ -28,8 +29,8 @@ protected:
     {
         controller = {type, hardware, firmware};
         read = settingsRead;
-        w->SelectDatabase(controller.deviceType);
-        w->ShowDeviceInfo(controller, read);
+        w->firmware().SelectDatabase(controller.deviceType);
+        w->firmware().ShowDeviceInfo(controller, read);
     }
     QStringList targets() const
     {
@@ -92,8 +93,8 @@ TEST_F(FirmwarePageTest, SampleControllersFillThePage)
     };
     for (const auto &c : cases) {
         identify(c.type, c.hardware, c.firmware);
-        EXPECT_EQ(w->FDatabasePath, folder.path(c.database)) << c.type;
-        EXPECT_EQ(w->FDbVersion, "2026-12-01");
+        EXPECT_EQ(w->firmware().databasePath(), folder.path(c.database)) << c.type;
+        EXPECT_EQ(w->firmware().databaseVersion(), "2026-12-01");
         EXPECT_EQ(w->ui->lVersion->text(), "Database Version: 12-01-2026");
         EXPECT_EQ(w->ui->eController->text(), c.type);
         EXPECT_EQ(w->ui->eHardware->text(), c.shownHardware) << c.type;
@@ -145,8 +146,8 @@ TEST_F(FirmwarePageTest, NoMatchingDatabaseShowsNoneOfThePreviousTargets)
     ASSERT_EQ(w->ui->cbFirmware->count(), 4);
 
     identify("BOAT_ESC", "QJ850_YT_V1", "Y1.00");
-    EXPECT_TRUE(w->FDatabasePath.isEmpty());
-    EXPECT_TRUE(w->FDbVersion.isEmpty());
+    EXPECT_TRUE(w->firmware().databasePath().isEmpty());
+    EXPECT_TRUE(w->firmware().databaseVersion().isEmpty());
     EXPECT_EQ(w->ui->lVersion->text(), "");
     EXPECT_EQ(w->ui->cbFirmware->count(), 0);
     EXPECT_FALSE(w->ui->cbFirmware->isEnabled());
@@ -163,7 +164,7 @@ TEST_F(FirmwarePageTest, AVanishedDatabaseShowsNoTargets)
     identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20");
     ASSERT_GT(w->ui->cbFirmware->count(), 0);
     folder.remove("airplane_settings.db3");
-    w->ShowDeviceInfo(controller, read);
+    w->firmware().ShowDeviceInfo(controller, read);
     EXPECT_EQ(w->ui->cbFirmware->count(), 0);
     EXPECT_FALSE(w->ui->btnUpgrade->isEnabled());
     EXPECT_EQ(w->ui->eController->text(), "AIRPLANE");
@@ -182,7 +183,7 @@ TEST_F(FirmwarePageTest, AnUnreadableDatabaseDoesNotStopTheSearch)
         ASSERT_EQ(drop.step(), SqliteStatement::Done);
     }
     identify("Veltrion_V4", "QJ520_V2.00719KT", "V4.10");
-    EXPECT_EQ(w->FDatabasePath, folder.path("series_settings.db3"));
+    EXPECT_EQ(w->firmware().databasePath(), folder.path("series_settings.db3"));
     EXPECT_EQ(targets(), QStringList({"VR4.20 (Beta)", "V4.10", "V4.00"}));
     EXPECT_TRUE(log().contains("Cannot read settings database a_settings.db3")) << log().toStdString();
     EXPECT_TRUE(log().contains("ab_settings.db3: no such table: splash")) << log().toStdString();
@@ -190,7 +191,7 @@ TEST_F(FirmwarePageTest, AnUnreadableDatabaseDoesNotStopTheSearch)
 
 TEST_F(FirmwarePageTest, ProgramBoxKindShowsTheBoxAndItsPage)
 {
-    w->ui->LCDProgramCard1->trigger();
+    w->ui->LCDProgramCard1->trigger(); // the device kind, as the user chooses it
     identify("PROGRAMECARD", "QJ630_V2.1", "B1.00");
     EXPECT_EQ(w->ui->eController->text(), "TELIM Multifunction Program Box");
     EXPECT_EQ(w->ui->eHardware->text(), "TELIM V1.0");
@@ -205,7 +206,7 @@ TEST_F(FirmwarePageTest, VersionLabelByLanguage)
     identify("CAR_ESC", "QJ710SD_V1.2", "C1.05");
     EXPECT_EQ(w->ui->lVersion->text(), QString::fromUtf8("資料庫版本: 2026-12-01"));
     w->ui->German1->setChecked(true);
-    w->SelectDatabase(controller.deviceType);
+    w->firmware().SelectDatabase(controller.deviceType);
     EXPECT_EQ(w->ui->lVersion->text(), "Datenbankversion: 12-01-2026");
 }
 
@@ -214,7 +215,7 @@ TEST_F(FirmwarePageTest, NoDeviceTypeLeavesTheLabelAlone)
     const QString caption = w->ui->lVersion->text();
     w->SelectDatabase();
     EXPECT_EQ(w->ui->lVersion->text(), caption);
-    EXPECT_TRUE(w->FDatabasePath.isEmpty());
+    EXPECT_TRUE(w->firmware().databasePath().isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // time: the list, the button, the real question and result dialogs (offscreen) answered
 // through their own buttons and keys, and the firmware page after the next identification.
 #include "app/frminfo.h"
+#include "app/link/firmwarecontroller.h"
 #include "platform/sqlitedb.h"
 #include "support/useractions.h"
 #include "ui_frminfo.h"
@@ -120,7 +121,7 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
     EXPECT_EQ(rig.shown[1].text, "Update operate finished successfully!");
     EXPECT_FALSE(rig.forced);
     EXPECT_EQ(rig.box.stats.upgrades, 1);
-    EXPECT_EQ(w.FStatusKey, "upgrade_succ");
+    EXPECT_EQ(w.firmware().statusKey(), "upgrade_succ");
     EXPECT_TRUE(rig.log().contains("Update firmware(Version QJ560-G1.30)...")) << rig.log().toStdString();
     EXPECT_EQ(w.FProgressForm, nullptr);
 
@@ -219,7 +220,7 @@ TEST(FirmwareUpgrade, AControllerThatKeepsItsFirmwareIsNoSuccess)
         EXPECT_TRUE(texts.contains(c.message)) << c.preset << ": " << texts.join('|').toStdString();
         EXPECT_FALSE(texts.contains("Update operate finished successfully!")) << c.preset;
         EXPECT_EQ(rig.box.stats.upgrades, 1) << c.preset;
-        EXPECT_EQ(w.FStatusKey, "upgrade_fail") << c.preset;
+        EXPECT_EQ(w.firmware().statusKey(), "upgrade_fail") << c.preset;
     }
 }
 
@@ -349,7 +350,7 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
                                  "firmware was interrupted: the controller may not start until an upgrade "
                                  "succeeds.");
     EXPECT_FALSE(rig.forced);
-    EXPECT_EQ(w.FStatusKey, "upgrade_fail");
+    EXPECT_EQ(w.firmware().statusKey(), "upgrade_fail");
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.FSession->isBusy());
     EXPECT_TRUE(w.FSession->pendingUpgrade().isEmpty());

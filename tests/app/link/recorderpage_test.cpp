@@ -1,5 +1,6 @@
 // The recorder page's Start button reading records from the simulated box.
 #include "app/navlist.h"
+#include "app/tools/recordercontroller.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
 #include "windowrig.h"
@@ -171,6 +172,15 @@ TEST(RecorderPage, StartReadsTheRecordsWithTheirStatistics)
         for (int column = 0; column < 3; ++column)
             EXPECT_EQ(rig.cell(stats, row + 1, column + 1), expected[row][column]) << row << column;
     EXPECT_TRUE(w.ui->btnSave->isEnabled());
+    // The page keeps what it shows as data, in the form Save writes.
+    const RecorderTable &kept = w.recorder().table();
+    ASSERT_EQ(kept.rows.size(), 20);
+    EXPECT_EQ(kept.rows.first().rpm, 10000);
+    EXPECT_EQ(kept.rows.last().rpm, 11900);
+    EXPECT_EQ(RecorderNumberText(kept.rows.last().current), "11.50");
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(kept.stats[size_t(i)], expected[i / 3][i % 3]) << i;
+    EXPECT_EQ(w.recorder().readStats().rpmAvg, 10950);
 }
 
 TEST(RecorderPage, SecondClickStopsTheRead)
@@ -189,7 +199,7 @@ TEST(RecorderPage, SecondClickStopsTheRead)
     EXPECT_EQ(captionWhileReading, "Stop");
     EXPECT_LT(rig.time.now() - started, 1500u); // five unanswered requests would take 3.75 s
     EXPECT_EQ(w.ui->btnStart->text(), "Start");
-    EXPECT_FALSE(w.FRecorderReading);
+    EXPECT_FALSE(w.recorder().reading());
     EXPECT_FALSE(w.FSession->isBusy());
 }
 

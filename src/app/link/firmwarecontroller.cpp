@@ -1,0 +1,276 @@
+#include "app/link/firmwarecontroller.h"
+
+#include "app/lamp.h"
+#include "link/devicesession.h"
+#include "link/firmwaretransfer.h"
+#include "link/settingsdb.h"
+#include "platform/combo.h"
+#include "platform/modal.h"
+#include "platform/texts.h"
+#include "ui_frminterface.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+FirmwareController::FirmwareController(DeviceSession &session, const Texts &texts, Window window)
+    : m_session(session), m_texts(texts), m_window(std::move(window))
+{
+}
+
+// ---- Settings database and the page
+
+void FirmwareController::SelectDatabase()
+{
+    SelectDatabase(m_session.deviceType());
+}
+
+void FirmwareController::SelectDatabase(const QString &deviceType)
+{
+    if (deviceType.isEmpty())
+        return;
+    Ui::TfrmInterface *ui = m_window.ui;
+    const QStringList paths = FindSettingsDatabases(m_window.programFolder());
+    ui->lVersion->setText(QString());
+
+    const DatabaseMatch match = FindDatabaseForType(paths, deviceType);
+    for (const QString &problem : match.problems)
+        m_window.message(QStringLiteral("Cannot read settings database %1").arg(problem), smLog);
+    // Without a match the previous controller's database is forgotten, so its firmware can
+    // never be offered to (or flashed into) this controller.
+    FDatabasePath = match.path;
+    FDbVersion = match.version;
+    if (!FDbVersion.isEmpty())
+        ui->lVersion->setText(DatabaseVersionLabel(m_texts.CommonText(QStringLiteral("Version"), QString()),
+                                                   FDbVersion, m_window.installedDatabaseVersion(),
+                                                   m_texts.language() == ulChinese));
+}
+
+void FirmwareController::ShowDeviceInfo()
+{
+    ShowDeviceInfo(m_session.Identity(), m_session.settingsRead());
+}
+
+void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bool settingsRead)
+{
+    Ui::TfrmInterface *ui = m_window.ui;
+    QStringList versions;
+    QString error;
+    const bool haveList =
+        !FDatabasePath.isEmpty() &&
+        ReadFirmwareVersions(FDatabasePath, controller.hardware, controller.deviceType, &versions, &error);
+    // Never leave another controller's targets on the page.
+    m_targets.clear();
+    m_targetsController = controller;
+    ui->cbFirmware->clear();
+
+    if (!haveList) {
+        if (!FDatabasePath.isEmpty())
+            m_window.message(QStringLiteral("Cannot read settings database %1: %2")
+                                 .arg(QFileInfo(FDatabasePath).fileName(), error),
+                             smLog);
+        if (!controller.deviceType.isEmpty() && !controller.hardware.isEmpty() &&
+            !controller.firmware.isEmpty()) {
+            FillIdentityBoxes(controller, false);
+            ui->eFirmware->setText(DisplayVersion(controller.firmware, controller.hardware));
+        } else {
+            ui->eController->clear();
+            ui->eHardware->clear();
+            ui->eFirmware->clear();
+        }
+        EnableFirmwareControls(controller, settingsRead, false);
+        return;
+    }
+
+    const BatchList batches(BatchListPath(FDatabasePath), controller.deviceType, controller.hardware);
+    const FirmwareTargets targets =
+        BuildFirmwareTargets(versions, batches, controller.firmware, controller.hardware);
+    m_targets = targets.entries;
+    for (const FirmwareTarget &target : m_targets)
+        ui->cbFirmware->addItem(target.shown);
+    FillIdentityBoxes(controller, true);
+    ui->eFirmware->setText(targets.firmwareShown);
+    EnableFirmwareControls(controller, settingsRead, targets.listable);
+}
+
+// The controller and hardware boxes, by device kind.
+void FirmwareController::FillIdentityBoxes(const ControllerIdentity &controller, bool selectPage)
+{
+    Ui::TfrmInterface *ui = m_window.ui;
+    const TDeviceKind kind = m_session.deviceKind();
+    if (kind == TDeviceKind::dkProgramCard) {
+        ui->eController->setText(QString(ui->LCDProgramCard1->text()).remove(QLatin1Char('&')));
+        ui->eHardware->setText(controller.deviceType == QLatin1String("PROGRAMECARD")
+                                   ? QStringLiteral("TELIM V1.0")
+                                   : HardwareModelName(controller.hardware));
+    } else {
+        ui->eController->setText(controller.deviceType);
+        ui->eHardware->setText(HardwareModelName(controller.hardware));
+    }
+    // The motor-checker kind is already set up; choosing its menu item again here would reset
+    // the link in the middle of the identification that called us.
+    if (selectPage && kind != TDeviceKind::dkEsc)
+        m_window.showFirmwarePage();
+}
+
+// Lamps and buttons: `listable` says the database holds versions for this controller, `read`
+// that its settings are read.
+void FirmwareController::EnableFirmwareControls(const ControllerIdentity &controller, bool read,
+                                                bool listable)
+{
+    Ui::TfrmInterface *ui = m_window.ui;
+    ui->Circle1->setFill(QString::fromLatin1(listable ? Lamp::On : Lamp::Off));
+    ui->Circle2->setFill(QString::fromLatin1(listable && read ? Lamp::On : Lamp::Off));
+    SetComboIndex(ui->cbFirmware, 0);
+    for (QWidget *box : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
+                         static_cast<QWidget *>(ui->eFirmware)})
+        box->setEnabled(listable);
+    const bool canWrite = listable && read && m_window.modelPages() > 0;
+    ui->btnUpdate->setEnabled(canWrite);
+    ui->btnDefault->setEnabled(canWrite);
+    // Once the settings are read, a controller no database lists is told why it cannot be
+    // written; before the read the buttons are off anyway.
+    if (read && !listable)
+        m_window.message(m_texts
+                             .CommonText(QStringLiteral("no_database"),
+                                         QStringLiteral("No settings database lists %1 %2: Apply and Default "
+                                                        "stay unavailable."))
+                             .arg(controller.deviceType, controller.hardware),
+                         smLog);
+    ui->cbFirmware->setEnabled(!m_targets.isEmpty());
+    SetOffered(!m_targets.isEmpty());
+}
+
+void FirmwareController::SetOffered(bool offered)
+{
+    m_offered = offered;
+    m_window.ui->btnUpgrade->setEnabled(offered);
+}
+
+void FirmwareController::WithdrawUpgrade()
+{
+    SetOffered(false);
+}
+
+void FirmwareController::LinkLost()
+{
+    FStatusKey.clear();
+    SetOffered(false);
+}
+
+void FirmwareController::UpgradeStatus(const QString &key)
+{
+    FStatusKey = key;
+}
+
+// ---- The Update button
+
+void FirmwareController::btnUpgradeClick()
+{
+    Upgrade(false);
+}
+
+// A Yes/No question over the main window. Not a child of it: the window is disabled while
+// the upgrade runs, and a disabled question could not be answered.
+bool FirmwareController::AskYesNo(const QString &text) const
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kUpgradeQuestionCaption), text,
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setStyle(m_window.frame->style());
+    KeepAbove(&box, m_window.frame);
+    RunModal(&box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+// The retry goes on only with the pending version and does not retry itself.
+void FirmwareController::Upgrade(bool retry)
+{
+    DeviceSession &s = m_session;
+    Ui::TfrmInterface *ui = m_window.ui;
+    // A click during a poll pass runs once the pass has ended.
+    if (!retry && s.DeferUntilIdle([this] { btnUpgradeClick(); }))
+        return;
+    // The window cannot be closed under the upgrade, nor under its wait for the box.
+    struct Running {
+        FirmwareController &c;
+        explicit Running(FirmwareController &controller) : c(controller) { ++c.FUpgradeRuns; }
+        ~Running()
+        {
+            --c.FUpgradeRuns;
+            c.m_window.upgradeEnded();
+        }
+    } running(*this);
+
+    // A pending upgrade goes on with the entry of its version, wherever the list now has it.
+    if (!s.pendingUpgrade().isEmpty()) {
+        const auto entry = std::find_if(m_targets.cbegin(), m_targets.cend(), [&s](const FirmwareTarget &t) {
+            return t.version == s.pendingUpgrade();
+        });
+        if (entry == m_targets.cend())
+            s.ForgetPendingUpgrade();
+        else
+            ui->cbFirmware->setCurrentIndex(int(entry - m_targets.cbegin()));
+    }
+    if (retry && s.pendingUpgrade().isEmpty())
+        return;
+    // Nothing else may run on the box meanwhile, and the list must be this controller's.
+    if (!s.DeviceButtonAllowed() || s.polling() || !m_offered)
+        return;
+    const int index = ui->cbFirmware->currentIndex();
+    if (index < 0 || index >= m_targets.size())
+        return;
+
+    // Focus first: a disabled window takes none.
+    ui->cbFirmware->setFocus();
+    const bool awaitBox = RunUpgrade(m_targets[index].version);
+    if (awaitBox && s.AwaitProgramBox() && !retry)
+        Upgrade(true);
+    if (s.deviceLampOn() && !m_targets.isEmpty())
+        SetOffered(true);
+    m_window.frame->setEnabled(true);
+}
+
+bool FirmwareController::RunUpgrade(const QString &chosen)
+{
+    DeviceSession &s = m_session;
+    DeviceSession::Operation operation(s);
+    // The list is taken: a retry needs the controller listed again.
+    SetOffered(false);
+    s.BeginUpgrade(chosen);
+
+    const BatchList batches(BatchListPath(FDatabasePath), s.deviceType(), s.hardwareVersion());
+    const UpgradeChoice choice = ChooseUpgradeTarget(batches, m_texts.prefix(), s.firmwareVersion(), chosen,
+                                                     [this](const QString &q) { return AskYesNo(q); });
+    if (!choice.message.isEmpty())
+        m_window.message(choice.message, smLogAndDialog);
+
+    bool awaitBox = false;
+    if (!choice.target.isEmpty()) {
+        // The session reports every fault of the transfer in its result.
+        FirmwareStage stage = FirmwareStage::NothingSent;
+        const QString result = s.RunFirmwareUpgrade(choice.target, FDatabasePath, &stage);
+        if (result.isEmpty()) {
+            FStatusKey = QString::fromLatin1(kUpgradeSuccessKey);
+            m_window.message(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
+                             smLogAndDialog);
+            // The session has left the controller to the next poll, which identifies it with
+            // its new firmware and reads it again.
+        } else {
+            FStatusKey = QString::fromLatin1(kUpgradeFailKey);
+            // Whether the controller was touched is what the user needs to know next.
+            m_window.message(
+                UpgradeFailureMessage(
+                    m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)), result) +
+                    QLatin1Char('\n') + FirmwareStageNote(stage),
+                smLogAndDialog);
+            // The program box restarts into its loader after a failed transfer: the upgrade
+            // goes on once it answers again. A box that took both parts is not sent them again.
+            awaitBox = s.deviceKind() == TDeviceKind::dkProgramCard && stage != FirmwareStage::BothSent;
+        }
+    }
+    if (!awaitBox)
+        s.ForgetPendingUpgrade();
+    return awaitBox;
+}

@@ -1,0 +1,291 @@
+#include "app/tools/calculatorcontroller.h"
+
+#include "platform/inifile.h"
+#include "platform/texts.h"
+#include "tools/calculator.h"
+#include "ui_frminterface.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace
+{
+
+const QString kCommon = QStringLiteral("common");
+constexpr int kOtherEntry = 4;
+
+// The values of boxes 1..19 before the user has stored any.
+const char *const kCalcDefaults[kCalcBoxes] = {
+    "2300",  "153",  "16",   "4",    "740",           "12",    "3.3V",     "3.6V", "2.7V", "39.6V", "42.2V",
+    "32.4V", "3064", "3343", "2507", "Governor_High", "77.5%", "21993.75", "87975"};
+
+// n of the box calcTextBox<n>, the line edit of a combo counting as its combo; 0 for others.
+int calcBoxNumber(const QObject *o)
+{
+    if (o && qobject_cast<const QLineEdit *>(o) && qobject_cast<const QComboBox *>(o->parent()))
+        o = o->parent();
+    const QString name = o ? o->objectName() : QString();
+    if (!name.startsWith(QLatin1String("calcTextBox")))
+        return 0;
+    bool ok = false;
+    const int n = name.mid(11).toInt(&ok);
+    return ok && n >= 1 && n <= kCalcBoxes ? n : 0;
+}
+
+// Keys that move the caret or the selection, change the combo's entry or leave the box.
+bool movesOnly(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F4:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return true;
+    default:
+        return key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy);
+    }
+}
+
+class CalcEvents : public QObject
+{
+public:
+    CalcEvents(CalculatorController &calculator, const CalculatorController::Window &window)
+        : m_calculator(calculator), m_window(window)
+    {
+        setObjectName(QStringLiteral("calcEvents"));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Closing the window moves the focus out of a box: once the window has saved its
+        // state, nothing is handled.
+        if (m_window.closing())
+            return false;
+        const int n = calcBoxNumber(watched);
+        QObject *box = qobject_cast<QComboBox *>(watched->parent()) ? watched->parent() : watched;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_window.enterFocus(box);
+            return false;
+        case QEvent::FocusOut:
+            // Opening the combo's list is no leaving.
+            if (n <= 9 && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+                m_calculator.calcChange(box);
+            return false;
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (n > 9 || movesOnly(key))
+                return false;
+            int code = key->key();
+            const QString text = key->text();
+            m_calculator.calcTextBoxKeyDown(box, code, text.isEmpty() ? QChar() : text[0]);
+            return true;
+        }
+        case QEvent::InputMethod:
+            return n <= 9;
+        case QEvent::MouseButtonRelease: // a middle click pastes the selection
+            return n <= 9 && static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+        default:
+            return false;
+        }
+    }
+
+private:
+    CalculatorController &m_calculator;
+    const CalculatorController::Window &m_window;
+};
+
+void setBoxColour(QLineEdit *box, QRgb argb)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, QColor::fromRgba(argb)); // the head boxes are disabled
+    box->setPalette(palette);
+    box->update();
+}
+
+} // namespace
+
+CalculatorController::CalculatorController(const Texts &texts, Window window)
+    : m_texts(texts), m_window(std::move(window))
+{
+}
+
+CalculatorController::~CalculatorController() = default;
+
+void CalculatorController::Calculate()
+{
+    // The boxes take input only while the page shows, so they are connected on its first showing.
+    if (!FCalcEvents)
+        ConnectBoxes();
+    UpdateCalculator();
+}
+
+void CalculatorController::ConnectBoxes()
+{
+    FCalcEvents = std::make_unique<CalcEvents>(*this, m_window);
+    QObject *events = FCalcEvents.get();
+    for (int n = 1; n <= kCalcBoxes; ++n) {
+        auto *box = m_window.frame->findChild<QWidget *>(QStringLiteral("calcTextBox%1").arg(n));
+        if (!box)
+            continue;
+        box->installEventFilter(events);
+        if (n <= 9)
+            box->setAttribute(Qt::WA_InputMethodEnabled, false);
+        if (auto *combo = qobject_cast<QComboBox *>(box)) {
+            combo->lineEdit()->installEventFilter(events);
+            combo->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+            combo->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+            combo->lineEdit()->setAcceptDrops(false);
+            QObject::connect(combo, &QComboBox::activated, events,
+                             [this, combo] { calcTextBoxChange(combo); });
+        }
+    }
+}
+
+QString CalculatorController::CalcText(int n) const
+{
+    const QObject *box = m_window.frame->findChild<QObject *>(QStringLiteral("calcTextBox%1").arg(n));
+    if (const auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->currentText();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    return QString();
+}
+
+void CalculatorController::SetCalcText(int n, const QString &text)
+{
+    QObject *box = m_window.frame->findChild<QObject *>(QStringLiteral("calcTextBox%1").arg(n));
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        combo->setEditText(text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(box))
+        edit->setText(text);
+}
+
+void CalculatorController::UpdateCalculator()
+{
+    std::array<QString, kCalcInputBoxes> inputs;
+    for (int n = 1; n <= kCalcInputBoxes; ++n)
+        inputs[size_t(n - 1)] = CalcText(n);
+    const CalcResult result = UpdateCalculatorValues(inputs);
+    auto caption = [this](int n) {
+        const auto *label = m_window.frame->findChild<QLabel *>(QStringLiteral("calcLabel%1").arg(n));
+        return label ? label->text() : QString::number(n);
+    };
+    if (result.unreadableBox) {
+        // Only a stored value can be no number; the page keeps what it shows.
+        m_window.ui->calcMessage->setText(
+            m_texts
+                .CommonText(QStringLiteral("Calc_no_number"), QStringLiteral("%1: \"%2\" is not a number."))
+                .arg(caption(result.unreadableBox), inputs[size_t(result.unreadableBox - 1)]));
+        return;
+    }
+    SetCalcText(18, result.motorSpeed);
+    SetCalcText(19, result.electricalSpeed);
+    SetCalcText(16, result.governorRange);
+    SetCalcText(17, result.throttle);
+    for (int c = 0; c < 3; ++c) {
+        const CalcColumn &column = result.columns[size_t(c)];
+        if (column.cellVoltage != inputs[size_t(6 + c)])
+            SetCalcText(7 + c, column.cellVoltage);
+        SetCalcText(10 + c, column.pack);
+        SetCalcText(13 + c, column.head);
+        if (auto *head = m_window.frame->findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(13 + c)))
+            setBoxColour(head, column.headBelowDesired ? 0xFFFF0000 : 0xFF000000);
+    }
+    QStringList notes;
+    for (int n : result.refusedBoxes)
+        notes << m_texts.CommonText(QStringLiteral("Calc_above_zero"), QStringLiteral("%1 must be above 0."))
+                     .arg(caption(n));
+    m_window.ui->calcMessage->setText(notes.join(QLatin1Char('\n')));
+}
+
+void CalculatorController::calcChange(QObject *sender)
+{
+    const int n = calcBoxNumber(sender);
+    if (n < 1 || n > 9)
+        return;
+    const QString text = CalcText(n);
+    const QString left = n <= 6 ? LeaveWholeBox(text) : LeaveVoltageBox(text);
+    if (left != text)
+        SetCalcText(n, left);
+    UpdateCalculator();
+}
+
+void CalculatorController::calcTextBoxKeyDown(QObject *sender, int &key, QChar keyChar)
+{
+    const int n = calcBoxNumber(sender);
+    QLineEdit *edit = nullptr;
+    if (n >= 1 && n <= 6) {
+        edit = qobject_cast<QLineEdit *>(sender);
+    } else if (n >= 7 && n <= 9) {
+        auto *combo = qobject_cast<QComboBox *>(sender);
+        // The combos take typing only while their entry "Other" is chosen.
+        if (combo && combo->currentIndex() == kOtherEntry)
+            edit = combo->lineEdit();
+    }
+    if (!edit)
+        return;
+    CalcEdit state;
+    state.text = edit->text();
+    state.caret = edit->cursorPosition();
+    state.selectionStart = edit->hasSelectedText() ? edit->selectionStart() : state.caret;
+    state.selectionLength = edit->hasSelectedText() ? int(edit->selectedText().size()) : 0;
+    QChar digit;
+    const CalcKey typed = CalcKeyOf(key, keyChar, &digit);
+    const bool handled = n <= 6 ? EditWholeBox(state, typed, digit) : EditVoltageBox(state, typed, digit);
+    key = 0;
+    if (!handled || state.text == edit->text())
+        return;
+    edit->setText(state.text);
+    edit->setCursorPosition(state.caret);
+    // A number box's text change recomputes at once; a cell voltage when it is left.
+    if (n <= 6)
+        calcChange(sender);
+}
+
+void CalculatorController::calcTextBoxChange(QObject *sender)
+{
+    auto *combo = qobject_cast<QComboBox *>(sender);
+    if (!combo)
+        return;
+    // "Other" keeps the entry's own text, which the recomputation turns into "0V".
+    const QString volts = CellVoltageOfEntry(combo->currentIndex());
+    if (!volts.isEmpty())
+        combo->setEditText(volts);
+    UpdateCalculator();
+}
+
+void CalculatorController::LoadValues(const IniFile &ini)
+{
+    for (int n = 1; n <= kCalcBoxes; ++n)
+        SetCalcText(n, ini.readString(kCommon, QStringLiteral("cacl%1").arg(n),
+                                      QString::fromLatin1(kCalcDefaults[n - 1])));
+    FCalcValuesLoaded = true;
+}
+
+void CalculatorController::SaveValues(IniFile &ini) const
+{
+    if (!FCalcValuesLoaded)
+        return;
+    for (int n = 1; n <= kCalcBoxes; ++n)
+        ini.writeString(kCommon, QStringLiteral("cacl%1").arg(n), CalcText(n));
+}

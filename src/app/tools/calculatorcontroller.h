@@ -1,0 +1,71 @@
+#pragma once
+// The speed and governor calculator page. Its boxes take no typing of their own: keys, focus
+// changes and combo choices go through the handlers below, which keep every input a number the
+// plain calculator (tools/calculator.h) can read, and the page shows what it computes. The
+// boxes' values are kept in lang.ini from one run to the next.
+#include <QChar>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class IniFile;
+class QObject;
+class QWidget;
+class Texts;
+
+namespace Ui
+{
+class TfrmInterface;
+}
+
+class CalculatorController
+{
+public:
+    // What the page needs of the window around it.
+    struct Window {
+        QWidget *frame = nullptr; // holds the page's boxes
+        Ui::TfrmInterface *ui = nullptr;
+        // A box took the focus: the help panel points at it.
+        std::function<void(QObject *box)> enterFocus;
+        // The window is being closed: the boxes' focus changes and keys are left alone.
+        std::function<bool()> closing;
+    };
+
+    CalculatorController(const Texts &texts, Window window);
+    ~CalculatorController();
+    CalculatorController(const CalculatorController &) = delete;
+    CalculatorController &operator=(const CalculatorController &) = delete;
+
+    // ---- Operations
+    // The page comes into view: its boxes take input from its first showing on; recomputes.
+    void Calculate();
+    // Recomputes the results from the input boxes.
+    void UpdateCalculator();
+    // An input box was left: its text becomes a number the calculator reads.
+    void calcChange(QObject *sender);
+    // A key in an input box edits it the calculator's way; `key` is consumed (set to 0).
+    void calcTextBoxKeyDown(QObject *sender, int &key, QChar keyChar);
+    // A cell voltage combo's entry was chosen.
+    void calcTextBoxChange(QObject *sender);
+
+    // Boxes 1..19 (compound boxes read through their text).
+    QString CalcText(int n) const;
+    void SetCalcText(int n, const QString &text);
+
+    // The stored values of lang.ini, or the defaults, into the boxes.
+    void LoadValues(const IniFile &ini);
+    // The boxes' values into lang.ini; nothing unless they were loaded from it, so a start-up
+    // that failed part-way cannot overwrite the user's stored values with defaults.
+    void SaveValues(IniFile &ini) const;
+
+    // ---- State
+    bool valuesLoaded() const { return FCalcValuesLoaded; }
+
+private:
+    void ConnectBoxes();
+
+    const Texts &m_texts;
+    Window m_window;
+    std::unique_ptr<QObject> FCalcEvents; // focus and keys of the boxes, once connected
+    bool FCalcValuesLoaded = false;
+};

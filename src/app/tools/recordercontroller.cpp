@@ -1,0 +1,247 @@
+#include "app/tools/recordercontroller.h"
+
+#include "app/dialogs/filedialogs.h"
+#include "link/devicesession.h"
+#include "platform/inifile.h"
+#include "platform/texts.h"
+#include "ui_frminterface.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableWidget>
+#include <array>
+#include <vector>
+
+namespace
+{
+constexpr int kRecorderBuffer = 32768;
+
+void setCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = grid->item(row, column))
+        item->setText(text);
+    else
+        grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+// Numbers show with the user's decimal separator; the file holds them with ".".
+QString shownNumber(const QString &fileText)
+{
+    const QChar point = QLocale().decimalPoint().front();
+    bool isNumber = false;
+    fileText.toDouble(&isNumber);
+    return isNumber && point != QLatin1Char('.') ? QString(fileText).replace(QLatin1Char('.'), point)
+                                                 : fileText;
+}
+
+QString shownTwoDecimals(double value)
+{
+    // No group separators: the text reads as the same number.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 2);
+}
+
+// The statistics of a read in file form: RPM whole, voltage and current with two decimals.
+std::array<QString, 9> statsTexts(const RecorderStats &s)
+{
+    const auto number = [](float value) { return RecorderNumberText(double(value)); };
+    return {QString::number(s.rpmAvg), QString::number(s.rpmMax), QString::number(s.rpmMin),
+            number(s.voltageAvg),      number(s.voltageMax),      number(s.voltageMin),
+            number(s.currentAvg),      number(s.currentMax),      number(s.currentMin)};
+}
+
+// The page's own captions, Chinese in every interface language. They are given when the page
+// first comes into view: laying them out loads the CJK fonts, which a window in English or
+// German does not otherwise need.
+void showPageCaptions(Ui::TfrmInterface &ui)
+{
+    ui.TabControl1->setTabText(0, QStringLiteral("表格"));
+    ui.TabControl1->setTabText(1, QStringLiteral("圖表"));
+    ui.StringGrid1->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("轉速"), QStringLiteral("電壓"), QStringLiteral("電流")});
+    ui.StringGrid2->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("平均值"), QStringLiteral("最大值"), QStringLiteral("最小值")});
+}
+
+// Shows the start caption of the interface language whenever the page comes into view.
+class RecorderPageShow : public QObject
+{
+public:
+    RecorderPageShow(const RecorderController &recorder, Ui::TfrmInterface &ui)
+        : m_recorder(recorder), m_ui(ui)
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (!m_captioned)
+                showPageCaptions(m_ui);
+            m_captioned = true;
+            if (!m_recorder.reading())
+                m_ui.btnStart->setText(m_recorder.StartCaptions().first);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const RecorderController &m_recorder;
+    Ui::TfrmInterface &m_ui;
+    bool m_captioned = false;
+};
+
+// Save and Load both start from the file as it is (Save keeps its other sections).
+bool openRecorderFile(IniFile &ini, const QString &path,
+                      const std::function<void(const QString &, TInfoMode)> &message)
+{
+    QString error;
+    if (ini.load(path, &error))
+        return true;
+    message(QStringLiteral("Cannot read %1: %2").arg(path, error), smLogAndDialog);
+    return false;
+}
+
+} // namespace
+
+RecorderController::RecorderController(DeviceSession &session, const Texts &texts, Window window)
+    : m_session(session), m_texts(texts), m_window(std::move(window))
+{
+    Ui::TfrmInterface *ui = m_window.ui;
+    QTableWidget *records = ui->StringGrid1;
+    records->setColumnCount(4);
+    records->setRowCount(100);
+    records->verticalHeader()->hide();
+    records->verticalHeader()->setDefaultSectionSize(21);
+    records->setColumnWidth(0, 62);
+    for (int c = 1; c < 4; ++c)
+        records->setColumnWidth(c, 148);
+
+    QTableWidget *stats = ui->StringGrid2;
+    stats->setColumnCount(4);
+    stats->setRowCount(4);
+    stats->verticalHeader()->hide();
+    stats->verticalHeader()->setDefaultSectionSize(21);
+    stats->setColumnHidden(0, true);
+    for (int c = 1; c < 4; ++c)
+        stats->setColumnWidth(c, 80);
+
+    // The page is offered only with the motor-checker kind; Start itself checks that a
+    // controller is identified and idle. Save waits for records, Print has no action.
+    ui->btnStart->setEnabled(true);
+    m_pageShow = std::make_unique<RecorderPageShow>(*this, *ui);
+    ui->tabLayout9->installEventFilter(m_pageShow.get());
+}
+
+RecorderController::~RecorderController() = default;
+
+std::pair<QString, QString> RecorderController::StartCaptions() const
+{
+    // The keys carry the letter of the language's model texts: "cStart1", "eStart2", ...
+    const QString stem = QLatin1Char(m_texts.variantLetter()) + QStringLiteral("Start");
+    const QString common = QStringLiteral("common");
+    const IniFile *ini = m_texts.ini();
+    // Without the keys the button keeps captions of its own rather than going blank.
+    if (!ini)
+        return {QStringLiteral("開始"), QStringLiteral("停止")};
+    return {ini->readString(common, stem + QLatin1Char('1'), QStringLiteral("開始")),
+            ini->readString(common, stem + QLatin1Char('2'), QStringLiteral("停止"))};
+}
+
+void RecorderController::btnStartClick()
+{
+    Ui::TfrmInterface *ui = m_window.ui;
+    const auto [startCaption, stopCaption] = StartCaptions();
+    if (FRecorderReading) {
+        ui->btnStart->setText(startCaption);
+        m_session.StopRecorderRead();
+        return;
+    }
+    ui->btnStart->setText(startCaption);
+    // A click during a poll pass reads once the pass has ended.
+    if (m_session.DeferUntilIdle([this] { btnStartClick(); }))
+        return;
+    if (!m_session.DeviceButtonAllowed())
+        return;
+
+    ui->btnStart->setText(stopCaption);
+    // Nothing of an earlier read or file stays; the first batch starts in row 1.
+    FRecorderStats = RecorderStats{};
+    m_table = RecorderTable{};
+    ui->StringGrid1->setRowCount(1);
+    ui->StringGrid1->setRowCount(2);
+    ShowStats();
+
+    FRecorderReading = true;
+    std::vector<uint8_t> buffer(kRecorderBuffer, 0);
+    // The read ends on the box's last block, a fault or Stop; the page shows what arrived.
+    m_session.ReadRecorder(buffer.data(), int(buffer.size()));
+    FRecorderReading = false;
+    ui->btnStart->setText(startCaption);
+    ui->btnSave->setEnabled(!m_table.rows.isEmpty());
+}
+
+void RecorderController::RecorderBatch(const uint8_t *records, int size)
+{
+    const int before = int(m_table.rows.size());
+    for (const TRecorderRecord &r : ApplyRecorderBatch(records, size, before, FRecorderStats))
+        m_table.rows.append({r.rpm, double(r.voltage), double(r.current)});
+    m_table.stats = statsTexts(FRecorderStats);
+    const int rows = int(m_table.rows.size());
+    if (rows > before)
+        m_window.ui->StringGrid1->setRowCount(rows + 1);
+    for (int n = before + 1; n <= rows; ++n)
+        ShowRecord(n);
+    ShowStats();
+}
+
+// Record n (from 1) in row n of the records table.
+void RecorderController::ShowRecord(int n)
+{
+    QTableWidget *grid = m_window.ui->StringGrid1;
+    const RecorderFileRow &row = m_table.rows[n - 1];
+    setCell(grid, n, 0, QString::number(n));
+    setCell(grid, n, 1, QString::number(row.rpm));
+    setCell(grid, n, 2, shownTwoDecimals(row.voltage));
+    setCell(grid, n, 3, shownTwoDecimals(row.current));
+}
+
+// Average, maximum and minimum in the columns; RPM, voltage and current in the rows 1 to 3.
+void RecorderController::ShowStats()
+{
+    for (int i = 0; i < 9; ++i)
+        setCell(m_window.ui->StringGrid2, i / 3 + 1, i % 3 + 1, shownNumber(m_table.stats[size_t(i)]));
+}
+
+void RecorderController::btnSaveClick()
+{
+    const QString path = ChooseFile(m_window.frame, TFileKind::RecorderSave);
+    if (path.isEmpty())
+        return;
+    IniFile ini;
+    if (!openRecorderFile(ini, path, m_window.message))
+        return;
+    WriteRecorderFile(ini, m_table);
+    QString error;
+    if (!ini.save(&error))
+        m_window.message(QStringLiteral("Cannot write %1: %2").arg(path, error), smLogAndDialog);
+}
+
+void RecorderController::btnLoadClick()
+{
+    const QString path = ChooseFile(m_window.frame, TFileKind::RecorderLoad);
+    if (path.isEmpty())
+        return;
+    IniFile ini;
+    if (!openRecorderFile(ini, path, m_window.message))
+        return;
+    m_table = ReadRecorderFile(ini);
+    const int rows = int(m_table.rows.size());
+    m_window.ui->StringGrid1->setRowCount(rows + 1);
+    for (int n = 1; n <= rows; ++n)
+        ShowRecord(n);
+    ShowStats();
+    m_window.ui->btnSave->setEnabled(rows > 0);
+}
+
+void RecorderController::btnPrintClick() {}

@@ -1,0 +1,76 @@
+#pragma once
+// The data-recorder page: the records of a motor checker with their statistics, read from the
+// box by Start and kept in recorder files by Save and Load. The records and statistics are
+// held here; the two tables show them.
+#include "link/deviceview.h"
+#include "link/recorder.h"
+#include "tools/recorderfile.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class DeviceSession;
+class Texts;
+class QWidget;
+
+namespace Ui
+{
+class TfrmInterface;
+}
+
+class RecorderController
+{
+public:
+    // What the page needs of the window around it.
+    struct Window {
+        QWidget *frame = nullptr; // owner of the file dialogs
+        Ui::TfrmInterface *ui = nullptr;
+        std::function<void(const QString &text, TInfoMode mode)> message;
+    };
+
+    // Lays the page's tables out; its captions follow when it first shows.
+    RecorderController(DeviceSession &session, const Texts &texts, Window window);
+    ~RecorderController();
+    RecorderController(const RecorderController &) = delete;
+    RecorderController &operator=(const RecorderController &) = delete;
+
+    // ---- Operations
+    // Start reads the box's records (a controller identified, the link free); while the read
+    // runs, the same button stops it.
+    void btnStartClick();
+    // Save writes the records and statistics into a recorder file, Load shows a file's.
+    void btnSaveClick();
+    void btnLoadClick();
+    // Print has no action.
+    void btnPrintClick();
+    // A batch of records read by Start: appended, statistics updated.
+    void RecorderBatch(const uint8_t *records, int size);
+
+    // ---- State
+    // The records and statistics the page shows, in recorder-file form.
+    const RecorderTable &table() const { return m_table; }
+    // The running statistics of Start's read.
+    const RecorderStats &readStats() const { return FRecorderStats; }
+    // Start's read runs: the button stops it.
+    bool reading() const { return FRecorderReading; }
+    // The start and stop captions of Start in the interface language.
+    std::pair<QString, QString> StartCaptions() const;
+
+private:
+    void ShowRecord(int n);
+    void ShowStats();
+
+    DeviceSession &m_session;
+    const Texts &m_texts;
+    Window m_window;
+    // Shows the page's captions when it comes into view.
+    std::unique_ptr<QObject> m_pageShow;
+
+    RecorderTable m_table;
+    RecorderStats FRecorderStats;
+    bool FRecorderReading = false;
+};
