@@ -5,6 +5,7 @@
 #include "app/frmprogress.h"
 #include "app/link/windowdeviceview.h"
 #include "app/navlist.h"
+#include "app/pages/pagescontroller.h"
 #include "app/startupfiles.h"
 #include "app/updates/updatescontroller.h"
 #include "platform/eventpump.h"
@@ -73,6 +74,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectMenus();
     ConnectSettingsButtons();
     ConnectUpdateMenus();
+    ConnectPages();
     ConnectFocusHelp();
     ConnectRecorderPage();
     ConnectFileMenus();

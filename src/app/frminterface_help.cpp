@@ -1,7 +1,7 @@
 // Context help beside the page, and pictures of the program folder.
 #include "app/frminterface.h"
 
-#include "app/pages/pageevents.h"
+#include "app/pages/pagescontroller.h"
 #include "app/startupfiles.h"
 #include "platform/inifile.h"
 #include "platform/textutils.h"
@@ -39,14 +39,13 @@ QStringList textFileLines(const QByteArray &bytes)
 
 void TfrmInterface::ConnectFocusHelp()
 {
-    // One handler for the page controls, made before any page is built. The firmware-page
-    // boxes and the message log show their help through it as well (their tags name the help
-    // topics, 100-103 and 105); the calculator boxes have their own handler (Calculate).
-    FPageEvents = CreatePageEvents(*this);
+    // The firmware-page boxes and the message log show their help through the page controls'
+    // handler (their tags name the help topics, 100-103 and 105); the calculator boxes have
+    // their own handler (Calculate).
     const QList<QWidget *> boxes = {ui->eController, ui->eHardware, ui->eFirmware, ui->cbFirmware,
                                     ui->eMessage};
     for (QWidget *box : boxes)
-        box->installEventFilter(FPageEvents);
+        box->installEventFilter(m_pages->pageEvents());
 }
 
 void TfrmInterface::PlaceHelpBrowser(bool inView)
@@ -69,11 +68,12 @@ void TfrmInterface::ShowHelpPanel(int index)
 
     const bool programBox = ui->LCDProgramCard1->isChecked();
     QString text;
-    if (index < qMin<int>(FVersion.item, kMaxItems)) {
-        const ITEM &it = FVersion.items[size_t(index)];
+    const VERSION &model = m_pages->version();
+    if (index < qMin<int>(model.item, kMaxItems)) {
+        const ITEM &it = model.items[size_t(index)];
         text = FTexts.variant(it._chelp, it._ehelp, it._dhelp, it._jhelp);
     } else if (index == kSiteTopic) {
-        const TSite &s = FVersion.site;
+        const TSite &s = model.site;
         text = FTexts.variant(s._chelp, s._ehelp, s._dhelp, s._jhelp);
     } else if (index >= 100 && index <= 105) {
         static const char *const keys[] = {"upgrade_controller_help",

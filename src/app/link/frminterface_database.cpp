@@ -3,6 +3,7 @@
 
 #include "app/lamp.h"
 #include "app/navlist.h"
+#include "app/pages/pagescontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "link/firmwaretarget.h"
 #include "link/settingsdb.h"
@@ -44,7 +45,7 @@ namespace
 
 void ShowFirmwarePage(TfrmInterface &w)
 {
-    w.ui->ListBox1->setSelectedIndex(w.FVersion.tab + 1);
+    w.ui->ListBox1->setSelectedIndex(w.pages().version().tab + 1);
     w.ListBoxItemClick(w.NavigationItem(8));
 }
 
@@ -78,7 +79,7 @@ void EnableFirmwareControls(TfrmInterface &w, const ControllerIdentity &controll
     for (QWidget *box : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
                          static_cast<QWidget *>(ui->eFirmware)})
         box->setEnabled(listable);
-    const bool canWrite = listable && read && w.FVersion.tab > 0;
+    const bool canWrite = listable && read && w.pages().version().tab > 0;
     ui->btnUpdate->setEnabled(canWrite);
     ui->btnDefault->setEnabled(canWrite);
     // Once the settings are read, a controller no database lists is told why it cannot

@@ -3,6 +3,7 @@
 #include "app/frminterface.h"
 
 #include "app/lamp.h"
+#include "app/pages/pagescontroller.h"
 #include "link/polltimer.h"
 #include "platform/hidcontroller.h"
 #include "ui_frminterface.h"
@@ -38,5 +39,5 @@ void TfrmInterface::DarkenDeviceControls()
     ui->btnUpdate->setEnabled(false);
     ui->btnDefault->setEnabled(false);
     ui->btnUpgrade->setEnabled(false);
-    EnableItemControls(false);
+    m_pages->EnableItemControls(false);
 }
