@@ -6,10 +6,6 @@
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
 #include "link/recorder.h"
-#include "pages/pagecodec.h"
-#include "pages/pagevalues.h"
-#include "pages/paramodel.h"
-#include "pages/unsentedits.h"
 #include "platform/texts.h"
 #include "tools/settingsfile.h"
 
@@ -135,8 +131,8 @@ public:
     // The help browser over the help column (Left 650) or out of view (Left 1080). Out of
     // view it is hidden as well, so no Tab stop lies outside the window.
     void PlaceHelpBrowser(bool inView);
-    // Makes FPageEvents; focusing a firmware-page box or the message log shows its help
-    // through it, as the page controls do.
+    // Focusing a firmware-page box or the message log shows its help through the pages'
+    // focus handler, as the page controls do (after ConnectPages).
     void ConnectFocusHelp();
 
     // ---- Device link (src/app/link): handlers that call the device session
