@@ -1,6 +1,7 @@
 // Parameter pages: model load of the largest section from a 2 MB lang.ini, on the GUI thread
 // and through the worker, and building and filling the pages of a 40-parameter model.
 #include "app/frminterface.h"
+#include "app/pages/pagescontroller.h"
 #include "pages/modelloader.h"
 #include "platform/eventpump.h"
 #include "platform/hidcontroller.h"
@@ -156,8 +157,8 @@ int main(int argc, char **argv)
     }
 
     const double worker = bestOf(20, [&] {
-        w.StartModelLoad();
-        w.WaitModelLoaded();
+        w.pages().StartModelLoad();
+        w.pages().WaitModelLoaded();
     });
     std::printf("model load on the worker, hand-over included: %.2f ms (best of 20)\n", worker);
 
@@ -168,11 +169,11 @@ int main(int argc, char **argv)
     image[1377] = 40;
     for (int k = 0; k < 40; ++k)
         image[1424 + k] = 9;
-    const double build = bestOf(10, [&] { w.BuildParameterPages(image); });
+    const double build = bestOf(10, [&] { w.pages().BuildParameterPages(image); });
     std::printf("build and fill of %d pages with %d parameters: %.1f ms (best of 10; goal < 50 ms)\n",
-                w.FVersion.tab, w.FVersion.item, build);
+                w.pages().version().tab, w.pages().version().item, build);
     std::array<uint8_t, kSettingsImageSize> written = image;
-    const double write = bestOf(20, [&] { w.ControlsToSettings(written); });
+    const double write = bestOf(20, [&] { w.pages().ControlsToSettings(written); });
     std::printf("pages to image: %.2f ms (best of 20)\n", write);
     return 0;
 }

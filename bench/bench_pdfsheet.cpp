@@ -2,6 +2,7 @@
 // item to the sheet written, and the sheet's size (goals: under 2 s and under 3 MB).
 #include "app/dialogs/frminput.h"
 #include "app/frminterface.h"
+#include "app/pages/pagescontroller.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
 #include "ui_frminput.h"
@@ -61,8 +62,8 @@ int main(int argc, char **argv)
         if (item->objectName() != QLatin1String("VersionItem"))
             continue;
         item->trigger();
-        if (w.FVersion.tab > most) {
-            most = w.FVersion.tab;
+        if (w.pages().version().tab > most) {
+            most = w.pages().version().tab;
             largest = item;
         }
     }
@@ -74,7 +75,7 @@ int main(int argc, char **argv)
     t.start();
     w.ui->Print1->trigger();
     std::printf("setup sheet of %s (%d pages): written in %.0f ms (goal < 2000 ms), %.2f MB (goal < 3 MB)\n",
-                qPrintable(largest->data().toString()), w.FVersion.tab, writtenMs,
+                qPrintable(largest->data().toString()), w.pages().version().tab, writtenMs,
                 double(QFileInfo(sheet).size()) / 1048576.0);
     SetModalRunner(nullptr);
     SetShellHandler(nullptr);

@@ -6,6 +6,7 @@
 #include "app/link/deviceviewfactory.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
+#include "app/pages/pagescontroller.h"
 #include "app/startupfiles.h"
 #include "app/tools/calculatorcontroller.h"
 #include "app/tools/recordercontroller.h"
@@ -77,6 +78,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectMenus();
     ConnectSettingsButtons();
     ConnectUpdateMenus();
+    ConnectPages();
     ConnectFocusHelp();
     ConnectRecorderPage();
     ConnectFileMenus();

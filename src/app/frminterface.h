@@ -6,10 +6,6 @@
 
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
-#include "pages/pagecodec.h"
-#include "pages/pagevalues.h"
-#include "pages/paramodel.h"
-#include "pages/unsentedits.h"
 #include "platform/texts.h"
 #include "tools/settingsfile.h"
 
@@ -34,10 +30,10 @@ class PollTimer;
 class FirmwareController;
 class RecorderController;
 class CalculatorController;
-class MyThread;
 class TfrmInfo;
 class TfrmProgress;
 class UpdatesController;
+class PagesController;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -136,8 +132,8 @@ public:
     // The help browser over the help column (Left 650) or out of view (Left 1080). Out of
     // view it is hidden as well, so no Tab stop lies outside the window.
     void PlaceHelpBrowser(bool inView);
-    // Makes FPageEvents; focusing a firmware-page box or the message log shows its help
-    // through it, as the page controls do.
+    // Focusing a firmware-page box or the message log shows its help through the pages'
+    // focus handler, as the page controls do (after ConnectPages).
     void ConnectFocusHelp();
 
     // ---- Device link (src/app/link): handlers that call the device session
@@ -168,59 +164,16 @@ public:
     std::unique_ptr<DeviceView> m_deviceView;
     std::unique_ptr<DeviceSession> FSession;
 
-    // ---- Parameter pages (src/app/pages)
-    // Loads the model of `section`, or of the identified device when it is empty.
-    void LoadParameterModel(const QString &section);
-    // Loads the identified device's model on MyThread: FPageReady is false until the GUI
-    // thread has taken the model over (also after a failed load).
-    void StartModelLoad();
-    // Pumps events until the model of StartModelLoad is in FVersion, at most 10 s (then a
-    // message); returns FPageReady.
-    bool WaitModelLoaded();
-    // Takes the model of a finished MyThread over into FVersion and sets FPageReady.
-    void TakeOverModelLoad();
-    // The pages of the identified controller: filled from its settings once they are read,
-    // otherwise with the model's defaults (and never written).
-    void BuildParameterPages();
-    // The pages of the identified controller filled from `settings`.
-    void BuildParameterPages(ImageView settings);
-    // Settings image <-> page values, by settings family (src/app/pages/frminterface_fill.cpp):
-    // the pages show the session's image; the page values are written into `settings`.
-    void SettingsToControls();
-    void ControlsToSettings(ImageSpan settings);
-    void EnableItemControls(bool enable);
-    // The values the pages show: filled from the image, edited through the widgets.
-    PageValues FPageValues;
-    // The layout, family and type of the identified controller's image, for the codec.
-    PageImageFormat PagesImageFormat() const;
-    // Fills the values from an image, applies the link rules and shows the first page (or
-    // asks for a newer program).
-    void FillPagesFromImage(ImageView image);
-    // The widgets show FPageValues.
-    void ShowPageValues();
-    bool FPagesFilled = false; // the pages show a fill's values
-    // Before a controller is read again: the user's edits it has not taken are kept, when the
-    // pages show this very controller, to be shown again over the new read.
-    void KeepUnsentEdits();
-    // Handlers of the page controls (src/app/pages/frminterface_items.cpp).
+    // ---- Parameter pages (src/app/pages; the forwards in src/app/frminterface_pages.cpp)
+    // Makes the pages' controller; before any page is built or focus help connected.
+    void ConnectPages();
+    PagesController &pages();
+    const PagesController &pages() const;
+    // Handlers of the page controls.
     void itemChange(QObject *sender);
-    // What became of a curve or table opened for editing.
-    // No editor; new text stored; left as it was; the editor could not open.
-    enum class TItemEdit { None, Stored, Left, Refused };
-    // The user chose the custom entry of k: its companion takes the focus, an editor opens.
-    TItemEdit ApplyCustomEntry(int k);
     void ProfileChange(QComboBox *combo);
-    int FProfileIndex = -1; // the profile the pages hold values of
     void itemEnterFocus(QObject *sender);
     void btnShowClick();
-    // Opens the editor of parameter k on its page value (src/app/pages/frminterface_curves.cpp).
-    TItemEdit EditItemText(int k);
-    // Set while the set-up sheet captures the pages: the curve editor is left open (in
-    // FGraphForm) instead of running modally, for the capture.
-    bool FCaptureMode = false;
-    QPointer<QWidget> FGraphForm;
-    // Watches the focus of the page controls for the handlers above (made with the window).
-    QObject *FPageEvents = nullptr;
 
     // ---- Settings files: File > Export and File > Import (src/app/tools/frminterface_files.cpp)
     void Export1Click();
@@ -268,14 +221,9 @@ public:
     Ui::TfrmInterface *ui;
 
     // ---- Fields, in their declared order
-    bool FSoftwareTooOld = false;
     std::unique_ptr<IniFile> FLangIni;
-    VERSION FVersion;
-    MyThread *FPageThread = nullptr;
     TfrmInfo *FInfoForm = nullptr;
     TfrmProgress *FProgressForm = nullptr;
-    QPointer<QWidget> FShowButton;
-    bool FPageReady = false;
 
     // lang.ini was read and holds sections. A file that could not be read is kept as it is,
     // and a missing or empty one is not replaced by a stub that would hide the loss.
@@ -312,15 +260,10 @@ private:
     bool m_languageChosen = false; // start-up has taken the language from lang.ini
     bool m_started = false;        // the constructor has run; the device scans follow
     bool m_closeWhenIdle = false;  // the user closed the window while the link was held
-    // The controller the pages were filled from; the edits it has not taken, and whose they are.
-    ControllerIdentity m_pagesController;
-    // The values the pages showed before a language change, for the rebuild that follows.
-    std::vector<uint8_t> m_shownSettings;
-    UnsentEdits m_unsentEdits;
-    ControllerIdentity m_unsentController;
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
     std::future<StartupFiles> m_startupLoad;
     QHash<QString, QImage> m_startupPictures;
     std::unique_ptr<UpdatesController> m_updates;
+    std::unique_ptr<PagesController> m_pages;
 };

@@ -1,7 +1,7 @@
 // Context help beside the page, and pictures of the program folder.
 #include "app/frminterface.h"
 
-#include "app/pages/pageevents.h"
+#include "app/pages/pagescontroller.h"
 #include "app/startupfiles.h"
 #include "pages/helptopic.h"
 #include "platform/inifile.h"
@@ -13,14 +13,13 @@
 
 void TfrmInterface::ConnectFocusHelp()
 {
-    // One handler for the page controls, made before any page is built. The firmware-page
-    // boxes and the message log show their help through it as well (their tags name the help
-    // topics, 100-103 and 105); the calculator boxes have their own handler (Calculate).
-    FPageEvents = CreatePageEvents(*this);
+    // The firmware-page boxes and the message log show their help through the page controls'
+    // handler (their tags name the help topics, 100-103 and 105); the calculator boxes have
+    // their own handler (Calculate).
     const QList<QWidget *> boxes = {ui->eController, ui->eHardware, ui->eFirmware, ui->cbFirmware,
                                     ui->eMessage};
     for (QWidget *box : boxes)
-        box->installEventFilter(FPageEvents);
+        box->installEventFilter(m_pages->pageEvents());
 }
 
 void TfrmInterface::PlaceHelpBrowser(bool inView)
@@ -42,7 +41,7 @@ void TfrmInterface::ShowHelpPanel(int index)
         return;
 
     const bool programBox = FSession->deviceKind() == TDeviceKind::dkProgramCard;
-    const QString topicText = HelpTopicText(FVersion, FTexts, index, programBox);
+    const QString topicText = HelpTopicText(m_pages->version(), FTexts, index, programBox);
     QString text;
     for (const HelpPart &part :
          ResolveHelpText(topicText, ProgramFolder() + QStringLiteral("help/"), FSession->Identity())) {

@@ -3,6 +3,7 @@
 
 #include "app/captionfit.h"
 #include "app/navlist.h"
+#include "app/pages/pagescontroller.h"
 #include "platform/inifile.h"
 #include "platform/shell.h"
 #include "platform/tag.h"
@@ -91,11 +92,11 @@ void TfrmInterface::VersionClick(QAction *sender)
         FSession->SetDemoMode(version->isChecked());
         ui->Demo1->setChecked(FSession->demoMode());
         FSession->ForgetController();
-        LoadParameterModel(version->data().toString());
+        m_pages->LoadParameterModel(version->data().toString());
     } else {
-        LoadParameterModel(QString());
+        m_pages->LoadParameterModel(QString());
     }
-    BuildParameterPages();
+    m_pages->BuildParameterPages();
     ui->ListBox1->setSelectedIndex(0);
     ListBoxItemClick(NavigationItem(1));
 }
@@ -139,8 +140,8 @@ void TfrmInterface::DeviceKindClick(QAction *kind)
         ListBoxItemClick(NavigationItem(1));
         FSession->SetDeviceKind(k.device);
         ui->GroupBox2->setVisible(k.escControls);
-        LoadParameterModel(QString());
-        BuildParameterPages();
+        m_pages->LoadParameterModel(QString());
+        m_pages->BuildParameterPages();
         kind->setChecked(true);
         ui->btnConnect->setVisible(k.escControls);
         // Without the connect switch beside it, the device label has the group's width for

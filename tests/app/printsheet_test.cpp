@@ -173,7 +173,7 @@ void ExpectReadableOnA4(const TfrmInterface &w, const QString &pdf, const QStrin
 
     // The pictures of the pages, and the calculator's last of all.
     QList<std::pair<int, const QWidget *>> pages;
-    for (int n = 1; n <= w.FVersion.tab; ++n)
+    for (int n = 1; n <= w.pages().version().tab; ++n)
         pages.append({int(header) + n - 1, w.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(n + 1))});
     if (calculator)
         pages.append({int(pictures.size()) - 1, w.ui->tabLayout10});
@@ -244,8 +244,8 @@ protected:
             if (item->objectName() != QLatin1String("VersionItem"))
                 continue;
             item->trigger();
-            if (w->FVersion.tab > most) {
-                most = w->FVersion.tab;
+            if (w->pages().version().tab > most) {
+                most = w->pages().version().tab;
                 largest = item;
             }
         }
@@ -272,13 +272,13 @@ protected:
 QStringList Captions(const TfrmInterface &w, TUiLanguage language)
 {
     QStringList names;
-    for (int n = 0; n < w.FVersion.tab; ++n) {
-        const TTabPage &page = w.FVersion.tabs[size_t(n)];
+    for (int n = 0; n < w.pages().version().tab; ++n) {
+        const TTabPage &page = w.pages().version().tabs[size_t(n)];
         names << ByLanguage(language, page._cname, page._ename, page._dname, page._jname);
         for (const GroupEntry &entry : ParseGroupList(page._group)) {
-            if (entry.groupBox || entry.index < 0 || entry.index >= w.FVersion.item)
+            if (entry.groupBox || entry.index < 0 || entry.index >= w.pages().version().item)
                 continue;
-            const ITEM &item = w.FVersion.items[size_t(entry.index)];
+            const ITEM &item = w.pages().version().items[size_t(entry.index)];
             if (item._mode == imTableGraph || item._mode == imCurveGraph)
                 names << ByLanguage(language, item._cname, item._ename, item._dname, item._jname);
         }
@@ -294,7 +294,7 @@ TEST_F(PrintSheetTest, SheetOfTheLargestModelInEveryLanguage)
     start();
     w->show();
     showLargestDemo();
-    ASSERT_GT(w->FVersion.tab, 0);
+    ASSERT_GT(w->pages().version().tab, 0);
 
     for (TUiLanguage language : {ulEnglish, ulChinese, ulGerman, ulJapanese}) {
         SCOPED_TRACE(int(language));
@@ -305,14 +305,14 @@ TEST_F(PrintSheetTest, SheetOfTheLargestModelInEveryLanguage)
         printFromMenu();
         ASSERT_TRUE(folder.read(name).startsWith("%PDF-"));
         EXPECT_EQ(opened, QStringList{answer});
-        EXPECT_FALSE(w->FCaptureMode);
-        EXPECT_FALSE(w->FGraphForm);
+        EXPECT_FALSE(w->pages().captureMode());
+        EXPECT_FALSE(w->pages().graphForm());
 
         // Every caption in the interface language, in a font that shows it.
         // Read line by line: the wide Latin letters of the CJK fonts would split a line into columns.
         const QString text = bare(run("pdftotext", {"-layout", answer, "-"}));
         QStringList expected = Captions(*w, language);
-        ASSERT_GT(expected.size(), w->FVersion.tab) << "the model shows no curve editor";
+        ASSERT_GT(expected.size(), w->pages().version().tab) << "the model shows no curve editor";
         expected << w->CommonText("export_title", "Setup Sheet")
                  << w->CommonText("export_version", "Written by");
         for (const QString &caption : expected)
@@ -343,7 +343,7 @@ TEST_F(PrintSheetTest, EveryDemonstrationModelPrintsReadablyOnA4)
             continue;
         model->trigger();
         SCOPED_TRACE(w->FSession->deviceType().toStdString());
-        if (w->FVersion.tab < 1)
+        if (w->pages().version().tab < 1)
             continue;
         answer = folder.path(QStringLiteral("model%1.pdf").arg(printed++));
         printFromMenu();

@@ -1,6 +1,7 @@
 // Export, edits, import and Apply against simulated controllers of every settings family:
 // the controller ends up with the bytes it had.
 #include "app/link/windowrig.h"
+#include "app/pages/pagescontroller.h"
 #include "pages/pagevalues.h"
 #include "platform/modal.h"
 #include "ui_frminterface.h"
@@ -54,15 +55,16 @@ TEST(SettingsFilesOnTheBox, ExportEditImportApplyKeepsTheControllersBytes)
 
         // The user changes every value, then thinks better of it and imports the file.
         std::mt19937 rng(7);
-        for (int k : ListedParameters(w.FVersion)) {
-            const PageValue &p = w.FPageValues.items[size_t(k)];
+        PageValues edited = w.pages().pageValues();
+        for (int k : ListedParameters(w.pages().version())) {
+            const PageValue &p = edited.items[size_t(k)];
             if (p.hasCombo && !p.options.isEmpty())
-                w.FPageValues.chooseOption(k, int(rng() % unsigned(p.options.size())));
+                edited.chooseOption(k, int(rng() % unsigned(p.options.size())));
             if (p.hasNumber)
-                w.FPageValues.setNumber(k, p.maximum);
+                edited.setNumber(k, p.maximum);
         }
-        w.FPageValues.setProfileName(QStringLiteral("Changed"));
-        w.ShowPageValues();
+        edited.setProfileName(QStringLiteral("Changed"));
+        w.pages().ShowValues(edited);
         w.ui->Import1->trigger();
         ASSERT_TRUE(rig.folder.dialogs.isEmpty()) << rig.folder.dialogs.join('\n').toStdString();
 

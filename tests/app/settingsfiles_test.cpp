@@ -29,7 +29,7 @@ QByteArray withoutTrailingBlanks(const QByteArray &file)
 }
 
 // Every listed value changed at random, as a user's edits would.
-void scramble(PageValues &v, const VERSION &m, unsigned seed)
+PageValues scrambled(PageValues v, const VERSION &m, unsigned seed)
 {
     std::mt19937 rng(seed);
     for (int k : ListedParameters(m)) {
@@ -42,6 +42,13 @@ void scramble(PageValues &v, const VERSION &m, unsigned seed)
             v.setText(k, QString(p.text.size(), QLatin1Char("0F"[rng() % 2])));
     }
     v.setProfileName(QStringLiteral("Other"));
+    return v;
+}
+
+// The pages show their values changed at random.
+void scramble(PagesController &pages, unsigned seed)
+{
+    pages.ShowValues(scrambled(pages.pageValues(), pages.version(), seed));
 }
 
 class SettingsFilesTest : public ::testing::Test, public PagesWindow
@@ -73,7 +80,7 @@ protected:
         w->FSession->SetDemoMode(false);
         ASSERT_TRUE(PagesWindow::identify(s.type, s.hardware, s.firmware)) << s.type;
         ASSERT_EQ(w->FSession->layout(), s.layout);
-        w->LoadParameterModel(QString());
+        w->pages().LoadParameterModel(QString());
         folder.dialogs.clear();
     }
     QByteArray fileBytes(const QString &name) const { return folder.read(name); }
@@ -88,9 +95,9 @@ TEST_F(SettingsFilesTest, ExportThenImportLeavesTheControllersBytes)
     for (const Sample &s : kSamples) {
         SCOPED_TRACE(std::string(s.type) + " " + s.firmware);
         identify(s);
-        ASSERT_GT(w->FVersion.tab, 0);
-        const Image image = deviceImage(w->FVersion, s, 11);
-        w->BuildParameterPages(image);
+        ASSERT_GT(w->pages().version().tab, 0);
+        const Image image = deviceImage(w->pages().version(), s, 11);
+        w->pages().BuildParameterPages(image);
         folder.dialogs.clear();
 
         answer = folder.path(QStringLiteral("%1.txt").arg(s.firmware));
@@ -100,13 +107,12 @@ TEST_F(SettingsFilesTest, ExportThenImportLeavesTheControllersBytes)
         EXPECT_TRUE(
             exported.contains("\r\n[" + SettingsSectionName(w->FSession->Identity()).toUtf8() + "]\r\n"));
 
-        scramble(w->FPageValues, w->FVersion, 5);
-        w->ShowPageValues();
+        scramble(w->pages(), 5);
         w->Import1Click();
         EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
 
         Image sent = image;
-        w->ControlsToSettings(sent); // what Apply sends
+        w->pages().ControlsToSettings(sent); // what Apply sends
         for (size_t i = 0; i < image.size(); ++i)
             if (sent[i] != image[i]) {
                 ADD_FAILURE() << "byte " << i << " changed";
@@ -130,23 +136,23 @@ TEST_F(SettingsFilesTest, DemoModelsOfTheVersionMenuRoundTrip)
             continue;
         SCOPED_TRACE(item->data().toString().toStdString());
         item->trigger();
-        if (w->FVersion.tab < 1)
+        if (w->pages().version().tab < 1)
             continue;
         ++demos;
-        scramble(w->FPageValues, w->FVersion, 3);
-        const PageValues shown = w->FPageValues;
+        scramble(w->pages(), 3);
+        const PageValues shown = w->pages().pageValues();
         answer = folder.path(QStringLiteral("demo.txt"));
         w->Export1Click();
         // The section names the model, so no other model takes the file.
         EXPECT_TRUE(
             fileBytes("demo.txt").contains("\r\n[Demo " + item->data().toString().toUtf8() + "]\r\n"));
 
-        scramble(w->FPageValues, w->FVersion, 4);
+        scramble(w->pages(), 4);
         w->Import1Click();
-        for (int k : ListedParameters(w->FVersion)) {
-            EXPECT_EQ(w->FPageValues.items[k].option, shown.items[k].option) << k;
-            EXPECT_DOUBLE_EQ(w->FPageValues.items[k].number, shown.items[k].number) << k;
-            EXPECT_EQ(w->FPageValues.items[k].text, shown.items[k].text) << k;
+        for (int k : ListedParameters(w->pages().version())) {
+            EXPECT_EQ(w->pages().pageValues().items[k].option, shown.items[k].option) << k;
+            EXPECT_DOUBLE_EQ(w->pages().pageValues().items[k].number, shown.items[k].number) << k;
+            EXPECT_EQ(w->pages().pageValues().items[k].text, shown.items[k].text) << k;
         }
     }
     EXPECT_GT(demos, 0);
@@ -170,12 +176,12 @@ TEST_F(SettingsFilesTest, FileExportFromTheMenuBar)
     ASSERT_TRUE(w->menuBar()->actions().contains(w->ui->File1->menuAction()));
     ASSERT_TRUE(w->ui->File1->actions().contains(w->ui->Export1));
 
-    w->FVersion.tab = 0; // no pages: no dialog
+    EditModel(w->pages(), [](VERSION &m) { m.tab = 0; }); // no pages: no dialog
     w->ui->Export1->trigger();
     EXPECT_TRUE(fileDialogs.isEmpty());
 
     identify(kSamples[3]);
-    w->BuildParameterPages(deviceImage(w->FVersion, kSamples[3], 2));
+    w->pages().BuildParameterPages(deviceImage(w->pages().version(), kSamples[3], 2));
     ASSERT_TRUE(w->ui->Export1->isEnabled());
     w->ui->Export1->trigger(); // cancelled: nothing written
     ASSERT_EQ(fileDialogs.size(), 1);
@@ -209,7 +215,7 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
     ASSERT_TRUE(w->ui->File1->actions().contains(w->ui->Import1));
     const Sample &car = kSamples[3];
     identify(car);
-    w->BuildParameterPages(deviceImage(w->FVersion, car, 2));
+    w->pages().BuildParameterPages(deviceImage(w->pages().version(), car, 2));
     answer = folder.path("car.txt");
     w->ui->Export1->trigger();
     const QByteArray exported = fileBytes("car.txt");
@@ -225,7 +231,7 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
     damaged.replace("\r\n12=", "\r\n12=x");
     folder.write("damaged.txt", damaged);
     brake->setCurrentIndex((brakeOption + 1) % brake->count()); // the user's own edit
-    const PageValues edited = w->FPageValues;
+    const PageValues edited = w->pages().pageValues();
     const struct {
         const char *file, *message;
     } refused[] = {{"foreign.txt", "Can not import different settings!"},
@@ -238,7 +244,7 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
         ASSERT_EQ(folder.dialogs.size(), 1) << r.file;
         EXPECT_TRUE(folder.dialogs[0].contains(r.message)) << folder.dialogs[0].toStdString();
         EXPECT_EQ(brake->currentIndex(), (brakeOption + 1) % brake->count());
-        EXPECT_EQ(w->FPageValues.items[11].option, edited.items[11].option);
+        EXPECT_EQ(w->pages().pageValues().items[11].option, edited.items[11].option);
     }
 
     folder.dialogs.clear();
@@ -256,7 +262,7 @@ TEST_F(SettingsFilesTest, ADemoModelsFileIsRefusedByEveryOtherDemoModel)
     for (QAction *item : w->ui->Version1->actions())
         if (item->objectName() == QLatin1String("VersionItem") && item->isVisible()) {
             item->trigger();
-            if (w->FVersion.tab > 0)
+            if (w->pages().version().tab > 0)
                 models << item;
         }
     ASSERT_GE(models.size(), 2);
@@ -267,9 +273,8 @@ TEST_F(SettingsFilesTest, ADemoModelsFileIsRefusedByEveryOtherDemoModel)
         for (QAction *to : models) {
             SCOPED_TRACE(from->text().toStdString() + " into " + to->text().toStdString());
             to->trigger();
-            scramble(w->FPageValues, w->FVersion, 7);
-            w->ShowPageValues();
-            const PageValues before = w->FPageValues;
+            scramble(w->pages(), 7);
+            const PageValues before = w->pages().pageValues();
             folder.dialogs.clear();
             w->ui->Import1->trigger();
             if (to == from) {
@@ -277,10 +282,10 @@ TEST_F(SettingsFilesTest, ADemoModelsFileIsRefusedByEveryOtherDemoModel)
                 continue;
             }
             EXPECT_EQ(folder.dialogs.join('\n').toStdString(), "Can not import different settings!");
-            for (int k : ListedParameters(w->FVersion)) {
-                EXPECT_EQ(w->FPageValues.items[k].option, before.items[k].option) << k;
-                EXPECT_DOUBLE_EQ(w->FPageValues.items[k].number, before.items[k].number) << k;
-                EXPECT_EQ(w->FPageValues.items[k].text, before.items[k].text) << k;
+            for (int k : ListedParameters(w->pages().version())) {
+                EXPECT_EQ(w->pages().pageValues().items[k].option, before.items[k].option) << k;
+                EXPECT_DOUBLE_EQ(w->pages().pageValues().items[k].number, before.items[k].number) << k;
+                EXPECT_EQ(w->pages().pageValues().items[k].text, before.items[k].text) << k;
             }
         }
     }
@@ -298,10 +303,10 @@ TEST_F(SettingsFilesTest, AProfileNameWithControlBytesComesBackWhole)
     for (const QByteArray &stored : names) {
         SCOPED_TRACE(stored.toStdString());
         identify(car);
-        Image image = deviceImage(w->FVersion, car, 3);
+        Image image = deviceImage(w->pages().version(), car, 3);
         for (int i = 0; i < 15; ++i)
             image[car.layout.blockStart + 1 + i] = i < stored.size() ? uint8_t(stored[i]) : 0;
-        w->BuildParameterPages(image);
+        w->pages().BuildParameterPages(image);
         auto *name = control<QLineEdit>("eName");
         ASSERT_NE(name, nullptr);
         const QString shown = QString::fromLatin1(stored);
@@ -319,7 +324,7 @@ TEST_F(SettingsFilesTest, AProfileNameWithControlBytesComesBackWhole)
         EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
         EXPECT_EQ(name->text().toStdString(), shown.toStdString());
         Image sent = image;
-        w->ControlsToSettings(sent);
+        w->pages().ControlsToSettings(sent);
         EXPECT_TRUE(sent == image);
     }
 }

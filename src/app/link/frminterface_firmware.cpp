@@ -3,6 +3,7 @@
 #include "app/frminterface.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
+#include "app/pages/pagescontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "ui_frminterface.h"
 
@@ -14,9 +15,9 @@ std::unique_ptr<FirmwareController> TfrmInterface::CreateFirmware(TfrmInterface 
     window.message = [&w](const QString &text, TInfoMode mode) { w.ShowInfo(text, mode); };
     window.programFolder = &TfrmInterface::ProgramFolder;
     window.installedDatabaseVersion = [&w] { return w.updates().localDatabaseVersion(); };
-    window.modelPages = [&w] { return w.FVersion.tab; };
+    window.modelPages = [&w] { return w.pages().version().tab; };
     window.showFirmwarePage = [&w] {
-        w.ui->ListBox1->setSelectedIndex(w.FVersion.tab + 1);
+        w.ui->ListBox1->setSelectedIndex(w.pages().version().tab + 1);
         w.ListBoxItemClick(w.NavigationItem(8));
     };
     window.upgradeEnded = [&w] { w.DeviceWorkEnded(); };

@@ -4,6 +4,7 @@
 
 #include "app/lamp.h"
 #include "app/link/firmwarecontroller.h"
+#include "app/pages/pagescontroller.h"
 #include "link/polltimer.h"
 #include "platform/hidcontroller.h"
 #include "ui_frminterface.h"
@@ -39,5 +40,5 @@ void TfrmInterface::DarkenDeviceControls()
     ui->btnUpdate->setEnabled(false);
     ui->btnDefault->setEnabled(false);
     m_firmware->WithdrawUpgrade();
-    EnableItemControls(false);
+    m_pages->EnableItemControls(false);
 }

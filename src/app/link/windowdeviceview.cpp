@@ -5,6 +5,7 @@
 #include "app/lamp.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
+#include "app/pages/pagescontroller.h"
 #include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "ui_frminterface.h"
@@ -201,7 +202,7 @@ void WindowDeviceView::linkLost()
         ui->ListBox1->setSelectedIndex(0);
         w.ListBoxItemClick(w.NavigationItem(1));
     }
-    w.EnableItemControls(false);
+    w.pages().EnableItemControls(false);
     w.updates().linkLost();
 }
 
@@ -224,8 +225,8 @@ void WindowDeviceView::connectSwitched(bool on)
 
 void WindowDeviceView::controllerSupported()
 {
-    w.KeepUnsentEdits();
-    w.StartModelLoad();
+    w.pages().KeepUnsentEdits();
+    w.pages().StartModelLoad();
     w.SelectDatabase();
     w.ShowDeviceInfo();
     for (QAction *item : w.ui->Version1->actions())
@@ -236,30 +237,30 @@ void WindowDeviceView::settingsRead()
 {
     // The write buttons need the model's page count: take the model over before the
     // firmware page lights them.
-    w.WaitModelLoaded();
+    w.pages().WaitModelLoaded();
     w.ShowDeviceInfo();
-    w.BuildParameterPages();
+    w.pages().BuildParameterPages();
 }
 
 void WindowDeviceView::settingsNotRead()
 {
-    if (w.WaitModelLoaded())
-        w.BuildParameterPages();
+    if (w.pages().WaitModelLoaded())
+        w.pages().BuildParameterPages();
 }
 
 void WindowDeviceView::settingsToPages()
 {
-    w.SettingsToControls();
+    w.pages().SettingsToControls();
 }
 
 void WindowDeviceView::pagesToSettings(std::span<uint8_t, kSettingsImageSize> image)
 {
-    w.ControlsToSettings(image);
+    w.pages().ControlsToSettings(image);
 }
 
 void WindowDeviceView::pagesDisabled()
 {
-    w.EnableItemControls(false);
+    w.pages().EnableItemControls(false);
 }
 
 void WindowDeviceView::idle()

@@ -1,7 +1,8 @@
 #include "app/pages/pagebuilder.h"
 
-#include "app/frminterface.h"
 #include "app/navlist.h"
+#include "app/pages/pagescontroller.h"
+#include "link/devicesession.h"
 #include "pages/addonboxes.h"
 #include "pages/linkrules.h"
 #include "pages/modelloader.h"
@@ -61,43 +62,48 @@ public:
 
 } // namespace
 
+const PagesHost &PageBuilder::host() const
+{
+    return m_pages.m_host;
+}
+
 void PageBuilder::report(const QString &text)
 {
-    w.ShowInfo(text, smLog);
+    host().showInfo(text, smLog);
 }
 
 void PageBuilder::build(bool fillFollows)
 {
-    m_language = w.UiLanguage();
+    m_language = host().language();
     // The Show button goes with the old layouts.
-    w.FShowButton = nullptr;
+    m_pages.FShowButton = nullptr;
     recreateLayouts();
 
-    const VERSION &m = w.FVersion;
+    const VERSION &m = m_pages.FVersion;
     QStringList problems;
-    w.FPageValues = InitialPageValues(m, m_language, &problems);
+    m_pages.FPageValues = InitialPageValues(m, m_language, &problems);
     for (const QString &problem : problems)
         report(problem);
     bool profilePlaced = false;
     for (int p = 0; p < qBound(0, m.tab, kMaxPages); ++p)
         buildPage(p, profilePlaced);
     if (!fillFollows)
-        LinkRuleRunner(m, w.FPageValues).applyAll();
+        LinkRuleRunner(m, m_pages.FPageValues).applyAll();
     updateNavigation();
     fillAddonBoxes();
     if (!fillFollows)
-        w.ShowPageValues();
+        m_pages.ShowPageValues();
 }
 
 void PageBuilder::recreateLayouts()
 {
-    QWidget *area = w.ui->Panel3;
+    QWidget *area = host().ui.Panel3;
     // The form's own pointers follow the new layouts, so none is left dangling.
-    QWidget **formPointers[] = {&w.ui->tabLayout2, &w.ui->tabLayout3, &w.ui->tabLayout4,
-                                &w.ui->tabLayout5, &w.ui->tabLayout6, &w.ui->tabLayout7};
+    QWidget **formPointers[] = {&host().ui.tabLayout2, &host().ui.tabLayout3, &host().ui.tabLayout4,
+                                &host().ui.tabLayout5, &host().ui.tabLayout6, &host().ui.tabLayout7};
     for (int n = 2; n <= 7; ++n) {
         const QString name = QStringLiteral("tabLayout%1").arg(n);
-        delete w.findChild<QWidget *>(name);
+        delete host().window.findChild<QWidget *>(name);
         auto *layout = new QWidget(area);
         layout->setObjectName(name);
         layout->setGeometry(area->rect());
@@ -108,13 +114,13 @@ void PageBuilder::recreateLayouts()
 
 void PageBuilder::buildPage(int p, bool &profilePlaced)
 {
-    const VERSION &m = w.FVersion;
+    const VERSION &m = m_pages.FVersion;
     const TTabPage &page = m.tabs[size_t(p)];
-    if (NavItem *nav = w.NavigationItem(p + 2)) {
+    if (NavItem *nav = host().navigationItem(p + 2)) {
         nav->label()->setText(ByLanguage(m_language, page._cname, page._ename, page._dname, page._jname));
-        w.LoadImageFile(nav->image(), page._icon);
+        host().loadImage(nav->image(), page._icon);
     }
-    auto *layout = w.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(p + 2));
+    auto *layout = host().window.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(p + 2));
     QWidget *container = layout;
     QGroupBox *box = nullptr;
     // Where the next group box may begin (minus its 8 units of margin).
@@ -161,9 +167,10 @@ void PageBuilder::buildPage(int p, bool &profilePlaced)
 
 void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
 {
-    const PageValues &values = w.FPageValues;
+    const PageValues &values = m_pages.FPageValues;
     rowLabel(container, QStringLiteral("lMode"),
-             w.CommonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0, kLabelY + kRowPitch * r);
+             host().commonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0,
+             kLabelY + kRowPitch * r);
 
     auto *combo = new QComboBox(container);
     combo->setObjectName(QStringLiteral("cbMode"));
@@ -171,9 +178,9 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
     combo->setCurrentIndex(values.profile);
     place(combo, x0 + 180, kControlY + kRowPitch * r, 200);
     SetTag(combo, kSiteTag);
-    QObject::connect(combo, &QComboBox::currentIndexChanged, &w,
-                     [win = &w, combo] { win->itemChange(combo); });
-    combo->installEventFilter(w.FPageEvents);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [pages = &m_pages, combo] { pages->itemChange(combo); });
+    combo->installEventFilter(m_pages.FPageEvents);
 
     auto *name = new QLineEdit(container);
     name->setObjectName(QStringLiteral("eName"));
@@ -183,26 +190,26 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
     // last, and a character it cannot store is refused with a hint.
     name->setMaxLength(kProfileNameBytes);
     name->setValidator(new ProfileNameValidator(name));
-    const QString hint = w.CommonText(QStringLiteral("name_hint"),
-                                      QStringLiteral("A profile name holds at most 15 characters, "
-                                                     "Western European letters only."));
+    const QString hint = host().commonText(QStringLiteral("name_hint"),
+                                           QStringLiteral("A profile name holds at most 15 characters, "
+                                                          "Western European letters only."));
     QObject::connect(name, &QLineEdit::inputRejected, name, [name, hint] {
         QToolTip::showText(name->mapToGlobal(QPoint(0, name->height())), hint, name);
     });
-    QObject::connect(name, &QLineEdit::textChanged, &w,
-                     [win = &w](const QString &text) { win->FPageValues.setProfileName(text); });
-    name->installEventFilter(w.FPageEvents);
+    QObject::connect(name, &QLineEdit::textChanged, name,
+                     [pages = &m_pages](const QString &text) { pages->FPageValues.setProfileName(text); });
+    name->installEventFilter(m_pages.FPageEvents);
 }
 
 void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
 {
-    const ITEM &it = w.FVersion.items[size_t(k)];
-    const PageValue &v = w.FPageValues.items[size_t(k)];
+    const ITEM &it = m_pages.FVersion.items[size_t(k)];
+    const PageValue &v = m_pages.FPageValues.items[size_t(k)];
     const int mode = it._mode;
     if (mode == imHidden)
         return;
     const int y = kControlY + kRowPitch * r;
-    QObject *events = w.FPageEvents;
+    QObject *events = m_pages.FPageEvents;
     auto *label = rowLabel(container, QStringLiteral("lItem%1").arg(k),
                            ByLanguage(m_language, it._cname, it._ename, it._dname, it._jname), x0,
                            kLabelY + kRowPitch * r);
@@ -215,8 +222,8 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         combo->setCurrentIndex(v.option);
         place(combo, x0 + 270, y, ModeHasSpin(mode) ? 250 : 330);
         SetTag(combo, k);
-        QObject::connect(combo, &QComboBox::currentIndexChanged, &w,
-                         [win = &w, combo] { win->itemChange(combo); });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                         [pages = &m_pages, combo] { pages->itemChange(combo); });
         combo->installEventFilter(events);
     }
 
@@ -237,8 +244,8 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         place(spin, x0 + 520, y, 80);
         SetTag(spin, k);
         spin->setEnabled(false);
-        QObject::connect(spin, &QDoubleSpinBox::valueChanged, &w,
-                         [win = &w, k](double value) { win->FPageValues.setNumber(k, value); });
+        QObject::connect(spin, &QDoubleSpinBox::valueChanged, spin,
+                         [pages = &m_pages, k](double value) { pages->FPageValues.setNumber(k, value); });
         spin->installEventFilter(events);
     } else if (ModeIsTrack(mode)) {
         // The bar's positions are the values it offers, in order.
@@ -255,7 +262,8 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         value->setAlignment(Qt::AlignCenter);
         place(value, x0 + 520, y, 80);
         SetTag(value, k);
-        QObject::connect(track, &QSlider::valueChanged, &w, [win = &w, track] { win->itemChange(track); });
+        QObject::connect(track, &QSlider::valueChanged, track,
+                         [pages = &m_pages, track] { pages->itemChange(track); });
         track->installEventFilter(events);
     } else if (mode == imDisplay) {
         auto *box = new QLineEdit(container);
@@ -272,36 +280,36 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         box->hide();
         SetTag(box, k);
         // Editors and imports change the text; the value follows.
-        QObject::connect(box, &QLineEdit::textChanged, &w,
-                         [win = &w, k](const QString &text) { win->FPageValues.setText(k, text); });
+        QObject::connect(box, &QLineEdit::textChanged, box,
+                         [pages = &m_pages, k](const QString &text) { pages->FPageValues.setText(k, text); });
         box->installEventFilter(events);
     }
 
     if (mode == imComboChart) {
         auto *show =
-            new QPushButton(w.CommonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
+            new QPushButton(host().commonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
         place(show, x0 + 200, y, 60);
-        show->setEnabled(w.FSession->deviceBlock()[5] == 1 || w.FSession->demoMode());
-        QObject::connect(show, &QPushButton::clicked, &w, [win = &w] { win->btnShowClick(); });
-        w.FShowButton = show;
+        show->setEnabled(host().session.deviceBlock()[5] == 1 || host().session.demoMode());
+        QObject::connect(show, &QPushButton::clicked, show, [pages = &m_pages] { pages->btnShowClick(); });
+        m_pages.FShowButton = show;
     }
 }
 
 void PageBuilder::updateNavigation()
 {
-    Ui::TfrmInterface *ui = w.ui;
-    const TDeviceKind kind = w.FSession->deviceKind();
+    Ui::TfrmInterface *ui = &host().ui;
+    const TDeviceKind kind = host().session.deviceKind();
     const bool esc = kind == TDeviceKind::dkEsc;
     const bool motor = kind == TDeviceKind::dkMotorChecker;
     const bool box = kind == TDeviceKind::dkProgramCard;
-    const bool shown = w.FSession->demoMode() || w.FSession->connected();
-    const QString type = w.FSession->deviceType();
+    const bool shown = host().session.demoMode() || host().session.connected();
+    const QString type = host().session.deviceType();
     auto list = [&](int n, bool visible) {
-        if (NavItem *item = w.NavigationItem(n))
+        if (NavItem *item = host().navigationItem(n))
             (visible ? ui->ListBox1 : ui->ListBox2)->insertItem(item);
     };
     for (int n = 0; n < kMaxPages; ++n)
-        list(n + 2, esc && w.FVersion.tab > n && shown);
+        list(n + 2, esc && m_pages.FVersion.tab > n && shown);
     list(8, (esc && !type.isEmpty() && !type.contains(QLatin1String("PROGRAMECARD"))) || motor || box);
     list(9, motor);
     list(10,
@@ -310,5 +318,6 @@ void PageBuilder::updateNavigation()
 
 void PageBuilder::fillAddonBoxes()
 {
-    FillAddonBoxes(w.FVersion, w.FSession->demoMode() ? nullptr : &w.FSession->addonBlock(), w.FPageValues);
+    FillAddonBoxes(m_pages.FVersion, host().session.demoMode() ? nullptr : &host().session.addonBlock(),
+                   m_pages.FPageValues);
 }

@@ -4,18 +4,19 @@
 // navigation items and the add-on telemetry boxes.
 #include <QString>
 
+class PagesController;
+struct PagesHost;
 class QGroupBox;
 class QWidget;
-class TfrmInterface;
 
 class PageBuilder
 {
 public:
-    explicit PageBuilder(TfrmInterface &window) : w(window) {}
+    explicit PageBuilder(PagesController &pages) : m_pages(pages) {}
     // A fill that follows at once applies the rules and shows the values itself.
     void build(bool fillFollows = false);
 
-    // The rows of one container, at row r with its label at x0 (also used by tests).
+    // The rows of one container, at row r with its label at x0.
     void placeProfileRow(QWidget *container, int r, int x0);
     void placeParameterRow(QWidget *container, int r, int x0, int k);
 
@@ -25,7 +26,8 @@ private:
     void updateNavigation();
     void fillAddonBoxes();
     void report(const QString &text);
+    const PagesHost &host() const;
 
-    TfrmInterface &w;
+    PagesController &m_pages;
     int m_language = 2;
 };

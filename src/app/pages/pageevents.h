@@ -1,6 +1,8 @@
 #pragma once
-// Focus events of the page controls, handed to the main window's item handlers.
-class QObject;
-class TfrmInterface;
+// Focus events of the page controls, handed to the pages' item handler.
+#include <functional>
 
-QObject *CreatePageEvents(TfrmInterface &window);
+class QObject;
+
+// A filter owned by `owner` that tells `focused` about each control that takes the focus.
+QObject *CreatePageEvents(QObject &owner, std::function<void(QObject *control)> focused);

@@ -4,6 +4,7 @@
 #include "app/frminterface.h"
 
 #include "app/dialogs/filedialogs.h"
+#include "app/pages/pagescontroller.h"
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
 
@@ -27,7 +28,7 @@ void TfrmInterface::ConnectFileMenus()
 
 void TfrmInterface::Export1Click()
 {
-    if (FVersion.tab < 1)
+    if (m_pages->version().tab < 1)
         return;
     const QString file = ChooseFile(this, TFileKind::SettingsExport);
     if (file.isEmpty())
@@ -39,7 +40,8 @@ void TfrmInterface::Export1Click()
         texts.columnWidth = FLangIni->readInteger(QStringLiteral("common"), QStringLiteral("colwidth"), 30);
         texts.columnCount = FLangIni->readInteger(QStringLiteral("common"), QStringLiteral("colnumber"), 3);
     }
-    const QByteArray bytes = SettingsExportText(FVersion, FPageValues, FSession->Identity(), texts);
+    const QByteArray bytes =
+        SettingsExportText(m_pages->version(), m_pages->pageValues(), FSession->Identity(), texts);
     QString error;
     if (!WriteSettingsFile(file, bytes, &error))
         ShowInfo(
@@ -50,7 +52,7 @@ void TfrmInterface::Export1Click()
 
 void TfrmInterface::Import1Click()
 {
-    if (FVersion.tab < 1 || FSession->isBusy())
+    if (m_pages->version().tab < 1 || FSession->isBusy())
         return;
     const QString file = ChooseFile(this, TFileKind::SettingsImport);
     if (file.isEmpty())
@@ -66,8 +68,8 @@ void TfrmInterface::Import1Click()
     }
     SettingsImport import;
     QString why;
-    switch (ParseSettingsImport(FVersion, FPageValues, in.read(kMaxSettingsFileBytes), FSession->Identity(),
-                                &import, &why)) {
+    switch (ParseSettingsImport(m_pages->version(), m_pages->pageValues(), in.read(kMaxSettingsFileBytes),
+                                FSession->Identity(), &import, &why)) {
     case SettingsImportError::ForeignFile:
         ShowInfo(
             CommonText(QStringLiteral("importerror"), QStringLiteral("Can not import different settings!")),
@@ -79,6 +81,5 @@ void TfrmInterface::Import1Click()
     case SettingsImportError::None:
         break;
     }
-    ApplySettingsImport(FVersion, FPageValues, import);
-    ShowPageValues();
+    m_pages->ImportSettings(import);
 }

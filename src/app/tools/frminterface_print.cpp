@@ -5,6 +5,7 @@
 
 #include "app/dialogs/filedialogs.h"
 #include "app/dialogs/frminput.h"
+#include "app/pages/pagescontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "app/widgetcapture.h"
 #include "platform/inifile.h"
@@ -58,21 +59,6 @@ PdfFont FontOf(TUiLanguage language)
         return PdfFont::Latin;
     }
 }
-
-// Closes the curve editor left open for a capture, whatever way the capture ended.
-struct CaptureEditor {
-    TfrmInterface &w;
-    ~CaptureEditor()
-    {
-        if (w.FGraphForm) {
-            w.FGraphForm->close();
-            delete w.FGraphForm.data();
-        }
-        w.FGraphForm.clear();
-        w.FCaptureMode = false;
-        w.ui->Panel6->show();
-    }
-};
 
 class SheetWriter
 {
@@ -185,9 +171,9 @@ void WritePages(SheetWriter &sheet, SheetFlow &flow)
 {
     TfrmInterface &w = sheet.w;
     const TUiLanguage language = w.UiLanguage();
-    const int pages = std::min<int>(w.FVersion.tab, kMaxPages);
+    const int pages = std::min<int>(w.pages().version().tab, kMaxPages);
     for (int n = 1; n <= pages; ++n) {
-        const TTabPage &page = w.FVersion.tabs[size_t(n - 1)];
+        const TTabPage &page = w.pages().version().tabs[size_t(n - 1)];
         sheet.showPage(n);
         const QImage picture = sheet.pageArea();
         const SheetPlacement p =
@@ -204,24 +190,24 @@ void WriteCurveEditors(SheetWriter &sheet, SheetFlow &flow)
     TfrmInterface &w = sheet.w;
     const TUiLanguage language = w.UiLanguage();
     const double captionSize = language == ulChinese ? 34 : 38;
-    const int pages = std::min<int>(w.FVersion.tab, kMaxPages);
+    const int pages = std::min<int>(w.pages().version().tab, kMaxPages);
     for (int n = 1; n <= pages; ++n) {
-        for (const GroupEntry &entry : ParseGroupList(w.FVersion.tabs[size_t(n - 1)]._group)) {
+        for (const GroupEntry &entry : ParseGroupList(w.pages().version().tabs[size_t(n - 1)]._group)) {
             const int k = entry.index;
-            if (entry.groupBox || k < 0 || k >= std::min<int>(w.FVersion.item, kMaxItems))
+            if (entry.groupBox || k < 0 || k >= std::min<int>(w.pages().version().item, kMaxItems))
                 continue;
-            const ITEM &item = w.FVersion.items[size_t(k)];
+            const ITEM &item = w.pages().version().items[size_t(k)];
             if ((item._mode != imTableGraph && item._mode != imCurveGraph) ||
                 !w.findChild<QWidget *>(QStringLiteral("eItem%1").arg(k)))
                 continue;
             sheet.showPage(n);
-            CaptureEditor capture{w};
-            w.FCaptureMode = true;
-            w.EditItemText(k);
-            if (!w.FGraphForm)
+            PagesController::CaptureScope capture(w.pages());
+            w.pages().EditItemText(k);
+            QWidget *graph = w.pages().graphForm();
+            if (!graph)
                 continue;
-            w.FGraphForm->repaint();
-            const QImage editor = CaptureWidget(w.FGraphForm.data());
+            graph->repaint();
+            const QImage editor = CaptureWidget(graph);
             const SheetPlacement p =
                 sheet.placement(QStringLiteral("export_img%1").arg(n), flow.next(ScreenSizeOf(editor)));
             sheet.place(QStringLiteral("item%1").arg(k), editor, p,
@@ -234,7 +220,7 @@ void WriteCurveEditors(SheetWriter &sheet, SheetFlow &flow)
 void WriteCalculator(SheetWriter &sheet, SheetFlow &flow)
 {
     TfrmInterface &w = sheet.w;
-    w.ui->ListBox1->setSelectedIndex(w.FVersion.tab + 2);
+    w.ui->ListBox1->setSelectedIndex(w.pages().version().tab + 2);
     w.ListBoxItemClick(w.NavigationItem(10));
     w.repaint();
     const QImage picture = sheet.pageArea();
@@ -275,7 +261,7 @@ void TfrmInterface::ConnectPrintMenu()
 
 void TfrmInterface::Print1Click()
 {
-    if (FVersion.tab < 1)
+    if (m_pages->version().tab < 1)
         return;
     const QString file = ChooseFile(this, TFileKind::SetupSheet);
     if (file.isEmpty())

@@ -2,6 +2,7 @@
 #include "app/frminterface.h"
 #include "app/lamp.h"
 #include "app/link/firmwarecontroller.h"
+#include "app/pages/modeledit.h"
 #include "platform/sqlitedb.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
@@ -22,7 +23,7 @@ protected:
         // The program folder holds the generated sample databases.
         ASSERT_TRUE(QFile::exists(folder.path("airplane_settings.db3")));
         w = std::make_unique<TfrmInterface>();
-        w->FVersion.tab = 3;
+        EditModel(w->pages(), [](VERSION &m) { m.tab = 3; });
     }
     // The page for a controller as an identification shows it.
     void identify(const char *type, const char *hardware, const char *firmware, bool settingsRead = true)
@@ -119,7 +120,7 @@ TEST_F(FirmwarePageTest, WriteButtonsWaitForASettingsReadAndPages)
         bool writable;
     } cases[] = {{false, 3, false}, {true, 0, false}, {true, 1, true}};
     for (const auto &c : cases) {
-        w->FVersion.tab = c.tab;
+        EditModel(w->pages(), [&c](VERSION &m) { m.tab = c.tab; });
         identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20", c.read);
         EXPECT_EQ(w->ui->btnUpdate->isEnabled(), c.writable);
         EXPECT_EQ(w->ui->btnDefault->isEnabled(), c.writable);

@@ -1,5 +1,6 @@
 // The simulator's sample controllers hold settings their shipped models show whole: the
 // automatic read fills every page control with the stored value, and so does a restore.
+#include "app/pages/pagescontroller.h"
 #include "link/deviceidentity.h"
 #include "link/settingslayout.h"
 #include "pages/modelloader.h"
@@ -15,9 +16,9 @@ namespace
 // A disable rule of another parameter holds k's combo off at the option shown.
 bool DisabledByRule(const TfrmInterface &w, int k)
 {
-    for (int t = 0; t < w.FVersion.item; ++t)
-        for (const LinkRule &r : ParseLinkRules(w.FVersion.items[t]._link))
-            if (r.action == 1 && r.target == k && r.trigger == w.FPageValues.items[t].option)
+    for (int t = 0; t < w.pages().version().item; ++t)
+        for (const LinkRule &r : ParseLinkRules(w.pages().version().items[t]._link))
+            if (r.action == 1 && r.target == k && r.trigger == w.pages().pageValues().items[t].option)
                 return true;
     return false;
 }
@@ -27,10 +28,10 @@ bool DisabledByRule(const TfrmInterface &w, int k)
 void ExpectShownWhole(TfrmInterface &w, const ProgramFolder &folder, const char *when)
 {
     SCOPED_TRACE(when);
-    EXPECT_FALSE(w.FSoftwareTooOld);
+    EXPECT_FALSE(w.pages().softwareTooOld());
     for (const QString &d : folder.dialogs)
         EXPECT_FALSE(d.contains("Please update software!")) << d.toStdString();
-    const VERSION &m = w.FVersion;
+    const VERSION &m = w.pages().version();
     if (m.item == 0)
         return; // the program box's own model has no parameters
     auto *first = w.findChild<QComboBox *>(QStringLiteral("cbItem0"));
@@ -40,7 +41,7 @@ void ExpectShownWhole(TfrmInterface &w, const ProgramFolder &folder, const char 
     const bool airplane = SettingsFamilyOf(w.FSession->deviceType(), w.FSession->hardwareVersion()) ==
                           TSettingsFamily::Airplane;
     for (int k = 0; k < m.item; ++k) {
-        const PageValue &v = w.FPageValues.items[k];
+        const PageValue &v = w.pages().pageValues().items[k];
         EXPECT_FALSE(v.keptNumber.has_value()) << "item " << k;
         if (!airplane || k < 7) {
             EXPECT_FALSE(v.keptByte.has_value()) << "item " << k;
@@ -71,7 +72,7 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
                                     rig.time.now() + 5000);
             ASSERT_TRUE(w.FSession->settingsRead());
             ExpectShownWhole(w, rig.folder, "automatic read");
-            if (w.FVersion.item == 0)
+            if (w.pages().version().item == 0)
                 continue; // nothing to restore: the buttons stay off
 
             w.ui->btnDefault->click();
@@ -92,12 +93,12 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
         ASSERT_EQ(w.FSession->Identity(), (ControllerIdentity{id.deviceType, id.hardware, id.firmware}));
         for (const QByteArray &image : {box.image, box.factoryImage}) {
             w.FSession->SetDemoMode(false);
-            w.LoadParameterModel(QString());
-            ASSERT_GT(w.FVersion.item, 0);
+            w.pages().LoadParameterModel(QString());
+            ASSERT_GT(w.pages().version().item, 0);
             std::array<uint8_t, kSettingsImageSize> settings{};
             std::copy(image.begin(), image.end(), settings.begin());
             rig.folder.dialogs.clear();
-            w.BuildParameterPages(settings);
+            w.pages().BuildParameterPages(settings);
             ExpectShownWhole(w, rig.folder, image == box.image ? "image" : "factory image");
         }
     }

@@ -1,5 +1,6 @@
 // The recorder page's Start button reading records from the simulated box.
 #include "app/navlist.h"
+#include "app/pages/pagescontroller.h"
 #include "app/tools/recordercontroller.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
@@ -226,7 +227,7 @@ TEST(RecorderPage, SaveWritesWhatLoadOffersWhateverDialogRanBefore)
     dialogs.names = {"sheet", "run1", "run1.txt"};
     dialogs.install();
 
-    ASSERT_GT(w.FVersion.tab, 0);
+    ASSERT_GT(w.pages().version().tab, 0);
     QAction *print = user::menuItem(w.menuBar(), {"File", "Print Settings"});
     ASSERT_NE(print, nullptr);
     print->trigger();

@@ -2,6 +2,7 @@
 // page, write it back; restore the factory settings; switch communication off and on; and
 // writes that fail half-way.
 #include "app/lamp.h"
+#include "app/pages/pagescontroller.h"
 #include "link/deviceidentity.h"
 #include "link/settingslayout.h"
 #include "pages/modelloader.h"
@@ -329,7 +330,7 @@ TEST(SettingsRoad, ChangesTheProgramMakesNeverStartAProfileRead)
 
     w.ui->German1->trigger();             // a language change rebuilds the pages
     w.ui->ESCSpeedController1->trigger(); // so does a device-kind switch
-    w.SettingsToControls();               // and a refill selects the profile again
+    w.pages().SettingsToControls();       // and a refill selects the profile again
     EXPECT_EQ(rig.box.stats.readRequests, reads);
     EXPECT_TRUE(rig.idle());
 }

@@ -97,7 +97,7 @@ protected:
         openDemo(win, section);
         return win;
     }
-    const PageValue &value(int k) const { return w->FPageValues.items[size_t(k)]; }
+    const PageValue &value(int k) const { return w->pages().pageValues().items[size_t(k)]; }
 };
 
 } // namespace
@@ -155,9 +155,9 @@ TEST_F(CurveEditing, RpmCurveEditorScalesToTheChosenRangeAndEndsAtItsMaximum)
     for (int j = 1; j < 64; ++j)
         EXPECT_GE((*curve)[size_t(j)], (*curve)[size_t(j - 1)]) << j;
     // The links the model left out now name the parameters before the curve.
-    EXPECT_EQ(win.FVersion.items[6]._locklink, QStringLiteral("3"));
-    EXPECT_EQ(win.FVersion.items[6]._minlink, QStringLiteral("4"));
-    EXPECT_EQ(win.FVersion.items[6]._maxlink, QStringLiteral("5"));
+    EXPECT_EQ(win.pages().version().items[6]._locklink, QStringLiteral("3"));
+    EXPECT_EQ(win.pages().version().items[6]._minlink, QStringLiteral("4"));
+    EXPECT_EQ(win.pages().version().items[6]._maxlink, QStringLiteral("5"));
 }
 
 TEST_F(CurveEditing, TrackBarEditorsStoreTheRaisedBars)
@@ -247,8 +247,10 @@ TEST_F(CurveEditing, ACurveWhoseMinimumIsNotBelowItsMaximumDoesNotOpen)
 {
     TfrmInterface &win = demo(kCar);
     // A model whose curve takes its minimum from the maximum combo and the other way round.
-    win.FVersion.items[6]._minlink = QStringLiteral("5");
-    win.FVersion.items[6]._maxlink = QStringLiteral("4");
+    EditModel(win.pages(), [](VERSION &m) {
+        m.items[6]._minlink = QStringLiteral("5");
+        m.items[6]._maxlink = QStringLiteral("4");
+    });
     const QString before = value(6).text;
     const int shown = combo(win, 6)->currentIndex();
     folder.dialogs.clear();
@@ -273,8 +275,8 @@ TEST_F(CurveEditing, ShowButtonOpensTheRpmChart)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.section.toStdString());
         TfrmInterface &win = demo(c.section);
-        ASSERT_TRUE(win.FShowButton);
-        ASSERT_TRUE(win.FShowButton->isEnabled()); // demonstration pages
+        ASSERT_TRUE(win.pages().showButton());
+        ASSERT_TRUE(win.pages().showButton()->isEnabled()); // demonstration pages
         // Its custom entry has no editor of its own.
         bool ran = false;
         user::whenShown<QDialog>([](QDialog &) {}, &ran);
@@ -295,7 +297,7 @@ TEST_F(CurveEditing, ShowButtonOpensTheRpmChart)
                 QTest::mouseClick(s.ui->btnExit, Qt::LeftButton);
             },
             &ran);
-        QTest::mouseClick(qobject_cast<QPushButton *>(win.FShowButton.data()), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QPushButton *>(win.pages().showButton()), Qt::LeftButton);
         EXPECT_TRUE(ran);
         EXPECT_FALSE(win.ui->Panel6->isHidden());
     }
@@ -314,8 +316,8 @@ TEST_F(CurveEditing, ChartEntryUnlocksShowOnlyForAControllerWithAChart)
         car.block2[5] = uint8_t(flag);
         TfrmInterface &win = demo(kV4, &car);
         ASSERT_EQ(win.FSession->deviceBlock()[5], flag);
-        win.FShowButton->setEnabled(false);
+        win.pages().showButton()->setEnabled(false);
         chooseCustom(win, 5);
-        EXPECT_EQ(win.FShowButton->isEnabled(), flag == 1) << flag;
+        EXPECT_EQ(win.pages().showButton()->isEnabled(), flag == 1) << flag;
     }
 }

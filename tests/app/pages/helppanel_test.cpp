@@ -23,7 +23,7 @@ protected:
         folder.write("help/Set the brake force", "a file of that name");
         folder.write("help/manual_A1B2.html", "<html><body>manual</body></html>");
         ASSERT_TRUE(identify("HELP", "A1B2", "F1")); // identified, not read
-        w->FVersion.item = 2;
+        EditModel(w->pages(), [](VERSION &m) { m.item = 2; });
     }
     QWidget *panel() const { return control<QWidget>("helpLayout"); }
     QStringList labelTexts() const
@@ -61,7 +61,7 @@ TEST_F(HelpPanelTest, HelpPartsByKind)
         {"", nullptr, 0, false},
     };
     for (const auto &c : cases) {
-        w->FVersion.items[1]._ehelp = QString::fromUtf8(c.help);
+        EditModel(w->pages(), [&c](VERSION &m) { m.items[1]._ehelp = QString::fromUtf8(c.help); });
         w->ShowHelpPanel(1);
         ASSERT_TRUE(panel()) << c.help;
         EXPECT_EQ(labelTexts(), c.text ? QStringList{QString::fromUtf8(c.text)} : QStringList()) << c.help;
@@ -80,10 +80,12 @@ TEST_F(HelpPanelTest, HelpPartsByKind)
 
 TEST_F(HelpPanelTest, TopicsAndLanguages)
 {
-    w->FVersion.items[0]._ehelp = "English";
-    w->FVersion.items[0]._dhelp = "Deutsch";
-    w->FVersion.site._ehelp = "Profiles";
-    w->FVersion.items[5]._ehelp = "beyond the loaded items";
+    EditModel(w->pages(), [](VERSION &m) {
+        m.items[0]._ehelp = "English";
+        m.items[0]._dhelp = "Deutsch";
+        m.site._ehelp = "Profiles";
+        m.items[5]._ehelp = "beyond the loaded items";
+    });
     w->ShowHelpPanel(0);
     EXPECT_EQ(labelTexts(), QStringList{"English"});
     w->ui->German1->setChecked(true);

@@ -34,7 +34,7 @@ protected:
         folder.write("lang.ini", folder.read("lang.ini") + "\r\n" + kRulesModel);
         start();
         showDemo("RULES");
-        ASSERT_EQ(w->FVersion.item, 6);
+        ASSERT_EQ(w->pages().version().item, 6);
         for (int k = 0; k < 6; ++k)
             ASSERT_NE(combo(k), nullptr) << k;
     }

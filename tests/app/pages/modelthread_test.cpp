@@ -27,17 +27,17 @@ TEST_F(ModelThreadTest, TheGuiThreadTakesTheModelOver)
     start();
     identify("THREAD", "HW1", "F1");
     const qint64 before = w->NavigationItem(1)->image()->pixmap().cacheKey();
-    w->StartModelLoad();
-    EXPECT_FALSE(w->FPageReady);
+    w->pages().StartModelLoad();
+    EXPECT_FALSE(w->pages().pageReady());
     // Whatever the worker does, nothing reaches the window before the hand-over.
-    EXPECT_EQ(w->FVersion.item, 0);
-    ASSERT_TRUE(w->WaitModelLoaded());
-    EXPECT_EQ(w->FVersion.tab, 6);
-    EXPECT_EQ(w->FVersion.item, 2);
+    EXPECT_EQ(w->pages().version().item, 0);
+    ASSERT_TRUE(w->pages().WaitModelLoaded());
+    EXPECT_EQ(w->pages().version().tab, 6);
+    EXPECT_EQ(w->pages().version().item, 2);
     EXPECT_NE(w->NavigationItem(1)->image()->pixmap().cacheKey(), before); // its icon, set on this thread
     EXPECT_TRUE(log().join('\n').contains("lang.ini [THREAD]: \"tab\" is 8"))
         << log().join('\n').toStdString();
-    EXPECT_TRUE(w->FPageThread->isFinished());
+    EXPECT_TRUE(w->pages().pageThread()->isFinished());
 }
 
 TEST_F(ModelThreadTest, ANewIdentificationReplacesARunningLoad)
@@ -45,11 +45,11 @@ TEST_F(ModelThreadTest, ANewIdentificationReplacesARunningLoad)
     start();
     for (int round = 0; round < 20; ++round) {
         identify("THREAD", "HW1", "F1");
-        w->StartModelLoad();
+        w->pages().StartModelLoad();
         identify("THREAD", "HW2", "F1");
-        w->StartModelLoad();
-        ASSERT_TRUE(w->WaitModelLoaded());
-        EXPECT_EQ(w->FVersion.item, 3) << round; // from "THREAD HW2"
+        w->pages().StartModelLoad();
+        ASSERT_TRUE(w->pages().WaitModelLoaded());
+        EXPECT_EQ(w->pages().version().item, 3) << round; // from "THREAD HW2"
         EXPECT_EQ(w->findChildren<MyThread *>().size(), 1);
     }
 }
@@ -58,14 +58,14 @@ TEST_F(ModelThreadTest, AMenuLoadWaitsForTheWorker)
 {
     start();
     identify("THREAD", "HW2", "F1");
-    w->StartModelLoad();
-    w->LoadParameterModel("LAYOUT");
-    EXPECT_TRUE(w->FPageReady); // the worker's waiter is released too
-    EXPECT_EQ(w->FVersion.item, 12);
+    w->pages().StartModelLoad();
+    w->pages().LoadParameterModel("LAYOUT");
+    EXPECT_TRUE(w->pages().pageReady()); // the worker's waiter is released too
+    EXPECT_EQ(w->pages().version().item, 12);
     EXPECT_EQ(w->FSession->deviceType(), "LAYOUT");
     EXPECT_EQ(w->FSession->hardwareVersion(), "HW2");
-    w->WaitModelLoaded();
-    EXPECT_EQ(w->FVersion.item, 12); // the later load stays
+    w->pages().WaitModelLoaded();
+    EXPECT_EQ(w->pages().version().item, 12); // the later load stays
 }
 
 TEST_F(ModelThreadTest, VirtualTimeDoesNotJumpWhileWaiting)
@@ -74,24 +74,24 @@ TEST_F(ModelThreadTest, VirtualTimeDoesNotJumpWhileWaiting)
     VirtualEventPump &pump = this->pump();
     identify("Veltrion_V4", "QJ520_V2.00719KT", "V4.10");
     const quint64 before = pump.tickCount();
-    w->StartModelLoad();
-    EXPECT_TRUE(w->WaitModelLoaded());
+    w->pages().StartModelLoad();
+    EXPECT_TRUE(w->pages().WaitModelLoaded());
     EXPECT_EQ(pump.tickCount(), before);
-    EXPECT_EQ(w->FVersion.item, 9);
+    EXPECT_EQ(w->pages().version().item, 9);
 }
 
 TEST_F(ModelThreadTest, NoSectionGivesAnEmptyModelAndStillEndsTheWait)
 {
     start();
     identify("UNKNOWN", "HW", "F");
-    w->StartModelLoad();
-    EXPECT_TRUE(w->WaitModelLoaded());
-    EXPECT_EQ(w->FVersion.tab, 0);
-    EXPECT_EQ(w->FVersion.item, 0);
+    w->pages().StartModelLoad();
+    EXPECT_TRUE(w->pages().WaitModelLoaded());
+    EXPECT_EQ(w->pages().version().tab, 0);
+    EXPECT_EQ(w->pages().version().item, 0);
     identify("UNKNOWN", "HW", "F");
     w->FSession->SetDemoMode(false);
     ASSERT_TRUE(w->FSession->connected());
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     EXPECT_EQ(w->ui->ListBox1->count(), 2); // About and the firmware page
 }
 

@@ -44,26 +44,26 @@ protected:
 TEST_F(PageBindingTest, ADisableRuleHoldsAfterAFillWhileTheWindowIsBusy)
 {
     w->setEnabled(false); // as during an identification
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     w->setEnabled(true);
     ASSERT_NE(combo(1), nullptr);
     EXPECT_EQ(combo(0)->currentIndex(), 1);
     EXPECT_FALSE(combo(1)->isEnabled());
-    EXPECT_FALSE(w->FPageValues.items[1].enabled);
+    EXPECT_FALSE(w->pages().pageValues().items[1].enabled);
     combo(0)->setCurrentIndex(2); // the user moves the trigger on
     EXPECT_TRUE(combo(1)->isEnabled());
 }
 
 TEST_F(PageBindingTest, ALanguageChangeKeepsTheUsersUnsentEdits)
 {
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     combo(2)->setCurrentIndex(2);
     w->ui->German1->trigger(); // from the menu bar
     ASSERT_NE(combo(2), nullptr);
     EXPECT_EQ(combo(2)->currentIndex(), 2);
-    EXPECT_EQ(w->FPageValues.items[2].option, 2);
+    EXPECT_EQ(w->pages().pageValues().items[2].option, 2);
     std::array<uint8_t, kSettingsImageSize> sent = w->FSession->settingsImage();
-    w->ControlsToSettings(sent);
+    w->pages().ControlsToSettings(sent);
     EXPECT_EQ(sent[194], 2);
 }
 
@@ -71,10 +71,10 @@ TEST_F(PageBindingTest, AModelErrorIsLoggedAsOneAndWritingStaysOpen)
 {
     folder.dialogs.clear();
     w->ui->btnUpdate->setEnabled(true);
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     for (const QString &d : folder.dialogs)
         EXPECT_FALSE(d.contains("Please update software!")) << d.toStdString();
-    EXPECT_FALSE(w->FSoftwareTooOld);
+    EXPECT_FALSE(w->pages().softwareTooOld());
     EXPECT_TRUE(w->ui->btnUpdate->isEnabled());
     EXPECT_TRUE(log().join('\n').contains("Model error")) << log().join('\n').toStdString();
 }
@@ -82,10 +82,10 @@ TEST_F(PageBindingTest, AModelErrorIsLoggedAsOneAndWritingStaysOpen)
 TEST_F(PageBindingTest, OneFillAppliesTheRulesOnceWithoutRunningTheChangeHandler)
 {
     int changes = 0;
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     for (int k = 0; k < 3; ++k)
         QObject::connect(combo(k), &QComboBox::currentIndexChanged, [&] { ++changes; });
-    w->SettingsToControls();
+    w->pages().SettingsToControls();
     EXPECT_EQ(changes, 0); // showing values is no user change
     EXPECT_EQ(combo(0)->currentIndex(), 1);
 }

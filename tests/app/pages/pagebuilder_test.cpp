@@ -102,7 +102,7 @@ TEST_F(PageBuilderTest, StartingValuesByKind)
     EXPECT_EQ(control<QLabel>("leItem1")->text(), "30");
     track2->triggerAction(QAbstractSlider::SliderSingleStepAdd); // one key press: the next value
     EXPECT_EQ(control<QLabel>("leItem1")->text(), "40");
-    EXPECT_DOUBLE_EQ(w->FPageValues.items[1].number, 40);
+    EXPECT_DOUBLE_EQ(w->pages().pageValues().items[1].number, 40);
 
     const QString curve = control<QLineEdit>("eItem4")->text();
     EXPECT_EQ(curve.size(), 256);
@@ -144,7 +144,7 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
     w->FSession->SetDemoMode(false);
     DeviceBlock block = {0, '0', '4', '5', '7', '\0', '0', '1', '2', '3', '0', '0', '9', '0', '0', '1'};
     ASSERT_TRUE(identify(car(block)));
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     EXPECT_EQ(control<QLineEdit>("eItem6")->text(), "45 C / 113.00 F");
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
     EXPECT_EQ(control<QLineEdit>("eItem8")->text(), "12.30 V");
@@ -153,7 +153,7 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
     // A field that is no number stops the fill: that box and the later ones keep their text.
     block[7] = 'x';
     ASSERT_TRUE(identify(car(block)));
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
     EXPECT_EQ(control<QLineEdit>("eItem8")->text(), "");
     EXPECT_EQ(control<QLineEdit>("eItem9")->text(), "");
@@ -166,31 +166,31 @@ TEST_F(PageBuilderTest, OutOfRangeKindsAreCombosAndTheChartRowHasAShowButton)
     showDemo("CHART");
     EXPECT_EQ(control<QComboBox>("cbItem0")->width(), 330);
     EXPECT_EQ(control<QComboBox>("cbItem1")->width(), 330);
-    ASSERT_TRUE(w->FShowButton);
-    EXPECT_TRUE(w->FShowButton->isEnabled()); // demonstration mode
-    EXPECT_EQ(w->FShowButton->pos(), QPoint(225, 102));
-    EXPECT_EQ(qobject_cast<QPushButton *>(w->FShowButton.data())->text(), "Show");
+    ASSERT_TRUE(w->pages().showButton());
+    EXPECT_TRUE(w->pages().showButton()->isEnabled()); // demonstration mode
+    EXPECT_EQ(w->pages().showButton()->pos(), QPoint(225, 102));
+    EXPECT_EQ(qobject_cast<QPushButton *>(w->pages().showButton())->text(), "Show");
     EXPECT_EQ(control<QLineEdit>("eItem2")->text(), "");
 
     w->FSession->SetDemoMode(false);
     DeviceBlock chart{};
     ASSERT_TRUE(identify(car({}, chart)));
-    w->BuildParameterPages();
-    EXPECT_FALSE(w->FShowButton->isEnabled());
+    w->pages().BuildParameterPages();
+    EXPECT_FALSE(w->pages().showButton()->isEnabled());
     chart[5] = 1;
     ASSERT_TRUE(identify(car({}, chart)));
-    w->BuildParameterPages();
-    EXPECT_TRUE(w->FShowButton->isEnabled());
+    w->pages().BuildParameterPages();
+    EXPECT_TRUE(w->pages().showButton()->isEnabled());
 
     showDemo("LAYOUT");
-    EXPECT_FALSE(w->FShowButton); // only while the model asks for it
+    EXPECT_FALSE(w->pages().showButton()); // only while the model asks for it
 }
 
 TEST_F(PageBuilderTest, BuildingAgainLeavesOneControlOfEachName)
 {
     start();
     showDemo("LAYOUT");
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     showDemo("LAYOUT");
     for (const char *name :
          {"tabLayout2", "tabLayout7", "cbItem0", "lItem3", "eItem10", "cbMode", "eName", "lMode"})
@@ -225,23 +225,23 @@ TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
     // Neither identified nor in demonstration mode: no parameter page.
     w->FSession->SetDemoMode(false);
     ASSERT_FALSE(w->FSession->connected()); // the demonstration forgot the controller
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1,8");
 
     // The calculator follows the firmware page for the calculator device types (identified,
     // here on hardware the program does not read).
     for (const char *type : {"AIRPLANE_ESC", "AIRPLANE_ESC_HV"}) {
         ASSERT_TRUE(identify(type, "HW", "F")) << type;
-        w->FVersion.tab = 2;
-        w->BuildParameterPages();
+        EditModel(w->pages(), [](VERSION &m) { m.tab = 2; });
+        w->pages().BuildParameterPages();
         EXPECT_EQ(listed(*w).join(','), "1,2,3,8,10") << type;
     }
     ASSERT_TRUE(identify("PROGRAMECARD", "HW", "F"));
-    w->FVersion.tab = 0;
-    w->BuildParameterPages();
+    EditModel(w->pages(), [](VERSION &m) { m.tab = 0; });
+    w->pages().BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1");
     w->ui->LCDProgramCard1->trigger();
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1,8");
 }
 
@@ -249,7 +249,7 @@ TEST_F(PageBuilderTest, AFreshModelListsNoParameterPage)
 {
     start();
     w->FSession->SetDemoMode(true);
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1");
     for (int n = 2; n <= 7; ++n)
         EXPECT_TRUE(control<QWidget>(QString("tabLayout%1").arg(n))->children().isEmpty());
@@ -276,7 +276,7 @@ TEST_F(PageBuilderTest, FocusPointsTheCalloutAndShowsHelp)
 {
     start();
     showDemo("LAYOUT");
-    w->FVersion.items[3]._ehelp = "Third help";
+    EditModel(w->pages(), [](VERSION &m) { m.items[3]._ehelp = "Third help"; });
     w->itemEnterFocus(control<QComboBox>("cbItem3"));
     // inside the group box at 8: 8 + 62 - 5
     EXPECT_EQ(w->ui->Panel2->property("calloutOffset").toInt(), 65);

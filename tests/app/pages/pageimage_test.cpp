@@ -35,13 +35,13 @@ protected:
         ASSERT_TRUE(PagesWindow::identify(s.type, s.hardware, s.firmware, image)) << s.type;
         ASSERT_EQ(w->FSession->layout(), s.layout);
         w->ui->btnUpdate->setEnabled(true);
-        w->LoadParameterModel(QString());
+        w->pages().LoadParameterModel(QString());
     }
     // What the pages write into the image they were filled from.
     Image written(const Image &read)
     {
         Image image = read;
-        w->ControlsToSettings(image);
+        w->pages().ControlsToSettings(image);
         return image;
     }
 };
@@ -53,11 +53,11 @@ TEST_F(PageImageTest, UnchangedPagesWriteTheImageBackUnchanged)
         for (unsigned seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(std::string(s.type) + " " + s.firmware + " seed " + std::to_string(seed));
             identify(s);
-            ASSERT_GT(w->FVersion.item, 0);
+            ASSERT_GT(w->pages().version().item, 0);
             std::map<int, int> shown;
-            const Image image = deviceImage(w->FVersion, s, seed, &shown);
+            const Image image = deviceImage(w->pages().version(), s, seed, &shown);
             folder.dialogs.clear();
-            w->BuildParameterPages(image);
+            w->pages().BuildParameterPages(image);
             EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
             EXPECT_TRUE(w->ui->btnUpdate->isEnabled());
             EXPECT_EQ(w->ui->ListBox1->selectedIndex(), 1);
@@ -83,7 +83,7 @@ TEST_F(PageImageTest, SampleModelsFitTheirFamilysImage)
     for (const Sample &s : kSamples) {
         SCOPED_TRACE(std::string(s.type) + " " + s.firmware);
         identify(s);
-        const VERSION &m = w->FVersion;
+        const VERSION &m = w->pages().version();
         const TSettingsLayout &L = s.layout;
         std::map<int, QString> owner;
         auto bind = [&](int from, int count, const QString &what) {
@@ -133,13 +133,13 @@ TEST_F(PageImageTest, CurvesTablesTracksAndProfilesShowTheirBytes)
     const Sample &car = kSamples[3];
     identify(car);
     std::map<int, int> shown;
-    const Image image = deviceImage(w->FVersion, car, 7, &shown);
-    w->BuildParameterPages(image);
+    const Image image = deviceImage(w->pages().version(), car, 7, &shown);
+    w->pages().BuildParameterPages(image);
     // Item 6 is the car's only curve, items 7 and 8 its two tables.
     EXPECT_EQ(control<QLineEdit>("eItem6")->text(), BytesToHex(image.data() + 608, 128));
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), BytesToHex(image.data() + 96, 256));
     EXPECT_EQ(control<QLineEdit>("eItem8")->text(), BytesToHex(image.data() + 352, 256));
-    EXPECT_DOUBLE_EQ(w->FPageValues.items[9].number, image[64 + 9]);
+    EXPECT_DOUBLE_EQ(w->pages().pageValues().items[9].number, image[64 + 9]);
     EXPECT_EQ(control<QSlider>("eItem9")->value(), image[64 + 9] - 1); // 1..30: position 0 is 1
     EXPECT_EQ(control<QLabel>("leItem9")->text(), QString::number(image[64 + 9]));
     EXPECT_EQ(control<QComboBox>("cbMode")->count(), 3);
@@ -176,10 +176,10 @@ TEST_F(PageImageTest, ADeviceNewerThanTheModelDisablesWriting)
     for (const auto &c : cases) {
         identify(kSamples[3]);
         std::map<int, int> shown;
-        Image image = deviceImage(w->FVersion, kSamples[3], 3, &shown);
+        Image image = deviceImage(w->pages().version(), kSamples[3], 3, &shown);
         image[c.at] = uint8_t(c.value);
         folder.dialogs.clear();
-        w->BuildParameterPages(image);
+        w->pages().BuildParameterPages(image);
         ASSERT_EQ(folder.dialogs.size(), 1) << c.at;
         EXPECT_TRUE(folder.dialogs[0].contains("Please update software!"));
         EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
@@ -195,7 +195,7 @@ TEST_F(PageImageTest, PagesWithoutSettingsShowDefaultsAndStayUnwritable)
     identify(kSamples[5], QByteArray(200, 0x55));
     ASSERT_FALSE(w->FSession->settingsRead());
     folder.dialogs.clear();
-    w->BuildParameterPages();
+    w->pages().BuildParameterPages();
     EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
     EXPECT_TRUE(folder.dialogs.isEmpty());
     EXPECT_EQ(control<QComboBox>("cbItem2")->currentIndex(), 0); // model default, not 0x55
@@ -209,7 +209,7 @@ TEST_F(PageImageTest, EnablingTheValueControls)
     start();
     identify(kSamples[3]);
     std::map<int, int> shown;
-    w->BuildParameterPages(deviceImage(w->FVersion, kSamples[3], 5, &shown));
+    w->pages().BuildParameterPages(deviceImage(w->pages().version(), kSamples[3], 5, &shown));
     auto *table = control<QComboBox>("cbItem7");
     // The custom entry opens the table editor; its Ok keeps the choice.
     QTimer::singleShot(0, [] {
@@ -217,16 +217,16 @@ TEST_F(PageImageTest, EnablingTheValueControls)
             editor->accept();
     });
     table->setCurrentIndex(table->count() - 1);
-    w->EnableItemControls(false);
+    w->pages().EnableItemControls(false);
     for (const char *name : {"cbItem0", "cbItem2", "eItem2", "cbItem7", "eItem7"})
         EXPECT_FALSE(control<QWidget>(name)->isEnabled()) << name;
     EXPECT_TRUE(control<QWidget>("eItem9")->isEnabled()); // track bars are left alone
-    w->EnableItemControls(true);
+    w->pages().EnableItemControls(true);
     EXPECT_TRUE(control<QWidget>("cbItem7")->isEnabled());
     EXPECT_TRUE(control<QWidget>("eItem7")->isEnabled()); // on its custom entry
     EXPECT_EQ(table->currentIndex(), table->count() - 1);
     table->setCurrentIndex(0);
-    w->EnableItemControls(true);
+    w->pages().EnableItemControls(true);
     EXPECT_FALSE(control<QWidget>("eItem7")->isEnabled());
 }
 
@@ -238,9 +238,9 @@ TEST_F(PageImageTest, AKeptValueGivesWayToTheUsersOwnChoice)
     start();
     identify(kSamples[3]);
     std::map<int, int> shown;
-    Image image = deviceImage(w->FVersion, kSamples[3], 2, &shown);
+    Image image = deviceImage(w->pages().version(), kSamples[3], 2, &shown);
     image[64 + 10] = 23; // drag brake, offered in steps of 5
-    w->BuildParameterPages(image);
+    w->pages().BuildParameterPages(image);
     auto *drag = control<QSlider>("eItem10");
     EXPECT_EQ(drag->value(), 5);
     EXPECT_EQ(control<QLabel>("leItem10")->text(), "25");
@@ -257,10 +257,10 @@ TEST_F(PageImageTest, AKeptCustomValueGivesWayToTheUsersOwnChoice)
     const Sample &generic = kSamples[5];
     identify(generic);
     std::map<int, int> shown;
-    Image image = deviceImage(w->FVersion, generic, 4, &shown);
+    Image image = deviceImage(w->pages().version(), generic, 4, &shown);
     const int k = 6; // a whole-number custom value
-    ASSERT_EQ(w->FVersion.items[k]._mode, imComboInt);
-    const int custom = int(ExpandValueList(w->FVersion.items[k]._evalue).size()) - 1;
+    ASSERT_EQ(w->pages().version().items[k]._mode, imComboInt);
+    const int custom = int(ExpandValueList(w->pages().version().items[k]._evalue).size()) - 1;
     image[96 + k] = uint8_t(custom);
     image[192 + k] = uint8_t(custom);
     const std::pair<int, int> words[] = {{112 + 2 * k, 0}, {144 + 2 * k, 1000}, {208 + 2 * k, 3000}};
@@ -268,7 +268,7 @@ TEST_F(PageImageTest, AKeptCustomValueGivesWayToTheUsersOwnChoice)
         image[at] = uint8_t(v >> 8);
         image[at + 1] = uint8_t(v);
     }
-    w->BuildParameterPages(image);
+    w->pages().BuildParameterPages(image);
     auto *spin = control<QDoubleSpinBox>(QString("eItem%1").arg(k));
     EXPECT_EQ(spin->value(), 1000); // the stored 3000 lies above the maximum
     EXPECT_TRUE(written(image) == image);

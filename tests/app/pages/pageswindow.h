@@ -2,6 +2,8 @@
 // A main window over a program folder whose lang.ini also holds the page test models, and,
 // for tests that need an identified controller, a simulated box on virtual time.
 #include "app/frminterface.h"
+#include "app/pages/modeledit.h"
+#include "app/pages/pagescontroller.h"
 #include "link/linkrig.h"
 #include "platform/hidcontroller.h"
 #include "support/programfolder.h"
@@ -35,8 +37,8 @@ public:
     {
         w->FSession->SetDemoMode(true);
         w->FSession->ForgetController();
-        w->LoadParameterModel(section);
-        w->BuildParameterPages();
+        w->pages().LoadParameterModel(section);
+        w->pages().BuildParameterPages();
     }
     // The window's HID controller gets a simulated box, on virtual time (before start()).
     void useBox()

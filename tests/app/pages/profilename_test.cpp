@@ -88,7 +88,7 @@ TEST(ProfileName, OnlyWhatTheFieldHoldsGoesIn)
         name->setCursorPosition(name->text().size());
         c.act(name);
         EXPECT_EQ(name->text().toStdString(), c.after);
-        EXPECT_EQ(p.w->FPageValues.profileName.toStdString(), c.after);
+        EXPECT_EQ(p.w->pages().pageValues().profileName.toStdString(), c.after);
         EXPECT_EQ(QToolTip::isVisible() && QToolTip::text() == QLatin1String(kHint), c.hint);
     }
 }

@@ -1,10 +1,10 @@
 // Handlers of the parameter-page controls: a user's change goes into the page values, the
 // link rules run on them once, and the widgets show the result.
-#include "app/frminterface.h"
+#include "app/pages/pagescontroller.h"
 
 #include "app/pages/pageevents.h"
 #include "app/pages/pagewidgets.h"
-#include "link/settingsfamily.h"
+#include "link/devicesession.h"
 #include "pages/linkrules.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
@@ -23,7 +23,8 @@ namespace
 class PageEvents : public QObject
 {
 public:
-    explicit PageEvents(TfrmInterface &window) : QObject(&window), w(window)
+    PageEvents(QObject &owner, std::function<void(QObject *)> focused)
+        : QObject(&owner), m_focused(std::move(focused))
     {
         setObjectName(QStringLiteral("pageEvents"));
     }
@@ -32,29 +33,34 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn)
-            w.itemEnterFocus(watched);
+            m_focused(watched);
         return false;
     }
 
 private:
-    TfrmInterface &w;
+    std::function<void(QObject *)> m_focused;
 };
 
 } // namespace
 
-QObject *CreatePageEvents(TfrmInterface &window)
+QObject *CreatePageEvents(QObject &owner, std::function<void(QObject *)> focused)
 {
-    return new PageEvents(window);
+    return new PageEvents(owner, std::move(focused));
 }
 
-void TfrmInterface::itemChange(QObject *sender)
+QWidget *PagesController::pageControl(const QString &name) const
+{
+    return m_host.window.findChild<QWidget *>(name);
+}
+
+void PagesController::itemChange(QObject *sender)
 {
     // Only the user's changes arrive here: the program shows values with the widgets'
     // signals held back.
     if (auto *combo = qobject_cast<QComboBox *>(sender)) {
         if (combo->objectName() == QLatin1String("cbMode")) {
             FPageValues.chooseProfile(combo->currentIndex());
-            ProfileChange(combo);
+            ProfileChange();
             return;
         }
         const int k = Tag(combo);
@@ -79,35 +85,36 @@ void TfrmInterface::itemChange(QObject *sender)
         if (!v || track->value() < 0 || track->value() >= v->steps.size())
             return;
         FPageValues.setNumber(k, v->steps[track->value()]);
-        if (auto *label = findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
+        if (auto *label = m_host.window.findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
             label->setText(TrackValueText(v->number));
     }
 }
 
-TfrmInterface::TItemEdit TfrmInterface::ApplyCustomEntry(int k)
+PagesController::TItemEdit PagesController::ApplyCustomEntry(int k)
 {
     const PageValue &v = FPageValues.items[size_t(k)];
     if (!v.companionEnabled || !ModeFollowsCustomEntry(v.mode))
         return TItemEdit::None;
-    QWidget *companion = findChild<QWidget *>(QStringLiteral("eItem%1").arg(k));
+    QWidget *companion = pageControl(QStringLiteral("eItem%1").arg(k));
     if (!companion)
         return TItemEdit::None;
     // The user chose the custom entry: its value is next to edit.
     companion->setFocus();
-    if (ModeHasSpin(v.mode) || FSession->isBusy())
+    if (ModeHasSpin(v.mode) || m_host.session.isBusy())
         return TItemEdit::None;
     return EditItemText(k);
 }
 
-void TfrmInterface::ProfileChange(QComboBox *combo)
+void PagesController::ProfileChange()
 {
-    Q_UNUSED(combo); // the pages may be rebuilt during the read: only the values are used
-    if (FSession->DeferUntilIdle([this] { ProfileChange(nullptr); }))
+    // The pages may be rebuilt during the read: only the values are used.
+    DeviceSession &session = m_host.session;
+    if (session.DeferUntilIdle([this] { ProfileChange(); }))
         return;
-    if (!FSession->connected())
+    if (!session.connected())
         return;
     // The session fills the pages when the read succeeds (the read carries the selected profile).
-    const QString result = FSession->ReadProfile();
+    const QString result = session.ReadProfile();
     if (!result.isEmpty()) {
         // The pages still hold the previous profile: select it again, so a later write
         // cannot store these values under the other profile.
@@ -115,12 +122,13 @@ void TfrmInterface::ProfileChange(QComboBox *combo)
             FPageValues.profile = FProfileIndex;
             ShowPageValues();
         }
-        ShowInfo(CommonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!")),
-                 smLog);
+        m_host.showInfo(m_host.commonText(QStringLiteral("profile_fail"),
+                                          QStringLiteral("Read profile from ESC...fail!")),
+                        smLog);
     }
 }
 
-void TfrmInterface::itemEnterFocus(QObject *sender)
+void PagesController::itemEnterFocus(QObject *sender)
 {
     int offset = 0;
     int topic = 0;
@@ -133,8 +141,9 @@ void TfrmInterface::itemEnterFocus(QObject *sender)
         topic = Tag(widget);
     }
     // The callout points at the focused control.
-    ui->Panel2->setProperty("calloutOffset", offset);
-    ui->Panel2->setProperty("calloutLength", 11);
-    ui->Panel2->setGeometry(-7, ui->Panel2->y(), 226, ui->Panel2->height());
-    ShowHelpPanel(topic);
+    QWidget *callout = m_host.ui.Panel2;
+    callout->setProperty("calloutOffset", offset);
+    callout->setProperty("calloutLength", 11);
+    callout->setGeometry(-7, callout->y(), 226, callout->height());
+    m_host.showHelp(topic);
 }

@@ -1,8 +1,10 @@
-// Parameter pages of the main window: loading the model and building the pages.
-#include "app/frminterface.h"
+// Parameter pages: loading the model and building the pages.
+#include "app/pages/pagescontroller.h"
 
 #include "app/navlist.h"
 #include "app/pages/pagebuilder.h"
+#include "app/pages/pageevents.h"
+#include "link/devicesession.h"
 #include "pages/modelloader.h"
 #include "pages/mythread.h"
 #include "platform/eventpump.h"
@@ -15,45 +17,58 @@
 namespace
 {
 constexpr quint64 kModelLoadLimitMs = 10000;
+} // namespace
 
-void applyModelNotes(TfrmInterface &w, const ModelLoadNotes &notes)
+PagesController::PagesController(PagesHost host) : m_host(std::move(host))
+{
+    // One handler for the page controls, made before any page is built.
+    FPageEvents = CreatePageEvents(m_host.window, [this](QObject *control) { itemEnterFocus(control); });
+}
+
+PagesController::~PagesController()
+{
+    delete FPageThread; // waits for a load still running
+}
+
+void PagesController::applyModelNotes(const ModelLoadNotes &notes)
 {
     const int icons[4] = {1, 8, 9, 10};
     for (int i = 0; i < 4; ++i)
-        if (NavItem *item = w.NavigationItem(icons[i]))
-            w.LoadImageFile(item->image(), notes.icons[size_t(i)]);
+        if (NavItem *item = m_host.navigationItem(icons[i]))
+            m_host.loadImage(item->image(), notes.icons[size_t(i)]);
     for (const QString &problem : notes.problems)
-        w.ShowInfo(problem, smLog);
+        m_host.showInfo(problem, smLog);
 }
-} // namespace
 
-void TfrmInterface::LoadParameterModel(const QString &section)
+void PagesController::LoadParameterModel(const QString &section)
 {
     // One load at a time: a worker still loading is let finish, and its model is taken over
     // first so that its waiter is released.
     if (FPageThread && !FPageThread->taken)
         TakeOverModelLoad();
+    DeviceSession &session = m_host.session;
     // The same controller's model again (a language change): the pages come back with the
     // values they show now, unsent edits included, not with the last read. They are kept in
     // an image of their own for the rebuild.
     m_shownSettings.clear();
-    if (section.isEmpty() && FPagesFilled && FSession->connected() && FSession->settingsRead()) {
-        m_shownSettings.assign(FSession->settingsImage().begin(), FSession->settingsImage().end());
+    if (section.isEmpty() && FPagesFilled && session.connected() && session.settingsRead()) {
+        m_shownSettings.assign(session.settingsImage().begin(), session.settingsImage().end());
         ControlsToSettings(ImageSpan(m_shownSettings.data(), kImageSize));
     }
     if (!section.isEmpty())
-        FSession->NameDemoModel(section);
-    if (!FLangIni)
+        session.NameDemoModel(section);
+    const IniFile *langIni = m_host.langIni();
+    if (!langIni)
         return;
-    const QString chosen = ChooseModelSections(*FLangIni, section, FSession->deviceType(),
-                                               FSession->hardwareVersion(), FSession->firmwareVersion())
+    const QString chosen = ChooseModelSections(*langIni, section, session.deviceType(),
+                                               session.hardwareVersion(), session.firmwareVersion())
                                .chosen();
     ModelLoadNotes notes;
-    ReadParameterModel(*FLangIni, chosen, FVersion, &notes);
-    applyModelNotes(*this, notes);
+    ReadParameterModel(*langIni, chosen, FVersion, &notes);
+    applyModelNotes(notes);
 }
 
-void TfrmInterface::StartModelLoad()
+void PagesController::StartModelLoad()
 {
     if (FPageThread) {
         // An earlier identification's load ends first; its model is no longer wanted.
@@ -62,8 +77,9 @@ void TfrmInterface::StartModelLoad()
     }
     FPageReady = false;
     const IniFile noIni;
-    auto *thread = new MyThread(true, FLangIni ? *FLangIni : noIni, FSession->Identity(), this);
-    connect(thread, &QThread::finished, this, [this, guard = QPointer<MyThread>(thread)] {
+    const IniFile *langIni = m_host.langIni();
+    auto *thread = new MyThread(true, langIni ? *langIni : noIni, m_host.session.Identity(), &m_host.window);
+    QObject::connect(thread, &QThread::finished, &m_host.window, [this, guard = QPointer<MyThread>(thread)] {
         if (guard && guard == FPageThread) {
             TakeOverModelLoad();
             EventPump::instance().wake();
@@ -73,7 +89,7 @@ void TfrmInterface::StartModelLoad()
     thread->start();
 }
 
-void TfrmInterface::TakeOverModelLoad()
+void PagesController::TakeOverModelLoad()
 {
     if (!FPageThread)
         return;
@@ -83,12 +99,12 @@ void TfrmInterface::TakeOverModelLoad()
     if (!FPageThread->taken) {
         FPageThread->taken = true;
         FVersion = std::move(FPageThread->model());
-        applyModelNotes(*this, FPageThread->notes());
+        applyModelNotes(FPageThread->notes());
     }
     FPageReady = true;
 }
 
-bool TfrmInterface::WaitModelLoaded()
+bool PagesController::WaitModelLoaded()
 {
     if (FPageReady || !FPageThread)
         return FPageReady;
@@ -105,55 +121,61 @@ bool TfrmInterface::WaitModelLoaded()
         },
         pump.tickCount() + kModelLoadLimitMs);
     if (!FPageReady)
-        ShowInfo(
+        m_host.showInfo(
             QStringLiteral("The parameter model of %1 did not load within %2 seconds; no pages are shown.")
-                .arg(FSession->deviceType())
+                .arg(m_host.session.deviceType())
                 .arg(kModelLoadLimitMs / 1000),
             smLog);
     return FPageReady;
 }
 
-void TfrmInterface::KeepUnsentEdits()
+void PagesController::UseModel(VERSION model)
 {
-    const ControllerIdentity controller = FSession->Identity();
-    if (FPagesFilled && m_pagesController == controller && !FSession->demoMode()) {
-        m_unsentEdits = UnsentEdits::Of(FSession->controllerImage(), PagesImageFormat(), FVersion,
-                                        FPageValues, UiLanguage());
+    FVersion = std::move(model);
+}
+
+void PagesController::KeepUnsentEdits()
+{
+    const ControllerIdentity controller = m_host.session.Identity();
+    if (FPagesFilled && m_pagesController == controller && !m_host.session.demoMode()) {
+        m_unsentEdits = UnsentEdits::Of(m_host.session.controllerImage(), PagesImageFormat(), FVersion,
+                                        FPageValues, m_host.language());
         m_unsentController = controller;
     } else if (m_unsentController != controller) {
         m_unsentEdits = UnsentEdits();
     }
 }
 
-void TfrmInterface::BuildParameterPages()
+void PagesController::BuildParameterPages()
 {
     const std::vector<uint8_t> shown = std::exchange(m_shownSettings, {});
     if (!shown.empty())
         BuildPages(shown.data());
     else
-        BuildPages(FSession->settingsRead() ? FSession->settingsImage().data() : nullptr);
+        BuildPages(m_host.session.settingsRead() ? m_host.session.settingsImage().data() : nullptr);
 }
 
-void TfrmInterface::BuildParameterPages(ImageView settings)
+void PagesController::BuildParameterPages(ImageView settings)
 {
     m_shownSettings.clear();
     BuildPages(settings.data());
 }
 
-void TfrmInterface::BuildPages(const uint8_t *settings)
+void PagesController::BuildPages(const uint8_t *settings)
 {
     FProfileIndex = -1;
     FPagesFilled = false;
     m_pagesController = ControllerIdentity();
-    const ControllerIdentity controller = FSession->Identity();
-    const bool identified = FSession->connected() && !controller.deviceType.isEmpty() &&
+    const DeviceSession &session = m_host.session;
+    const ControllerIdentity controller = session.Identity();
+    const bool identified = session.connected() && !controller.deviceType.isEmpty() &&
                             !controller.hardware.isEmpty() && !controller.firmware.isEmpty();
     PageBuilder(*this).build(identified && settings);
     if (!identified)
         return;
     if (!settings) {
         // Pages without device values show the model's defaults; they are never written.
-        ui->btnUpdate->setEnabled(false);
+        m_host.ui.btnUpdate->setEnabled(false);
         return;
     }
     m_pagesController = controller;
@@ -163,9 +185,9 @@ void TfrmInterface::BuildPages(const uint8_t *settings)
         m_unsentEdits.applyTo(ImageSpan(image.data(), kImageSize));
         m_unsentEdits = UnsentEdits();
         FillPagesFromImage(ImageView(image.data(), kImageSize));
-        ShowInfo(QStringLiteral("The controller was read again. The pages keep your changes that were not "
-                                "written to it: press Apply to write them."),
-                 smLog);
+        m_host.showInfo(QStringLiteral("The controller was read again. The pages keep your changes that were "
+                                       "not written to it: press Apply to write them."),
+                        smLog);
     } else {
         FillPagesFromImage(read);
     }

@@ -3,7 +3,8 @@
 // the settings.
 #include "app/dialogs/curveeditors.h"
 #include "app/dialogs/frmgraph.h"
-#include "app/frminterface.h"
+#include "app/pages/pagescontroller.h"
+#include "link/devicesession.h"
 #include "tools/rpmchart.h"
 #include "ui_frminterface.h"
 
@@ -12,21 +13,15 @@
 namespace
 {
 
-// The link's device block, read in this one place.
-const std::array<uint8_t, 16> &deviceBlock(const TfrmInterface &w)
-{
-    return w.FSession->deviceBlock();
-}
-
 // Below the window's title bar, right of the navigation panel.
-QPoint besideNavigation(const TfrmInterface &w)
+QPoint besideNavigation(const QWidget &w, const QWidget &navigation)
 {
     const QRect frame = w.frameGeometry();
-    return {frame.x() + w.ui->Panel1->width(), frame.y() + (frame.height() - w.height())};
+    return {frame.x() + navigation.width(), frame.y() + (frame.height() - w.height())};
 }
 
 // At the window's right edge, centred vertically.
-QPoint atRightEdge(const TfrmInterface &w, const QSize &editor)
+QPoint atRightEdge(const QWidget &w, const QSize &editor)
 {
     const QRect frame = w.frameGeometry();
     return {frame.x() + frame.width() - editor.width() - 10,
@@ -58,14 +53,14 @@ void fillLink(QString &link, int index)
 
 } // namespace
 
-TfrmInterface::TItemEdit TfrmInterface::EditItemText(int k)
+PagesController::TItemEdit PagesController::EditItemText(int k)
 {
     const PageValue *value = FPageValues.value(k);
     if (!value || k >= qBound(0, FVersion.item, kMaxItems))
         return TItemEdit::None;
     const int mode = value->mode;
     if (mode == imComboChart) {
-        if (deviceBlock(*this)[5] == 1 && FShowButton)
+        if (m_host.session.deviceBlock()[5] == 1 && FShowButton)
             FShowButton->setEnabled(true);
         return TItemEdit::None;
     }
@@ -91,37 +86,39 @@ TfrmInterface::TItemEdit TfrmInterface::EditItemText(int k)
     if (mode == imCurveGraph)
         request.input.lockIndex = selectedIndex(FPageValues, item._locklink);
     request.input.maxNode = item._maxnode;
-    request.detail = ByLanguage(UiLanguage(), item._cdetail, item._edetail, item._ddetail, item._jdetail);
-    request.texts =
-        ReadEditorTexts([this](const QString &key, const QString &def) { return CommonText(key, def); });
+    request.detail =
+        ByLanguage(m_host.language(), item._cdetail, item._edetail, item._ddetail, item._jdetail);
+    request.texts = ReadEditorTexts(m_host.commonText);
     const bool graph = mode == imTableGraph || mode == imCurveGraph;
-    request.at = graph ? besideNavigation(*this) : atRightEdge(*this, QSize(650, 380));
+    QWidget &window = m_host.window;
+    Ui::TfrmInterface &ui = m_host.ui;
+    request.at = graph ? besideNavigation(window, *ui.Panel1) : atRightEdge(window, QSize(650, 380));
 
     QString refusal;
     if (graph && FCaptureMode) {
         // Left open for a screen capture; the caller releases it.
         RpmRange range;
-        std::unique_ptr<TfrmGraph> editor = PrepareCurveEditor(this, request, &range, &refusal);
+        std::unique_ptr<TfrmGraph> editor = PrepareCurveEditor(&window, request, &range, &refusal);
         if (!editor) {
-            ShowInfo(refusal, smLog);
+            m_host.showInfo(refusal, smLog);
             return TItemEdit::Refused;
         }
-        ui->Panel6->hide();
+        ui.Panel6->hide();
         FGraphForm = editor.release();
         FGraphForm->show();
         return TItemEdit::Left;
     }
 
     // Pages rebuilt while the editor is open (a device arriving) take this box with them.
-    QPointer<QWidget> box = findChild<QWidget *>(QStringLiteral("eItem%1").arg(k));
-    const bool helpShown = !ui->Panel6->isHidden();
+    QPointer<QWidget> box = pageControl(QStringLiteral("eItem%1").arg(k));
+    const bool helpShown = !ui.Panel6->isHidden();
     if (graph)
-        ui->Panel6->hide();
-    const std::optional<QString> edited = EditCurve(this, request, &refusal);
+        ui.Panel6->hide();
+    const std::optional<QString> edited = EditCurve(&window, request, &refusal);
     if (graph)
-        ui->Panel6->setVisible(helpShown);
+        ui.Panel6->setVisible(helpShown);
     if (!refusal.isEmpty()) {
-        ShowInfo(refusal, smLogAndDialog);
+        m_host.showInfo(refusal, smLogAndDialog);
         return TItemEdit::Refused;
     }
     if (!box)
@@ -133,16 +130,34 @@ TfrmInterface::TItemEdit TfrmInterface::EditItemText(int k)
     return TItemEdit::Stored;
 }
 
-void TfrmInterface::btnShowClick()
+void PagesController::btnShowClick()
 {
     SpeedChartRequest request;
-    const auto &block = deviceBlock(*this);
-    request.chartInput = ChartInputFromDeviceBlock(block.data(), int(block.size()), FSession->demoMode());
-    request.texts =
-        ReadEditorTexts([this](const QString &key, const QString &def) { return CommonText(key, def); });
-    request.at = besideNavigation(*this);
-    const bool helpShown = !ui->Panel6->isHidden();
-    ui->Panel6->hide();
-    ShowSpeedChart(this, request);
-    ui->Panel6->setVisible(helpShown);
+    Ui::TfrmInterface &ui = m_host.ui;
+    const auto &block = m_host.session.deviceBlock();
+    request.chartInput =
+        ChartInputFromDeviceBlock(block.data(), int(block.size()), m_host.session.demoMode());
+    request.texts = ReadEditorTexts(m_host.commonText);
+    request.at = besideNavigation(m_host.window, *ui.Panel1);
+    const bool helpShown = !ui.Panel6->isHidden();
+    ui.Panel6->hide();
+    ShowSpeedChart(&m_host.window, request);
+    ui.Panel6->setVisible(helpShown);
+}
+
+PagesController::CaptureScope::CaptureScope(PagesController &pages) : m_pages(pages)
+{
+    m_pages.FCaptureMode = true;
+}
+
+PagesController::CaptureScope::~CaptureScope()
+{
+    // Closes the editor left open for a capture, whatever way the capture ended.
+    if (m_pages.FGraphForm) {
+        m_pages.FGraphForm->close();
+        delete m_pages.FGraphForm.data();
+    }
+    m_pages.FGraphForm.clear();
+    m_pages.FCaptureMode = false;
+    m_pages.m_host.ui.Panel6->show();
 }

@@ -1,0 +1,51 @@
+// The window's part of the parameter pages (src/app/pages): the controller, what it asks of
+// the window and the handlers' forwards.
+#include "app/frminterface.h"
+
+#include "app/pages/pagescontroller.h"
+void TfrmInterface::ConnectPages()
+{
+    m_pages = std::make_unique<PagesController>(PagesHost{
+        *this,
+        *ui,
+        *FSession,
+        [this] { return static_cast<const IniFile *>(FLangIni.get()); },
+        [this] { return UiLanguage(); },
+        [this](const QString &key, const QString &def) { return CommonText(key, def); },
+        [this](const QString &text, int mode) { ShowInfo(text, mode); },
+        [this](QLabel *image, const QString &name) { LoadImageFile(image, name); },
+        [this](int n) { return NavigationItem(n); },
+        [this](QObject *item) { ListBoxItemClick(item); },
+        [this](int topic) { ShowHelpPanel(topic); },
+    });
+}
+
+PagesController &TfrmInterface::pages()
+{
+    return *m_pages;
+}
+
+const PagesController &TfrmInterface::pages() const
+{
+    return *m_pages;
+}
+
+void TfrmInterface::itemChange(QObject *sender)
+{
+    m_pages->itemChange(sender);
+}
+
+void TfrmInterface::ProfileChange(QComboBox *)
+{
+    m_pages->ProfileChange();
+}
+
+void TfrmInterface::itemEnterFocus(QObject *sender)
+{
+    m_pages->itemEnterFocus(sender);
+}
+
+void TfrmInterface::btnShowClick()
+{
+    m_pages->btnShowClick();
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The parameter pages: the identified controller's model, the values the pages show, the
+// page widgets built from them, the user's edits the controller has not taken yet, and the
+// curve editors opened from the pages.
+#include "link/deviceidentity.h"
+#include "pages/pagecodec.h"
+#include "pages/pagevalues.h"
+#include "pages/paramodel.h"
+#include "pages/unsentedits.h"
+#include "platform/texts.h"
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class DeviceSession;
+class IniFile;
+class MyThread;
+class NavItem;
+class QComboBox;
+class QLabel;
+class QObject;
+class QWidget;
+struct ModelLoadNotes;
+struct SettingsImport;
+
+namespace Ui
+{
+class TfrmInterface;
+}
+
+// What the pages need of the main window.
+struct PagesHost {
+    // The owner of the page widgets and editors, where the page controls are found.
+    QWidget &window;
+    Ui::TfrmInterface &ui;
+    // The link to the box and the identified controller.
+    DeviceSession &session;
+    // lang.ini, which holds the models; null before start-up has read it.
+    std::function<const IniFile *()> langIni;
+    // The interface language and a [common] text in it.
+    std::function<TUiLanguage()> language;
+    std::function<QString(const QString &key, const QString &def)> commonText;
+    // A message to the log, the message dialog or both (TInfoMode).
+    std::function<void(const QString &text, int mode)> showInfo;
+    // A picture of the program folder that lang.ini names.
+    std::function<void(QLabel *image, const QString &name)> loadImage;
+    // Navigation item n (1..10) and opening the page it leads to.
+    std::function<NavItem *(int n)> navigationItem;
+    std::function<void(QObject *item)> openPage;
+    // The context help of a topic (a parameter, the profile row or a firmware-page box).
+    std::function<void(int topic)> showHelp;
+};
+
+class PagesController
+{
+public:
+    explicit PagesController(PagesHost host);
+    ~PagesController();
+    PagesController(const PagesController &) = delete;
+    PagesController &operator=(const PagesController &) = delete;
+
+    // ---- The model
+    // Loads the model of `section`, or of the identified device when it is empty.
+    void LoadParameterModel(const QString &section);
+    // Loads the identified device's model on a worker: pageReady() is false until the GUI
+    // thread has taken the model over (also after a failed load).
+    void StartModelLoad();
+    // Pumps events until the model of StartModelLoad is taken over, at most 10 s (then a
+    // message); returns pageReady().
+    bool WaitModelLoaded();
+    // Takes the model of a finished worker over and sets pageReady().
+    void TakeOverModelLoad();
+    // The pages follow `model` from now on, as though it had been loaded.
+    void UseModel(VERSION model);
+
+    // ---- Building and filling
+    // The pages of the identified controller: filled from its settings once they are read,
+    // otherwise with the model's defaults (and never written).
+    void BuildParameterPages();
+    // The pages of the identified controller filled from `settings`.
+    void BuildParameterPages(ImageView settings);
+    // Settings image <-> page values, by settings family: the pages show the session's image;
+    // the page values are written into `settings`.
+    void SettingsToControls();
+    void ControlsToSettings(ImageSpan settings) const;
+    void EnableItemControls(bool enable);
+    // The layout, family and type of the identified controller's image, for the codec.
+    PageImageFormat PagesImageFormat() const;
+    // Fills the values from an image, applies the link rules and shows the first page (or
+    // asks for a newer program).
+    void FillPagesFromImage(ImageView image);
+    // The widgets show the page values.
+    void ShowPageValues();
+    // The pages show `values`, as though the user had set them.
+    void ShowValues(const PageValues &values);
+    // A settings file's values, checked against the model, replace the shown ones.
+    void ImportSettings(const SettingsImport &import);
+    // Before a controller is read again: the user's edits it has not taken are kept, when the
+    // pages show this very controller, to be shown again over the new read.
+    void KeepUnsentEdits();
+
+    // ---- Handlers of the page controls
+    void itemChange(QObject *sender);
+    // What became of a curve or table opened for editing.
+    // No editor; new text stored; left as it was; the editor could not open.
+    enum class TItemEdit { None, Stored, Left, Refused };
+    // The user chose the custom entry of k: its companion takes the focus, an editor opens.
+    TItemEdit ApplyCustomEntry(int k);
+    void ProfileChange();
+    void itemEnterFocus(QObject *sender);
+    void btnShowClick();
+    // Opens the editor of parameter k on its page value.
+    TItemEdit EditItemText(int k);
+
+    // While it lives the set-up sheet captures the pages: a curve editor is left open (in
+    // graphForm()) instead of running modally; the scope closes it at its end.
+    class CaptureScope
+    {
+    public:
+        explicit CaptureScope(PagesController &pages);
+        ~CaptureScope();
+        CaptureScope(const CaptureScope &) = delete;
+        CaptureScope &operator=(const CaptureScope &) = delete;
+
+    private:
+        PagesController &m_pages;
+    };
+
+    // ---- State
+    const VERSION &version() const { return FVersion; }
+    // The values the pages show: filled from the image, edited through the widgets.
+    const PageValues &pageValues() const { return FPageValues; }
+    bool pagesFilled() const { return FPagesFilled; }  // the pages show a fill's values
+    int profileIndex() const { return FProfileIndex; } // the profile the pages hold values of
+    bool softwareTooOld() const { return FSoftwareTooOld; }
+    bool pageReady() const { return FPageReady; }
+    const MyThread *pageThread() const { return FPageThread; }
+    bool captureMode() const { return FCaptureMode; }
+    QWidget *graphForm() const { return FGraphForm; }
+    QWidget *showButton() const { return FShowButton; }
+    // Watches the focus of the page controls (and of the firmware-page boxes) for the help.
+    QObject *pageEvents() const { return FPageEvents; }
+
+private:
+    friend class PageBuilder;
+
+    // The pages, filled from `settings` when not null.
+    void BuildPages(const uint8_t *settings);
+    void applyModelNotes(const ModelLoadNotes &notes);
+    QWidget *pageControl(const QString &name) const;
+
+    PagesHost m_host;
+    VERSION FVersion;
+    PageValues FPageValues;
+    bool FPagesFilled = false;
+    int FProfileIndex = -1;
+    bool FSoftwareTooOld = false;
+    MyThread *FPageThread = nullptr;
+    bool FPageReady = false;
+    bool FCaptureMode = false;
+    QPointer<QWidget> FGraphForm;
+    QPointer<QWidget> FShowButton;
+    QObject *FPageEvents = nullptr;
+    // The controller the pages were filled from; the edits it has not taken, and whose they are.
+    ControllerIdentity m_pagesController;
+    UnsentEdits m_unsentEdits;
+    ControllerIdentity m_unsentController;
+    // The values the pages showed before a language change, for the rebuild that follows.
+    std::vector<uint8_t> m_shownSettings;
+};

@@ -1,0 +1,86 @@
+// Settings image to page values and back, and enabling the value controls.
+#include "app/pages/pagescontroller.h"
+
+#include "app/navlist.h"
+#include "app/pages/pagewidgets.h"
+#include "link/devicesession.h"
+#include "link/settingsfamily.h"
+#include "pages/linkrules.h"
+#include "tools/settingsfile.h"
+#include "ui_frminterface.h"
+
+PageImageFormat PagesController::PagesImageFormat() const
+{
+    // The one place the pages read the link's identity and layout.
+    const DeviceSession &session = m_host.session;
+    return {session.layout(), SettingsFamilyOf(session.deviceType(), session.hardwareVersion()),
+            session.deviceType()};
+}
+
+void PagesController::ShowPageValues()
+{
+    PageWidgets(m_host.ui.Panel3).show(FPageValues);
+}
+
+void PagesController::ShowValues(const PageValues &values)
+{
+    FPageValues = values;
+    ShowPageValues();
+}
+
+void PagesController::ImportSettings(const SettingsImport &import)
+{
+    ApplySettingsImport(FVersion, FPageValues, import);
+    ShowPageValues();
+}
+
+void PagesController::SettingsToControls()
+{
+    FillPagesFromImage(m_host.session.settingsImage());
+}
+
+void PagesController::FillPagesFromImage(ImageView image)
+{
+    const FillReport report = ImageToValues(image, PagesImageFormat(), FVersion, FPageValues);
+    FSoftwareTooOld = report.tooOld;
+    for (const QString &error : report.modelErrors)
+        m_host.showInfo(QStringLiteral("Model error: %1").arg(error), smLog);
+    // Hidden, disabled and forced states follow the device values.
+    LinkRuleRunner(FVersion, FPageValues).applyAll();
+    FProfileIndex = FPageValues.profile;
+    FPagesFilled = true;
+    ShowPageValues();
+
+    Ui::TfrmInterface &ui = m_host.ui;
+    if (FSoftwareTooOld) {
+        ui.ListBox1->setSelectedIndex(0);
+        ui.btnUpdate->setEnabled(false);
+        m_host.showInfo(m_host.commonText(QStringLiteral("please_upgrade_soft"),
+                                          QStringLiteral("Please update software!")),
+                        smDialog);
+    } else {
+        ui.ListBox1->setSelectedIndex(1);
+        m_host.openPage(m_host.navigationItem(m_host.session.deviceKind() == TDeviceKind::dkEsc ? 2 : 8));
+    }
+}
+
+void PagesController::ControlsToSettings(ImageSpan settings) const
+{
+    ValuesToImage(settings, PagesImageFormat(), FVersion, FPageValues);
+}
+
+void PagesController::EnableItemControls(bool enable)
+{
+    for (int k : ListedParameters(FVersion)) {
+        PageValue &v = FPageValues.items[size_t(k)];
+        if (!v.hasCombo)
+            continue;
+        v.enabled = enable;
+        if (ModeHasSpin(v.mode))
+            v.companionEnabled = enable;
+        else if (ModeIsCurve(v.mode) || ModeIsTable(v.mode) || v.mode == imComboChart)
+            // The curve or table text is editable only while its custom entry is chosen.
+            v.companionEnabled = enable && v.customChosen();
+    }
+    ShowPageValues();
+}
