@@ -99,11 +99,11 @@ void idlePolling(const QString &programFolder)
     // Identification and the automatic read first.
     QElapsedTimer wait;
     wait.start();
-    while (!(window->FSession->connected() && window->FSession->settingsRead() &&
-             !window->FSession->polling()) &&
+    while (!(window->session().connected() && window->session().settingsRead() &&
+             !window->session().polling()) &&
            wait.elapsed() < 10000)
         EventPump::instance().waitMilliseconds(50);
-    if (!window->FSession->connected()) {
+    if (!window->session().connected()) {
         std::printf("idle polling: the box was not identified\n");
         return;
     }

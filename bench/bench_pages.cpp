@@ -149,9 +149,9 @@ int main(int argc, char **argv)
     TfrmInterface w;
     QElapsedTimer identification;
     identification.start();
-    while (!(w.FSession->connected() && !w.FSession->polling()) && identification.elapsed() < 10000)
+    while (!(w.session().connected() && !w.session().polling()) && identification.elapsed() < 10000)
         EventPump::instance().waitMilliseconds(20);
-    if (!w.FSession->connected()) {
+    if (!w.session().connected()) {
         std::printf("the simulated controller was not identified\n");
         return 1;
     }

@@ -157,12 +157,6 @@ public:
     // The write and restore buttons run only outside demo mode, when idle and identified.
     bool DeviceButtonAllowed() const;
     void ConnectSettingsButtons();
-    // The HID controller and the poll timer are components of the window, made with it.
-    HidController *HidCtl = CreateHidCtl(this);
-    PollTimer *Timer1 = CreateTimer1(this);
-    // The link to the box and the attached controller; reports through m_deviceView.
-    std::unique_ptr<DeviceView> m_deviceView;
-    std::unique_ptr<DeviceSession> FSession;
 
     // ---- Parameter pages (src/app/pages; the forwards in src/app/frminterface_pages.cpp)
     // Makes the pages' controller; before any page is built or focus help connected.
@@ -218,25 +212,45 @@ public:
     void calcTextBoxKeyDown(QObject *sender, int &key, QChar keyChar);
     void calcTextBoxChange(QObject *sender);
 
-    Ui::TfrmInterface *ui;
-
-    // ---- Fields, in their declared order
-    std::unique_ptr<IniFile> FLangIni;
-    TfrmInfo *FInfoForm = nullptr;
-    TfrmProgress *FProgressForm = nullptr;
-
+    // ---- What the window owns, for its controllers, views and dialogs
+    // The link to the box and the attached controller.
+    DeviceSession &session() { return *FSession; }
+    const DeviceSession &session() const { return *FSession; }
+    // The HID controller and the poll timer, components of the window made with it.
+    HidController *hidController() const { return HidCtl; }
+    PollTimer *pollTimer() const { return Timer1; }
+    // lang.ini as loaded at start (or after a database install replaced it).
+    IniFile *langIni() const { return FLangIni.get(); }
     // lang.ini was read and holds sections. A file that could not be read is kept as it is,
     // and a missing or empty one is not replaced by a stub that would hide the loss.
     bool LangIniSavable() const { return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded; }
-    bool FDestroyed = false;
     // The interface language and the texts read in it.
-    Texts FTexts;
+    const Texts &texts() const { return FTexts; }
+    // The message dialog and the progress window, while shown (or kept for reuse).
+    TfrmInfo *infoForm() const { return FInfoForm; }
+    TfrmProgress *progressForm() const { return FProgressForm; }
+    // The window is being closed for good: nothing more is saved or shown.
+    bool formDestroyed() const { return FDestroyed; }
+
+    Ui::TfrmInterface *ui;
 
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // ---- Fields, in their declared order
+    HidController *HidCtl = CreateHidCtl(this);
+    PollTimer *Timer1 = CreateTimer1(this);
+    // The session reports through the view.
+    std::unique_ptr<DeviceView> m_deviceView;
+    std::unique_ptr<DeviceSession> FSession;
+    std::unique_ptr<IniFile> FLangIni;
+    TfrmInfo *FInfoForm = nullptr;
+    TfrmProgress *FProgressForm = nullptr;
+    bool FDestroyed = false;
+    Texts FTexts;
+
     static HidController *CreateHidCtl(TfrmInterface *window);
     static PollTimer *CreateTimer1(TfrmInterface *window);
     static std::unique_ptr<FirmwareController> CreateFirmware(TfrmInterface &window);

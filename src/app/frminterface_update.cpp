@@ -12,11 +12,11 @@ namespace
 // into the new file rather than the one read at start-up over it.
 void reloadLangIni(TfrmInterface &w)
 {
-    if (!w.FLangIni)
+    if (!w.langIni())
         return;
     QString error;
-    if (!w.FLangIni->load(w.FLangIni->fileName(), &error))
-        w.ShowInfo(QStringLiteral("Cannot read %1: %2").arg(w.FLangIni->fileName(), error), smLog);
+    if (!w.langIni()->load(w.langIni()->fileName(), &error))
+        w.ShowInfo(QStringLiteral("Cannot read %1: %2").arg(w.langIni()->fileName(), error), smLog);
     try {
         w.ApplyLanguage();
     } catch (const std::exception &e) {

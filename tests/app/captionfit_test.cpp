@@ -53,7 +53,7 @@ TEST(CaptionFit, EveryCaptionFitsInEveryLanguage)
                 << language << " Label1: " << w->ui->Label1->text().toStdString();
         }
         w->ShowInfo("x", smDialog);
-        shown.append({w->FInfoForm->ui->btnOk, w->FInfoForm->ui->btnOk->text()});
+        shown.append({w->infoForm()->ui->btnOk, w->infoForm()->ui->btnOk->text()});
 
         for (const auto &[control, caption] : shown) {
             if (control == w->ui->Label1)

@@ -25,7 +25,7 @@ TEST(DemoMenu, FileDemoModeModelShowsItsPages)
     QAction *model = user::menuItem(w->menuBar(), {"File", "Demo Mode", "Glider ESC QJ560"});
     ASSERT_NE(model, nullptr);
     model->trigger();
-    EXPECT_TRUE(w->FSession->demoMode());
+    EXPECT_TRUE(w->session().demoMode());
     ASSERT_GT(w->ui->ListBox1->count(), 1);
 
     // The first parameter page opens from the navigation list and shows its controls.

@@ -126,8 +126,8 @@ TEST_F(AboutTest, OnlyWebAddressesOpen)
     TfrmInterface w;
     for (const auto &c : cases) {
         folder.opened.clear();
-        w.FLangIni->writeString("common", "engAbout_label2", c.text);
-        w.FLangIni->writeString("common", "engAbout_label3", c.text);
+        w.langIni()->writeString("common", "engAbout_label2", c.text);
+        w.langIni()->writeString("common", "engAbout_label3", c.text);
         open(w, [](TfrmAbout *about) {
             clickText(about->ui->Text2);
             clickText(about->ui->Text3);
@@ -218,7 +218,7 @@ TEST_F(InputTest, OkStoresTheChoicesForTheNextRun)
 
 TEST_F(InputTest, AStoredIndexBeyondTheGroupChecksNothing)
 {
-    w->FLangIni->writeInteger("common", "export_type_index", 7);
+    w->langIni()->writeInteger("common", "export_type_index", 7);
     run([](TfrmInput *d) {
         for (QRadioButton *b : {d->ui->RadioButton9, d->ui->RadioButton10, d->ui->RadioButton11})
             EXPECT_FALSE(b->isChecked());

@@ -41,10 +41,10 @@ TEST_F(MainWindowTest, StartsWithTitleAboutPageAndDefaults)
     EXPECT_EQ(w->windowTitle(), "KORVA TELIM Quendral        Database: 12-01-2026");
     EXPECT_EQ(w->ui->ControlsScene->size(), QSize(1044, 601));
     EXPECT_TRUE(w->ui->English1->isChecked());
-    EXPECT_EQ(w->FSession->frame().start, 0xA5);
-    EXPECT_EQ(w->FSession->frame().end, 0x5A);
-    EXPECT_TRUE(w->FSession->commEnabled());
-    EXPECT_FALSE(w->FSession->isBusy());
+    EXPECT_EQ(w->session().frame().start, 0xA5);
+    EXPECT_EQ(w->session().frame().end, 0x5A);
+    EXPECT_TRUE(w->session().commEnabled());
+    EXPECT_FALSE(w->session().isBusy());
     EXPECT_FALSE(w->ui->tabLayout1->isHidden());
     for (int n = 2; n <= 10; ++n)
         EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden()) << n;
@@ -210,8 +210,8 @@ TEST_F(MainWindowTest, BrokenVersionFileStillStartsCompletely)
             auto w = start();
             EXPECT_EQ(folder.dialogs.size(), 1) << xml.constData();
             EXPECT_TRUE(w->updates().localDatabaseVersion().isEmpty());
-            EXPECT_EQ(w->FSession->frame().start, 0xA5); // the later start-up steps ran
-            EXPECT_TRUE(w->FSession->commEnabled());
+            EXPECT_EQ(w->session().frame().start, 0xA5); // the later start-up steps ran
+            EXPECT_TRUE(w->session().commEnabled());
             EXPECT_TRUE(w->windowTitle().endsWith("Database: -"));
         }
         EXPECT_EQ(IniFile(folder.path("lang.ini")).readString("common", "cacl1", ""), "2300");
@@ -238,9 +238,9 @@ TEST_F(MainWindowTest, ShowInfoModes)
     }
     // Newest on top; one dialog object reused.
     EXPECT_EQ(logLines(*w).mid(0, 3), (QStringList{"message 5", "message 4", "message 3"}));
-    const TfrmInfo *dialog = w->FInfoForm;
+    const TfrmInfo *dialog = w->infoForm();
     w->ShowInfo("again", smDialog);
-    EXPECT_EQ(w->FInfoForm, dialog);
+    EXPECT_EQ(w->infoForm(), dialog);
 }
 
 TEST_F(MainWindowTest, InfoDialogCaptionFollowsTheLanguage)
@@ -250,30 +250,30 @@ TEST_F(MainWindowTest, InfoDialogCaptionFollowsTheLanguage)
     ini.save();
     auto w = start();
     w->ShowInfo("x", smDialog);
-    EXPECT_EQ(w->FInfoForm->windowTitle(), "Notice");
+    EXPECT_EQ(w->infoForm()->windowTitle(), "Notice");
     ini.deleteKey("common", "engInfoTitle");
     ini.save();
-    w->FLangIni->deleteKey("common", "engInfoTitle");
+    w->langIni()->deleteKey("common", "engInfoTitle");
     w->ShowInfo("y", smDialog);
-    EXPECT_EQ(w->FInfoForm->windowTitle(), "Information");
+    EXPECT_EQ(w->infoForm()->windowTitle(), "Information");
 }
 
 TEST_F(MainWindowTest, ProgressWindowReplacesAndCapsTheBar)
 {
     auto w = start();
     w->OpenProgress(100);
-    TfrmProgress *first = w->FProgressForm;
+    TfrmProgress *first = w->progressForm();
     w->AdvanceProgress(60);
     w->AdvanceProgress(60); // would pass the maximum: not applied
-    EXPECT_EQ(w->FProgressForm->findChild<QProgressBar *>("ProgressBar1")->value(), 60);
+    EXPECT_EQ(w->progressForm()->findChild<QProgressBar *>("ProgressBar1")->value(), 60);
     w->SetProgress(100);
-    EXPECT_EQ(w->FProgressForm->findChild<QProgressBar *>("ProgressBar1")->value(), 100);
+    EXPECT_EQ(w->progressForm()->findChild<QProgressBar *>("ProgressBar1")->value(), 100);
     w->OpenProgress(240);
-    EXPECT_NE(w->FProgressForm, first);
-    EXPECT_EQ(w->FProgressForm->findChild<QProgressBar *>("ProgressBar1")->value(), 0);
+    EXPECT_NE(w->progressForm(), first);
+    EXPECT_EQ(w->progressForm()->findChild<QProgressBar *>("ProgressBar1")->value(), 0);
     EXPECT_EQ(w->findChildren<TfrmProgress *>().size(), 1);
     w->CloseProgress();
-    EXPECT_EQ(w->FProgressForm, nullptr);
+    EXPECT_EQ(w->progressForm(), nullptr);
 }
 
 TEST_F(MainWindowTest, NavigationShowsOnePageAndTheHelpColumn)
@@ -308,13 +308,13 @@ TEST_F(MainWindowTest, NavigationShowsOnePageAndTheHelpColumn)
 TEST_F(MainWindowTest, SectionReadersUseTheFirstNamedSectionOnly)
 {
     auto w = start();
-    w->FLangIni->writeString("S2", "key", "two");
-    w->FLangIni->writeString("S3", "key", "three");
-    w->FLangIni->writeString("S3", "other", "only-in-three");
+    w->langIni()->writeString("S2", "key", "two");
+    w->langIni()->writeString("S3", "key", "three");
+    w->langIni()->writeString("S3", "other", "only-in-three");
     EXPECT_EQ(w->ReadSectionString("", "S2", "S3", "", "key", "d"), "two");
     EXPECT_EQ(w->ReadSectionString("", "S2", "S3", "", "other", "d"), "d");
     EXPECT_EQ(w->ReadSectionString("", "", "", "", "key", "d"), "d");
-    w->FLangIni->writeString("S2", "n", "0x10");
+    w->langIni()->writeString("S2", "n", "0x10");
     EXPECT_EQ(w->ReadSectionInteger("s2", "", "", "", "N", 0), 16);
     EXPECT_FALSE(w->ReadSectionBool("nosuch", "S2", "", "", "n", false));
 }

@@ -82,8 +82,8 @@ TEST(InfoDialog, CanBeAnsweredEveryTimeAlsoDuringADeviceOperation)
         EXPECT_TRUE(out.enabled) << c.how << (c.windowEnabled ? "" : " while the window is disabled");
         EXPECT_TRUE(out.answered) << c.how << (c.windowEnabled ? "" : " while the window is disabled");
         if (!first)
-            first = w->FInfoForm;
-        EXPECT_EQ(w->FInfoForm, first); // one dialog, reused
+            first = w->infoForm();
+        EXPECT_EQ(w->infoForm(), first); // one dialog, reused
     }
     w->setEnabled(true);
 }

@@ -103,19 +103,19 @@ TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
     // An identified controller this program does not read: the models stay on offer.
     PluggedBox opto("opto");
     auto w = std::make_unique<TfrmInterface>();
-    ASSERT_TRUE(opto.identified(*w->FSession));
-    ASSERT_EQ(w->FSession->deviceType(), "AIRPLANE");
+    ASSERT_TRUE(opto.identified(w->session()));
+    ASSERT_EQ(w->session().deviceType(), "AIRPLANE");
     w->ui->Circle1->setFill(Lamp::On);
     const QList<QAction *> items = versionItems(*w);
     // The first two items load their own sections (their position must not mistake them for languages).
     for (QAction *item : {items[0], items[1], items[2]}) {
         item->trigger();
         EXPECT_TRUE(item->isChecked());
-        EXPECT_TRUE(w->FSession->demoMode());
-        EXPECT_EQ(w->FSession->deviceType(),
+        EXPECT_TRUE(w->session().demoMode());
+        EXPECT_EQ(w->session().deviceType(),
                   item->data().toString()); // the loader names the model after its section
-        EXPECT_TRUE(w->FSession->hardwareVersion().isEmpty());
-        EXPECT_FALSE(w->FSession->connected());
+        EXPECT_TRUE(w->session().hardwareVersion().isEmpty());
+        EXPECT_FALSE(w->session().connected());
         EXPECT_EQ(w->ui->Circle1->fill(), Lamp::Off);
         EXPECT_FALSE(w->ui->tabLayout1->isHidden());
         for (QAction *other : items) {
@@ -127,7 +127,7 @@ TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
     // A second click on the ticked model leaves demo mode.
     items[2]->trigger();
     EXPECT_FALSE(items[2]->isChecked());
-    EXPECT_FALSE(w->FSession->demoMode());
+    EXPECT_FALSE(w->session().demoMode());
 }
 
 TEST_F(MenuTest, LanguageClicksKeepOneLanguageTicked)
@@ -164,19 +164,19 @@ TEST_F(MenuTest, DeviceKinds)
                  {w->ui->ESCSpeedController1, 0xA5, 0x5A, true}};
     for (const auto &c : cases) {
         // A kind chosen while the controller is identified and an operation holds the link.
-        ASSERT_TRUE(glider.identified(*w->FSession));
-        DeviceSession::Operation operation(*w->FSession);
+        ASSERT_TRUE(glider.identified(w->session()));
+        DeviceSession::Operation operation(w->session());
         c.item->trigger();
         EXPECT_TRUE(c.item->isChecked());
-        EXPECT_EQ(w->FSession->frame().start, c.start);
-        EXPECT_EQ(w->FSession->frame().end, c.end);
+        EXPECT_EQ(w->session().frame().start, c.start);
+        EXPECT_EQ(w->session().frame().end, c.end);
         EXPECT_EQ(!w->ui->GroupBox2->isHidden(), c.escControls);
         EXPECT_EQ(!w->ui->btnConnect->isHidden(), c.escControls);
         EXPECT_EQ(w->ui->Export1->isEnabled(), c.escControls);
         EXPECT_EQ(w->ui->Print1->isEnabled(), c.escControls);
-        EXPECT_TRUE(w->FSession->reidentify());
-        EXPECT_FALSE(w->FSession->isBusy());
-        EXPECT_FALSE(w->FSession->connected());
+        EXPECT_TRUE(w->session().reidentify());
+        EXPECT_FALSE(w->session().isBusy());
+        EXPECT_FALSE(w->session().connected());
         EXPECT_EQ(w->ui->Label1->text(), QString(c.item->text()).remove('&'));
     }
 }
@@ -200,7 +200,7 @@ TEST_F(MenuTest, HelpAndHistoryOpenTheirDocuments)
     EXPECT_EQ(folder.opened[1].fileName(), "history.html");
     EXPECT_TRUE(QFile::exists(folder.opened[1].toLocalFile()));
 
-    w->FLangIni->writeString("common", "jpHistory", "");
+    w->langIni()->writeString("common", "jpHistory", "");
     w->ui->History1->trigger();
     EXPECT_EQ(folder.opened.size(), 2);
 }

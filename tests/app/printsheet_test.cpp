@@ -165,7 +165,7 @@ void ExpectReadableOnA4(const TfrmInterface &w, const QString &pdf, const QStrin
                                         picture.rect.size() * kA4.height() / page.page.height()),
                                  picture.text};
     }
-    const QString type = w.FSession->deviceType();
+    const QString type = w.session().deviceType();
     const bool header = HasHeader(type), calculator = HasCalculator(type);
     ASSERT_EQ(pictures.size(), int(header) + names.size() + int(calculator));
     const QList<int> widths = PictureWidths(pdf);
@@ -342,7 +342,7 @@ TEST_F(PrintSheetTest, EveryDemonstrationModelPrintsReadablyOnA4)
             !shipped.contains(model->data().toString()))
             continue;
         model->trigger();
-        SCOPED_TRACE(w->FSession->deviceType().toStdString());
+        SCOPED_TRACE(w->session().deviceType().toStdString());
         if (w->pages().version().tab < 1)
             continue;
         answer = folder.path(QStringLiteral("model%1.pdf").arg(printed++));

@@ -33,7 +33,7 @@ struct BoxRig : WindowRig {
             return 1;
         });
         start();
-        time.pump.pumpUntil([this] { return w->FSession->settingsRead() && !w->FSession->isBusy(); },
+        time.pump.pumpUntil([this] { return w->session().settingsRead() && !w->session().isBusy(); },
                             time.now() + 5000);
     }
 };
@@ -46,7 +46,7 @@ TEST(SettingsFilesOnTheBox, ExportEditImportApplyKeepsTheControllersBytes)
         SCOPED_TRACE(preset);
         BoxRig rig{QString::fromLatin1(preset)};
         TfrmInterface &w = *rig.w;
-        ASSERT_TRUE(w.FSession->settingsRead());
+        ASSERT_TRUE(w.session().settingsRead());
         const QByteArray before = rig.box.image;
 
         rig.answer = rig.folder.path(QStringLiteral("settings.txt"));

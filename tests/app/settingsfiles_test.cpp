@@ -77,9 +77,9 @@ protected:
     // not read the car controllers; what it says about that is not looked at here.
     void identify(const Sample &s)
     {
-        w->FSession->SetDemoMode(false);
+        w->session().SetDemoMode(false);
         ASSERT_TRUE(PagesWindow::identify(s.type, s.hardware, s.firmware)) << s.type;
-        ASSERT_EQ(w->FSession->layout(), s.layout);
+        ASSERT_EQ(w->session().layout(), s.layout);
         w->pages().LoadParameterModel(QString());
         folder.dialogs.clear();
     }
@@ -105,7 +105,7 @@ TEST_F(SettingsFilesTest, ExportThenImportLeavesTheControllersBytes)
         const QByteArray exported = fileBytes(QStringLiteral("%1.txt").arg(s.firmware));
         ASSERT_FALSE(exported.isEmpty());
         EXPECT_TRUE(
-            exported.contains("\r\n[" + SettingsSectionName(w->FSession->Identity()).toUtf8() + "]\r\n"));
+            exported.contains("\r\n[" + SettingsSectionName(w->session().Identity()).toUtf8() + "]\r\n"));
 
         scramble(w->pages(), 5);
         w->Import1Click();

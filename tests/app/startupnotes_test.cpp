@@ -59,7 +59,7 @@ TEST(StartupNotes, StayInTheLogThroughTheScansAndGoToStandardError)
     StderrCapture captured;
     auto w = std::make_unique<TfrmInterface>();
     int scans = 0;
-    QObject::connect(w->HidCtl, &HidController::deviceChange, [&] { ++scans; });
+    QObject::connect(w->hidController(), &HidController::deviceChange, [&] { ++scans; });
     ASSERT_TRUE(user::waitFor([&] { return scans == 1; }));
     const auto log = [&] { return w->ui->eMessage->toPlainText(); };
     const auto keptBoth = [&] { return log().contains("[NoDemo]") && log().contains("broken.png"); };

@@ -706,7 +706,7 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
         UnpackWatch watch;
         {
             TfrmInterface w;
-            const bool communicating = w.FSession->commEnabled();
+            const bool communicating = w.session().commEnabled();
             onUpdateWindow = [&](TfrmUpdate &u) {
                 if (c.then == CancelDuringDownload)
                     u.IdHTTP1->onProgress = [&u](qint64 received, qint64) {
@@ -736,7 +736,7 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
                 EXPECT_EQ(allFiles(), before) << c.what;
             }
             EXPECT_FALSE(QFile::exists(folder.path(QStringLiteral("../escaped.db3"))));
-            EXPECT_EQ(w.FSession->commEnabled(), communicating) << c.what;
+            EXPECT_EQ(w.session().commEnabled(), communicating) << c.what;
             EXPECT_EQ(w.updates().localDatabaseVersion(), "2026-12-01") << c.what;
         }
         EXPECT_FALSE(watch.onGuiThread) << c.what;
@@ -781,9 +781,9 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
     box.applyPreset(QStringLiteral("generic"));
     rig.transport.plug(&box);
     auto w = std::make_unique<TfrmInterface>();
-    pump.pumpUntil([&] { return w->FSession->connected() && !w->FSession->isBusy(); },
+    pump.pumpUntil([&] { return w->session().connected() && !w->session().isBusy(); },
                    pump.tickCount() + 5000);
-    ASSERT_TRUE(w->FSession->connected());
+    ASSERT_TRUE(w->session().connected());
     ASSERT_EQ(w->firmware().databaseVersion(), "2026-12-01");
     const int identifications = box.stats.infoRequests;
 
@@ -814,11 +814,11 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
                   .entryList({"_unpack-*", "_backup-*", "_install.*"}, QDir::AllEntries | QDir::Hidden),
               QStringList());
     // Communication is on as before, and the box is identified anew against the new database.
-    EXPECT_TRUE(w->FSession->commEnabled());
+    EXPECT_TRUE(w->session().commEnabled());
     pump.pumpUntil(
         [&] {
-            return box.stats.infoRequests > identifications && w->FSession->connected() &&
-                   !w->FSession->isBusy();
+            return box.stats.infoRequests > identifications && w->session().connected() &&
+                   !w->session().isBusy();
         },
         pump.tickCount() + 5000);
     EXPECT_GT(box.stats.infoRequests, identifications);
@@ -837,11 +837,11 @@ TEST_F(UpdateTest, AUserWhoSwitchedCommunicationOffKeepsItOffAfterAnInstall)
     };
     TfrmInterface w;
     w.btnConnectClick();
-    ASSERT_FALSE(w.FSession->commEnabled());
+    ASSERT_FALSE(w.session().commEnabled());
     w.ui->DBUpdate->trigger();
     ASSERT_EQ(kinds(), QStringList({"update", "info"}));
     EXPECT_EQ(shown[1].text, "Update operate finished successfully!");
-    EXPECT_FALSE(w.FSession->commEnabled());
+    EXPECT_FALSE(w.session().commEnabled());
     EXPECT_EQ(w.ui->btnConnect->text(), "Connect");
 }
 

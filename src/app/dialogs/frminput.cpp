@@ -108,7 +108,7 @@ void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
         w.CommonText(QStringLiteral("export_input"), QStringLiteral("Please Input Autodrome Name:")));
     ui->ControlsScene->setStyleSheet(w.ui->ControlsScene->styleSheet());
     const QString logoName =
-        w.FLangIni->readString(kCommon, QStringLiteral("export_logo"), QStringLiteral("pdflogo.jpg"));
+        w.langIni()->readString(kCommon, QStringLiteral("export_logo"), QStringLiteral("pdflogo.jpg"));
     const QPixmap logo(TfrmInterface::ProgramFolder() + logoName);
     if (!logoName.isEmpty() && !logo.isNull())
         ui->Image1->setPixmap(logo);
@@ -160,24 +160,24 @@ void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
             buttons[i]->setText(entries.value(i));
             FitCaption(buttons[i]);
         }
-        setChecked(n, w.FLangIni->readInteger(kCommon, QLatin1String(g.index), 0));
+        setChecked(n, w.langIni()->readInteger(kCommon, QLatin1String(g.index), 0));
     }
 
     for (const ChoiceBox &c : choiceBoxes()) {
         const QSignalBlocker block(c.box);
         c.box->clear();
         c.box->addItems(ExpandValueList(w.CommonText(QLatin1String(c.items), QLatin1String(c.def))));
-        const QString typed = w.FLangIni->readString(kCommon, QLatin1String(c.typed), QString());
+        const QString typed = w.langIni()->readString(kCommon, QLatin1String(c.typed), QString());
         if (!typed.isEmpty()) {
             c.box->setCurrentIndex(typedEntry(c.box, typed));
             continue;
         }
-        const int index = w.FLangIni->readInteger(kCommon, QLatin1String(c.index), 0);
+        const int index = w.langIni()->readInteger(kCommon, QLatin1String(c.index), 0);
         c.box->setCurrentIndex(index >= 0 && index < c.box->count() ? index : -1);
     }
     ComboTextBoxChange(ui->eEcs);
     ComboTextBoxChange(ui->eRotor);
-    ui->eVersion->setText(w.FSession->firmwareVersion());
+    ui->eVersion->setText(w.session().firmwareVersion());
     ui->eFinal->setText(w.CommonText(QStringLiteral("export_final_value"), QString()));
 }
 
@@ -186,7 +186,7 @@ int TfrmInput::Execute(TfrmInterface &w)
     const int result = RunModal(this);
     if (result != 1)
         return result;
-    IniFile &ini = *w.FLangIni;
+    IniFile &ini = *w.langIni();
     for (const ChoiceBox &c : choiceBoxes()) {
         // A value typed after "Other" counts also when Ok came before the box committed it.
         ComboTextBoxChange(c.box);

@@ -21,7 +21,7 @@ std::unique_ptr<FirmwareController> TfrmInterface::CreateFirmware(TfrmInterface 
         w.ListBoxItemClick(w.NavigationItem(8));
     };
     window.upgradeEnded = [&w] { w.DeviceWorkEnded(); };
-    return std::make_unique<FirmwareController>(*w.FSession, w.FTexts, std::move(window));
+    return std::make_unique<FirmwareController>(w.session(), w.texts(), std::move(window));
 }
 
 FirmwareController &TfrmInterface::firmware()

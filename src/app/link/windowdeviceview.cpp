@@ -80,8 +80,8 @@ void WindowDeviceView::openProgress(int maximum)
 
 void WindowDeviceView::showProgress()
 {
-    if (w.FProgressForm)
-        w.FProgressForm->show();
+    if (w.progressForm())
+        w.progressForm()->show();
 }
 
 void WindowDeviceView::advanceProgress(int bytes)

@@ -9,8 +9,8 @@ std::unique_ptr<CalculatorController> TfrmInterface::CreateCalculator(TfrmInterf
     window.frame = &w;
     window.ui = w.ui;
     window.enterFocus = [&w](QObject *box) { w.itemEnterFocus(box); };
-    window.closing = [&w] { return w.FDestroyed; };
-    return std::make_unique<CalculatorController>(w.FTexts, std::move(window));
+    window.closing = [&w] { return w.formDestroyed(); };
+    return std::make_unique<CalculatorController>(w.texts(), std::move(window));
 }
 
 CalculatorController &TfrmInterface::calculator()

@@ -67,11 +67,12 @@ public:
 
     int key(const char *name, int def) const
     {
-        return w.FLangIni ? w.FLangIni->readInteger(QStringLiteral("common"), QLatin1String(name), def) : def;
+        return w.langIni() ? w.langIni()->readInteger(QStringLiteral("common"), QLatin1String(name), def)
+                           : def;
     }
     int key(const QString &name, int def) const
     {
-        return w.FLangIni ? w.FLangIni->readInteger(QStringLiteral("common"), name, def) : def;
+        return w.langIni() ? w.langIni()->readInteger(QStringLiteral("common"), name, def) : def;
     }
     SheetPlacement placement(const QString &stem, const SheetPlacement &def) const
     {

@@ -10,7 +10,7 @@ std::unique_ptr<RecorderController> TfrmInterface::CreateRecorder(TfrmInterface 
     window.frame = &w;
     window.ui = w.ui;
     window.message = [&w](const QString &text, TInfoMode mode) { w.ShowInfo(text, mode); };
-    return std::make_unique<RecorderController>(*w.FSession, w.FTexts, std::move(window));
+    return std::make_unique<RecorderController>(w.session(), w.texts(), std::move(window));
 }
 
 RecorderController &TfrmInterface::recorder()

@@ -13,7 +13,7 @@ namespace
 
 bool identified(const TfrmInterface &w)
 {
-    return w.FSession->connected() && !w.FSession->deviceType().isEmpty();
+    return w.session().connected() && !w.session().deviceType().isEmpty();
 }
 
 TEST(Discovery, ABoxThatCannotBeOpenedIsListedButNeverAnswers)
@@ -24,13 +24,13 @@ TEST(Discovery, ABoxThatCannotBeOpenedIsListedButNeverAnswers)
     TfrmInterface &w = rig.start();
     rig.run(3000);
     ASSERT_EQ(w.ui->DevListBox->count(), 1);
-    ASSERT_NE(w.FSession->device(), nullptr);
-    EXPECT_FALSE(w.FSession->device()->isReadWrite());
+    ASSERT_NE(w.session().device(), nullptr);
+    EXPECT_FALSE(w.session().device()->isReadWrite());
     EXPECT_FALSE(identified(w));
     EXPECT_EQ(box.stats.handshakes, 0);
     EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("70-quendral-program-box.rules"));
-    EXPECT_FALSE(w.FSession->isBusy());
-    EXPECT_FALSE(w.FSession->polling());
+    EXPECT_FALSE(w.session().isBusy());
+    EXPECT_FALSE(w.session().polling());
 }
 
 TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
@@ -41,21 +41,21 @@ TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
     TfrmInterface &w = rig.start();
     rig.run(1000);
     ASSERT_TRUE(identified(w));
-    ASSERT_TRUE(w.FSession->settingsRead());
+    ASSERT_TRUE(w.session().settingsRead());
     w.ShowInfo("note", smLog);
 
     rig.transport.unplug(path);
     rig.run(0);
     EXPECT_EQ(w.ui->DevListBox->count(), 0);
-    EXPECT_EQ(w.FSession->device(), nullptr);
-    EXPECT_TRUE(w.FSession->deviceType().isEmpty());
-    EXPECT_TRUE(w.FSession->firmwareVersion().isEmpty());
-    EXPECT_FALSE(w.FSession->connected());
-    EXPECT_FALSE(w.FSession->settingsRead());
+    EXPECT_EQ(w.session().device(), nullptr);
+    EXPECT_TRUE(w.session().deviceType().isEmpty());
+    EXPECT_TRUE(w.session().firmwareVersion().isEmpty());
+    EXPECT_FALSE(w.session().connected());
+    EXPECT_FALSE(w.session().settingsRead());
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
     EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("note")); // what happened stays readable
-    EXPECT_FALSE(w.Timer1->isEnabled());
+    EXPECT_FALSE(w.pollTimer()->isEnabled());
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
 
     rig.transport.replug(path);
@@ -101,14 +101,14 @@ TEST(Discovery, PulledOutDuringTheReadAndPluggedInAgain)
         rig.time.pump.pumpUntil([&] { return w.ui->DevListBox->count() == 0; }, rig.time.now() + 2000));
     // The running read stopped; the link is reset, nothing waits on the box.
     rig.run(0);
-    EXPECT_FALSE(w.FSession->connected());
-    EXPECT_FALSE(w.FSession->isBusy());
-    EXPECT_EQ(w.FProgressForm, nullptr);
+    EXPECT_FALSE(w.session().connected());
+    EXPECT_FALSE(w.session().isBusy());
+    EXPECT_EQ(w.progressForm(), nullptr);
     EXPECT_TRUE(w.isEnabled());
     rig.run(1500);
     EXPECT_TRUE(identified(w));
-    EXPECT_TRUE(w.FSession->settingsRead());
-    EXPECT_EQ(w.FSession->autoReadCount(), 0);
+    EXPECT_TRUE(w.session().settingsRead());
+    EXPECT_EQ(w.session().autoReadCount(), 0);
     EXPECT_EQ(box.stats.infoRequests, 2);
 }
 
@@ -123,7 +123,7 @@ TEST(Discovery, PulledOutDuringAProfileReadAndBackAtOnce)
     rig.transport.latencyMs = 1;
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
-    ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return w.FSession->settingsRead() && !w.FSession->isBusy(); },
+    ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return w.session().settingsRead() && !w.session().isBusy(); },
                                         rig.time.now() + 5000));
     auto *mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
     ASSERT_NE(mode, nullptr);
@@ -138,7 +138,7 @@ TEST(Discovery, PulledOutDuringAProfileReadAndBackAtOnce)
     EXPECT_TRUE(w.isEnabled());
     ASSERT_TRUE(rig.time.pump.pumpUntil(
         [&] {
-            return box.stats.infoRequests > before && w.FSession->settingsRead() && !w.FSession->isBusy();
+            return box.stats.infoRequests > before && w.session().settingsRead() && !w.session().isBusy();
         },
         rig.time.now() + 5000));
     EXPECT_TRUE(w.isEnabled());
@@ -159,7 +159,7 @@ TEST(PollTimer, LostKeepAliveAfterFiveHandshakes)
     const quint64 t0 = times[0];
     EXPECT_EQ(times[4] - t0, 600u); // five tries 150 ms apart
     EXPECT_EQ(times[5] - t0, 900u); // the failed pass ended at 750, the next tick 150 later
-    EXPECT_FALSE(w.FSession->connected());
+    EXPECT_FALSE(w.session().connected());
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_FALSE(w.ui->eController->isEnabled());
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());

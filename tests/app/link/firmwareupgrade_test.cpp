@@ -84,7 +84,7 @@ struct UpgradeRig : WindowRig {
     }
     bool settled(quint64 withinMs = 10000)
     {
-        DeviceSession &s = *window->FSession;
+        DeviceSession &s = window->session();
         return time.pump.pumpUntil(
             [&] {
                 return s.connected() && s.deviceLampOn() && !s.isBusy() && !s.polling() &&
@@ -123,13 +123,13 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
     EXPECT_EQ(rig.box.stats.upgrades, 1);
     EXPECT_EQ(w.firmware().statusKey(), "upgrade_succ");
     EXPECT_TRUE(rig.log().contains("Update firmware(Version QJ560-G1.30)...")) << rig.log().toStdString();
-    EXPECT_EQ(w.FProgressForm, nullptr);
+    EXPECT_EQ(w.progressForm(), nullptr);
 
     // The next poll identifies the controller with its new firmware and the page shows it.
     ASSERT_TRUE(rig.settled());
-    EXPECT_EQ(w.FSession->firmwareVersion(), "G1.30");
+    EXPECT_EQ(w.session().firmwareVersion(), "G1.30");
     EXPECT_EQ(w.ui->eFirmware->text(), "G1.30 (Beta)");
-    EXPECT_TRUE(w.FSession->settingsRead());
+    EXPECT_TRUE(w.session().settingsRead());
     EXPECT_EQ(rig.shown.size(), 2); // nothing more to answer
 }
 
@@ -163,7 +163,7 @@ TEST(FirmwareUpgrade, TheChosenEntryDecidesWhereTheControllerGoes)
         EXPECT_EQ(rig.shown[1].text, "Update operate finished successfully!") << c.preset;
         EXPECT_EQ(rig.box.identity.firmware, c.flashed);
         ASSERT_TRUE(rig.time.pump.pumpUntil(
-            [&] { return w.FSession->connected() && w.FSession->settingsRead() && !w.FSession->isBusy(); },
+            [&] { return w.session().connected() && w.session().settingsRead() && !w.session().isBusy(); },
             rig.time.now() + 10000));
         EXPECT_EQ(w.ui->eFirmware->text(), c.shownAfter) << c.preset;
         EXPECT_TRUE(w.isEnabled());
@@ -301,14 +301,14 @@ TEST(DeviceButtons, AClickDuringAPollPassRunsOnceAfterIt)
         ASSERT_NE(button, nullptr);
         int runsInsideThePass = -1;
         rig.box.log = [&](const QString &) {
-            DeviceSession &s = *w.FSession;
+            DeviceSession &s = w.session();
             if (runsInsideThePass < 0 && s.polling() && !s.isBusy() && button->isEnabled()) {
                 user::click(button);
                 runsInsideThePass = c.runs(rig.box);
             }
         };
         rig.run(2000);
-        rig.time.pump.pumpUntil([&] { return !w.FSession->isBusy() && c.runs(rig.box) > 0; },
+        rig.time.pump.pumpUntil([&] { return !w.session().isBusy() && c.runs(rig.box) > 0; },
                                 rig.time.now() + 20000);
         rig.run(2000);
         EXPECT_EQ(runsInsideThePass, 0) << c.button;
@@ -328,8 +328,8 @@ TEST(FirmwareUpgrade, DecliningTheReleaseNoteSendsNothing)
     EXPECT_EQ(rig.writesOfCommand(bcFirmwarePart1), 0);
     EXPECT_EQ(rig.box.stats.infoRequests, 1);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.FSession->isBusy());
-    EXPECT_TRUE(w.FSession->pendingUpgrade().isEmpty());
+    EXPECT_FALSE(w.session().isBusy());
+    EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());
     EXPECT_TRUE(w.ui->btnUpgrade->isEnabled());
 }
 
@@ -352,13 +352,13 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
     EXPECT_FALSE(rig.forced);
     EXPECT_EQ(w.firmware().statusKey(), "upgrade_fail");
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.FSession->isBusy());
-    EXPECT_TRUE(w.FSession->pendingUpgrade().isEmpty());
-    EXPECT_EQ(w.FProgressForm, nullptr);
+    EXPECT_FALSE(w.session().isBusy());
+    EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());
+    EXPECT_EQ(w.progressForm(), nullptr);
 
     // Back in, identified as before, ready for another try.
     ASSERT_TRUE(rig.settled());
-    EXPECT_EQ(w.FSession->firmwareVersion(), "G1.20");
+    EXPECT_EQ(w.session().firmwareVersion(), "G1.20");
     EXPECT_EQ(w.ui->eFirmware->text(), "G1.20");
     EXPECT_EQ(rig.box.stats.upgrades, 0);
     EXPECT_EQ(rig.entries().size(), 4);
@@ -379,9 +379,9 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
     EXPECT_EQ(rig.shown[0].text, "Update operate fail,Please try again!(Program Error.)\nPart 2 of the "
                                  "firmware was interrupted: the controller may not start until an upgrade "
                                  "succeeds.");
-    EXPECT_FALSE(w.FSession->isBusy());
+    EXPECT_FALSE(w.session().isBusy());
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_EQ(w.FSession->pendingUpgrade(), "B1.02");
+    EXPECT_EQ(w.session().pendingUpgrade(), "B1.02");
     EXPECT_EQ(rig.box.stats.upgrades, 0);
 
     // Identified again; whatever entry is selected, the click goes on with the pending version.
@@ -392,9 +392,9 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[1].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.stats.upgrades, 1);
-    EXPECT_TRUE(w.FSession->pendingUpgrade().isEmpty());
+    EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());
     ASSERT_TRUE(rig.settled());
-    EXPECT_EQ(w.FSession->firmwareVersion(), "B1.02");
+    EXPECT_EQ(w.session().firmwareVersion(), "B1.02");
 }
 
 // A pending version the list no longer offers (a database update took it away) is dropped:
@@ -409,7 +409,7 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
     rig.box.faults.lostAckToHost = {2, -1};
     w.ui->cbFirmware->setCurrentIndex(rig.entries().indexOf("B1.00"));
     user::click(w.ui->btnUpgrade);
-    ASSERT_EQ(w.FSession->pendingUpgrade(), "B1.00");
+    ASSERT_EQ(w.session().pendingUpgrade(), "B1.00");
     rig.box.faults = SimFaults();
     // ... and a database update takes B1.00 away; the list follows at the next identification.
     {
@@ -421,7 +421,7 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
     w.ui->LCDProgramCard1->trigger();
     ASSERT_TRUE(rig.settled());
     ASSERT_EQ(rig.entries(), QStringList({"B1.02"}));
-    ASSERT_EQ(w.FSession->pendingUpgrade(), "B1.00");
+    ASSERT_EQ(w.session().pendingUpgrade(), "B1.00");
     rig.shown.clear();
     w.ui->cbFirmware->setCurrentIndex(0);
 
@@ -429,9 +429,9 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.stats.upgrades, 1);
-    EXPECT_TRUE(w.FSession->pendingUpgrade().isEmpty());
+    EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());
     ASSERT_TRUE(rig.settled());
-    EXPECT_EQ(w.FSession->firmwareVersion(), "B1.02");
+    EXPECT_EQ(w.session().firmwareVersion(), "B1.02");
 }
 
 } // namespace

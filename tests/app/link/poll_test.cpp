@@ -23,7 +23,7 @@ QByteArray pattern(int n, int seed = 3)
 
 QByteArray imageStart(const TfrmInterface &w, int n)
 {
-    return QByteArray(reinterpret_cast<const char *>(w.FSession->settingsImage().data()), n);
+    return QByteArray(reinterpret_cast<const char *>(w.session().settingsImage().data()), n);
 }
 
 bool runUntil(WindowRig &rig, const std::function<bool()> &done, quint64 maxMs = 10000)
@@ -42,22 +42,22 @@ TEST(Identification, SupportedControllerIsReadAutomatically)
     SimBox box;
     box.image = pattern(240);
     TfrmInterface &w = rig.startWith(box);
-    EXPECT_EQ(w.FSession->deviceType(), "AIRPLANE_ESC");
-    EXPECT_EQ(w.FSession->hardwareVersion(), "QXM-DV80A00719KT");
-    EXPECT_EQ(w.FSession->firmwareVersion(), "A3.01");
-    EXPECT_TRUE(w.FSession->connected());
-    EXPECT_TRUE(w.FSession->settingsRead());
+    EXPECT_EQ(w.session().deviceType(), "AIRPLANE_ESC");
+    EXPECT_EQ(w.session().hardwareVersion(), "QXM-DV80A00719KT");
+    EXPECT_EQ(w.session().firmwareVersion(), "A3.01");
+    EXPECT_TRUE(w.session().connected());
+    EXPECT_TRUE(w.session().settingsRead());
     EXPECT_EQ(imageStart(w, 240), box.image);
-    EXPECT_EQ(w.FSession->settingsImage()[240], 0);
+    EXPECT_EQ(w.session().settingsImage()[240], 0);
     EXPECT_EQ(box.stats.lastMode, 0xFF); // the automatic read's mode
-    EXPECT_EQ(w.FSession->layout(), LayoutOfFamily(TSettingsFamily::Generic));
-    EXPECT_EQ(w.FSession->autoReadCount(), 0);
+    EXPECT_EQ(w.session().layout(), LayoutOfFamily(TSettingsFamily::Generic));
+    EXPECT_EQ(w.session().autoReadCount(), 0);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::On);
-    EXPECT_EQ(w.FProgressForm, nullptr);
+    EXPECT_EQ(w.progressForm(), nullptr);
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.FSession->isBusy());
-    EXPECT_FALSE(w.FSession->polling());
-    EXPECT_FALSE(w.FSession->autoRead());
+    EXPECT_FALSE(w.session().isBusy());
+    EXPECT_FALSE(w.session().polling());
+    EXPECT_FALSE(w.session().autoRead());
     for (QAction *item : w.ui->Version1->actions())
         EXPECT_FALSE(item->isEnabled());
     EXPECT_EQ(readErrorDialogs(rig), 0);
@@ -73,9 +73,9 @@ TEST(Identification, AirplaneTypesAskWithTheCommandForm)
     SimBox box;
     box.applyPreset(QStringLiteral("glider"));
     TfrmInterface &w = rig.startWith(box);
-    EXPECT_TRUE(w.FSession->settingsRead());
+    EXPECT_TRUE(w.session().settingsRead());
     EXPECT_EQ(box.stats.lastMode, -1);
-    EXPECT_EQ(w.FSession->layout(), LayoutOfFamily(TSettingsFamily::Airplane));
+    EXPECT_EQ(w.session().layout(), LayoutOfFamily(TSettingsFamily::Airplane));
 }
 
 TEST(Identification, TheBlocksOfTheReplyAreKeptByRule)
@@ -88,14 +88,14 @@ TEST(Identification, TheBlocksOfTheReplyAreKeptByRule)
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
     rig.run(1000);
-    ASSERT_EQ(w.FSession->addonBlock()[0], 0xAA);
+    ASSERT_EQ(w.session().addonBlock()[0], 0xAA);
     box.applyPreset(QStringLiteral("v4"));
-    w.FSession->SetDeviceKind(TDeviceKind::dkEsc); // identified anew
+    w.session().SetDeviceKind(TDeviceKind::dkEsc); // identified anew
     rig.run(1000);
-    EXPECT_EQ(w.FSession->deviceBlock(), box.identity.block1);
-    EXPECT_FALSE(w.FSession->maskValid());
-    EXPECT_EQ(w.FSession->addonBlock()[0], 0xAA); // unchanged by the V4 rule
-    EXPECT_EQ(w.FSession->layout(), (TSettingsLayout{48, 96, 64, 96, 144, 16}));
+    EXPECT_EQ(w.session().deviceBlock(), box.identity.block1);
+    EXPECT_FALSE(w.session().maskValid());
+    EXPECT_EQ(w.session().addonBlock()[0], 0xAA); // unchanged by the V4 rule
+    EXPECT_EQ(w.session().layout(), (TSettingsLayout{48, 96, 64, 96, 144, 16}));
 }
 
 TEST(Identification, UnsupportedControllerLeavesNothingWritable)
@@ -103,26 +103,26 @@ TEST(Identification, UnsupportedControllerLeavesNothingWritable)
     WindowRig rig;
     SimBox box;
     TfrmInterface &w = rig.startWith(box);
-    ASSERT_TRUE(w.FSession->settingsRead());
+    ASSERT_TRUE(w.session().settingsRead());
     // Whatever an earlier controller left enabled.
     w.ui->btnUpdate->setEnabled(true);
     w.ui->btnDefault->setEnabled(true);
     w.ui->btnUpgrade->setEnabled(true);
 
     box.applyPreset(QStringLiteral("opto"));
-    w.FSession->SetDeviceKind(TDeviceKind::dkEsc); // the kind chosen again: identified anew
+    w.session().SetDeviceKind(TDeviceKind::dkEsc); // the kind chosen again: identified anew
     rig.run(1000);
-    EXPECT_EQ(w.FSession->firmwareVersion(), "G1.20_OPTO");
+    EXPECT_EQ(w.session().firmwareVersion(), "G1.20_OPTO");
     EXPECT_EQ(readErrorDialogs(rig), 1);
-    EXPECT_TRUE(w.FSession->connected()); // not asked again until the link is lost
-    EXPECT_FALSE(w.FSession->settingsRead());
+    EXPECT_TRUE(w.session().connected()); // not asked again until the link is lost
+    EXPECT_FALSE(w.session().settingsRead());
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_FALSE(w.ui->btnDefault->isEnabled());
     EXPECT_FALSE(w.ui->btnUpgrade->isEnabled());
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_FALSE(w.FSession->isBusy());
+    EXPECT_FALSE(w.session().isBusy());
     EXPECT_EQ(box.stats.readRequests, 1); // no read of the unsupported one
     rig.run(2000);
     EXPECT_EQ(box.stats.infoRequests, 2);
@@ -138,13 +138,13 @@ TEST(Identification, AFailedInformationReplyIsRetriedSilently)
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
     rig.run(0);
-    EXPECT_FALSE(w.FSession->connected());
+    EXPECT_FALSE(w.session().connected());
     EXPECT_EQ(box.stats.infoRequests, 1);
     EXPECT_TRUE(rig.folder.dialogs.isEmpty());
     EXPECT_TRUE(w.isEnabled());
     rig.run(3000);
-    EXPECT_TRUE(w.FSession->connected());
-    EXPECT_EQ(w.FSession->deviceType(), "AIRPLANE_ESC");
+    EXPECT_TRUE(w.session().connected());
+    EXPECT_EQ(w.session().deviceType(), "AIRPLANE_ESC");
 }
 
 TEST(Communication, SwitchedOffWritesOneDisconnect)
@@ -152,16 +152,16 @@ TEST(Communication, SwitchedOffWritesOneDisconnect)
     WindowRig rig;
     SimBox box;
     TfrmInterface &w = rig.startWith(box);
-    ASSERT_TRUE(w.FSession->connected());
+    ASSERT_TRUE(w.session().connected());
     user::click(w.ui->btnConnect);
-    ASSERT_FALSE(w.FSession->commEnabled());
+    ASSERT_FALSE(w.session().commEnabled());
     rig.transport.writeLog.clear();
     rig.run(2000);
     ASSERT_EQ(rig.transport.writeLog.size(), 1);
     EXPECT_EQ(rig.transport.writeLog[0].report.left(5).toHex(' '), "01 a5 05 fa 5a");
     EXPECT_EQ(box.stats.disconnects, 1);
-    EXPECT_EQ(w.FSession->disconnectSent(), 1);
-    EXPECT_TRUE(w.FSession->connected()); // the identified state stays
+    EXPECT_EQ(w.session().disconnectSent(), 1);
+    EXPECT_TRUE(w.session().connected()); // the identified state stays
 }
 
 TEST(Identification, UpgradeCheckNoticesAnotherFirmware)
@@ -169,17 +169,17 @@ TEST(Identification, UpgradeCheckNoticesAnotherFirmware)
     WindowRig rig;
     SimBox box;
     TfrmInterface &w = rig.startWith(box);
-    ASSERT_TRUE(w.FSession->connected());
-    DeviceSession::Operation operation(*w.FSession);
-    EXPECT_EQ(w.FSession->GetInformation(false), "");
-    EXPECT_TRUE(w.FSession->connected());
+    ASSERT_TRUE(w.session().connected());
+    DeviceSession::Operation operation(w.session());
+    EXPECT_EQ(w.session().GetInformation(false), "");
+    EXPECT_TRUE(w.session().connected());
     box.identity.firmware = QStringLiteral("A3.02");
-    EXPECT_EQ(w.FSession->GetInformation(false), "Error.");
-    EXPECT_FALSE(w.FSession->connected());
-    EXPECT_EQ(w.FSession->firmwareVersion(), "A3.02");
+    EXPECT_EQ(w.session().GetInformation(false), "Error.");
+    EXPECT_FALSE(w.session().connected());
+    EXPECT_EQ(w.session().firmwareVersion(), "A3.02");
     box.faults.silent = true;
-    EXPECT_EQ(w.FSession->GetInformation(true), "Get Information Fail.");
-    EXPECT_EQ(w.FSession->firmwareVersion(), "A3.02");
+    EXPECT_EQ(w.session().GetInformation(true), "Get Information Fail.");
+    EXPECT_EQ(w.session().firmwareVersion(), "A3.02");
 }
 
 TEST(GetSettings, ResultTexts)
@@ -187,37 +187,37 @@ TEST(GetSettings, ResultTexts)
     WindowRig rig;
     SimBox box;
     TfrmInterface &w = rig.startWith(box);
-    ASSERT_TRUE(w.FSession->connected());
+    ASSERT_TRUE(w.session().connected());
 
     user::click(w.ui->btnConnect); // the connect switch off darkens the lamp
     {
-        DeviceSession::Operation operation(*w.FSession);
+        DeviceSession::Operation operation(w.session());
         rig.transport.writeLog.clear();
-        EXPECT_EQ(w.FSession->GetSettings(), "USB Error");
+        EXPECT_EQ(w.session().GetSettings(), "USB Error");
         EXPECT_TRUE(rig.transport.writeLog.isEmpty());
     }
 
     user::click(w.ui->btnConnect); // on again: identified anew, the lamp lit
     ASSERT_TRUE(runUntil(rig, [&] {
-        return w.FSession->deviceLampOn() && w.FSession->settingsRead() && !w.FSession->polling();
+        return w.session().deviceLampOn() && w.session().settingsRead() && !w.session().polling();
     }));
     {
-        DeviceSession::Operation operation(*w.FSession);
+        DeviceSession::Operation operation(w.session());
         box.image = pattern(240, 9);
-        EXPECT_EQ(w.FSession->GetSettings(), "");
+        EXPECT_EQ(w.session().GetSettings(), "");
         EXPECT_EQ(imageStart(w, 240), box.image);
 
         box.faults.silent = true;
         const quint64 t0 = rig.time.now();
-        EXPECT_EQ(w.FSession->GetSettings(), "Return Fail.");
+        EXPECT_EQ(w.session().GetSettings(), "Return Fail.");
         EXPECT_EQ(rig.time.now() - t0, 5 * (750 + 50u));
 
         rig.transport.failWrites = 1000;
-        EXPECT_EQ(w.FSession->GetSettings(), "Connect Fail.");
+        EXPECT_EQ(w.session().GetSettings(), "Connect Fail.");
         rig.transport.failWrites = 0;
         box.faults.silent = false;
     }
-    EXPECT_EQ(w.FSession->GetSettings(), "Error.");
+    EXPECT_EQ(w.session().GetSettings(), "Error.");
 }
 
 TEST(Packets, ModeByteFromTheProfileCombo)
@@ -225,7 +225,7 @@ TEST(Packets, ModeByteFromTheProfileCombo)
     WindowRig rig;
     SimBox box;
     TfrmInterface &w = rig.start();
-    DeviceSession *ctx = w.FSession.get();
+    DeviceSession *ctx = &w.session();
     EXPECT_EQ(ctx->modeByte(), 0xFF); // no profiles
     auto *mode = new QComboBox(&w);
     mode->setObjectName(QStringLiteral("cbMode"));
@@ -255,7 +255,7 @@ TEST(Identification, AControllerNoDatabaseListsSaysWhyItCannotBeWritten)
     box.identity.deviceType = QStringLiteral("UNLISTED_ESC"); // supported by its hardware code
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
-    ASSERT_TRUE(runUntil(rig, [&] { return w.FSession->settingsRead() && !w.FSession->polling(); }));
+    ASSERT_TRUE(runUntil(rig, [&] { return w.session().settingsRead() && !w.session().polling(); }));
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_FALSE(w.ui->btnDefault->isEnabled());
     const QString log = w.ui->eMessage->toPlainText();
@@ -283,7 +283,7 @@ TEST(Identification, WhyAControllerCannotBeWrittenIsToldInEachLanguage)
         QAction *language = user::menuItem(w.menuBar(), {"File", c.menu});
         ASSERT_NE(language, nullptr) << c.menu;
         language->trigger();
-        ASSERT_TRUE(runUntil(rig, [&] { return w.FSession->settingsRead() && !w.FSession->polling(); }));
+        ASSERT_TRUE(runUntil(rig, [&] { return w.session().settingsRead() && !w.session().polling(); }));
         const QString log = w.ui->eMessage->toPlainText();
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.text))) << c.menu << qPrintable(log);
         EXPECT_FALSE(log.contains("No settings database")) << c.menu;
@@ -301,7 +301,7 @@ TEST(Identification, AControllerThatDoesNotIdentifyItselfIsToldOnce)
     TfrmInterface &w = rig.start();
     rig.run(10000);
     ASSERT_GE(box.stats.infoRequests, 2);
-    EXPECT_FALSE(w.FSession->connected());
+    EXPECT_FALSE(w.session().connected());
     const QString log = w.ui->eMessage->toPlainText();
     EXPECT_EQ(log.count("the controller did not identify itself"), 1) << qPrintable(log);
 }
@@ -313,8 +313,8 @@ TEST(AutomaticRead, AShortReadLeavesWritingOff)
     box.image = pattern(200); // the generic family writes bytes 176 to 239
     rig.transport.plug(&box);
     TfrmInterface &w = rig.start();
-    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 2 && !w.FSession->polling(); }));
-    EXPECT_FALSE(w.FSession->settingsRead());
+    ASSERT_TRUE(runUntil(rig, [&] { return box.stats.readRequests == 2 && !w.session().polling(); }));
+    EXPECT_FALSE(w.session().settingsRead());
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_FALSE(w.ui->btnDefault->isEnabled());
     w.btnUpdateClick();

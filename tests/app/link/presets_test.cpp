@@ -38,7 +38,7 @@ void ExpectShownWhole(TfrmInterface &w, const ProgramFolder &folder, const char 
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isEnabled());
     // Only an airplane combo outside the fixed map keeps its byte without standing in.
-    const bool airplane = SettingsFamilyOf(w.FSession->deviceType(), w.FSession->hardwareVersion()) ==
+    const bool airplane = SettingsFamilyOf(w.session().deviceType(), w.session().hardwareVersion()) ==
                           TSettingsFamily::Airplane;
     for (int k = 0; k < m.item; ++k) {
         const PageValue &v = w.pages().pageValues().items[k];
@@ -68,16 +68,16 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
         if (IsSupportedDevice(id.deviceType, id.hardware, id.firmware)) {
             rig.transport.plug(&box);
             TfrmInterface &w = rig.start();
-            rig.time.pump.pumpUntil([&] { return w.FSession->settingsRead() && !w.FSession->isBusy(); },
+            rig.time.pump.pumpUntil([&] { return w.session().settingsRead() && !w.session().isBusy(); },
                                     rig.time.now() + 5000);
-            ASSERT_TRUE(w.FSession->settingsRead());
+            ASSERT_TRUE(w.session().settingsRead());
             ExpectShownWhole(w, rig.folder, "automatic read");
             if (w.pages().version().item == 0)
                 continue; // nothing to restore: the buttons stay off
 
             w.ui->btnDefault->click();
             EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
-            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->settingsImage().data()),
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.session().settingsImage().data()),
                                  box.factoryImage.size()),
                       box.factoryImage);
             ExpectShownWhole(w, rig.folder, "restore");
@@ -88,11 +88,11 @@ TEST(SimPresets, EveryPresetsControllerShowsItsSettingsWhole)
         // pages are filled from the images directly, as after a read.
         rig.transport.plug(&box);
         TfrmInterface &w = rig.start();
-        rig.time.pump.pumpUntil([&] { return w.FSession->connected() && !w.FSession->polling(); },
+        rig.time.pump.pumpUntil([&] { return w.session().connected() && !w.session().polling(); },
                                 rig.time.now() + 5000);
-        ASSERT_EQ(w.FSession->Identity(), (ControllerIdentity{id.deviceType, id.hardware, id.firmware}));
+        ASSERT_EQ(w.session().Identity(), (ControllerIdentity{id.deviceType, id.hardware, id.firmware}));
         for (const QByteArray &image : {box.image, box.factoryImage}) {
-            w.FSession->SetDemoMode(false);
+            w.session().SetDemoMode(false);
             w.pages().LoadParameterModel(QString());
             ASSERT_GT(w.pages().version().item, 0);
             std::array<uint8_t, kSettingsImageSize> settings{};

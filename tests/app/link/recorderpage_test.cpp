@@ -32,11 +32,11 @@ struct RecorderRig : WindowRig {
         window = &start();
         time.pump.pumpUntil(
             [this] {
-                return window->FSession->connected() && window->FSession->settingsRead() &&
-                       !window->FSession->isBusy();
+                return window->session().connected() && window->session().settingsRead() &&
+                       !window->session().isBusy();
             },
             time.now() + 5000);
-        ASSERT_TRUE(window->FSession->connected());
+        ASSERT_TRUE(window->session().connected());
     }
     QString cell(QTableWidget *grid, int row, int column) const
     {
@@ -49,9 +49,9 @@ struct RecorderRig : WindowRig {
     {
         window->show();
         window->ui->MotorChecker1->trigger();
-        time.pump.pumpUntil([this] { return window->FSession->connected() && !window->FSession->isBusy(); },
+        time.pump.pumpUntil([this] { return window->session().connected() && !window->session().isBusy(); },
                             time.now() + 5000);
-        ASSERT_TRUE(window->FSession->connected());
+        ASSERT_TRUE(window->session().connected());
         user::click(window->NavigationItem(9));
         ASSERT_TRUE(window->ui->tabLayout9->isVisible());
     }
@@ -157,7 +157,7 @@ TEST(RecorderPage, StartReadsTheRecordsWithTheirStatistics)
 
     EXPECT_EQ(rig.box.stats.recorderRequests, 1);
     EXPECT_EQ(w.ui->btnStart->text(), "Start");
-    EXPECT_FALSE(w.FSession->isBusy());
+    EXPECT_FALSE(w.session().isBusy());
     QTableWidget *grid = w.ui->StringGrid1;
     ASSERT_EQ(grid->rowCount(), 21);
     EXPECT_EQ(rig.cell(grid, 1, 0), "1");
@@ -201,7 +201,7 @@ TEST(RecorderPage, SecondClickStopsTheRead)
     EXPECT_LT(rig.time.now() - started, 1500u); // five unanswered requests would take 3.75 s
     EXPECT_EQ(w.ui->btnStart->text(), "Start");
     EXPECT_FALSE(w.recorder().reading());
-    EXPECT_FALSE(w.FSession->isBusy());
+    EXPECT_FALSE(w.session().isBusy());
 }
 
 TEST(RecorderPage, StartDoesNothingWithoutAController)
@@ -286,7 +286,7 @@ TEST(RecorderPage, StopKeepsTheUserOnTheRecorderPage)
     rig.run(3000); // twenty poll ticks
     EXPECT_TRUE(w.ui->tabLayout9->isVisible());
     EXPECT_EQ(list->selectedIndex(), recorderItem);
-    EXPECT_TRUE(w.FSession->connected());
+    EXPECT_TRUE(w.session().connected());
     EXPECT_EQ(rig.box.stats.infoRequests, identifications);
     EXPECT_GT(rig.box.stats.handshakes, 0);
 }

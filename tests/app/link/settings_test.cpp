@@ -63,15 +63,15 @@ struct SettingsRig : WindowRig {
         transport.plug(&box);
         window = &start();
         time.pump.pumpUntil(
-            [this] { return window->FSession->settingsRead() && !window->FSession->isBusy(); },
+            [this] { return window->session().settingsRead() && !window->session().isBusy(); },
             time.now() + 5000);
-        ASSERT_TRUE(window->FSession->settingsRead());
+        ASSERT_TRUE(window->session().settingsRead());
     }
     QComboBox *combo(int k) const
     {
         return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
     }
-    bool idle() const { return !window->FSession->isBusy() && window->isEnabled(); }
+    bool idle() const { return !window->session().isBusy() && window->isEnabled(); }
 };
 
 TEST(SettingsRoad, EditAndWriteChangesExactlyThatByte)
@@ -106,7 +106,7 @@ TEST(SettingsRoad, RestoreShowsTheFactoryValues)
     EXPECT_EQ(rig.folder.dialogs.last(), "Restore ESC to default...ok!");
     EXPECT_EQ(rig.box.stats.restores, 1);
     EXPECT_EQ(rig.combo(0)->currentIndex(), 0);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.FSession->settingsImage().data()), 240),
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(w.session().settingsImage().data()), 240),
               rig.box.factoryImage);
     EXPECT_TRUE(rig.idle());
 }
@@ -117,12 +117,12 @@ TEST(SettingsRoad, ButtonsDoNothingInDemoModeOrWhileBusy)
     rig.identify();
     TfrmInterface &w = *rig.window;
     const int writes = rig.transport.writeLog.size();
-    w.FSession->SetDemoMode(true);
+    w.session().SetDemoMode(true);
     w.btnUpdateClick();
     w.btnDefaultClick();
-    w.FSession->SetDemoMode(false);
+    w.session().SetDemoMode(false);
     {
-        DeviceSession::Operation operation(*w.FSession);
+        DeviceSession::Operation operation(w.session());
         w.btnUpdateClick();
     }
     EXPECT_EQ(rig.transport.writeLog.size(), writes);
@@ -145,7 +145,7 @@ TEST(SettingsRoad, ConnectSwitchSendsOneDisconnectAndIdentifiesAgain)
     w.ui->btnConnect->click();
     EXPECT_EQ(w.ui->btnConnect->text(), "Disconnect");
     rig.time.pump.pumpUntil(
-        [&] { return w.FSession->connected() && w.FSession->settingsRead() && !w.FSession->isBusy(); },
+        [&] { return w.session().connected() && w.session().settingsRead() && !w.session().isBusy(); },
         rig.time.now() + 5000);
     EXPECT_EQ(rig.box.stats.infoRequests, infoRequests + 1);
     EXPECT_EQ(rig.box.stats.disconnects, 1);
@@ -178,7 +178,7 @@ TEST(SettingsRoad, AWriteThatFailsHalfWayIsReportedAndReleasesTheWindow)
         w.ui->btnUpdate->click();
         EXPECT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...fail!") << fault.name;
         EXPECT_TRUE(rig.idle()) << fault.name;
-        EXPECT_EQ(w.FProgressForm, nullptr) << fault.name;
+        EXPECT_EQ(w.progressForm(), nullptr) << fault.name;
         EXPECT_EQ(rig.box.stats.writesCompleted, 0) << fault.name;
     }
 }
@@ -199,7 +199,7 @@ TEST(SettingsRoad, AFailedWriteKeepsTheEditThroughTheNewRead)
     ASSERT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...fail!");
 
     ASSERT_TRUE(rig.time.pump.pumpUntil(
-        [&] { return rig.box.stats.infoRequests > infoRequests && w.FSession->settingsRead() && rig.idle(); },
+        [&] { return rig.box.stats.infoRequests > infoRequests && w.session().settingsRead() && rig.idle(); },
         rig.time.now() + 10000));
     EXPECT_EQ(rig.combo(0)->currentIndex(), 3);
     EXPECT_EQ(rig.combo(1)->currentIndex(), 2);
@@ -234,7 +234,7 @@ TEST(SettingsRoad, ConnectSwitchOffersApplyOnlyWithAControllerRead)
     w.ui->btnConnect->click();
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled()); // the controller is not read again yet
     ASSERT_TRUE(rig.time.pump.pumpUntil(
-        [&] { return rig.box.stats.readRequests > reads && w.FSession->settingsRead() && rig.idle(); },
+        [&] { return rig.box.stats.readRequests > reads && w.session().settingsRead() && rig.idle(); },
         rig.time.now() + 5000));
     EXPECT_TRUE(w.ui->btnUpdate->isEnabled());
     EXPECT_TRUE(w.ui->btnDefault->isEnabled());
@@ -269,7 +269,7 @@ TEST(SettingsRoad, ABoxLostDuringAWriteWaitsForItsDialog)
     EXPECT_FALSE(enabledUnderDialog);
     EXPECT_EQ(identifiedUnderDialog, 0);
     ASSERT_TRUE(rig.time.pump.pumpUntil(
-        [&] { return rig.box.stats.infoRequests > infoRequests && w.FSession->settingsRead() && rig.idle(); },
+        [&] { return rig.box.stats.infoRequests > infoRequests && w.session().settingsRead() && rig.idle(); },
         rig.time.now() + 5000));
 }
 
@@ -281,7 +281,7 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
     rig.transport.plug(&rig.box);
     rig.window = &rig.start();
     TfrmInterface &w = *rig.window;
-    rig.time.pump.pumpUntil([&] { return w.FSession->settingsRead() && !w.FSession->isBusy(); },
+    rig.time.pump.pumpUntil([&] { return w.session().settingsRead() && !w.session().isBusy(); },
                             rig.time.now() + 5000);
     auto *profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
     ASSERT_NE(profile, nullptr);
@@ -297,7 +297,7 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
 
     // The controller answers again and is identified anew; now the switch reads that profile.
     rig.box.faults.silent = false;
-    rig.time.pump.pumpUntil([&] { return w.FSession->connected() && !w.FSession->isBusy(); },
+    rig.time.pump.pumpUntil([&] { return w.session().connected() && !w.session().isBusy(); },
                             rig.time.now() + 5000);
     profile = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
     ASSERT_NE(profile, nullptr);
@@ -323,7 +323,7 @@ TEST(SettingsRoad, ChangesTheProgramMakesNeverStartAProfileRead)
     rig.transport.plug(&rig.box);
     rig.window = &rig.start();
     TfrmInterface &w = *rig.window;
-    rig.time.pump.pumpUntil([&] { return w.FSession->settingsRead() && !w.FSession->isBusy(); },
+    rig.time.pump.pumpUntil([&] { return w.session().settingsRead() && !w.session().isBusy(); },
                             rig.time.now() + 5000);
     const int reads = rig.box.stats.readRequests;
     ASSERT_GE(reads, 1);
@@ -376,9 +376,9 @@ TEST(SettingsRoad, AReadOnTheLastEntryEnablesItsValueBox)
         rig.transport.plug(&rig.box);
         rig.window = &rig.start();
         TfrmInterface &w = *rig.window;
-        rig.time.pump.pumpUntil([&] { return w.FSession->settingsRead() && !w.FSession->isBusy(); },
+        rig.time.pump.pumpUntil([&] { return w.session().settingsRead() && !w.session().isBusy(); },
                                 rig.time.now() + 5000);
-        ASSERT_TRUE(w.FSession->settingsRead());
+        ASSERT_TRUE(w.session().settingsRead());
         QComboBox *combo = rig.combo(c.k);
         auto *box = w.findChild<QWidget *>(QStringLiteral("eItem%1").arg(c.k));
         ASSERT_NE(combo, nullptr);

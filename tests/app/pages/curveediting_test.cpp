@@ -315,7 +315,7 @@ TEST_F(CurveEditing, ChartEntryUnlocksShowOnlyForAControllerWithAChart)
             QStringLiteral("CAR_ESC"), QStringLiteral("QJ710SD_V1.2"), QStringLiteral("C1.05"), {}, {}};
         car.block2[5] = uint8_t(flag);
         TfrmInterface &win = demo(kV4, &car);
-        ASSERT_EQ(win.FSession->deviceBlock()[5], flag);
+        ASSERT_EQ(win.session().deviceBlock()[5], flag);
         win.pages().showButton()->setEnabled(false);
         chooseCustom(win, 5);
         EXPECT_EQ(win.pages().showButton()->isEnabled(), flag == 1) << flag;

@@ -62,8 +62,8 @@ TEST_F(ModelThreadTest, AMenuLoadWaitsForTheWorker)
     w->pages().LoadParameterModel("LAYOUT");
     EXPECT_TRUE(w->pages().pageReady()); // the worker's waiter is released too
     EXPECT_EQ(w->pages().version().item, 12);
-    EXPECT_EQ(w->FSession->deviceType(), "LAYOUT");
-    EXPECT_EQ(w->FSession->hardwareVersion(), "HW2");
+    EXPECT_EQ(w->session().deviceType(), "LAYOUT");
+    EXPECT_EQ(w->session().hardwareVersion(), "HW2");
     w->pages().WaitModelLoaded();
     EXPECT_EQ(w->pages().version().item, 12); // the later load stays
 }
@@ -89,8 +89,8 @@ TEST_F(ModelThreadTest, NoSectionGivesAnEmptyModelAndStillEndsTheWait)
     EXPECT_EQ(w->pages().version().tab, 0);
     EXPECT_EQ(w->pages().version().item, 0);
     identify("UNKNOWN", "HW", "F");
-    w->FSession->SetDemoMode(false);
-    ASSERT_TRUE(w->FSession->connected());
+    w->session().SetDemoMode(false);
+    ASSERT_TRUE(w->session().connected());
     w->pages().BuildParameterPages();
     EXPECT_EQ(w->ui->ListBox1->count(), 2); // About and the firmware page
 }

@@ -26,7 +26,7 @@ protected:
         folder.write("lang.ini", folder.read("lang.ini") + "\r\n" + kBindModel);
         useBox();
         start();
-        w->FSession->SetDemoMode(false);
+        w->session().SetDemoMode(false);
         // A controller of the generic family whose type names the model.
         QByteArray image(240, '\0');
         image[1] = 4; // the device knows four parameters
@@ -35,8 +35,8 @@ protected:
         image[192] = 1;                     // the trigger on its disabling option
         image[194] = 1;
         ASSERT_TRUE(identify("BIND", "QXM-DV80A00719KT", "F1", image));
-        ASSERT_TRUE(w->FSession->settingsRead());
-        ASSERT_EQ(w->FSession->layout(), (TSettingsLayout{176, 64, 192, 0, 96, 32}));
+        ASSERT_TRUE(w->session().settingsRead());
+        ASSERT_EQ(w->session().layout(), (TSettingsLayout{176, 64, 192, 0, 96, 32}));
     }
     QComboBox *combo(int k) { return control<QComboBox>(QString("cbItem%1").arg(k)); }
 };
@@ -62,7 +62,7 @@ TEST_F(PageBindingTest, ALanguageChangeKeepsTheUsersUnsentEdits)
     ASSERT_NE(combo(2), nullptr);
     EXPECT_EQ(combo(2)->currentIndex(), 2);
     EXPECT_EQ(w->pages().pageValues().items[2].option, 2);
-    std::array<uint8_t, kSettingsImageSize> sent = w->FSession->settingsImage();
+    std::array<uint8_t, kSettingsImageSize> sent = w->session().settingsImage();
     w->pages().ControlsToSettings(sent);
     EXPECT_EQ(sent[194], 2);
 }

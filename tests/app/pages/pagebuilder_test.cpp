@@ -141,7 +141,7 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
     useBox();
     start();
     showDemo("KINDS");
-    w->FSession->SetDemoMode(false);
+    w->session().SetDemoMode(false);
     DeviceBlock block = {0, '0', '4', '5', '7', '\0', '0', '1', '2', '3', '0', '0', '9', '0', '0', '1'};
     ASSERT_TRUE(identify(car(block)));
     w->pages().BuildParameterPages();
@@ -172,7 +172,7 @@ TEST_F(PageBuilderTest, OutOfRangeKindsAreCombosAndTheChartRowHasAShowButton)
     EXPECT_EQ(qobject_cast<QPushButton *>(w->pages().showButton())->text(), "Show");
     EXPECT_EQ(control<QLineEdit>("eItem2")->text(), "");
 
-    w->FSession->SetDemoMode(false);
+    w->session().SetDemoMode(false);
     DeviceBlock chart{};
     ASSERT_TRUE(identify(car({}, chart)));
     w->pages().BuildParameterPages();
@@ -223,8 +223,8 @@ TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
     EXPECT_EQ(w->NavigationItem(4)->label()->text(), "Tab 3");
 
     // Neither identified nor in demonstration mode: no parameter page.
-    w->FSession->SetDemoMode(false);
-    ASSERT_FALSE(w->FSession->connected()); // the demonstration forgot the controller
+    w->session().SetDemoMode(false);
+    ASSERT_FALSE(w->session().connected()); // the demonstration forgot the controller
     w->pages().BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1,8");
 
@@ -248,7 +248,7 @@ TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
 TEST_F(PageBuilderTest, AFreshModelListsNoParameterPage)
 {
     start();
-    w->FSession->SetDemoMode(true);
+    w->session().SetDemoMode(true);
     w->pages().BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1");
     for (int n = 2; n <= 7; ++n)

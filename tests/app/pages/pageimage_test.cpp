@@ -31,9 +31,9 @@ protected:
     // but not read by the program), its model loaded; `image`: what the box holds.
     void identify(const Sample &s, const QByteArray &image = {})
     {
-        w->FSession->SetDemoMode(false);
+        w->session().SetDemoMode(false);
         ASSERT_TRUE(PagesWindow::identify(s.type, s.hardware, s.firmware, image)) << s.type;
-        ASSERT_EQ(w->FSession->layout(), s.layout);
+        ASSERT_EQ(w->session().layout(), s.layout);
         w->ui->btnUpdate->setEnabled(true);
         w->pages().LoadParameterModel(QString());
     }
@@ -193,7 +193,7 @@ TEST_F(PageImageTest, PagesWithoutSettingsShowDefaultsAndStayUnwritable)
     // A read that brings less than the family's write window fails; the third identification
     // gives up and builds pages without device values.
     identify(kSamples[5], QByteArray(200, 0x55));
-    ASSERT_FALSE(w->FSession->settingsRead());
+    ASSERT_FALSE(w->session().settingsRead());
     folder.dialogs.clear();
     w->pages().BuildParameterPages();
     EXPECT_FALSE(w->ui->btnUpdate->isEnabled());

@@ -35,8 +35,8 @@ public:
     // Demonstration pages of a section, as the supported-version menu shows them.
     void showDemo(const QString &section)
     {
-        w->FSession->SetDemoMode(true);
-        w->FSession->ForgetController();
+        w->session().SetDemoMode(true);
+        w->session().ForgetController();
         w->pages().LoadParameterModel(section);
         w->pages().BuildParameterPages();
     }
@@ -62,7 +62,7 @@ public:
             b.transport.replug(b.path);
         }
         const ControllerIdentity wanted{identity.deviceType, identity.hardware, identity.firmware};
-        const DeviceSession &s = *w->FSession;
+        const DeviceSession &s = w->session();
         return b.time.pump.pumpUntil(
             [&] {
                 return b.box.stats.infoRequests > asked && s.connected() && s.Identity() == wanted &&
