@@ -243,13 +243,13 @@ void TfrmInterface::ApplyLanguage()
     // 8. Connect button.
     m_deviceView->connectSwitched(FSession->commEnabled());
 
-    // 9. Device label: the caption of the ticked device kind.
-    for (QAction *kind : {ui->ESCSpeedController1, ui->MotorChecker1, ui->LCDProgramCard1})
-        if (kind->isChecked()) {
-            ui->Label1->setText(withoutAccessKey(kind->text()));
-            if (kind == ui->LCDProgramCard1 && !ui->eController->text().isEmpty())
-                ui->eController->setText(withoutAccessKey(kind->text()));
-        }
+    // 9. Device label: the caption of the device kind served.
+    QAction *kind = FSession->deviceKind() == TDeviceKind::dkProgramCard    ? ui->LCDProgramCard1
+                    : FSession->deviceKind() == TDeviceKind::dkMotorChecker ? ui->MotorChecker1
+                                                                            : ui->ESCSpeedController1;
+    ui->Label1->setText(withoutAccessKey(kind->text()));
+    if (kind == ui->LCDProgramCard1 && !ui->eController->text().isEmpty())
+        ui->eController->setText(withoutAccessKey(kind->text()));
 
     // 10. First run: one menu item per device-version section, calculator values, "autoupdate".
     if (ui->Version1->actions().size() < 3) {
