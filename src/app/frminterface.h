@@ -173,7 +173,7 @@ public:
     void Export1Click();
     void Import1Click();
     void ConnectFileMenus();
-    // File > Print Settings: the one-page PDF setup sheet (src/app/tools/frminterface_print.cpp).
+    // File > Print Settings: the PDF setup sheet (src/app/tools/frminterface_print.cpp).
     void Print1Click();
     void ConnectPrintMenu();
 
