@@ -7,6 +7,7 @@
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
+#include "app/programfolder.h"
 #include "app/startupfiles.h"
 #include "app/tools/calculatorcontroller.h"
 #include "app/tools/recordercontroller.h"
@@ -32,28 +33,14 @@ namespace
 constexpr int kBrowserStartDelayMs = 300;
 } // namespace
 
-namespace
-{
-QString &programFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-} // namespace
-
 QString TfrmInterface::ProgramFolder()
 {
-    QString folder = programFolderOverride();
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
+    return ProgramFolderPath();
 }
 
 void TfrmInterface::SetProgramFolder(const QString &folder)
 {
-    programFolderOverride() = folder;
+    SetProgramFolderPath(folder);
 }
 
 TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::TfrmInterface)

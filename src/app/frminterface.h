@@ -31,6 +31,7 @@ class FirmwareController;
 class RecorderController;
 class CalculatorController;
 class TfrmInfo;
+struct SetupSheetSource;
 class TfrmProgress;
 class UpdatesController;
 class PagesController;
@@ -175,6 +176,8 @@ public:
     void ConnectFileMenus();
     // File > Print Settings: the PDF setup sheet (src/app/tools/frminterface_print.cpp).
     void Print1Click();
+    // What the set-up sheet dialog takes from the window.
+    SetupSheetSource SetupSheetInput();
     void ConnectPrintMenu();
 
     // ---- Online updates (src/app/updates; the forwards in src/app/frminterface_update.cpp)

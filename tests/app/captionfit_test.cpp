@@ -74,7 +74,7 @@ TEST(CaptionFit, TheSetUpSheetDialogFitsInEveryLanguage)
     for (QAction *language : {w->ui->Chinese1, w->ui->English1, w->ui->German1, w->ui->Japanese1}) {
         language->trigger();
         TfrmInput input(w.get());
-        input.Prepare(*w, QStringLiteral("sheet.pdf"));
+        input.Prepare(w->SetupSheetInput(), QStringLiteral("sheet.pdf"));
         QList<QWidget *> controls;
         for (QLabel *label : input.ui->Panel1->findChildren<QLabel *>())
             if (label != input.ui->Image1)

@@ -166,9 +166,10 @@ protected:
     int run(std::function<void(TfrmInput *)> user, QByteArray *snapshot = nullptr)
     {
         TfrmInput dialog(w.get());
-        dialog.Prepare(*w, "/some/folder/Race 1.pdf");
+        const SetupSheetSource source = w->SetupSheetInput();
+        dialog.Prepare(source, "/some/folder/Race 1.pdf");
         runModalWith([&](QDialog *) { user(&dialog); });
-        const int result = dialog.Execute(*w);
+        const int result = dialog.Execute(source);
         if (snapshot)
             *snapshot = dialog.FSnapshot;
         return result;

@@ -1,6 +1,6 @@
 #include "app/dialogs/frmabout.h"
 
-#include "app/frminterface.h"
+#include "app/programfolder.h"
 #include "platform/eventpump.h"
 #include "platform/shell.h"
 #include "ui_frmabout.h"
@@ -24,7 +24,7 @@ TfrmAbout::TfrmAbout(QWidget *owner)
     for (QWidget *band : {ui->Rectangle1, ui->Rectangle3, ui->Rectangle2})
         band->setAttribute(Qt::WA_StyledBackground);
     ui->ControlsScene->setAttribute(Qt::WA_StyledBackground);
-    const QPixmap logo(TfrmInterface::ProgramFolder() + QStringLiteral("images/logo.png"));
+    const QPixmap logo(ProgramFolderPath() + QStringLiteral("images/logo.png"));
     if (!logo.isNull()) {
         // Fitted into its box with its proportions kept, from the top left.
         ui->LogoImage->setPixmap(logo);

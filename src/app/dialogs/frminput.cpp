@@ -1,14 +1,15 @@
 #include "app/dialogs/frminput.h"
 
 #include "app/captionfit.h"
-#include "app/frminterface.h"
+#include "app/programfolder.h"
 #include "app/widgetcapture.h"
+#include "link/deviceview.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
 #include "platform/modal.h"
+#include "platform/texts.h"
 #include "platform/textutils.h"
 #include "ui_frminput.h"
-#include "ui_frminterface.h"
 
 #include <QButtonGroup>
 #include <QDate>
@@ -43,7 +44,7 @@ TfrmInput::TfrmInput(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmInput)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // The program's logo until a sheet logo of the user's replaces it.
-    const QPixmap logo(TfrmInterface::ProgramFolder() + QStringLiteral("images/logo.png"));
+    const QPixmap logo(ProgramFolderPath() + QStringLiteral("images/logo.png"));
     if (!logo.isNull())
         ui->Image1->setPixmap(logo);
     const QList<QRadioButton *> radios = {ui->RadioButton1,  ui->RadioButton2, ui->RadioButton3,
@@ -102,14 +103,14 @@ void TfrmInput::setChecked(int n, int index)
     g->setExclusive(true);
 }
 
-void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
+void TfrmInput::Prepare(const SetupSheetSource &w, const QString &sheetFile)
 {
     setWindowTitle(
-        w.CommonText(QStringLiteral("export_input"), QStringLiteral("Please Input Autodrome Name:")));
-    ui->ControlsScene->setStyleSheet(w.ui->ControlsScene->styleSheet());
+        w.texts.CommonText(QStringLiteral("export_input"), QStringLiteral("Please Input Autodrome Name:")));
+    ui->ControlsScene->setStyleSheet(w.styleSheet);
     const QString logoName =
-        w.langIni()->readString(kCommon, QStringLiteral("export_logo"), QStringLiteral("pdflogo.jpg"));
-    const QPixmap logo(TfrmInterface::ProgramFolder() + logoName);
+        w.langIni.readString(kCommon, QStringLiteral("export_logo"), QStringLiteral("pdflogo.jpg"));
+    const QPixmap logo(ProgramFolderPath() + logoName);
     if (!logoName.isEmpty() && !logo.isNull())
         ui->Image1->setPixmap(logo);
 
@@ -138,7 +139,7 @@ void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
         {ui->btnCancel, "btn_Cancel", "Cancel"},
     };
     for (const auto &t : texts) {
-        const QString text = w.CommonText(QLatin1String(t.key), QLatin1String(t.def));
+        const QString text = w.texts.CommonText(QLatin1String(t.key), QLatin1String(t.def));
         if (auto *label = qobject_cast<QLabel *>(t.control))
             label->setText(text);
         else if (auto *button = qobject_cast<QAbstractButton *>(t.control))
@@ -153,40 +154,40 @@ void TfrmInput::Prepare(TfrmInterface &w, const QString &sheetFile)
     for (int n = 1; n <= 4; ++n) {
         const OptionGroup &g = kGroups[n - 1];
         const QStringList entries =
-            ExpandValueList(w.CommonText(QLatin1String(g.items), QLatin1String(g.def)));
+            ExpandValueList(w.texts.CommonText(QLatin1String(g.items), QLatin1String(g.def)));
         const QList<QRadioButton *> buttons = group(n);
         // A list shorter than the group leaves the remaining buttons without a text.
         for (int i = 0; i < buttons.size(); ++i) {
             buttons[i]->setText(entries.value(i));
             FitCaption(buttons[i]);
         }
-        setChecked(n, w.langIni()->readInteger(kCommon, QLatin1String(g.index), 0));
+        setChecked(n, w.langIni.readInteger(kCommon, QLatin1String(g.index), 0));
     }
 
     for (const ChoiceBox &c : choiceBoxes()) {
         const QSignalBlocker block(c.box);
         c.box->clear();
-        c.box->addItems(ExpandValueList(w.CommonText(QLatin1String(c.items), QLatin1String(c.def))));
-        const QString typed = w.langIni()->readString(kCommon, QLatin1String(c.typed), QString());
+        c.box->addItems(ExpandValueList(w.texts.CommonText(QLatin1String(c.items), QLatin1String(c.def))));
+        const QString typed = w.langIni.readString(kCommon, QLatin1String(c.typed), QString());
         if (!typed.isEmpty()) {
             c.box->setCurrentIndex(typedEntry(c.box, typed));
             continue;
         }
-        const int index = w.langIni()->readInteger(kCommon, QLatin1String(c.index), 0);
+        const int index = w.langIni.readInteger(kCommon, QLatin1String(c.index), 0);
         c.box->setCurrentIndex(index >= 0 && index < c.box->count() ? index : -1);
     }
     ComboTextBoxChange(ui->eEcs);
     ComboTextBoxChange(ui->eRotor);
-    ui->eVersion->setText(w.session().firmwareVersion());
-    ui->eFinal->setText(w.CommonText(QStringLiteral("export_final_value"), QString()));
+    ui->eVersion->setText(w.firmware);
+    ui->eFinal->setText(w.texts.CommonText(QStringLiteral("export_final_value"), QString()));
 }
 
-int TfrmInput::Execute(TfrmInterface &w)
+int TfrmInput::Execute(const SetupSheetSource &w)
 {
     const int result = RunModal(this);
     if (result != 1)
         return result;
-    IniFile &ini = *w.langIni();
+    IniFile &ini = w.langIni;
     for (const ChoiceBox &c : choiceBoxes()) {
         // A value typed after "Other" counts also when Ok came before the box committed it.
         ComboTextBoxChange(c.box);
@@ -205,10 +206,10 @@ int TfrmInput::Execute(TfrmInterface &w)
     }
     // Only a lang.ini read whole at start-up is written to.
     QString error;
-    if (!w.LangIniSavable())
-        w.ShowInfo(QStringLiteral("lang.ini was not read at start-up; the choices are not stored."), smLog);
+    if (!w.langIniSavable)
+        w.message(QStringLiteral("lang.ini was not read at start-up; the choices are not stored."), smLog);
     else if (!ini.save(&error))
-        w.ShowInfo(QStringLiteral("Cannot write %1: %2").arg(ini.fileName(), error), smLog);
+        w.message(QStringLiteral("Cannot write %1: %2").arg(ini.fileName(), error), smLog);
     return result;
 }
 

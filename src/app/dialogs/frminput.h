@@ -5,11 +5,25 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QImage>
+#include <QString>
+#include <functional>
 
 class QComboBox;
 class QRadioButton;
 class QButtonGroup;
-class TfrmInterface;
+class IniFile;
+class Texts;
+
+// What the dialog takes from the program: texts, the stored choices and where to say what
+// could not be stored.
+struct SetupSheetSource {
+    const Texts &texts;
+    IniFile &langIni;
+    bool langIniSavable = false; // lang.ini was read whole at start-up
+    QString firmware;            // the identified controller's firmware version
+    QString styleSheet;          // the main window's look
+    std::function<void(const QString &text, int mode)> message;
+};
 
 namespace Ui
 {
@@ -24,10 +38,10 @@ public:
     ~TfrmInput() override;
 
     // Texts, logo, the driver from the sheet's file name, today's date, the stored choices.
-    void Prepare(TfrmInterface &w, const QString &sheetFile);
+    void Prepare(const SetupSheetSource &source, const QString &sheetFile);
     // Shows the dialog modally; on Ok stores the six choices in lang.ini, with the values
     // typed after "Other". Returns the result.
-    int Execute(TfrmInterface &w);
+    int Execute(const SetupSheetSource &source);
 
     void btnOkClick();
     void btnCancelClick();

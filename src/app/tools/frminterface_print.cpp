@@ -154,8 +154,9 @@ bool WriteHeader(SheetWriter &sheet, const QString &file, int *height)
 {
     TfrmInterface &w = sheet.w;
     TfrmInput input(&w);
-    input.Prepare(w, file);
-    const int result = input.Execute(w);
+    const SetupSheetSource source = w.SetupSheetInput();
+    input.Prepare(source, file);
+    const int result = input.Execute(source);
     if (result == 0 || input.FSnapshot.isEmpty())
         return false;
     const int width = kSheetWidth - 2 * sheet.left;
@@ -258,6 +259,16 @@ void WriteTitleLines(SheetWriter &sheet)
 void TfrmInterface::ConnectPrintMenu()
 {
     connect(ui->Print1, &QAction::triggered, this, [this] { Print1Click(); });
+}
+
+SetupSheetSource TfrmInterface::SetupSheetInput()
+{
+    return SetupSheetSource{FTexts,
+                            *FLangIni,
+                            LangIniSavable(),
+                            FSession->firmwareVersion(),
+                            ui->ControlsScene->styleSheet(),
+                            [this](const QString &text, int mode) { ShowInfo(text, mode); }};
 }
 
 void TfrmInterface::Print1Click()
