@@ -4,7 +4,7 @@
 // - CPU time of the whole main window during 10 s of idle polling of an identified box.
 // The box's reports travel on a delay line thread and are handed over like a device
 // reader's, so the figures include the real event loop, queued calls and waits.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 #include "langinikeeper.h"
 #include "link/blocktransfer.h"
 #include "link/boxlink.h"

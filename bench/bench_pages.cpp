@@ -1,7 +1,7 @@
 // Parameter pages: model load of the largest section from a 2 MB lang.ini, on the GUI thread
 // and through the worker, and building and filling the pages of a 40-parameter model.
-#include "app/frminterface.h"
 #include "app/pages/pagescontroller.h"
+#include "app/window/frminterface.h"
 #include "pages/modelloader.h"
 #include "platform/eventpump.h"
 #include "platform/hidcontroller.h"

@@ -1,8 +1,8 @@
 // File > Print Settings on the demonstration model with the most pages: time from the menu
 // item to the sheet written, and the sheet's size (goals: under 2 s and under 3 MB).
 #include "app/dialogs/frminput.h"
-#include "app/frminterface.h"
 #include "app/pages/pagescontroller.h"
+#include "app/window/frminterface.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
 #include "ui_frminput.h"

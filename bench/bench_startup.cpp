@@ -3,7 +3,7 @@
 // child's start until its window has been painted for the first time; idle memory is the
 // child's resident set a while after that, when start-up work deferred to the event loop
 // has run.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 #include "langinikeeper.h"
 
 #include <QApplication>

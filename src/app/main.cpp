@@ -1,5 +1,5 @@
 #include "app/exceptiondisplay.h"
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "app/frminterface.h"
 #include "app/navlist.h"
 #include "app/tools/calculatorcontroller.h"
+#include "app/window/frminterface.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
 #include "tools/calculator.h"

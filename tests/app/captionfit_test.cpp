@@ -3,7 +3,7 @@
 #include "app/captionfit.h"
 #include "app/dialogs/frminput.h"
 #include "app/frminfo.h"
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"

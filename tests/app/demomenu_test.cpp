@@ -1,6 +1,6 @@
 // The demonstration models, reached as a user reaches them: File > Demo Mode > a model.
-#include "app/frminterface.h"
 #include "app/navlist.h"
+#include "app/window/frminterface.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"

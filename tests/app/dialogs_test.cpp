@@ -2,7 +2,7 @@
 // dialogs (offscreen) and closed the ways a user closes them.
 #include "app/dialogs/frmabout.h"
 #include "app/dialogs/frminput.h"
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
 #include "platform/modal.h"

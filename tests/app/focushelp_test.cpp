@@ -1,7 +1,7 @@
 // Help beside the page for the firmware-page boxes and the calculator, reached by clicking
 // into a box as the user does.
-#include "app/frminterface.h"
 #include "app/navlist.h"
+#include "app/window/frminterface.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"

@@ -1,6 +1,6 @@
 // The information dialog, run for real (modal, offscreen) and answered as a user answers it.
 #include "app/frminfo.h"
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 #include "platform/modal.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"

@@ -1,5 +1,5 @@
 // lang.ini at the end of a run: only the keys the program writes change, byte for byte.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
 

@@ -1,7 +1,7 @@
-#include "app/frminterface.h"
 #include "app/lamp.h"
 #include "app/navlist.h"
 #include "app/tools/calculatorcontroller.h"
+#include "app/window/frminterface.h"
 #include "link/linkrig.h"
 #include "platform/hidcontroller.h"
 #include "platform/inifile.h"

@@ -1,7 +1,7 @@
 // The navigation list from the keyboard: Tab reaches it, Up and Down change the page, and
 // no Tab stop lies out of view.
-#include "app/frminterface.h"
 #include "app/navlist.h"
+#include "app/window/frminterface.h"
 #include "platform/tag.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"

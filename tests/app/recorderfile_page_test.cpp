@@ -1,7 +1,7 @@
 // Load and Save of the recorder page through its buttons, the file dialogs answered with a
 // fixed name.
-#include "app/frminterface.h"
 #include "app/navlist.h"
+#include "app/window/frminterface.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"

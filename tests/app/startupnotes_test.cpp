@@ -1,6 +1,6 @@
 // Messages logged while the program starts stay readable after the device scans, and reach
 // standard error.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 #include "platform/hidcontroller.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"

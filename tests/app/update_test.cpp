@@ -3,10 +3,10 @@
 // newer database, a server that fails, never answers or trickles, downloads that break off
 // or are cancelled, hostile packages, and the install with its reconnect.
 #include "app/frminfo.h"
-#include "app/frminterface.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/updates/frmupdate.h"
 #include "app/updates/updatescontroller.h"
+#include "app/window/frminterface.h"
 #include "platform/eventpump.h"
 #include "platform/hidcontroller.h"
 #include "platform/http.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A temporary program folder with copies of the shipped data files, plus recorders for the
 // modal dialogs and desktop handlers that tests must not block on.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
 

@@ -1,8 +1,8 @@
 // The database choice and the firmware page of the main window, against the generated databases.
-#include "app/frminterface.h"
 #include "app/lamp.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/pages/modeledit.h"
+#include "app/window/frminterface.h"
 #include "platform/sqlitedb.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"

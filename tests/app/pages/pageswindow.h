@@ -1,9 +1,9 @@
 #pragma once
 // A main window over a program folder whose lang.ini also holds the page test models, and,
 // for tests that need an identified controller, a simulated box on virtual time.
-#include "app/frminterface.h"
 #include "app/pages/modeledit.h"
 #include "app/pages/pagescontroller.h"
+#include "app/window/frminterface.h"
 #include "link/linkrig.h"
 #include "platform/hidcontroller.h"
 #include "support/programfolder.h"

@@ -1,5 +1,5 @@
 // Text lookup in lang.ini and applying language, icons and skin to the main window.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "app/captionfit.h"
 #include "app/navlist.h"

@@ -1,7 +1,7 @@
 // The data-recorder page on the window: its controller, made with what it needs of the window,
 // and the page's buttons, which forward to it.
-#include "app/frminterface.h"
 #include "app/tools/recordercontroller.h"
+#include "app/window/frminterface.h"
 #include "ui_frminterface.h"
 
 std::unique_ptr<RecorderController> TfrmInterface::CreateRecorder(TfrmInterface &w)

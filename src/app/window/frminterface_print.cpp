@@ -1,7 +1,7 @@
 // File > Print Settings: the settings as a PDF setup sheet on A4 pages, made of pictures of the
 // program's own windows (set-up header, every parameter page, the curve editors, the speed
 // calculator), placed by the layout keys of lang.ini [common].
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "app/dialogs/filedialogs.h"
 #include "app/dialogs/frminput.h"

@@ -1,7 +1,7 @@
 // The window's part of the update checks (src/app/updates): the menus, the handlers'
 // forwards and what the checks ask of the window.
-#include "app/frminterface.h"
 #include "app/updates/updatescontroller.h"
+#include "app/window/frminterface.h"
 #include "platform/inifile.h"
 #include "ui_frminterface.h"
 

@@ -1,8 +1,7 @@
 #pragma once
 // The main window: the frame, its menus and pages, and the feature controllers that own the
 // program's state. The window's handlers keep their names and forward to the controllers;
-// their definitions sit beside the feature they serve (frminterface_*.cpp in src/app and its
-// folders).
+// their definitions are grouped by feature in the frminterface_*.cpp files of this folder.
 
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
@@ -80,7 +79,7 @@ public:
     static QString ProgramFolder();
     static void SetProgramFolder(const QString &folder);
 
-    // ---- Life cycle (src/app/frminterface.cpp)
+    // ---- Life cycle (src/app/window/frminterface.cpp)
     void FormCreate();
     void FormActivate();
     void FormDestroy();
@@ -90,7 +89,7 @@ public:
     // The link is free again: a close asked for meanwhile is carried out.
     void DeviceWorkEnded();
 
-    // ---- Texts (src/app/frminterface_lang.cpp)
+    // ---- Texts (src/app/window/frminterface_lang.cpp)
     QString GetLangKey(const QString &base) const;
     // The [common] text of a base key in the interface language.
     QString CommonText(const QString &base, const QString &def) const;
@@ -105,7 +104,7 @@ public:
     void SetUiLanguage(TUiLanguage language);
     void ApplyLanguage();
 
-    // ---- Messages and progress (src/app/frminterface_info.cpp)
+    // ---- Messages and progress (src/app/window/frminterface_info.cpp)
     void ShowInfo(const QString &text, int mode);
     // Opens a fresh progress window for a transfer of `maximum` bytes.
     void OpenProgress(int maximum);
@@ -114,7 +113,7 @@ public:
     void AdvanceProgress(int bytes);
     void SetProgress(int value);
 
-    // ---- Menus and device kinds (src/app/frminterface_menu.cpp)
+    // ---- Menus and device kinds (src/app/window/frminterface_menu.cpp)
     void VersionClick(QAction *sender);
     void DeviceKindClick(QAction *kind);
     void Exit1Click();
@@ -126,7 +125,7 @@ public:
     bool OpenDocument(const QUrl &url);
     QString HelpPageName() const;
 
-    // ---- Context help (src/app/frminterface_help.cpp)
+    // ---- Context help (src/app/window/frminterface_help.cpp)
     void ShowHelpPanel(int index);
     // Loads program folder + name into the picture when the name is set and the file exists.
     void LoadImageFile(QLabel *image, const QString &name);
@@ -159,7 +158,7 @@ public:
     bool DeviceButtonAllowed() const;
     void ConnectSettingsButtons();
 
-    // ---- Parameter pages (src/app/pages; the forwards in src/app/frminterface_pages.cpp)
+    // ---- Parameter pages (src/app/pages; the forwards in src/app/window/frminterface_pages.cpp)
     // Makes the pages' controller; before any page is built or focus help connected.
     void ConnectPages();
     PagesController &pages();
@@ -170,17 +169,17 @@ public:
     void itemEnterFocus(QObject *sender);
     void btnShowClick();
 
-    // ---- Settings files: File > Export and File > Import (src/app/tools/frminterface_files.cpp)
+    // ---- Settings files: File > Export and File > Import (src/app/window/frminterface_files.cpp)
     void Export1Click();
     void Import1Click();
     void ConnectFileMenus();
-    // File > Print Settings: the PDF setup sheet (src/app/tools/frminterface_print.cpp).
+    // File > Print Settings: the PDF setup sheet (src/app/window/frminterface_print.cpp).
     void Print1Click();
     // What the set-up sheet dialog takes from the window.
     SetupSheetSource SetupSheetInput();
     void ConnectPrintMenu();
 
-    // ---- Online updates (src/app/updates; the forwards in src/app/frminterface_update.cpp)
+    // ---- Online updates (src/app/updates; the forwards in src/app/window/frminterface_update.cpp)
     // Help > Update and Help > Database Update. The window itself as sender marks the
     // automatic run of the first activation, which shows nothing but a newer version.
     void Update1Click(QObject *sender);
@@ -201,7 +200,7 @@ public:
     // ---- Dialogs of the menus (src/app/dialogs)
     void About1Click();
 
-    // ---- Navigation (src/app/frminterface_nav.cpp)
+    // ---- Navigation (src/app/window/frminterface_nav.cpp)
     void ListBoxItemClick(QObject *sender);
     NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
 

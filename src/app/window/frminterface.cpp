@@ -1,9 +1,8 @@
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "app/exceptiondisplay.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
-#include "app/link/deviceviewfactory.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
@@ -12,6 +11,7 @@
 #include "app/tools/calculatorcontroller.h"
 #include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
+#include "app/window/deviceviewfactory.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
 #include "platform/installjournal.h"

@@ -1,5 +1,5 @@
 // Menus: interface language, demonstration models, device kinds, help and history.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "app/captionfit.h"
 #include "app/navlist.h"

@@ -1,6 +1,6 @@
 // Dialogs the main window opens from its menus.
 #include "app/dialogs/frmabout.h"
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 #include "platform/modal.h"
 #include "ui_frmabout.h"
 

@@ -1,6 +1,5 @@
-#include "app/link/windowdeviceview.h"
+#include "app/window/windowdeviceview.h"
 
-#include "app/frminterface.h"
 #include "app/frmprogress.h"
 #include "app/lamp.h"
 #include "app/link/firmwarecontroller.h"
@@ -8,6 +7,7 @@
 #include "app/pages/pagescontroller.h"
 #include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
+#include "app/window/frminterface.h"
 #include "ui_frminterface.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // The main window as the device session's view: its lamps, progress window, messages and
 // the page steps of an identification.
-#include "app/link/deviceviewfactory.h"
+#include "app/window/deviceviewfactory.h"
 #include "link/deviceview.h"
 
 #include <QList>

@@ -1,5 +1,5 @@
 // Page navigation: one content page visible at a time.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "platform/tag.h"
 #include "ui_frminterface.h"

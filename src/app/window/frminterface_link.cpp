@@ -1,6 +1,6 @@
 // The window's side of the box link: the HID controller and poll timer components, and the
 // handlers that hand device changes and ticks to the device session.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "app/lamp.h"
 #include "app/link/firmwarecontroller.h"

@@ -1,5 +1,5 @@
 // Messages to the log and the information dialog; the progress window of a transfer.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "app/captionfit.h"
 #include "app/frminfo.h"

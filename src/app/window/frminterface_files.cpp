@@ -1,7 +1,7 @@
 // File > Export and File > Import: the settings the pages show, written to and read from a
 // settings file (tools/settingsfile.h). Neither touches the controller: after an import the
 // user reviews the pages and writes them with the write button.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "app/dialogs/filedialogs.h"
 #include "app/pages/pagescontroller.h"

@@ -1,6 +1,6 @@
 // The window's part of the parameter pages (src/app/pages): the controller, what it asks of
 // the window and the handlers' forwards.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "app/pages/pagescontroller.h"
 void TfrmInterface::ConnectPages()

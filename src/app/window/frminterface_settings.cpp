@@ -1,5 +1,5 @@
 // The write and restore buttons and the connect switch.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "ui_frminterface.h"
 

@@ -1,5 +1,5 @@
 // Context help beside the page, and pictures of the program folder.
-#include "app/frminterface.h"
+#include "app/window/frminterface.h"
 
 #include "app/pages/pagescontroller.h"
 #include "app/startupfiles.h"

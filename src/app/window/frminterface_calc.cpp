@@ -1,7 +1,7 @@
 // The calculator page on the window: its controller, made with what it needs of the window,
 // and the page's handlers, which forward to it.
-#include "app/frminterface.h"
 #include "app/tools/calculatorcontroller.h"
+#include "app/window/frminterface.h"
 
 std::unique_ptr<CalculatorController> TfrmInterface::CreateCalculator(TfrmInterface &w)
 {

@@ -1,10 +1,10 @@
 // The firmware page on the window: its controller, made with what it needs of the window, and
 // the handlers that forward to it.
-#include "app/frminterface.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
 #include "app/updates/updatescontroller.h"
+#include "app/window/frminterface.h"
 #include "ui_frminterface.h"
 
 std::unique_ptr<FirmwareController> TfrmInterface::CreateFirmware(TfrmInterface &w)
