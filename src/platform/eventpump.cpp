@@ -101,8 +101,12 @@ quint64 QtEventPump::post(quint64 delayMs, Callback fn)
 
 void QtEventPump::cancel(quint64 id)
 {
-    if (QPointer<QTimer> timer = d->timers.take(id))
+    // Stopped now: the deferred delete waits for an event loop to return to, and a wait that
+    // pumps events in a handler (or in a tool without a loop) would let the timer fire first.
+    if (QPointer<QTimer> timer = d->timers.take(id)) {
+        timer->stop();
         timer->deleteLater();
+    }
 }
 
 quint64 VirtualEventPump::post(quint64 delayMs, Callback fn)

@@ -59,6 +59,22 @@ TEST(QtEventPump, WakesOnEventsAndHonoursTheDeadline)
     EXPECT_GE(pump.tickCount(), before + 30);
 }
 
+// A wait outside any event loop (a transfer's wait inside a handler, a tool without a loop):
+// a callback cancelled there must not run later, or a stopped poll timer ticks on beside the
+// restarted one and a box's cancelled resend goes out anyway.
+TEST(QtEventPump, ACancelledCallbackNeverRuns)
+{
+    QtEventPump pump;
+    int cancelledRuns = 0;
+    bool kept = false;
+    const quint64 id = pump.post(20, [&] { ++cancelledRuns; });
+    pump.post(60, [&] { kept = true; });
+    pump.cancel(id);
+    EXPECT_TRUE(pump.pumpUntil([&] { return kept; }, pump.tickCount() + 3000));
+    pump.waitMilliseconds(50);
+    EXPECT_EQ(cancelledRuns, 0);
+}
+
 // Closing the last window asks the application to quit while a transfer may still wait for
 // the box: its waits must go on receiving events, not return at once and spin.
 TEST(QtEventPump, KeepsDeliveringEventsAfterTheApplicationWasAskedToQuit)
