@@ -2,6 +2,7 @@
 // into a box as the user does.
 #include "app/navlist.h"
 #include "app/window/frminterface.h"
+#include "demowindow.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
@@ -39,13 +40,8 @@ protected:
 TEST(FocusHelp, FirmwareAndCalculatorBoxesShowTheirHelp)
 {
     ProgramFolder folder;
-    auto w = std::make_unique<TfrmInterface>();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(user::waitFor([&] { return w->isActiveWindow(); }));
-    QAction *model = user::menuItem(w->menuBar(), {"File", "Demo Mode", "Airplane ESC"});
-    ASSERT_NE(model, nullptr);
-    model->trigger();
+    const std::unique_ptr<TfrmInterface> w = OpenDemoWindow("Airplane ESC");
+    ASSERT_NE(w, nullptr);
 
     const struct {
         int page; // navigation item
@@ -86,13 +82,8 @@ TEST(FocusHelp, FirmwareAndCalculatorBoxesShowTheirHelp)
 TEST(FocusHelp, FocusingABoxShowsItsHelpOnce)
 {
     ProgramFolder folder;
-    auto w = std::make_unique<TfrmInterface>();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(user::waitFor([&] { return w->isActiveWindow(); }));
-    QAction *model = user::menuItem(w->menuBar(), {"File", "Demo Mode", "Airplane ESC"});
-    ASSERT_NE(model, nullptr);
-    model->trigger();
+    const std::unique_ptr<TfrmInterface> w = OpenDemoWindow("Airplane ESC");
+    ASSERT_NE(w, nullptr);
     PanelRuns counter;
     w->ui->Panel2->installEventFilter(&counter);
 

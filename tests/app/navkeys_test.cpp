@@ -2,6 +2,7 @@
 // no Tab stop lies out of view.
 #include "app/navlist.h"
 #include "app/window/frminterface.h"
+#include "demowindow.h"
 #include "platform/tag.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"
@@ -33,13 +34,8 @@ QString shownPage(const TfrmInterface &w)
 TEST(NavigationKeys, TabReachesTheListAndUpDownShowThePages)
 {
     ProgramFolder folder;
-    auto w = std::make_unique<TfrmInterface>();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(user::waitFor([&] { return w->isActiveWindow(); }));
-    QAction *model = user::menuItem(w->menuBar(), {"File", "Demo Mode", "Airplane ESC"});
-    ASSERT_NE(model, nullptr);
-    model->trigger();
+    const std::unique_ptr<TfrmInterface> w = OpenDemoWindow("Airplane ESC");
+    ASSERT_NE(w, nullptr);
     NavList *list = w->ui->ListBox1;
     ASSERT_GE(list->count(), 3);
 

@@ -12,6 +12,7 @@
 #include "platform/http.h"
 #include "simbox.h"
 #include "simtransport.h"
+#include "support/foldersnapshot.h"
 #include "support/httpserver.h"
 #include "support/programfolder.h"
 #include "support/zipmaker.h"
@@ -22,7 +23,6 @@
 #include "ui_frmupdate.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
@@ -243,20 +243,7 @@ protected:
         return bytes;
     }
     // Every file and folder below the program folder with its bytes.
-    QMap<QString, QByteArray> allFiles() const
-    {
-        QMap<QString, QByteArray> files;
-        const QString root = folder.path(QString());
-        QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile f(path);
-            files.insert(QDir(root).relativeFilePath(path),
-                         f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<folder>"));
-        }
-        return files;
-    }
+    QMap<QString, QByteArray> allFiles() const { return FolderSnapshot(folder.path(QString())); }
     // The shipped airplane database with the new version written into it.
     QByteArray newAirplaneDatabase()
     {

@@ -1,10 +1,10 @@
 // Zip packages are unpacked whole into their folder or not at all: hostile names, links,
 // sizes beyond the caps, a refused check and a failing move all leave the folder as it was.
 #include "platform/zipunpack.h"
+#include "support/foldersnapshot.h"
 #include "support/zipmaker.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -14,21 +14,6 @@
 
 namespace
 {
-
-// Every file under `root` with its bytes, by relative name.
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        files.insert(QDir(root).relativeFilePath(path),
-                     f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<dir>"));
-    }
-    return files;
-}
 
 class ZipUnpackTest : public ::testing::Test
 {
@@ -80,7 +65,7 @@ TEST_F(ZipUnpackTest, APackageReplacesItsFilesAndAddsNewOnes)
                           target(), &error, &files))
         << error.toStdString();
     EXPECT_EQ(files, QStringList({"a_settings.db3", "help/db.html", "version_control.xml"}));
-    const QMap<QString, QByteArray> after = snapshot(target());
+    const QMap<QString, QByteArray> after = FolderSnapshot(target());
     EXPECT_EQ(after.value("a_settings.db3"), "new database");
     EXPECT_EQ(after.value("version_control.xml"), "new list");
     EXPECT_EQ(after.value("help/db.html"), "notes");
@@ -109,25 +94,25 @@ TEST_F(ZipUnpackTest, HostilePackagesChangeNothing)
         // The headers say 100 bytes; unpacking stops at the cap, not at the end of the entry.
         {"stated size lies", {{"a_settings.db3", QByteArray(5 << 20, '\0'), false, 100}}, {4096, 5000, 5000}},
     };
-    const QMap<QString, QByteArray> before = snapshot(outer.path());
+    const QMap<QString, QByteArray> before = FolderSnapshot(outer.path());
     for (const Case &c : cases) {
         ZipUnpackOptions options;
         options.limits = c.limits;
         const QString zip = package(c.entries);
-        const QMap<QString, QByteArray> withPackage = snapshot(outer.path());
+        const QMap<QString, QByteArray> withPackage = FolderSnapshot(outer.path());
         QString error;
         EXPECT_FALSE(UnpackZip(zip, target(), &error, nullptr, options)) << c.what;
         EXPECT_FALSE(error.isEmpty()) << c.what;
-        EXPECT_EQ(snapshot(outer.path()), withPackage) << c.what;
+        EXPECT_EQ(FolderSnapshot(outer.path()), withPackage) << c.what;
         EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/quendral-evil.txt")));
         QFile::remove(zip);
     }
-    EXPECT_EQ(snapshot(outer.path()), before);
+    EXPECT_EQ(FolderSnapshot(outer.path()), before);
 }
 
 TEST_F(ZipUnpackTest, NotAZipProtectedNamesAndARefusedCheckChangeNothing)
 {
-    const QMap<QString, QByteArray> before = snapshot(target());
+    const QMap<QString, QByteArray> before = FolderSnapshot(target());
     QString error;
     write(QStringLiteral("junk.zip"), "PK\x03\x04 this is no archive");
     EXPECT_FALSE(UnpackZip(outer.filePath(QStringLiteral("junk.zip")), target(), &error));
@@ -154,24 +139,24 @@ TEST_F(ZipUnpackTest, NotAZipProtectedNamesAndARefusedCheckChangeNothing)
     EXPECT_FALSE(
         UnpackZip(package({{"a_settings.db3", "new"}, {"plugins/", ""}}), target(), &error, nullptr, choosy));
     EXPECT_TRUE(error.contains("plugins/")) << error.toStdString();
-    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_EQ(FolderSnapshot(target()), before);
 }
 
 TEST_F(ZipUnpackTest, AMoveThatFailsPutsBackWhatWasReplaced)
 {
     // "b.db3" is a folder in the target: the second move fails after the first replaced a file.
     QDir(target()).mkpath(QStringLiteral("b.db3"));
-    const QMap<QString, QByteArray> before = snapshot(target());
+    const QMap<QString, QByteArray> before = FolderSnapshot(target());
     QString error;
     EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}, {"b.db3", "new"}}), target(), &error));
-    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_EQ(FolderSnapshot(target()), before);
 }
 
 // Several packages make one install: a later package's file wins, and a package that fails
 // leaves none of them installed.
 TEST_F(ZipUnpackTest, PackagesOfOneInstallGoInTogetherOrNotAtAll)
 {
-    const QMap<QString, QByteArray> before = snapshot(target());
+    const QMap<QString, QByteArray> before = FolderSnapshot(target());
     QString error;
     {
         ZipStaging staging(target(), {});
@@ -179,7 +164,7 @@ TEST_F(ZipUnpackTest, PackagesOfOneInstallGoInTogetherOrNotAtAll)
         EXPECT_FALSE(staging.add(package({{"../b.db3", "x"}}), &error));
         EXPECT_FALSE(staging.install(&error));
     }
-    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_EQ(FolderSnapshot(target()), before);
 
     ZipStaging staging(target(), {});
     ASSERT_TRUE(staging.add(package({{"a_settings.db3", "first"}, {"help/a.html", "a"}}), &error));
@@ -187,7 +172,7 @@ TEST_F(ZipUnpackTest, PackagesOfOneInstallGoInTogetherOrNotAtAll)
     QStringList files;
     ASSERT_TRUE(staging.install(&error, &files)) << error.toStdString();
     EXPECT_EQ(files, QStringList({"a_settings.db3", "help/a.html"}));
-    EXPECT_EQ(snapshot(target()).value("a_settings.db3"), "second");
+    EXPECT_EQ(FolderSnapshot(target()).value("a_settings.db3"), "second");
 }
 
 // The program dies after any number of moves into place (the probe stops it there, leaving
@@ -195,7 +180,7 @@ TEST_F(ZipUnpackTest, PackagesOfOneInstallGoInTogetherOrNotAtAll)
 TEST_F(ZipUnpackTest, AnInstallInterruptedBetweenItsMovesIsUndoneAtTheNextStart)
 {
     write(QStringLiteral("program/help/old.html"), "old page");
-    const QMap<QString, QByteArray> before = snapshot(target());
+    const QMap<QString, QByteArray> before = FolderSnapshot(target());
     // Two replaced files (two moves each) and a new file in a new folder (one move).
     const QList<ZipEntry> entries = {{"version_control.xml", "new list"},
                                      {"a_settings.db3", "new database"},
@@ -210,19 +195,19 @@ TEST_F(ZipUnpackTest, AnInstallInterruptedBetweenItsMovesIsUndoneAtTheNextStart)
         EXPECT_TRUE(QFile::exists(QDir(target()).filePath(kInstallJournalName))) << stopAfter;
 
         EXPECT_FALSE(RecoverInterruptedInstall(target()).isEmpty()) << stopAfter;
-        EXPECT_EQ(snapshot(target()), before) << stopAfter;
+        EXPECT_EQ(FolderSnapshot(target()), before) << stopAfter;
         EXPECT_TRUE(RecoverInterruptedInstall(target()).isEmpty()) << "nothing left to do";
     }
 }
 
 TEST_F(ZipUnpackTest, AnUnpackCutOffAndOldLeftoversAreRemovedAtTheNextStart)
 {
-    const QMap<QString, QByteArray> before = snapshot(target());
+    const QMap<QString, QByteArray> before = FolderSnapshot(target());
     ZipUnpackOptions options;
     options.unpackProbe = [](int) { return false; };
     QString error;
     EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}}), target(), &error, nullptr, options));
-    EXPECT_NE(snapshot(target()), before); // the staging folder stayed, as after a crash
+    EXPECT_NE(FolderSnapshot(target()), before); // the staging folder stayed, as after a crash
 
     // Left by an earlier version that kept no journal; a link among them is removed as a link.
     QDir(outer.path()).mkpath(QStringLiteral("elsewhere"));
@@ -240,8 +225,8 @@ TEST_F(ZipUnpackTest, AnUnpackCutOffAndOldLeftoversAreRemovedAtTheNextStart)
         EXPECT_TRUE(QFileInfo::exists(outer.filePath(QStringLiteral("program/_backup-a1b2c3"))));
     }
     EXPECT_FALSE(RecoverInterruptedInstall(target()).isEmpty());
-    EXPECT_EQ(snapshot(target()), before);
-    EXPECT_EQ(snapshot(outer.filePath(QStringLiteral("elsewhere"))).value("keep.txt"), "not ours");
+    EXPECT_EQ(FolderSnapshot(target()), before);
+    EXPECT_EQ(FolderSnapshot(outer.filePath(QStringLiteral("elsewhere"))).value("keep.txt"), "not ours");
 }
 
 } // namespace

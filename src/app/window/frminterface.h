@@ -39,6 +39,7 @@ class QComboBox;
 class QLabel;
 class QObject;
 class QWidget;
+class QPushButton;
 class NavItem;
 
 namespace Ui
@@ -263,6 +264,10 @@ private:
     // The pages, filled from `settings` when not null.
     void BuildPages(const uint8_t *settings);
     void ConnectMenus();
+    // Apply and Default: the session's command under an operation, its result in a dialog,
+    // and the button again while the controller answers.
+    void RunSettingsCommand(void (TfrmInterface::*handler)(), QPushButton *button,
+                            QString (DeviceSession::*command)(), const char *key, const char *what);
     bool IsLanguageItem(const QAction *item) const;
     QAction *TickedVersionItem() const;
     // The title: the program's name and the installed database version.

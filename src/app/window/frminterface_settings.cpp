@@ -3,6 +3,8 @@
 
 #include "ui_frminterface.h"
 
+#include <QPushButton>
+
 void TfrmInterface::ConnectSettingsButtons()
 {
     connect(ui->btnUpdate, &QPushButton::clicked, this, &TfrmInterface::btnUpdateClick);
@@ -18,43 +20,34 @@ bool TfrmInterface::DeviceButtonAllowed() const
 
 void TfrmInterface::btnUpdateClick()
 {
-    if (FSession->DeferUntilIdle([this] { btnUpdateClick(); }))
-        return;
-    if (!DeviceButtonAllowed())
-        return;
-    {
-        DeviceSession::Operation operation(*FSession);
-        if (FSession->UpdateSettings().isEmpty())
-            ShowInfo(CommonText(QStringLiteral("setting_succ"), QStringLiteral("Send Settings to ESC...ok!")),
-                     smDialog);
-        else
-            ShowInfo(
-                CommonText(QStringLiteral("setting_fail"), QStringLiteral("Send Settings to ESC...fail!")),
-                smDialog);
-    }
-    if (FSession->deviceLampOn())
-        ui->btnUpdate->setEnabled(true);
+    RunSettingsCommand(&TfrmInterface::btnUpdateClick, ui->btnUpdate, &DeviceSession::UpdateSettings,
+                       "setting", "Send Settings to ESC");
 }
 
 void TfrmInterface::btnDefaultClick()
 {
-    if (FSession->DeferUntilIdle([this] { btnDefaultClick(); }))
+    RunSettingsCommand(&TfrmInterface::btnDefaultClick, ui->btnDefault, &DeviceSession::RestoreDefaults,
+                       "default", "Restore ESC to default");
+}
+
+void TfrmInterface::RunSettingsCommand(void (TfrmInterface::*handler)(), QPushButton *button,
+                                       QString (DeviceSession::*command)(), const char *key, const char *what)
+{
+    // A click during a poll pass runs once the pass has ended.
+    if (FSession->DeferUntilIdle([this, handler] { (this->*handler)(); }))
         return;
     if (!DeviceButtonAllowed())
         return;
     {
         DeviceSession::Operation operation(*FSession);
-        if (FSession->RestoreDefaults().isEmpty())
-            ShowInfo(
-                CommonText(QStringLiteral("default_succ"), QStringLiteral("Restore ESC to default...ok!")),
-                smDialog);
-        else
-            ShowInfo(
-                CommonText(QStringLiteral("default_fail"), QStringLiteral("Restore ESC to default...fail!")),
-                smDialog);
+        const bool done = ((*FSession).*command)().isEmpty();
+        const QString base = QLatin1String(key) + (done ? QLatin1String("_succ") : QLatin1String("_fail"));
+        ShowInfo(CommonText(base, QLatin1String(what) +
+                                      (done ? QLatin1String("...ok!") : QLatin1String("...fail!"))),
+                 smDialog);
     }
     if (FSession->deviceLampOn())
-        ui->btnDefault->setEnabled(true);
+        button->setEnabled(true);
 }
 
 void TfrmInterface::btnConnectClick()
