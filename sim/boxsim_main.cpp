@@ -48,6 +48,13 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "quendral-boxsim: box plugged in again\n");
             });
     };
+    if (options.swapAfterMs >= 0)
+        EventPump::instance().post(quint64(options.swapAfterMs), [&box, preset = options.swapPreset] {
+            box.swapController(preset);
+            std::fprintf(stderr, "quendral-boxsim: another controller behind the box: %s / %s / %s\n",
+                         qPrintable(box.identity.deviceType), qPrintable(box.identity.hardware),
+                         qPrintable(box.identity.firmware));
+        });
     if (!server.listen(&error)) {
         std::fprintf(stderr, "quendral-boxsim: %s\n", qPrintable(error));
         return 1;

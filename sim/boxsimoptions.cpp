@@ -180,6 +180,12 @@ QString BoxSimUsage()
         "  --new-firmware TEXT  firmware version reported after both firmware parts arrived\n"
         "                       (default: the one the flashed image names)\n"
         "  --latency MS         time each report takes, each way (default 0)\n"
+        "  --restart MS         how long the controller stays silent after firmware part 1, while it\n"
+        "                       restarts into its loader (default 300)\n"
+        "  --boot MS            how long it stays silent after part 2, while it starts its new\n"
+        "                       firmware (default 300)\n"
+        "  --swap MS:PRESET     after MS ms another controller (that preset's) is attached behind\n"
+        "                       the box, which goes on answering\n"
         "  --fault FAULT        repeatable; block numbers count from 0 within one transfer:\n"
         "                         lost-ack=K[xN]     the box's ACK of host block K is lost\n"
         "                         ignore-ack=K[xN]   the host's ACK of box block K is lost\n"
@@ -190,7 +196,8 @@ QString BoxSimUsage()
         "                         silent             the box answers nothing\n"
         "                         silence=K[:MS]     silent from block K on (for MS ms)\n"
         "                         late=MS[xN]        replies come MS ms late\n"
-        "                         nak-storm[=N]      requests and host blocks get NAK\n"
+        "                         nak-storm[=N]      requests and host blocks get NAK (of the\n"
+        "                                            command=C only, when that is given)\n"
         "                         unplug=K[:MS]      pulled out at block K, back after MS ms\n"
         "                         command=C          block faults hit only command C\n"
         "                       (KxN: N times, 'all' for every time)\n"
@@ -269,6 +276,24 @@ bool ParseBoxSimArguments(const QStringList &args, SimBox &box, BoxSimOptions &o
         } else if (a == QLatin1String("--latency")) {
             if ((ok = value(&v)))
                 options.latencyMs = qMax(0, v.toInt());
+        } else if (a == QLatin1String("--restart") || a == QLatin1String("--boot")) {
+            if ((ok = value(&v))) {
+                int &ms = a == QLatin1String("--restart") ? box.restartMs : box.bootMs;
+                ms = v.toInt(&ok);
+                if (!ok || ms < 0) {
+                    *error = QStringLiteral("%1 needs a number of milliseconds").arg(a);
+                    return false;
+                }
+            }
+        } else if (a == QLatin1String("--swap")) {
+            if ((ok = value(&v))) {
+                options.swapAfterMs = v.section(QLatin1Char(':'), 0, 0).toInt(&ok);
+                options.swapPreset = v.section(QLatin1Char(':'), 1);
+                if (!ok || options.swapAfterMs < 0 || !SimBox::presetNames().contains(options.swapPreset)) {
+                    *error = QStringLiteral("--swap needs MS:PRESET with a known preset");
+                    return false;
+                }
+            }
         } else if (a == QLatin1String("--fault")) {
             if ((ok = value(&v)) && !applyFault(v, box, error))
                 return false;

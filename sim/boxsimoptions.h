@@ -8,6 +8,9 @@ class SimBox;
 struct BoxSimOptions {
     QString socketPath;
     int latencyMs = 0;
+    // Another controller behind the box after this many ms of running (-1: never).
+    int swapAfterMs = -1;
+    QString swapPreset;
     bool verbose = false;
     bool help = false;
 };

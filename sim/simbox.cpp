@@ -74,6 +74,7 @@ bool SimBox::applyPreset(const QString &name)
             factoryImage = image;
         }
         records = makeRecords(20);
+        profileWindows.clear();
         return true;
     }
     return false;
@@ -209,7 +210,7 @@ void SimBox::handlePacket(const uint8_t *p, int size)
     switch (code) {
     case bcGetInformation: {
         ++stats.infoRequests;
-        if (takeNak())
+        if (takeNak(code))
             return;
         QByteArray info(80, '\0');
         putText(info, 0, identity.firmware);
@@ -223,7 +224,7 @@ void SimBox::handlePacket(const uint8_t *p, int size)
     case bcReadSettings:
         ++stats.readRequests;
         stats.lastMode = mode;
-        if (takeNak())
+        if (takeNak(code))
             return;
         selectProfile(mode);
         startSending(code, image);
@@ -231,14 +232,14 @@ void SimBox::handlePacket(const uint8_t *p, int size)
     case bcRestoreDefaults:
         ++stats.restores;
         stats.lastMode = mode;
-        if (takeNak())
+        if (takeNak(code))
             return;
         image = factoryImage;
         replyShort(bcAck);
         break;
     case bcReadRecorder:
         ++stats.recorderRequests;
-        if (takeNak())
+        if (takeNak(code))
             return;
         replyShort(bcAck);
         startSending(code, records);
@@ -256,14 +257,29 @@ void SimBox::selectProfile(int mode)
     if (mode < 0 || (family != TSettingsFamily::V4Series && family != TSettingsFamily::CarWithProfiles))
         return;
     const TSettingsLayout layout = LayoutOfFamily(family);
-    if (layout.countStart < image.size() && layout.blockStart < image.size() &&
-        mode <= uint8_t(image[layout.countStart]))
-        image[layout.blockStart] = char(mode);
+    if (layout.countStart >= image.size() || layout.blockStart + layout.blockLength > image.size() ||
+        mode > uint8_t(image[layout.countStart]))
+        return;
+    const int current = uint8_t(image[layout.blockStart]);
+    if (mode == current)
+        return;
+    // The profile left keeps its values; the one asked for brings its own, when it has some.
+    const QByteArray left = image.mid(layout.blockStart, layout.blockLength);
+    if (const QByteArray kept = profileWindows.take(mode); kept.size() == layout.blockLength)
+        std::memcpy(image.data() + layout.blockStart, kept.constData(), size_t(kept.size()));
+    profileWindows.insert(current, left);
+    image[layout.blockStart] = char(mode);
 }
 
-bool SimBox::takeNak()
+bool SimBox::swapController(const QString &preset)
 {
-    if (faults.nakStorm == 0)
+    // applyPreset changes identity and images only: the box's transfers and faults go on.
+    return applyPreset(preset);
+}
+
+bool SimBox::takeNak(uint8_t command)
+{
+    if (faults.nakStorm == 0 || !faultApplies(command))
         return false;
     if (faults.nakStorm > 0)
         --faults.nakStorm;
@@ -404,7 +420,7 @@ void SimBox::hostBlock(uint8_t command, const DataBlockView &block)
     }
     if (command != m_hostCommand)
         return;
-    if (takeNak())
+    if (takeNak(command))
         return;
     m_unplugged = false;
     checkUnplug(command, block.index);
@@ -446,10 +462,18 @@ void SimBox::finishHostTransfer(uint8_t command, const QByteArray &data)
     case bcWriteSettings: {
         ++stats.writesCompleted;
         stats.lastWrite = data;
-        const TSettingsLayout layout =
-            LayoutOfFamily(SettingsFamilyOf(identity.deviceType, identity.hardware));
+        const TSettingsFamily family = SettingsFamilyOf(identity.deviceType, identity.hardware);
+        const TSettingsLayout layout = LayoutOfFamily(family);
         if (image.size() < layout.blockStart + data.size())
             image.resize(layout.blockStart + data.size(), '\0');
+        // A write names its profile first: the controller keeps the values of the one it held.
+        const bool profiles =
+            family == TSettingsFamily::V4Series || family == TSettingsFamily::CarWithProfiles;
+        if (profiles && !data.isEmpty() && data[0] != image[layout.blockStart]) {
+            profileWindows.insert(uint8_t(image[layout.blockStart]),
+                                  image.mid(layout.blockStart, data.size()));
+            profileWindows.remove(uint8_t(data[0]));
+        }
         std::memcpy(image.data() + layout.blockStart, data.constData(), size_t(data.size()));
         break;
     }
@@ -464,7 +488,7 @@ void SimBox::finishHostTransfer(uint8_t command, const QByteArray &data)
         else if (const QString flashed = firmwareOfPart1(stats.firmwarePart1); !flashed.isEmpty())
             identity.firmware = flashed;
         ++stats.upgrades;
-        m_silentUntil = EventPump::instance().tickCount() + quint64(restartMs);
+        m_silentUntil = EventPump::instance().tickCount() + quint64(bootMs);
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 #include "link/deviceidentity.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -84,10 +85,17 @@ public:
     // Reported after both firmware parts arrived; empty: the firmware named at the start of
     // part 1 (unmasked with the device block), when part 1 was made for this controller.
     QString newFirmware;
-    int restartMs = 300;    // silence after firmware part 1
+    int restartMs = 300;    // silence after firmware part 1, while the controller restarts into its loader
+    int bootMs = 300;       // silence after part 2, while it starts its new firmware
     int ackTimeoutMs = 120; // resend of an unacknowledged block
     int maxResends = 10;
     SimFaults faults;
+    // The write window of each profile the controller keeps besides the one in `image`
+    // (profile families): a read asking for another profile brings that profile's values.
+    QHash<int, QByteArray> profileWindows;
+    // Another controller is attached behind the box, which goes on answering: identity and
+    // images of `preset`, nothing of the box's state reset. False for an unknown preset.
+    bool swapController(const QString &preset);
     std::function<void()> onUnplug;
     std::function<void(const QString &)> log; // every packet, when set
 
@@ -124,7 +132,8 @@ private:
     void replyShort(uint8_t code);
     bool silentNow() const;
     bool faultApplies(uint8_t command) const { return faults.command == 0 || faults.command == command; }
-    bool takeNak();
+    // A NAK storm hits the requests and host blocks of the faults' command (or of any).
+    bool takeNak(uint8_t command);
     void selectProfile(int mode);
     void checkUnplug(uint8_t command, int block);
     QString firmwareOfPart1(const QByteArray &part1) const;

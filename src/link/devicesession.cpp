@@ -6,6 +6,7 @@
 #include "platform/hidcontroller.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@ namespace
 {
 constexpr quint16 kBoxVendorId = 0x10C4;
 constexpr quint16 kBoxProductId = 0x82CD;
+// Identifications in a row that read the settings automatically; the next one gives up.
+constexpr int kAutoReadTries = 2;
 } // namespace
 
 QString UnopenedBoxNote()
@@ -68,19 +71,29 @@ void DeviceSession::endOperation()
     m_view.idle();
 }
 
-bool DeviceSession::DeferUntilIdle(std::function<void()> request)
+bool DeviceSession::DeferUntilIdle(UserRequest kind, std::function<void()> request)
 {
     if (!FBusy && !FPolling)
         return false;
     // A second click before the first has run would run the operation twice.
-    if (!m_deferred)
-        m_deferred = std::move(request);
+    const bool waiting = std::any_of(m_deferred.cbegin(), m_deferred.cend(),
+                                     [kind](const Deferred &d) { return d.kind == kind; });
+    if (!waiting)
+        m_deferred.append({kind, std::move(request)});
     return true;
+}
+
+QList<DeviceSession::UserRequest> DeviceSession::waitingRequests() const
+{
+    QList<UserRequest> kinds;
+    for (const Deferred &d : m_deferred)
+        kinds << d.kind;
+    return kinds;
 }
 
 void DeviceSession::runDeferredRequest()
 {
-    if (!m_deferred || m_deferredPosted)
+    if (m_deferred.isEmpty() || m_deferredPosted)
         return;
     // Posted behind a pending device change, and so that the pass that ended returns first.
     m_deferredPosted = true;
@@ -89,10 +102,13 @@ void DeviceSession::runDeferredRequest()
         if (!self)
             return;
         self->m_deferredPosted = false;
-        if (self->FBusy || self->FPolling)
+        if (self->FBusy || self->FPolling || self->m_deferred.isEmpty())
             return; // runs when that has ended
-        if (auto request = std::exchange(self->m_deferred, {}))
-            request();
+        const Deferred next = self->m_deferred.takeFirst();
+        next.run();
+        // A request that found nothing to do started no operation whose end would go on.
+        if (self && !self->FBusy && !self->FPolling)
+            self->runDeferredRequest();
     });
 }
 
@@ -114,7 +130,7 @@ void DeviceSession::runPendingChange()
 
 bool DeviceSession::DeviceButtonAllowed() const
 {
-    return !FDemoMode && !FBusy && FConnected;
+    return !FDemoMode && !FBusy && FConnected && FCommEnabled && m_deviceLamp;
 }
 
 void DeviceSession::setDeviceLamp(bool on)
@@ -235,8 +251,8 @@ void DeviceSession::Timer1Timer()
         DeviceChange();
         return;
     }
-    // The user's request goes before the next pass.
-    if (m_deferred) {
+    // The user's requests go before the next pass.
+    if (!m_deferred.isEmpty()) {
         runDeferredRequest();
         return;
     }
@@ -267,7 +283,7 @@ uint8_t DeviceSession::modeByte() const
     if (FAutoRead)
         return 0xFF;
     // Without profiles or a selection: 0xFF.
-    const int profile = m_view.profileIndex();
+    const int profile = m_requestedProfile >= 0 ? m_requestedProfile : m_view.profileIndex();
     return profile < 0 ? 0xFF : uint8_t(profile);
 }
 
@@ -388,6 +404,8 @@ QString DeviceSession::UpdateSettings()
                                BoxLink::HandshakePause::AfterFailedTry,
                                [this] { return FConnected && busy(); }))
         return result;
+    if (const QString other = ConfirmController(); !other.isEmpty())
+        return other;
     m_view.openProgress(length);
     BlockTransfer transfer(m_link);
     if (transfer.send(bcWriteSettings, FSettingsImage.data() + start, length, 500)) {
@@ -412,6 +430,8 @@ QString DeviceSession::RestoreDefaults()
             FConnected = false;
         return result;
     }
+    if (const QString other = ConfirmController(); !other.isEmpty())
+        return other;
     for (int tries = 0; tries < 5 && FConnected; ++tries) {
         if (!m_link.SendCommand(bcRestoreDefaults))
             return QStringLiteral("SendCommand Fail.");
@@ -432,11 +452,30 @@ QString DeviceSession::RestoreDefaults()
     return result;
 }
 
-QString DeviceSession::ReadProfile()
+QString DeviceSession::ConfirmController()
+{
+    // A box keeps answering while its controller is swapped: the identity is asked again,
+    // as before an upgrade, so that one controller's settings never go into another.
+    const QString result = GetInformation(false);
+    if (result.isEmpty())
+        return result;
+    if (result == QLatin1String("Error.")) {
+        // Another controller answered: nothing read from the one before may go into it.
+        FSettingsRead = false;
+        log(QStringLiteral("another controller answers: %1 / %2 / %3")
+                .arg(FDeviceType, FHardwareVersion, FFirmwareVersion));
+        return QString::fromLatin1(kOtherController);
+    }
+    return result;
+}
+
+QString DeviceSession::ReadProfile(int profile)
 {
     Operation operation(*this);
+    m_requestedProfile = profile;
     m_view.openProgress(ProfileReadProgressMax(FHardwareVersion));
-    const QString result = GetSettings(); // the read carries the selected profile
+    const QString result = GetSettings(); // the read carries the requested profile
+    m_requestedProfile = -1;
     if (result.isEmpty())
         m_view.settingsToPages();
     m_view.closeProgress();
@@ -491,14 +530,14 @@ void DeviceSession::SwitchCommunication()
     // The next poll pass writes one disconnect command when switched off.
     FDisconnectSent = 0;
     if (!FCommEnabled) {
-        m_view.writeButtons(false);
         setDeviceLamp(false);
     } else {
-        // The next poll identifies the controller anew; the write buttons come back with its
-        // settings read, not before.
+        // The next poll identifies the controller anew and reads it again, also after the
+        // automatic reads had given up; the write buttons come back with its settings read.
         FBusy = false;
         FConnected = false;
         FPolling = false;
+        FAutoReadCount = 0;
     }
     m_view.connectSwitched(FCommEnabled);
 }
@@ -599,8 +638,22 @@ void DeviceSession::identify(bool &succeeded)
 void DeviceSession::readAutomatically(bool &succeeded)
 {
     ++FAutoReadCount;
-    if (FAutoReadCount <= 2) {
+    if (FAutoReadCount <= kAutoReadTries) {
         m_view.openProgress(AutoReadProgressMax(FDeviceType, FHardwareVersion));
+        // A slow or failing read takes long: the user sees which try runs.
+        const QString attempt =
+            m_view.text(QStringLiteral("read_attempt"), QStringLiteral("Attempt %1 of %2"))
+                .arg(FAutoReadCount)
+                .arg(kAutoReadTries);
+        m_view.progressNote(attempt);
+        if (FAutoReadCount > 1)
+            m_view.message(m_view
+                               .text(QStringLiteral("read_again"),
+                                     QStringLiteral("The settings could not be read: reading them again "
+                                                    "(attempt %1 of %2)."))
+                               .arg(FAutoReadCount)
+                               .arg(kAutoReadTries),
+                           smLog);
         const QString read = GetSettings();
         if (!read.isEmpty()) {
             log(QStringLiteral("automatic settings read failed (%1, pass %2)").arg(read).arg(FAutoReadCount));
@@ -617,7 +670,7 @@ void DeviceSession::readAutomatically(bool &succeeded)
         m_view.settingsRead();
         setDeviceLamp(true);
         m_view.closeProgress();
-    } else if (FAutoReadCount == 3) {
+    } else if (FAutoReadCount == kAutoReadTries + 1) {
         // Pages without device values: the zeroed image is not the controller's.
         FSettingsRead = false;
         m_view.message(

@@ -62,18 +62,24 @@ public:
     // The device the user serves, chosen in the Device menu.
     TDeviceKind deviceKind() const { return FDeviceKind; }
 
+    // The result of a write or restore that found another controller behind the box than the
+    // one identified: nothing was sent to it, and the next poll identifies and reads it.
+    static constexpr const char *kOtherController = "ESC Error.";
+
     // ---- Operations; each returns its result text, empty on success
     void PollDevice();
     QString GetInformation(bool keep);
     QString GetSettings();
-    // Has the view copy the pages into the image, then writes the family's write window.
+    // Has the view copy the pages into the image, then writes the family's write window to
+    // the controller the image was read from (its identity is confirmed first).
     QString UpdateSettings();
-    // Command 10, then the image read again and shown on the pages.
+    // Command 10 to the controller identified (confirmed first), then the image read again
+    // and shown on the pages.
     QString RestoreDefaults();
     // The connect switch.
     void SwitchCommunication();
-    // A profile read as its own operation: on success the pages show the profile's values.
-    QString ReadProfile();
+    // A read of profile `profile` as its own operation: on success the pages show its values.
+    QString ReadProfile(int profile);
     // Upgrades the identified controller to `version` (the database's own version text) from
     // the settings database `databasePath`: identity checked again, the image prepared and
     // checked whole before anything is sent, then both parts with the progress window. The
@@ -97,9 +103,9 @@ public:
     void ForgetPendingUpgrade();
     // After a failed upgrade the program box restarts into its loader: waits until it takes
     // a handshake again, at most 5 s, with the view busy (the link itself stays free, so the
-    // poll can identify the box meanwhile). True when it does; otherwise the pending upgrade
-    // is forgotten.
-    bool AwaitProgramBox();
+    // poll can identify the box meanwhile). True when it does; otherwise (also when
+    // `cancelled` comes to hold) the pending upgrade is forgotten.
+    bool AwaitProgramBox(const std::function<bool()> &cancelled = {});
 
     // ---- Demonstration pages
     // The identified controller is forgotten (identity cleared, lamps dark); the poll
@@ -113,14 +119,19 @@ public:
     void SetDemoMode(bool on) { FDemoMode = on; }
     bool demoMode() const { return FDemoMode; }
 
-    // A user's request for a device operation (a button, a profile choice) made while a poll
-    // pass or an operation holds the link: kept, and run once that has ended, so it neither
-    // gets lost nor runs inside the other's wait. A request made while one is waiting is
-    // dropped. Returns true when the request was kept (the caller returns); false when the
-    // link is free and the caller goes on now.
-    bool DeferUntilIdle(std::function<void()> request);
+    // The device operations a user asks for with a click or a choice.
+    enum class UserRequest { WriteSettings, RestoreDefaults, ReadProfile, UpgradeFirmware, ReadRecorder };
+    // A user's request made while a poll pass or an operation holds the link: kept, and run
+    // once that has ended, so it neither gets lost nor runs inside the other's wait. Requests
+    // run in the order they were made; a request of a kind already waiting joins it (a second
+    // click of the same button runs it once). Returns true when the request was kept (the
+    // caller returns); false when the link is free and the caller goes on now.
+    bool DeferUntilIdle(UserRequest kind, std::function<void()> request);
+    // Requests waiting for the link, oldest first.
+    QList<UserRequest> waitingRequests() const;
 
-    // The write and restore buttons run only outside demo mode, when idle and identified.
+    // The write, restore and upgrade buttons run only outside demo mode, when idle, with
+    // communication on and a supported controller identified.
     bool DeviceButtonAllowed() const;
 
     // ---- State
@@ -195,6 +206,8 @@ private:
     void endOperation();
     void runPendingChange();
     void runDeferredRequest();
+    // Before a write: the controller that answers is the one identified.
+    QString ConfirmController();
     // After the upgrade: the controller's return and the version it reports.
     QString ConfirmFirmware(const QString &version);
     void detachDevice();
@@ -241,8 +254,14 @@ private:
     bool m_deviceLamp = false;
     bool m_changePending = false;
     bool m_changePosted = false;
-    std::function<void()> m_deferred;
+    struct Deferred {
+        UserRequest kind;
+        std::function<void()> run;
+    };
+    QList<Deferred> m_deferred;
     bool m_deferredPosted = false;
+    // The profile a profile read asks for; -1: the one the pages hold.
+    int m_requestedProfile = -1;
     // A recorder read runs; the user stopped it.
     bool m_recorderReading = false;
     bool m_stopRequested = false;

@@ -87,12 +87,12 @@ void DeviceSession::ForgetPendingUpgrade()
     FPendingUpgrade.clear();
 }
 
-bool DeviceSession::AwaitProgramBox()
+bool DeviceSession::AwaitProgramBox(const std::function<bool()> &cancelled)
 {
     // Not an operation: the poll may identify the box meanwhile. The view stays closed to the
     // user until the wait is over.
     m_view.setBusy(true);
-    const bool back = ::AwaitProgramBox(m_link);
+    const bool back = ::AwaitProgramBox(m_link, FirmwareTransfer::kComebackMs, cancelled);
     m_view.setBusy(false);
     if (!back)
         FPendingUpgrade.clear();

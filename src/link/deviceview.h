@@ -29,6 +29,8 @@ public:
     virtual void showProgress() = 0;
     virtual void advanceProgress(int bytes) = 0;
     virtual void setProgress(int value) = 0;
+    // A line under the progress window's label (which try of a read runs).
+    virtual void progressNote(const QString & /*note*/) {}
     virtual void closeProgress() = 0;
 
     // Device lamp (a supported controller is identified), transfer lamp, and their blinks:
@@ -56,7 +58,9 @@ public:
     virtual void linkLost() = 0;
     // The write, restore and upgrade buttons and the value controls go off.
     virtual void deviceControlsOff() = 0;
-    virtual void writeButtons(bool enabled) = 0;
+    // The state the write buttons follow changed (communication switched, a controller
+    // given up or confirmed).
+    virtual void sharedStateChanged() {}
     // Communication with the box was switched on or off by the user.
     virtual void connectSwitched(bool on) = 0;
 

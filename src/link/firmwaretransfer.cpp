@@ -137,12 +137,14 @@ QString FirmwareStageNote(FirmwareStage stage)
     return QStringLiteral("Both parts of the firmware were sent.");
 }
 
-bool AwaitProgramBox(BoxLink &link, int withinMs)
+bool AwaitProgramBox(BoxLink &link, int withinMs, const std::function<bool()> &cancelled)
 {
     EventPump &pump = link.pump();
     const quint64 start = pump.tickCount();
     while (pump.tickCount() - start < quint64(withinMs)) {
         link.WaitMilliseconds(FirmwareTransfer::kComebackPassMs);
+        if (cancelled && cancelled())
+            return false;
         if (link.SendCommand(bcHandshake))
             return true;
     }

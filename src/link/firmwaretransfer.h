@@ -61,8 +61,10 @@ private:
 };
 
 // After a failed upgrade in the program-box kind: waits for the box to take a handshake again,
-// one try every 100 ms for at most `withinMs`. True as soon as one is written.
-bool AwaitProgramBox(BoxLink &link, int withinMs = FirmwareTransfer::kComebackMs);
+// one try every 100 ms for at most `withinMs`. True as soon as one is written; false when the
+// time runs out or `cancelled` comes to hold.
+bool AwaitProgramBox(BoxLink &link, int withinMs = FirmwareTransfer::kComebackMs,
+                     const std::function<bool()> &cancelled = {});
 
 // The transfer of a prepared image (its error must be empty); *stage tells how far it got.
 QString SendFirmwareImage(BoxLink &link, const FirmwareImage &image, FirmwareProgress progress = {},

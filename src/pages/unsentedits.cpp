@@ -2,6 +2,8 @@
 
 #include "pages/linkrules.h"
 
+#include <algorithm>
+
 #include <vector>
 
 UnsentEdits UnsentEdits::Of(ImageView held, const PageImageFormat &format, const VERSION &model,
@@ -19,10 +21,21 @@ UnsentEdits UnsentEdits::Of(ImageView held, const PageImageFormat &format, const
     ValuesToImage(ImageSpan(asShown.data(), kImageSize), format, model, shown);
 
     UnsentEdits edits;
+    edits.m_held.assign(held.begin(), held.end());
     for (int i = 0; i < kImageSize; ++i)
         if (asShown[size_t(i)] != asHeld[size_t(i)])
             edits.m_bytes.append({i, asShown[size_t(i)]});
     return edits;
+}
+
+bool UnsentEdits::fits(ImageView read) const
+{
+    if (read.size() != m_held.size())
+        return false;
+    std::vector<uint8_t> expected = m_held;
+    for (const auto &[offset, value] : m_bytes)
+        expected[size_t(offset)] = read[size_t(offset)];
+    return std::equal(expected.begin(), expected.end(), read.begin());
 }
 
 void UnsentEdits::applyTo(ImageSpan image) const

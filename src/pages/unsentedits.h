@@ -1,13 +1,14 @@
 #pragma once
-// The user's edits that the controller has not taken, carried over a new read of the same
-// controller (after a failed write, or the box lost and found again). They are kept as the
-// image bytes in which the pages differ from the controller's own values, so that a new read
-// changes what the user did not touch and keeps what the user did.
+// The user's edits that the controller has not taken, kept over the read that follows a failed
+// write. They are kept as the image bytes in which the pages differ from the controller's own
+// values, with the image they were made against, so that the new read can tell whether the
+// controller is still the one read before.
 #include "pages/pagecodec.h"
 
 #include <QList>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 class UnsentEdits
 {
@@ -20,9 +21,13 @@ public:
                           const PageValues &shown, int language);
 
     bool isEmpty() const { return m_bytes.isEmpty(); }
+    // `read` equals the image the edits were made against everywhere outside the edited
+    // bytes: the same controller, untouched or partly written.
+    bool fits(ImageView read) const;
     // Puts the edited bytes into `image`.
     void applyTo(ImageSpan image) const;
 
 private:
     QList<std::pair<int, uint8_t>> m_bytes; // offset, value
+    std::vector<uint8_t> m_held;
 };

@@ -148,7 +148,7 @@ TEST(Session, AShortProfileReadLeavesTheImage)
     rig.transport.plug(&box);
     ASSERT_TRUE(rig.identified());
     box.image = pattern(100, 7);
-    EXPECT_EQ(rig.s().ReadProfile(), "Get Settings Fail.");
+    EXPECT_EQ(rig.s().ReadProfile(1), "Get Settings Fail.");
     EXPECT_EQ(imageStart(rig.s(), 240), pattern(240));
     EXPECT_EQ(rig.view.toPages, 0);
 }
@@ -269,7 +269,7 @@ TEST(Session, ConnectSwitchOffAndOn)
     DeviceSession &s = rig.s();
     s.SwitchCommunication();
     EXPECT_FALSE(rig.view.connectCaptionOn);
-    EXPECT_FALSE(rig.view.writeButtonsOn);
+    EXPECT_FALSE(s.DeviceButtonAllowed());
     EXPECT_FALSE(s.deviceLampOn());
     rig.run(2000);
     EXPECT_EQ(box.stats.disconnects, 1);
@@ -326,7 +326,7 @@ TEST(SessionBusy, UnplugInsideAProfileRead)
     box.faults.replugAfterMs = 60;
     rig.view.profile = 1;
 
-    const QString result = rig.s().ReadProfile();
+    const QString result = rig.s().ReadProfile(1);
     EXPECT_EQ(result, "Get Settings Fail.");
     EXPECT_EQ(rig.view.resets, resets);
     EXPECT_EQ(rig.view.resetsWhileBusy, 0);
@@ -363,11 +363,11 @@ TEST(SessionBusy, UnplugInsideAWriteWhoseDialogStaysOpen)
         rig.view.message(QStringLiteral("fail"), smDialog);
         EXPECT_TRUE(rig.view.busy); // never enabled under the dialog
         EXPECT_EQ(rig.view.resets, resets);
-        EXPECT_EQ(box.stats.infoRequests, 1);
+        EXPECT_EQ(box.stats.infoRequests, 2); // the identification, the check before the write
     }
     EXPECT_EQ(result, "Update Settings Fail.");
     EXPECT_EQ(box.stats.writesCompleted, 0);
-    ASSERT_TRUE(rig.runUntil([&] { return box.stats.infoRequests == 2 && s.settingsRead() && !s.isBusy(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return box.stats.infoRequests == 3 && s.settingsRead() && !s.isBusy(); }));
     EXPECT_GT(rig.view.resets, resets); // after the operation
     EXPECT_EQ(rig.view.resetsWhileBusy, 0);
 }

@@ -53,7 +53,6 @@ public:
     }
     void linkLost() override { ++lost; }
     void deviceControlsOff() override { ++controlsOff; }
-    void writeButtons(bool enabled) override { writeButtonsOn = enabled; }
     void connectSwitched(bool on) override { connectCaptionOn = on; }
     void controllerSupported() override { ++supported; }
     void settingsRead() override
@@ -82,7 +81,7 @@ public:
     bool busy = false;
     int profile = -1;
     int resets = 0, resetsWhileBusy = 0, lost = 0, controlsOff = 0;
-    bool writeButtonsOn = false, connectCaptionOn = true;
+    bool connectCaptionOn = true;
     int supported = 0, reads = 0, notReads = 0, toPages = 0, fromPages = 0, disabled = 0;
     // The pages write into the image they are given.
     std::function<void(std::span<uint8_t, kSettingsImageSize>)> onPagesToSettings;

@@ -2,6 +2,7 @@
 
 #include "app/lamp.h"
 #include "link/devicesession.h"
+#include "link/firmwareimage.h"
 #include "link/firmwaretransfer.h"
 #include "link/settingsdb.h"
 #include "platform/combo.h"
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 FirmwareController::FirmwareController(DeviceSession &session, const Texts &texts, Window window)
     : m_session(session), m_texts(texts), m_window(std::move(window))
@@ -126,9 +128,7 @@ void FirmwareController::EnableFirmwareControls(const ControllerIdentity &contro
     for (QWidget *box : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
                          static_cast<QWidget *>(ui->eFirmware)})
         box->setEnabled(listable);
-    const bool canWrite = listable && read && m_window.modelPages() > 0;
-    ui->btnUpdate->setEnabled(canWrite);
-    ui->btnDefault->setEnabled(canWrite);
+    m_listable = listable;
     // Once the settings are read, a controller no database lists is told why it cannot be
     // written; before the read the buttons are off anyway.
     if (read && !listable)
@@ -145,7 +145,7 @@ void FirmwareController::EnableFirmwareControls(const ControllerIdentity &contro
 void FirmwareController::SetOffered(bool offered)
 {
     m_offered = offered;
-    m_window.ui->btnUpgrade->setEnabled(offered);
+    m_window.sharedControlsChanged();
 }
 
 void FirmwareController::WithdrawUpgrade()
@@ -156,6 +156,7 @@ void FirmwareController::WithdrawUpgrade()
 void FirmwareController::LinkLost()
 {
     FStatusKey.clear();
+    m_listable = false;
     SetOffered(false);
 }
 
@@ -190,7 +191,8 @@ void FirmwareController::Upgrade(bool retry)
     DeviceSession &s = m_session;
     Ui::TfrmInterface *ui = m_window.ui;
     // A click during a poll pass runs once the pass has ended.
-    if (!retry && s.DeferUntilIdle([this] { btnUpgradeClick(); }))
+    if (!retry &&
+        s.DeferUntilIdle(DeviceSession::UserRequest::UpgradeFirmware, [this] { btnUpgradeClick(); }))
         return;
     // The window cannot be closed under the upgrade, nor under its wait for the box.
     struct Running {
@@ -225,9 +227,10 @@ void FirmwareController::Upgrade(bool retry)
     // Focus first: a disabled window takes none.
     ui->cbFirmware->setFocus();
     const bool awaitBox = RunUpgrade(m_targets[index].version);
-    if (awaitBox && s.AwaitProgramBox() && !retry)
+    // A close asked for while the box restarts ends the wait: the retry has not begun.
+    if (awaitBox && s.AwaitProgramBox(m_window.closeRequested) && !retry)
         Upgrade(true);
-    if (s.deviceLampOn() && !m_targets.isEmpty())
+    if (s.deviceLampOn() && !m_targets.isEmpty() && !upgradeUnconfirmed())
         SetOffered(true);
     m_window.frame->setEnabled(true);
 }
@@ -257,20 +260,82 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
                              smLogAndDialog);
             // The session has left the controller to the next poll, which identifies it with
             // its new firmware and reads it again.
+        } else if (result == QLatin1String(kUpgradeUnconfirmed)) {
+            // Both parts went out; a controller that restarts slowly may well have taken them.
+            // Its next identification tells, and no second upgrade is offered until then.
+            m_awaited = {s.Identity(), choice.target};
+            m_window.message(
+                m_texts.CommonText(QStringLiteral("upgrade_pending"),
+                                   QStringLiteral("Both parts of the firmware were sent, but the "
+                                                  "controller has not answered since it restarted. "
+                                                  "Whether the update succeeded is shown once the "
+                                                  "controller is identified again.")),
+                smLogAndDialog);
         } else {
             FStatusKey = QString::fromLatin1(kUpgradeFailKey);
-            // Whether the controller was touched is what the user needs to know next.
-            m_window.message(
-                UpgradeFailureMessage(
-                    m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)), result) +
-                    QLatin1Char('\n') + FirmwareStageNote(stage),
-                smLogAndDialog);
             // The program box restarts into its loader after a failed transfer: the upgrade
             // goes on once it answers again. A box that took both parts is not sent them again.
             awaitBox = s.deviceKind() == TDeviceKind::dkProgramCard && stage != FirmwareStage::BothSent;
+            m_window.keepOpenAfterFailure();
+            // Whether the controller was touched is what the user needs to know next.
+            m_window.message(FailureMessage(result, stage, awaitBox), smLogAndDialog);
         }
     }
     if (!awaitBox)
         s.ForgetPendingUpgrade();
     return awaitBox;
+}
+
+QString FirmwareController::FailureMessage(const QString &result, FirmwareStage stage,
+                                           bool retryFollows) const
+{
+    QString text;
+    const bool damaged = result == QLatin1String(FirmwareError::File) ||
+                         result == QLatin1String(FirmwareError::Hash1) ||
+                         result == QLatin1String(FirmwareError::HexDecode);
+    if (damaged)
+        // No retry mends a damaged entry.
+        text = m_texts
+                   .CommonText(QStringLiteral("upgrade_damaged"),
+                               QStringLiteral("Update failed (%1): this firmware in the settings database is "
+                                              "damaged, and trying again will not help. Install the settings "
+                                              "database again."))
+                   .arg(result);
+    else if (retryFollows)
+        text = m_texts
+                   .CommonText(QStringLiteral("upgrade_retry"),
+                               QStringLiteral("Update failed (%1). The program box restarts: once it "
+                                              "answers again, Update goes on with the same version."))
+                   .arg(result);
+    else
+        text = UpgradeFailureMessage(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
+                                     result);
+    return text + QLatin1Char('\n') + FirmwareStageNote(stage);
+}
+
+void FirmwareController::ControllerIdentified(const ControllerIdentity &controller)
+{
+    if (upgradeUnconfirmed())
+        ConfirmAwaitedUpgrade(controller);
+}
+
+void FirmwareController::ConfirmAwaitedUpgrade(const ControllerIdentity &controller)
+{
+    const AwaitedUpgrade awaited = std::exchange(m_awaited, {});
+    // Another controller tells nothing about the one that was upgraded.
+    if (controller.deviceType != awaited.controller.deviceType ||
+        controller.hardware != awaited.controller.hardware)
+        return;
+    if (controller.firmware == awaited.target) {
+        FStatusKey = QString::fromLatin1(kUpgradeSuccessKey);
+        m_window.message(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
+                         smLogAndDialog);
+        return;
+    }
+    FStatusKey = QString::fromLatin1(kUpgradeFailKey);
+    m_window.message(
+        UpgradeFailureMessage(
+            m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
+            UpgradeNotTakenResult(awaited.controller.firmware, controller.firmware, awaited.target)),
+        smLogAndDialog);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+enum class FirmwareStage;
 class DeviceSession;
 class Texts;
 class QWidget;
@@ -36,6 +37,12 @@ public:
         std::function<void()> showFirmwarePage;
         // An upgrade run no longer holds the link.
         std::function<void()> upgradeEnded;
+        // The write and upgrade buttons follow what changed.
+        std::function<void()> sharedControlsChanged;
+        // The user asked to close the window while the upgrade ran.
+        std::function<bool()> closeRequested;
+        // An upgrade failed: the window stays open for another try.
+        std::function<void()> keepOpenAfterFailure;
     };
 
     FirmwareController(DeviceSession &session, const Texts &texts, Window window);
@@ -52,6 +59,9 @@ public:
     // The Update button: the chosen target (or the pending one) after the release-note and
     // batch questions, and the result.
     void btnUpgradeClick();
+    // A supported controller was identified: an upgrade whose result was not known yet is
+    // reported now.
+    void ControllerIdentified(const ControllerIdentity &controller);
     // The session's status key of the running upgrade.
     void UpgradeStatus(const QString &key);
     // The controller's controls go dark: no upgrade is offered.
@@ -73,6 +83,11 @@ public:
     const ControllerIdentity &targetsController() const { return m_targetsController; }
     // Targets are listed for the controller and no upgrade has taken them since.
     bool upgradeOffered() const { return m_offered; }
+    // The chosen database lists a version that may be offered for the controller.
+    bool listable() const { return m_listable; }
+    // Both parts of an upgrade were sent but the controller has not reported back yet: the
+    // next identification tells the result.
+    bool upgradeUnconfirmed() const { return !m_awaited.target.isEmpty(); }
 
 private:
     // One run of the button; `retry` marks the run after a failed program-box upgrade.
@@ -84,6 +99,12 @@ private:
     void FillIdentityBoxes(const ControllerIdentity &controller, bool selectPage);
     void EnableFirmwareControls(const ControllerIdentity &controller, bool read, bool listable);
     void SetOffered(bool offered);
+    // The result of a failed run for the user: what went wrong, what the controller may now
+    // hold, and whether trying again can help.
+    QString FailureMessage(const QString &result, FirmwareStage stage, bool retryFollows) const;
+    // The controller identified after an upgrade whose result was not known: its firmware
+    // tells the result.
+    void ConfirmAwaitedUpgrade(const ControllerIdentity &controller);
 
     DeviceSession &m_session;
     const Texts &m_texts;
@@ -96,4 +117,11 @@ private:
     QList<FirmwareTarget> m_targets;
     ControllerIdentity m_targetsController;
     bool m_offered = false;
+    bool m_listable = false;
+    // An upgrade sent whole whose controller has not reported back: the controller as it was
+    // and the version it was sent.
+    struct AwaitedUpgrade {
+        ControllerIdentity controller;
+        QString target;
+    } m_awaited;
 };

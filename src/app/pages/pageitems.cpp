@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTextEdit>
+#include <utility>
 
 namespace
 {
@@ -59,8 +60,7 @@ void PagesController::itemChange(QObject *sender)
     // signals held back.
     if (auto *combo = qobject_cast<QComboBox *>(sender)) {
         if (combo->objectName() == QLatin1String("cbMode")) {
-            FPageValues.chooseProfile(combo->currentIndex());
-            ProfileChange();
+            ChooseProfile(combo->currentIndex());
             return;
         }
         const int k = Tag(combo);
@@ -105,23 +105,37 @@ PagesController::TItemEdit PagesController::ApplyCustomEntry(int k)
     return EditItemText(k);
 }
 
+void PagesController::ChooseProfile(int index)
+{
+    const DeviceSession &session = m_host.session;
+    // Demonstration pages have no controller to read: the choice is theirs at once.
+    if (session.demoMode() || !session.connected()) {
+        FPageValues.chooseProfile(index);
+        return;
+    }
+    m_chosenProfile = index;
+    ProfileChange();
+}
+
 void PagesController::ProfileChange()
 {
-    // The pages may be rebuilt during the read: only the values are used.
     DeviceSession &session = m_host.session;
-    if (session.DeferUntilIdle([this] { ProfileChange(); }))
+    if (session.DeferUntilIdle(DeviceSession::UserRequest::ReadProfile, [this] { ProfileChange(); }))
         return;
-    if (!session.connected())
+    // The latest choice is read; until then a write stores the values shown under the
+    // profile they belong to.
+    const int wanted = std::exchange(m_chosenProfile, -1);
+    if (wanted < 0)
         return;
-    // The session fills the pages when the read succeeds (the read carries the selected profile).
-    const QString result = session.ReadProfile();
+    if (!session.connected() || wanted == FPageValues.profile) {
+        ShowPageValues();
+        return;
+    }
+    // The session fills the pages when the read succeeds.
+    const QString result = session.ReadProfile(wanted);
     if (!result.isEmpty()) {
-        // The pages still hold the previous profile: select it again, so a later write
-        // cannot store these values under the other profile.
-        if (FProfileIndex >= 0 && FProfileIndex < FPageValues.profiles.size()) {
-            FPageValues.profile = FProfileIndex;
-            ShowPageValues();
-        }
+        // The pages still hold the profile they held: the row shows it again.
+        ShowPageValues();
         m_host.showInfo(m_host.commonText(QStringLiteral("profile_fail"),
                                           QStringLiteral("Read profile from ESC...fail!")),
                         smLog);

@@ -134,16 +134,16 @@ void PagesController::UseModel(VERSION model)
     FVersion = std::move(model);
 }
 
-void PagesController::KeepUnsentEdits()
+void PagesController::KeepEditsForReread()
 {
-    const ControllerIdentity controller = m_host.session.Identity();
-    if (FPagesFilled && m_pagesController == controller && !m_host.session.demoMode()) {
-        m_unsentEdits = UnsentEdits::Of(m_host.session.controllerImage(), PagesImageFormat(), FVersion,
-                                        FPageValues, m_host.language());
-        m_unsentController = controller;
-    } else if (m_unsentController != controller) {
-        m_unsentEdits = UnsentEdits();
-    }
+    const DeviceSession &session = m_host.session;
+    const ControllerIdentity controller = session.Identity();
+    m_unsentEdits = UnsentEdits();
+    if (!showsController(controller) || session.demoMode())
+        return;
+    m_unsentEdits = UnsentEdits::Of(session.controllerImage(), PagesImageFormat(), FVersion, FPageValues,
+                                    m_host.language());
+    m_unsentController = controller;
 }
 
 void PagesController::BuildParameterPages()
@@ -155,40 +155,62 @@ void PagesController::BuildParameterPages()
         BuildPages(m_host.session.settingsRead() ? m_host.session.settingsImage().data() : nullptr);
 }
 
+void PagesController::BuildPagesFromRead()
+{
+    m_shownSettings.clear();
+    const DeviceSession &session = m_host.session;
+    BuildPages(session.settingsRead() ? session.settingsImage().data() : nullptr, true);
+}
+
 void PagesController::BuildParameterPages(ImageView settings)
 {
     m_shownSettings.clear();
     BuildPages(settings.data());
 }
 
-void PagesController::BuildPages(const uint8_t *settings)
+void PagesController::BuildPages(const uint8_t *settings, bool read)
 {
-    FProfileIndex = -1;
     FPagesFilled = false;
+    m_chosenProfile = -1;
     m_pagesController = ControllerIdentity();
     const DeviceSession &session = m_host.session;
     const ControllerIdentity controller = session.Identity();
     const bool identified = session.connected() && !controller.deviceType.isEmpty() &&
                             !controller.hardware.isEmpty() && !controller.firmware.isEmpty();
     PageBuilder(*this).build(identified && settings);
-    if (!identified)
-        return;
-    if (!settings) {
-        // Pages without device values show the model's defaults; they are never written.
-        m_host.ui.btnUpdate->setEnabled(false);
-        return;
+    // Pages without device values show the model's defaults; they are never written.
+    if (identified && settings) {
+        m_pagesController = controller;
+        const ImageView image(settings, kImageSize);
+        if (read && !m_unsentEdits.isEmpty()) {
+            const std::vector<uint8_t> shown = ApplyKeptEdits(image);
+            FillPagesFromImage(ImageView(shown.data(), kImageSize));
+        } else {
+            FillPagesFromImage(image);
+        }
     }
-    m_pagesController = controller;
-    const ImageView read(settings, kImageSize);
-    if (!m_unsentEdits.isEmpty() && m_unsentController == m_pagesController) {
-        std::vector<uint8_t> image(read.begin(), read.end());
-        m_unsentEdits.applyTo(ImageSpan(image.data(), kImageSize));
-        m_unsentEdits = UnsentEdits();
-        FillPagesFromImage(ImageView(image.data(), kImageSize));
-        m_host.showInfo(QStringLiteral("The controller was read again. The pages keep your changes that were "
-                                       "not written to it: press Apply to write them."),
-                        smLog);
+    m_host.sharedControlsChanged();
+}
+
+std::vector<uint8_t> PagesController::ApplyKeptEdits(ImageView read)
+{
+    std::vector<uint8_t> image(read.begin(), read.end());
+    const UnsentEdits edits = std::exchange(m_unsentEdits, {});
+    if (m_unsentController == m_pagesController && edits.fits(read)) {
+        edits.applyTo(ImageSpan(image.data(), kImageSize));
+        m_host.showInfo(
+            m_host.commonText(QStringLiteral("edits_kept"),
+                              QStringLiteral("The controller was read again. The pages keep your "
+                                             "changes that were not written to it: press Apply to "
+                                             "write them.")),
+            smLogAndDialog);
     } else {
-        FillPagesFromImage(read);
+        m_host.showInfo(
+            m_host.commonText(QStringLiteral("edits_dropped"),
+                              QStringLiteral("The controller was read again and holds other settings "
+                                             "than before: the pages show what it holds now. Your "
+                                             "changes that were not written to it are gone.")),
+            smLogAndDialog);
     }
+    return image;
 }

@@ -45,6 +45,8 @@ struct PagesHost {
     std::function<QString(const QString &key, const QString &def)> commonText;
     // A message to the log, the message dialog or both (TInfoMode).
     std::function<void(const QString &text, int mode)> showInfo;
+    // The write buttons, the profile row and the upgrade button follow what changed.
+    std::function<void()> sharedControlsChanged;
     // A picture of the program folder that lang.ini names.
     std::function<void(QLabel *image, const QString &name)> loadImage;
     // Navigation item n (1..10) and opening the page it leads to.
@@ -80,6 +82,9 @@ public:
     // The pages of the identified controller: filled from its settings once they are read,
     // otherwise with the model's defaults (and never written).
     void BuildParameterPages();
+    // The pages of the identified controller after its settings were read anew: edits kept
+    // from a failed write come back over them when the controller is the one read before.
+    void BuildPagesFromRead();
     // The pages of the identified controller filled from `settings`.
     void BuildParameterPages(ImageView settings);
     // Settings image <-> page values, by settings family: the pages show the session's image;
@@ -98,9 +103,15 @@ public:
     void ShowValues(const PageValues &values);
     // A settings file's values, checked against the model, replace the shown ones.
     void ImportSettings(const SettingsImport &import);
-    // Before a controller is read again: the user's edits it has not taken are kept, when the
-    // pages show this very controller, to be shown again over the new read.
-    void KeepUnsentEdits();
+    // A write failed: the user's edits the controller has not taken are kept for the read
+    // that follows, and shown again over it when that read finds the controller holding
+    // what it held before everywhere else (the same controller, perhaps partly written).
+    void KeepEditsForReread();
+    // The pages show the values read from `controller`.
+    bool showsController(const ControllerIdentity &controller) const
+    {
+        return FPagesFilled && m_pagesController == controller;
+    }
 
     // ---- Handlers of the page controls
     void itemChange(QObject *sender);
@@ -109,6 +120,9 @@ public:
     enum class TItemEdit { None, Stored, Left, Refused };
     // The user chose the custom entry of k: its companion takes the focus, an editor opens.
     TItemEdit ApplyCustomEntry(int k);
+    // The user chose profile `index`: the pages show its values once the controller has sent
+    // them; meanwhile they keep the values of the profile they hold.
+    void ChooseProfile(int index);
     void ProfileChange();
     void itemEnterFocus(QObject *sender);
     void btnShowClick();
@@ -133,8 +147,11 @@ public:
     const VERSION &version() const { return FVersion; }
     // The values the pages show: filled from the image, edited through the widgets.
     const PageValues &pageValues() const { return FPageValues; }
-    bool pagesFilled() const { return FPagesFilled; }  // the pages show a fill's values
-    int profileIndex() const { return FProfileIndex; } // the profile the pages hold values of
+    bool pagesFilled() const { return FPagesFilled; } // the pages show a fill's values
+    // The profile the pages hold values of (the one a write stores them in).
+    int profileIndex() const { return FPageValues.profile; }
+    // The profile the user chose whose values are yet to be read; -1: none.
+    int chosenProfile() const { return m_chosenProfile; }
     bool softwareTooOld() const { return FSoftwareTooOld; }
     bool pageReady() const { return FPageReady; }
     const MyThread *pageThread() const { return FPageThread; }
@@ -147,8 +164,12 @@ public:
 private:
     friend class PageBuilder;
 
-    // The pages, filled from `settings` when not null.
-    void BuildPages(const uint8_t *settings);
+    // The pages, filled from `settings` when not null; `read` marks settings just read from
+    // the controller, over which kept edits may come back.
+    void BuildPages(const uint8_t *settings, bool read = false);
+    // Kept edits over a new read: shown again when the read fits them, forgotten otherwise,
+    // and the user is told either way. Returns the image to fill the pages from.
+    std::vector<uint8_t> ApplyKeptEdits(ImageView read);
     void applyModelNotes(const ModelLoadNotes &notes);
     QWidget *pageControl(const QString &name) const;
 
@@ -156,7 +177,7 @@ private:
     VERSION FVersion;
     PageValues FPageValues;
     bool FPagesFilled = false;
-    int FProfileIndex = -1;
+    int m_chosenProfile = -1;
     bool FSoftwareTooOld = false;
     MyThread *FPageThread = nullptr;
     bool FPageReady = false;
@@ -164,7 +185,8 @@ private:
     QPointer<QWidget> FGraphForm;
     QPointer<QWidget> FShowButton;
     QObject *FPageEvents = nullptr;
-    // The controller the pages were filled from; the edits it has not taken, and whose they are.
+    // The controller the pages were filled from; the edits kept from a failed write to it, and
+    // whose they are.
     ControllerIdentity m_pagesController;
     UnsentEdits m_unsentEdits;
     ControllerIdentity m_unsentController;

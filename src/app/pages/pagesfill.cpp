@@ -19,7 +19,14 @@ PageImageFormat PagesController::PagesImageFormat() const
 
 void PagesController::ShowPageValues()
 {
-    PageWidgets(m_host.ui.Panel3).show(FPageValues);
+    if (m_chosenProfile < 0) {
+        PageWidgets(m_host.ui.Panel3).show(FPageValues);
+        return;
+    }
+    // The profile row shows the user's choice while its values are on their way.
+    PageValues shown = FPageValues;
+    shown.profile = m_chosenProfile;
+    PageWidgets(m_host.ui.Panel3).show(shown);
 }
 
 void PagesController::ShowValues(const PageValues &values)
@@ -36,6 +43,9 @@ void PagesController::ImportSettings(const SettingsImport &import)
 
 void PagesController::SettingsToControls()
 {
+    // A restore or a profile read shows what the controller sent: edits kept from a failed
+    // write belong to the values it replaced.
+    m_unsentEdits = UnsentEdits();
     FillPagesFromImage(m_host.session.settingsImage());
 }
 
@@ -47,14 +57,13 @@ void PagesController::FillPagesFromImage(ImageView image)
         m_host.showInfo(QStringLiteral("Model error: %1").arg(error), smLog);
     // Hidden, disabled and forced states follow the device values.
     LinkRuleRunner(FVersion, FPageValues).applyAll();
-    FProfileIndex = FPageValues.profile;
     FPagesFilled = true;
     ShowPageValues();
+    m_host.sharedControlsChanged();
 
     Ui::TfrmInterface &ui = m_host.ui;
     if (FSoftwareTooOld) {
         ui.ListBox1->setSelectedIndex(0);
-        ui.btnUpdate->setEnabled(false);
         m_host.showInfo(m_host.commonText(QStringLiteral("please_upgrade_soft"),
                                           QStringLiteral("Please update software!")),
                         smDialog);

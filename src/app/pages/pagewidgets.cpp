@@ -98,7 +98,6 @@ void PageWidgets::show(const PageValues &values) const
         const QSignalBlocker quiet(e);
         if (e->text() != values.profileName)
             e->setText(values.profileName);
-        e->setEnabled(values.profileNameEnabled);
     }
     for (int k = 0; k < kMaxItems; ++k) {
         const PageValue &v = values.items[size_t(k)];

@@ -159,7 +159,7 @@ void RecorderController::btnStartClick()
     }
     ui->btnStart->setText(startCaption);
     // A click during a poll pass reads once the pass has ended.
-    if (m_session.DeferUntilIdle([this] { btnStartClick(); }))
+    if (m_session.DeferUntilIdle(DeviceSession::UserRequest::ReadRecorder, [this] { btnStartClick(); }))
         return;
     if (!m_session.DeviceButtonAllowed())
         return;

@@ -189,6 +189,16 @@ void TfrmInterface::DeviceWorkEnded()
     });
 }
 
+void TfrmInterface::KeepOpenAfterFailure()
+{
+    if (!m_closeWhenIdle)
+        return;
+    m_closeWhenIdle = false;
+    ShowInfo(CommonText(QStringLiteral("close_cancelled"),
+                        QStringLiteral("The transfer failed, so the window stays open: you can try again.")),
+             smLog);
+}
+
 void TfrmInterface::FormDestroy()
 {
     if (FDestroyed || !FLangIni)

@@ -89,6 +89,11 @@ public:
     bool DeviceWorkRunning() const;
     // The link is free again: a close asked for meanwhile is carried out.
     void DeviceWorkEnded();
+    // A transfer the user waited for failed: a close asked for meanwhile is not carried out,
+    // so that the user can try again (the log says so).
+    void KeepOpenAfterFailure();
+    // A close asked for while the link was held waits to be carried out.
+    bool closeRequested() const { return m_closeWhenIdle; }
 
     // ---- Texts (src/app/window/frminterface_lang.cpp)
     QString GetLangKey(const QString &base) const;
@@ -110,6 +115,8 @@ public:
     // Opens a fresh progress window for a transfer of `maximum` bytes.
     void OpenProgress(int maximum);
     void CloseProgress();
+    // A second line under the progress window's label.
+    void ProgressNote(const QString &note);
     // Block transfers move the bar: by n sent bytes, or to the running received count.
     void AdvanceProgress(int bytes);
     void SetProgress(int value);
@@ -149,6 +156,9 @@ public:
     void HidCtlDeviceChange();
     // Both lamps dark; write, restore and upgrade buttons and the value controls disabled.
     void DarkenDeviceControls();
+    // The one place that decides the write, restore and upgrade buttons and the profile row,
+    // from the session's, the pages' and the firmware page's state.
+    void RefreshSharedControls();
     void Timer1Timer();
     void btnUpdateClick();
     void btnDefaultClick();
@@ -266,7 +276,7 @@ private:
     void ConnectMenus();
     // Apply and Default: the session's command under an operation, its result in a dialog,
     // and the button again while the controller answers.
-    void RunSettingsCommand(void (TfrmInterface::*handler)(), QPushButton *button,
+    void RunSettingsCommand(DeviceSession::UserRequest request, void (TfrmInterface::*handler)(),
                             QString (DeviceSession::*command)(), const char *key, const char *what);
     bool IsLanguageItem(const QAction *item) const;
     QAction *TickedVersionItem() const;

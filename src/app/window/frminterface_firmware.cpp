@@ -21,6 +21,9 @@ std::unique_ptr<FirmwareController> TfrmInterface::CreateFirmware(TfrmInterface 
         w.ListBoxItemClick(w.NavigationItem(8));
     };
     window.upgradeEnded = [&w] { w.DeviceWorkEnded(); };
+    window.sharedControlsChanged = [&w] { w.RefreshSharedControls(); };
+    window.closeRequested = [&w] { return w.closeRequested(); };
+    window.keepOpenAfterFailure = [&w] { w.KeepOpenAfterFailure(); };
     return std::make_unique<FirmwareController>(w.session(), w.texts(), std::move(window));
 }
 

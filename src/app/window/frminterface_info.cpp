@@ -65,6 +65,17 @@ void TfrmInterface::OpenProgress(int maximum)
     FProgressForm->show();
 }
 
+void TfrmInterface::ProgressNote(const QString &note)
+{
+    if (!FProgressForm)
+        return;
+    // Two lines above the bar.
+    QLabel *label = FProgressForm->ui->Label1;
+    label->setGeometry(label->x(), 8, label->width(), 38);
+    label->setText(CommonText(QStringLiteral("Process"), QStringLiteral("Progress Status: Please Wait...")) +
+                   QLatin1Char('\n') + note);
+}
+
 void TfrmInterface::CloseProgress()
 {
     delete FProgressForm;

@@ -37,8 +37,29 @@ void TfrmInterface::DarkenDeviceControls()
 {
     ui->Circle1->setFill(QString::fromLatin1(Lamp::Off));
     ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
-    ui->btnUpdate->setEnabled(false);
-    ui->btnDefault->setEnabled(false);
     m_firmware->WithdrawUpgrade();
     m_pages->EnableItemControls(false);
+    RefreshSharedControls();
+}
+
+void TfrmInterface::RefreshSharedControls()
+{
+    if (!m_pages || !m_firmware)
+        return; // still being made
+    const DeviceSession &s = *FSession;
+    // A supported controller answers and may be sent something.
+    const bool controller = !s.demoMode() && s.commEnabled() && s.connected() && s.deviceLampOn();
+    // ... and the pages show the values read from it.
+    const bool pagesRead = controller && s.settingsRead() && m_pages->showsController(s.Identity());
+    const bool writable = pagesRead && m_firmware->listable() && m_pages->version().tab > 0;
+    ui->btnUpdate->setEnabled(writable && !m_pages->softwareTooOld());
+    ui->btnDefault->setEnabled(writable);
+    ui->btnUpgrade->setEnabled(controller && m_firmware->upgradeOffered());
+    // A profile is chosen and named on the pages of the controller it is read from (or on a
+    // demonstration model's pages, which have none).
+    const bool profileRow = s.demoMode() || pagesRead;
+    if (auto *mode = findChild<QWidget *>(QStringLiteral("cbMode")))
+        mode->setEnabled(profileRow);
+    if (auto *name = findChild<QWidget *>(QStringLiteral("eName")))
+        name->setEnabled(profileRow && m_pages->pageValues().profileNameEnabled);
 }

@@ -13,6 +13,7 @@ void TfrmInterface::ConnectPages()
         [this] { return UiLanguage(); },
         [this](const QString &key, const QString &def) { return CommonText(key, def); },
         [this](const QString &text, int mode) { ShowInfo(text, mode); },
+        [this] { RefreshSharedControls(); },
         [this](QLabel *image, const QString &name) { LoadImageFile(image, name); },
         [this](int n) { return NavigationItem(n); },
         [this](QObject *item) { ListBoxItemClick(item); },

@@ -1,6 +1,7 @@
 // The write and restore buttons and the connect switch.
 #include "app/window/frminterface.h"
 
+#include "app/pages/pagescontroller.h"
 #include "ui_frminterface.h"
 
 #include <QPushButton>
@@ -20,34 +21,46 @@ bool TfrmInterface::DeviceButtonAllowed() const
 
 void TfrmInterface::btnUpdateClick()
 {
-    RunSettingsCommand(&TfrmInterface::btnUpdateClick, ui->btnUpdate, &DeviceSession::UpdateSettings,
-                       "setting", "Send Settings to ESC");
+    RunSettingsCommand(DeviceSession::UserRequest::WriteSettings, &TfrmInterface::btnUpdateClick,
+                       &DeviceSession::UpdateSettings, "setting", "Send Settings to ESC");
 }
 
 void TfrmInterface::btnDefaultClick()
 {
-    RunSettingsCommand(&TfrmInterface::btnDefaultClick, ui->btnDefault, &DeviceSession::RestoreDefaults,
-                       "default", "Restore ESC to default");
+    RunSettingsCommand(DeviceSession::UserRequest::RestoreDefaults, &TfrmInterface::btnDefaultClick,
+                       &DeviceSession::RestoreDefaults, "default", "Restore ESC to default");
 }
 
-void TfrmInterface::RunSettingsCommand(void (TfrmInterface::*handler)(), QPushButton *button,
+void TfrmInterface::RunSettingsCommand(DeviceSession::UserRequest request, void (TfrmInterface::*handler)(),
                                        QString (DeviceSession::*command)(), const char *key, const char *what)
 {
     // A click during a poll pass runs once the pass has ended.
-    if (FSession->DeferUntilIdle([this, handler] { (this->*handler)(); }))
+    if (FSession->DeferUntilIdle(request, [this, handler] { (this->*handler)(); }))
         return;
     if (!DeviceButtonAllowed())
         return;
     {
         DeviceSession::Operation operation(*FSession);
-        const bool done = ((*FSession).*command)().isEmpty();
+        const QString result = ((*FSession).*command)();
+        const bool done = result.isEmpty();
+        // The edits a failed write did not bring to the controller come back over the read
+        // that follows, if that finds the controller as it was.
+        if (!done && request == DeviceSession::UserRequest::WriteSettings)
+            m_pages->KeepEditsForReread();
         const QString base = QLatin1String(key) + (done ? QLatin1String("_succ") : QLatin1String("_fail"));
-        ShowInfo(CommonText(base, QLatin1String(what) +
-                                      (done ? QLatin1String("...ok!") : QLatin1String("...fail!"))),
-                 smDialog);
+        QString text = CommonText(base, QLatin1String(what) +
+                                            (done ? QLatin1String("...ok!") : QLatin1String("...fail!")));
+        if (result == QLatin1String(DeviceSession::kOtherController))
+            text +=
+                QLatin1Char('\n') +
+                CommonText(QStringLiteral("other_controller"),
+                           QStringLiteral("Another controller answers than the one whose settings are "
+                                          "shown: nothing was sent to it. It is identified and read now."));
+        if (!done)
+            KeepOpenAfterFailure();
+        ShowInfo(text, smDialog);
     }
-    if (FSession->deviceLampOn())
-        button->setEnabled(true);
+    RefreshSharedControls();
 }
 
 void TfrmInterface::btnConnectClick()

@@ -94,6 +94,11 @@ void WindowDeviceView::setProgress(int value)
     w.SetProgress(value);
 }
 
+void WindowDeviceView::progressNote(const QString &note)
+{
+    w.ProgressNote(note);
+}
+
 void WindowDeviceView::closeProgress()
 {
     w.CloseProgress();
@@ -102,6 +107,7 @@ void WindowDeviceView::closeProgress()
 void WindowDeviceView::deviceLamp(bool on)
 {
     w.ui->Circle1->setFill(QString::fromLatin1(on ? Lamp::On : Lamp::Off));
+    w.RefreshSharedControls();
 }
 
 void WindowDeviceView::transferLamp(bool on)
@@ -164,8 +170,7 @@ void WindowDeviceView::waitCursor(bool on)
 
 int WindowDeviceView::profileIndex() const
 {
-    const auto *mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
-    return mode ? mode->currentIndex() : -1;
+    return w.pages().profileIndex();
 }
 
 void WindowDeviceView::boxesListed(const QStringList &names, int selected)
@@ -188,6 +193,7 @@ void WindowDeviceView::linkReset()
             control->setEnabled(false);
     for (QAction *item : w.ui->Version1->actions())
         item->setEnabled(true);
+    w.RefreshSharedControls();
 }
 
 void WindowDeviceView::linkLost()
@@ -195,8 +201,7 @@ void WindowDeviceView::linkLost()
     Ui::TfrmInterface *ui = w.ui;
     w.firmware().LinkLost();
     for (QWidget *control : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
-                             static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware),
-                             static_cast<QWidget *>(ui->btnUpdate), static_cast<QWidget *>(ui->btnDefault)})
+                             static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware)})
         control->setEnabled(false);
     if (ui->ListBox1->selectedIndex() != 0) {
         ui->ListBox1->setSelectedIndex(0);
@@ -204,6 +209,7 @@ void WindowDeviceView::linkLost()
     }
     w.pages().EnableItemControls(false);
     w.updates().linkLost();
+    w.RefreshSharedControls();
 }
 
 void WindowDeviceView::deviceControlsOff()
@@ -211,21 +217,21 @@ void WindowDeviceView::deviceControlsOff()
     w.DarkenDeviceControls();
 }
 
-void WindowDeviceView::writeButtons(bool enabled)
+void WindowDeviceView::sharedStateChanged()
 {
-    w.ui->btnUpdate->setEnabled(enabled);
-    w.ui->btnDefault->setEnabled(enabled);
+    w.RefreshSharedControls();
 }
 
 void WindowDeviceView::connectSwitched(bool on)
 {
     w.ui->btnConnect->setText(on ? w.CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
                                  : w.CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
+    w.RefreshSharedControls();
 }
 
 void WindowDeviceView::controllerSupported()
 {
-    w.pages().KeepUnsentEdits();
+    w.firmware().ControllerIdentified(w.session().Identity());
     w.pages().StartModelLoad();
     w.SelectDatabase();
     w.ShowDeviceInfo();
@@ -239,7 +245,7 @@ void WindowDeviceView::settingsRead()
     // firmware page lights them.
     w.pages().WaitModelLoaded();
     w.ShowDeviceInfo();
-    w.pages().BuildParameterPages();
+    w.pages().BuildPagesFromRead();
 }
 
 void WindowDeviceView::settingsNotRead()
@@ -261,10 +267,12 @@ void WindowDeviceView::pagesToSettings(std::span<uint8_t, kSettingsImageSize> im
 void WindowDeviceView::pagesDisabled()
 {
     w.pages().EnableItemControls(false);
+    w.RefreshSharedControls();
 }
 
 void WindowDeviceView::idle()
 {
+    w.RefreshSharedControls();
     w.DeviceWorkEnded();
 }
 

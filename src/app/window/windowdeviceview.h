@@ -40,6 +40,7 @@ public:
     void showProgress() override;
     void advanceProgress(int bytes) override;
     void setProgress(int value) override;
+    void progressNote(const QString &note) override;
     void closeProgress() override;
     void deviceLamp(bool on) override;
     void transferLamp(bool on) override;
@@ -53,7 +54,7 @@ public:
     void linkReset() override;
     void linkLost() override;
     void deviceControlsOff() override;
-    void writeButtons(bool enabled) override;
+    void sharedStateChanged() override;
     void connectSwitched(bool on) override;
     void controllerSupported() override;
     void settingsRead() override;

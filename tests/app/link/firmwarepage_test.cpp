@@ -103,30 +103,24 @@ TEST_F(FirmwarePageTest, SampleControllersFillThePage)
         EXPECT_EQ(targets(), c.targets) << c.type;
         EXPECT_EQ(w->ui->cbFirmware->currentIndex(), 0);
         for (QWidget *enabled :
-             std::initializer_list<QWidget *>{w->ui->eController, w->ui->eFirmware, w->ui->cbFirmware,
-                                              w->ui->btnUpgrade, w->ui->btnUpdate, w->ui->btnDefault})
+             std::initializer_list<QWidget *>{w->ui->eController, w->ui->eFirmware, w->ui->cbFirmware})
             EXPECT_TRUE(enabled->isEnabled()) << c.type << " " << enabled->objectName().toStdString();
+        // The buttons themselves follow the identified controller (none here) as well.
+        EXPECT_TRUE(w->firmware().upgradeOffered()) << c.type;
+        EXPECT_TRUE(w->firmware().listable()) << c.type;
         EXPECT_EQ(w->ui->Circle1->fill(), on());
         EXPECT_EQ(w->ui->Circle2->fill(), on());
     }
     EXPECT_TRUE(log().isEmpty()) << log().toStdString();
 }
 
-TEST_F(FirmwarePageTest, WriteButtonsWaitForASettingsReadAndPages)
+TEST_F(FirmwarePageTest, TheTransferLampWaitsForASettingsRead)
 {
-    struct {
-        bool read;
-        int tab;
-        bool writable;
-    } cases[] = {{false, 3, false}, {true, 0, false}, {true, 1, true}};
-    for (const auto &c : cases) {
-        EditModel(w->pages(), [&c](VERSION &m) { m.tab = c.tab; });
-        identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20", c.read);
-        EXPECT_EQ(w->ui->btnUpdate->isEnabled(), c.writable);
-        EXPECT_EQ(w->ui->btnDefault->isEnabled(), c.writable);
-        EXPECT_EQ(w->ui->Circle2->fill(), c.read ? on() : off());
+    for (const bool read : {false, true}) {
+        identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20", read);
+        EXPECT_EQ(w->ui->Circle2->fill(), read ? on() : off());
         EXPECT_EQ(w->ui->Circle1->fill(), on());
-        EXPECT_TRUE(w->ui->btnUpgrade->isEnabled());
+        EXPECT_TRUE(w->firmware().upgradeOffered());
     }
 }
 
@@ -135,9 +129,9 @@ TEST_F(FirmwarePageTest, FirmwareOutsideEveryBatchIsOfferedNothing)
     identify("AIRPLANE", "QJ560_V1.00719KT", "G0.90");
     EXPECT_EQ(w->ui->cbFirmware->count(), 0);
     EXPECT_FALSE(w->ui->cbFirmware->isEnabled());
-    EXPECT_FALSE(w->ui->btnUpgrade->isEnabled());
+    EXPECT_FALSE(w->firmware().upgradeOffered());
     // The database still knows this controller: its settings can be written.
-    EXPECT_TRUE(w->ui->btnUpdate->isEnabled());
+    EXPECT_TRUE(w->firmware().listable());
     EXPECT_EQ(w->ui->eFirmware->text(), "G0.90");
 }
 
@@ -152,8 +146,8 @@ TEST_F(FirmwarePageTest, NoMatchingDatabaseShowsNoneOfThePreviousTargets)
     EXPECT_EQ(w->ui->lVersion->text(), "");
     EXPECT_EQ(w->ui->cbFirmware->count(), 0);
     EXPECT_FALSE(w->ui->cbFirmware->isEnabled());
-    EXPECT_FALSE(w->ui->btnUpgrade->isEnabled());
-    EXPECT_FALSE(w->ui->btnUpdate->isEnabled());
+    EXPECT_FALSE(w->firmware().upgradeOffered());
+    EXPECT_FALSE(w->firmware().listable());
     EXPECT_EQ(w->ui->eController->text(), "BOAT_ESC");
     EXPECT_EQ(w->ui->eHardware->text(), "QJ850_YT_V1");
     EXPECT_EQ(w->ui->eFirmware->text(), "Y1.00");
@@ -167,7 +161,7 @@ TEST_F(FirmwarePageTest, AVanishedDatabaseShowsNoTargets)
     folder.remove("airplane_settings.db3");
     w->firmware().ShowDeviceInfo(controller, read);
     EXPECT_EQ(w->ui->cbFirmware->count(), 0);
-    EXPECT_FALSE(w->ui->btnUpgrade->isEnabled());
+    EXPECT_FALSE(w->firmware().upgradeOffered());
     EXPECT_EQ(w->ui->eController->text(), "AIRPLANE");
     EXPECT_TRUE(log().contains("Cannot read settings database airplane_settings.db3")) << log().toStdString();
 }

@@ -3,6 +3,8 @@
 // through their own buttons and keys, and the firmware page after the next identification.
 #include "app/frminfo.h"
 #include "app/link/firmwarecontroller.h"
+#include "platform/crypto.h"
+#include "platform/eventpump.h"
 #include "platform/sqlitedb.h"
 #include "support/useractions.h"
 #include "ui_frminfo.h"
@@ -376,7 +378,8 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
 
     user::click(w.ui->btnUpgrade);
     ASSERT_EQ(rig.shown.size(), 1);
-    EXPECT_EQ(rig.shown[0].text, "Update operate fail,Please try again!(Program Error.)\nPart 2 of the "
+    EXPECT_EQ(rig.shown[0].text, "Update failed (Program Error.). The program box restarts: once it answers "
+                                 "again, Update goes on with the same version.\nPart 2 of the "
                                  "firmware was interrupted: the controller may not start until an upgrade "
                                  "succeeds.");
     EXPECT_FALSE(w.session().isBusy());
@@ -432,6 +435,162 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
     EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());
     ASSERT_TRUE(rig.settled());
     EXPECT_EQ(w.session().firmwareVersion(), "B1.02");
+}
+
+// A controller that takes longer to start its new firmware than the upgrade waits: the result
+// is not known yet, no second upgrade is offered, and the next identification tells it.
+TEST(FirmwareUpgrade, ASlowStartIsReportedOnceTheControllerIsBack)
+{
+    const struct {
+        const char *name;
+        QString reported; // empty: the version sent
+        const char *result;
+    } cases[] = {
+        {"the new firmware runs", QString(), "Update operate finished successfully!"},
+        {"the old firmware runs", QStringLiteral("G1.20"),
+         "Update operate fail,Please try again!(The controller still reports G1.20.)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        UpgradeRig rig("glider");
+        TfrmInterface &w = rig.open();
+        rig.box.bootMs = 9000;
+        rig.box.newFirmware = c.reported;
+        w.ui->cbFirmware->setCurrentIndex(0);
+        user::click(w.ui->btnUpgrade);
+        ASSERT_EQ(rig.shown.size(), 2);
+        EXPECT_EQ(rig.shown[1].text,
+                  "Both parts of the firmware were sent, but the controller has not answered "
+                  "since it restarted. Whether the update succeeded is shown once the "
+                  "controller is identified again.");
+        EXPECT_FALSE(w.ui->btnUpgrade->isEnabled());
+        EXPECT_EQ(rig.box.stats.upgrades, 1);
+
+        ASSERT_TRUE(rig.settled(20000));
+        ASSERT_EQ(rig.shown.size(), 3);
+        EXPECT_EQ(rig.shown[2].text, c.result);
+        EXPECT_EQ(rig.box.stats.upgrades, 1);
+    }
+}
+
+// A firmware entry of the database that cannot be decoded: nothing is sent, and the message
+// says that trying again will not help.
+TEST(FirmwareUpgrade, ADamagedDatabaseEntryIsNoCaseForTryingAgain)
+{
+    const auto le32 = [](qint64 v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((quint64(v) >> (8 * i)) & 0xFF);
+        return b;
+    };
+    // Length fields, text, digest, text, digest, as the images are made.
+    const auto image = [&](const QByteArray &text1, const QByteArray &digest1) {
+        const QByteArray text2 = "00112233";
+        return le32(text1.size() + 32) + le32(text2.size() + 32) + text1 + digest1 + text2 +
+               HashToHex("md5", text2).toLatin1();
+    };
+    const QByteArray hex = "0011223344556677";
+    const struct {
+        const char *error;
+        QByteArray plain;
+    } cases[] = {
+        {"File Error.", QByteArray(40, 'x')},
+        {"Hash1 Error.", image(hex, QByteArray(32, '0'))},
+        {"HtoD Error.", image("00zz", HashToHex("md5", "00zz").toLatin1())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        UpgradeRig rig("glider");
+        {
+            SqliteDb db;
+            ASSERT_TRUE(db.open(rig.folder.path("airplane_settings.db3")));
+            QByteArray key = QByteArray::number(c.plain.size()) + "QJ560-G1.30";
+            QByteArray sealed;
+            ASSERT_TRUE(EaxEncrypt(key.left(32), "quartzend", c.plain, &sealed));
+            SqliteStatement put(db, QStringLiteral("update software set bootloader=X'%1' where "
+                                                   "bootloader_version='G1.30'")
+                                        .arg(QString::fromLatin1(sealed.toHex())));
+            ASSERT_EQ(put.step(), SqliteStatement::Done);
+        }
+        TfrmInterface &w = rig.open();
+        w.ui->cbFirmware->setCurrentIndex(0);
+        user::click(w.ui->btnUpgrade);
+        ASSERT_EQ(rig.shown.size(), 2);
+        EXPECT_EQ(rig.shown[1].text,
+                  QStringLiteral("Update failed (%1): this firmware in the settings database is damaged, and "
+                                 "trying again will not help. Install the settings database again.\nNothing "
+                                 "was sent to the controller: its firmware is unchanged.")
+                      .arg(QLatin1String(c.error)));
+        EXPECT_TRUE(rig.box.stats.firmwarePart1.isEmpty());
+    }
+}
+
+// After Disconnect nothing may be sent: Update is off like Apply, and its handler does nothing.
+TEST(FirmwareUpgrade, AfterDisconnectUpdateIsOff)
+{
+    UpgradeRig rig("glider");
+    TfrmInterface &w = rig.open();
+    ASSERT_TRUE(w.ui->btnUpgrade->isEnabled());
+    user::click(w.ui->btnConnect);
+    EXPECT_FALSE(w.ui->btnUpgrade->isEnabled());
+    rig.transport.writeLog.clear();
+    w.btnUpgradeClick();
+    rig.run(1000);
+    EXPECT_TRUE(rig.shown.isEmpty());
+    EXPECT_EQ(rig.writesOfCommand(bcFirmwarePart1), 0);
+}
+
+// A close asked for during an upgrade that then fails is not carried out: the user keeps the
+// window to try again, and the log says so.
+TEST(FirmwareUpgrade, AFailedUpgradeKeepsTheWindowOpen)
+{
+    UpgradeRig rig("glider");
+    TfrmInterface &w = rig.open();
+    w.ui->cbFirmware->setCurrentIndex(0);
+    rig.box.faults.command = bcFirmwarePart2;
+    rig.box.faults.lostAckToHost = {2, -1};
+    bool closed = false;
+    rig.box.log = [&](const QString &) {
+        if (!closed && rig.box.stats.hostBlockIndexes.size() == 5) {
+            closed = true;
+            w.close();
+        }
+    };
+    user::click(w.ui->btnUpgrade);
+    rig.box.log = nullptr;
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(rig.shown.size(), 2);
+    EXPECT_TRUE(rig.shown[1].text.startsWith("Update operate fail,Please try again!(Program Error.)"));
+    rig.run(1000);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(rig.log().contains("The transfer failed, so the window stays open: you can try again."));
+}
+
+// In the program-box kind a close asked for while the box restarts after a failure ends the
+// wait: the retry that has not begun is dropped and the window closes at once.
+TEST(FirmwareUpgrade, AClosingWindowCancelsTheProgramBoxRetry)
+{
+    UpgradeRig rig("programcard");
+    TfrmInterface &w = rig.openProgramBox();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    rig.transport.wireUnplugFaults(rig.transport.enumerate().value(0).path);
+    rig.box.faults.command = bcFirmwarePart2;
+    rig.box.faults.unplug = {2, 1};
+    rig.box.faults.replugAfterMs = 3000;
+    quint64 closeAsked = 0;
+    SetModalRunner([&](QDialog *d) {
+        const int result = rig.answer(d);
+        if (!closeAsked) {
+            closeAsked = rig.time.now() + 500;
+            EventPump::instance().post(500, [&w] { w.close(); });
+        }
+        return result;
+    });
+    user::click(w.ui->btnUpgrade);
+    ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return !w.isVisible(); }, rig.time.now() + 10000));
+    EXPECT_LT(rig.time.now(), closeAsked + 300);
+    EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());
+    EXPECT_EQ(rig.box.stats.upgrades, 0);
 }
 
 } // namespace

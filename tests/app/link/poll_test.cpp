@@ -1,6 +1,7 @@
 // The poll pass: identification, supported and unsupported controllers, the automatic
 // settings read and its counter, communication off, and the settings read itself.
 #include "app/lamp.h"
+#include "app/pages/pagescontroller.h"
 #include "link/deviceidentity.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
@@ -220,19 +221,17 @@ TEST(GetSettings, ResultTexts)
     EXPECT_EQ(w.session().GetSettings(), "Error.");
 }
 
-TEST(Packets, ModeByteFromTheProfileCombo)
+// Commands 9 and 10 carry the profile the pages hold; the automatic read its own mode.
+TEST(Packets, ModeByteFromTheProfileThePagesHold)
 {
     WindowRig rig;
     SimBox box;
+    box.applyPreset(QStringLiteral("v4"));
+    box.image[96] = 2; // three profiles
+    box.image[48] = 2; // the controller is on the third
     TfrmInterface &w = rig.start();
     DeviceSession *ctx = &w.session();
-    EXPECT_EQ(ctx->modeByte(), 0xFF); // no profiles
-    auto *mode = new QComboBox(&w);
-    mode->setObjectName(QStringLiteral("cbMode"));
-    mode->addItems({"1", "2", "3"});
-    mode->setCurrentIndex(2);
-    EXPECT_EQ(ctx->modeByte(), 2);
-    // The automatic read of an identification asks with its own mode, whatever is selected.
+    EXPECT_EQ(ctx->modeByte(), 0xFF); // no pages, no profiles
     bool duringTheRead = false;
     box.log = [&](const QString &) {
         if (box.stats.readRequests == 1 && !duringTheRead) {
@@ -244,8 +243,10 @@ TEST(Packets, ModeByteFromTheProfileCombo)
     ASSERT_TRUE(runUntil(rig, [&] { return ctx->settingsRead() && !ctx->polling(); }));
     EXPECT_TRUE(duringTheRead);
     box.log = nullptr;
-    mode->setCurrentIndex(-1);
-    EXPECT_EQ(ctx->modeByte(), 0xFF);
+    EXPECT_EQ(w.pages().profileIndex(), 2);
+    EXPECT_EQ(ctx->modeByte(), 2);
+    user::click(w.ui->btnDefault);
+    EXPECT_EQ(box.stats.lastMode, 2); // the restore of the profile shown
 }
 
 TEST(Identification, AControllerNoDatabaseListsSaysWhyItCannotBeWritten)

@@ -10,8 +10,8 @@
 #include "platform/inifile.h"
 #include "platform/modal.h"
 #include "platform/textutils.h"
+#include "settingsrig.h"
 #include "ui_frminterface.h"
-#include "windowrig.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -20,59 +20,6 @@
 
 namespace
 {
-
-constexpr int kValues = 192, kLimits = 96, kDefaults = 32; // the generic family's image
-
-// A generic controller image its model (the shipped "AIRPLANE_ESC" section) can show whole:
-// every parameter on option `option` of its list (or its last), numbers inside their range.
-QByteArray genericImage(const QString &langIni, int option)
-{
-    VERSION m;
-    ModelLoadNotes notes;
-    ReadParameterModel(IniFile(langIni), QStringLiteral("AIRPLANE_ESC"), m, &notes);
-    QByteArray image(240, '\0');
-    image[1] = char(m.max); // parameters the controller knows
-    for (int i = 0; i < m.item; ++i) {
-        const ITEM &it = m.items[size_t(i)];
-        const qsizetype n = ExpandValueList(it._evalue).size();
-        if (!ModeHasCombo(it._mode) || n == 0)
-            continue;
-        image[kLimits + i] = char(n - 1);
-        image[kValues + i] = char(qMin<qsizetype>(option, n - 1));
-        image[kDefaults + i] = 0;
-        if (ModeHasSpin(it._mode)) { // 16-bit custom range and value, high byte first
-            image[kLimits + 16 + 2 * i + 1] = 0;
-            image[kLimits + 48 + 2 * i] = char(1000 >> 8);
-            image[kLimits + 48 + 2 * i + 1] = char(1000 & 0xFF);
-            image[kValues + 16 + 2 * i + 1] = 10;
-        }
-    }
-    return image;
-}
-
-struct SettingsRig : WindowRig {
-    SimBox box;
-    TfrmInterface *window = nullptr;
-
-    // Plugs a generic controller in and waits for its pages.
-    void identify()
-    {
-        box.applyPreset(QStringLiteral("generic"));
-        box.image = genericImage(folder.path(QStringLiteral("lang.ini")), 1);
-        box.factoryImage = genericImage(folder.path(QStringLiteral("lang.ini")), 0);
-        transport.plug(&box);
-        window = &start();
-        time.pump.pumpUntil(
-            [this] { return window->session().settingsRead() && !window->session().isBusy(); },
-            time.now() + 5000);
-        ASSERT_TRUE(window->session().settingsRead());
-    }
-    QComboBox *combo(int k) const
-    {
-        return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
-    }
-    bool idle() const { return !window->session().isBusy() && window->isEnabled(); }
-};
 
 TEST(SettingsRoad, EditAndWriteChangesExactlyThatByte)
 {
@@ -183,35 +130,6 @@ TEST(SettingsRoad, AWriteThatFailsHalfWayIsReportedAndReleasesTheWindow)
     }
 }
 
-// Apply fails, the controller is identified and read again: the pages keep the user's edit
-// (and follow the controller where the user changed nothing), and a later Apply writes it.
-TEST(SettingsRoad, AFailedWriteKeepsTheEditThroughTheNewRead)
-{
-    SettingsRig rig;
-    rig.identify();
-    TfrmInterface &w = *rig.window;
-    const int infoRequests = rig.box.stats.infoRequests;
-    rig.box.faults.command = bcWriteSettings;
-    rig.box.faults.lostAckToHost = {2, -1};
-    rig.combo(0)->setCurrentIndex(3);
-    rig.box.image[kValues + 1] = 2; // meanwhile the controller's own value of item 1 changed
-    w.ui->btnUpdate->click();
-    ASSERT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...fail!");
-
-    ASSERT_TRUE(rig.time.pump.pumpUntil(
-        [&] { return rig.box.stats.infoRequests > infoRequests && w.session().settingsRead() && rig.idle(); },
-        rig.time.now() + 10000));
-    EXPECT_EQ(rig.combo(0)->currentIndex(), 3);
-    EXPECT_EQ(rig.combo(1)->currentIndex(), 2);
-    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("The controller was read again."));
-
-    rig.box.faults = SimFaults();
-    w.ui->btnUpdate->click();
-    EXPECT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...ok!");
-    EXPECT_EQ(rig.box.image[kValues + 0], 3);
-    EXPECT_EQ(rig.box.image[kValues + 1], 2);
-}
-
 // Apply and Default are offered only while a controller is identified and its settings read:
 // not after switching communication off and on without a box, nor before the new read.
 TEST(SettingsRoad, ConnectSwitchOffersApplyOnlyWithAControllerRead)
@@ -261,7 +179,8 @@ TEST(SettingsRoad, ABoxLostDuringAWriteWaitsForItsDialog)
             shown << l->text();
         rig.run(3000); // the user reads the message
         enabledUnderDialog = w.isEnabled();
-        identifiedUnderDialog = rig.box.stats.infoRequests - infoRequests;
+        // The one identification is the check before the write.
+        identifiedUnderDialog = rig.box.stats.infoRequests - infoRequests - 1;
         return 1;
     });
     w.ui->btnUpdate->click();

@@ -34,7 +34,6 @@ protected:
         w->session().SetDemoMode(false);
         ASSERT_TRUE(PagesWindow::identify(s.type, s.hardware, s.firmware, image)) << s.type;
         ASSERT_EQ(w->session().layout(), s.layout);
-        w->ui->btnUpdate->setEnabled(true);
         w->pages().LoadParameterModel(QString());
     }
     // What the pages write into the image they were filled from.
@@ -59,7 +58,7 @@ TEST_F(PageImageTest, UnchangedPagesWriteTheImageBackUnchanged)
             folder.dialogs.clear();
             w->pages().BuildParameterPages(image);
             EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
-            EXPECT_TRUE(w->ui->btnUpdate->isEnabled());
+            EXPECT_FALSE(w->pages().softwareTooOld());
             EXPECT_EQ(w->ui->ListBox1->selectedIndex(), 1);
             EXPECT_FALSE(control<QWidget>("tabLayout2")->isHidden()); // the first parameter page
             for (const auto &[k, index] : shown)

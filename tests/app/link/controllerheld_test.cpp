@@ -1,0 +1,323 @@
+// What the pages show is what the controller holds: edits the user did not write, the profile,
+// clicks during a poll pass and a controller swapped behind the box, each the user's way on
+// simulated controllers and virtual time.
+#include "app/frmprogress.h"
+#include "app/pages/pagescontroller.h"
+#include "settingsrig.h"
+#include "support/useractions.h"
+#include "ui_frminterface.h"
+#include "ui_frmprogress.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+bool anyContains(const QStringList &texts, const QString &part)
+{
+    return std::any_of(texts.cbegin(), texts.cend(), [&part](const QString &t) { return t.contains(part); });
+}
+
+const QString kKept = QStringLiteral("The pages keep your changes that were not written to it");
+const QString kDropped = QStringLiteral("holds other settings than before");
+
+// Edits the user did not write belong to the pages they were made on: another controller
+// plugged in, or the same one read again after Disconnect and Connect, shows what it holds.
+TEST(UnsentEdits, ALaterReadShowsWhatTheControllerHolds)
+{
+    const struct {
+        const char *name;
+        std::function<void(SettingsRig &, SimBox &fresh)> readAgain;
+    } cases[] = {
+        {"a fresh controller plugged in",
+         [](SettingsRig &r, SimBox &fresh) {
+             r.transport.unplug(r.boxPath);
+             r.run(1000);
+             r.transport.plug(&fresh);
+         }},
+        {"Disconnect, then Connect",
+         [](SettingsRig &r, SimBox &) {
+             user::click(r.window->ui->btnConnect);
+             r.run(1000);
+             user::click(r.window->ui->btnConnect);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRig rig;
+        rig.identify();
+        SimBox fresh;
+        fresh.identity = rig.box.identity;
+        fresh.image = rig.box.image;
+        const int reads = rig.box.stats.readRequests + fresh.stats.readRequests;
+        ASSERT_EQ(rig.combo(0)->currentIndex(), 1);
+        rig.combo(0)->setCurrentIndex(2); // not written
+        rig.folder.dialogs.clear();
+
+        c.readAgain(rig, fresh);
+        ASSERT_TRUE(rig.time.pump.pumpUntil(
+            [&] { return rig.box.stats.readRequests + fresh.stats.readRequests > reads && rig.settled(0); },
+            rig.time.now() + 10000));
+        EXPECT_EQ(rig.combo(0)->currentIndex(), 1);
+        EXPECT_FALSE(anyContains(rig.folder.dialogs, kKept));
+        user::click(rig.window->ui->btnUpdate);
+        const SimBox &held = fresh.stats.readRequests > 0 ? fresh : rig.box;
+        EXPECT_EQ(held.image[kValues + 0], 1); // Apply wrote what the pages showed
+    }
+}
+
+// After a failed Apply the controller is read again. The edits come back over that read only
+// when it finds the controller as it was read before, everywhere the user changed nothing.
+TEST(UnsentEdits, AFailedWriteKeepsThemOnlyOverTheControllerAsItWas)
+{
+    const struct {
+        const char *name;
+        std::function<void(SettingsRig &, SimBox &other)> meanwhile;
+        int shown0, shown1;
+        const QString *dialog;
+    } cases[] = {
+        {"the controller as it was", [](SettingsRig &, SimBox &) {}, 3, 1, &kKept},
+        {"the controller changed a value of its own",
+         [](SettingsRig &r, SimBox &) { r.box.image[kValues + 1] = 2; }, 1, 2, &kDropped},
+        {"another controller plugged in",
+         [](SettingsRig &r, SimBox &other) {
+             r.transport.unplug(r.boxPath);
+             r.run(1000);
+             r.transport.plug(&other);
+         },
+         0, 0, &kDropped},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRig rig;
+        rig.identify();
+        TfrmInterface &w = *rig.window;
+        SimBox other;
+        other.identity = rig.box.identity;
+        other.image = genericImage(rig.folder.path(QStringLiteral("lang.ini")), 0);
+        const int infoRequests = rig.box.stats.infoRequests;
+        rig.box.faults.command = bcWriteSettings;
+        rig.box.faults.lostAckToHost = {2, -1};
+        rig.combo(0)->setCurrentIndex(3);
+        rig.folder.dialogs.clear();
+        user::click(w.ui->btnUpdate);
+        ASSERT_TRUE(anyContains(rig.folder.dialogs, "Send Settings to ESC...fail!"));
+        c.meanwhile(rig, other);
+
+        ASSERT_TRUE(rig.time.pump.pumpUntil(
+            [&] {
+                return rig.box.stats.infoRequests + other.stats.infoRequests > infoRequests + 1 &&
+                       rig.settled(0);
+            },
+            rig.time.now() + 10000));
+        EXPECT_EQ(rig.combo(0)->currentIndex(), c.shown0);
+        EXPECT_EQ(rig.combo(1)->currentIndex(), c.shown1);
+        EXPECT_TRUE(anyContains(rig.folder.dialogs, *c.dialog))
+            << rig.folder.dialogs.join('\n').toStdString();
+        EXPECT_TRUE(w.ui->eMessage->toPlainText().contains(*c.dialog));
+
+        rig.box.faults = SimFaults();
+        user::click(w.ui->btnUpdate);
+        EXPECT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...ok!");
+        const SimBox &written = other.stats.writesCompleted > 0 ? other : rig.box;
+        EXPECT_EQ(written.image[kValues + 0], c.shown0);
+        EXPECT_EQ(written.image[kValues + 1], c.shown1);
+    }
+}
+
+// A profile is chosen and named on the pages of a controller that was read: with the box
+// out the row is off, and the next read shows the profile the controller holds.
+TEST(Profile, TheRowWaitsForAControllerRead)
+{
+    SettingsRig rig;
+    rig.box.applyPreset(QStringLiteral("v4"));
+    rig.box.image[96] = 2; // three profiles
+    rig.boxPath = rig.transport.plug(&rig.box);
+    rig.window = &rig.start();
+    TfrmInterface &w = *rig.window;
+    ASSERT_TRUE(rig.settled());
+    auto *mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
+    auto *name = w.findChild<QLineEdit *>(QStringLiteral("eName"));
+    ASSERT_TRUE(mode && name);
+    EXPECT_TRUE(mode->isEnabled());
+    EXPECT_TRUE(name->isEnabled());
+
+    rig.transport.unplug(rig.boxPath);
+    rig.run(1000);
+    mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
+    name = w.findChild<QLineEdit *>(QStringLiteral("eName"));
+    ASSERT_TRUE(mode && name);
+    EXPECT_FALSE(mode->isEnabled());
+    EXPECT_FALSE(name->isEnabled());
+    user::pressKey(mode, Qt::Key_Down); // a disabled row takes no choice
+    EXPECT_EQ(mode->currentIndex(), 0);
+
+    rig.transport.replug(rig.boxPath);
+    ASSERT_TRUE(rig.settled());
+    mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_TRUE(mode->isEnabled());
+    EXPECT_EQ(mode->currentIndex(), 0);
+    EXPECT_EQ(w.pages().profileIndex(), 0);
+}
+
+// Clicks made while a poll pass holds the link run after it, in the order they were made, and
+// a write stores the values shown under the profile they belong to.
+TEST(Profile, AWriteAndAProfileChoiceDuringAPollPassRunInTheirOrder)
+{
+    constexpr int kItem = 6;                           // 8:1|9:1|10:1|11:1|12:1, stored as chosen
+    constexpr int kWindow = 48, kAt = 64 + kItem - 48; // the profile's write window, the item in it
+    const struct {
+        const char *name;
+        bool writeFirst;
+    } cases[] = {{"Apply, then another profile", true}, {"another profile, then Apply", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRig rig;
+        rig.transport.latencyMs = 20;
+        rig.box.applyPreset(QStringLiteral("v4"));
+        rig.box.image[96] = 2; // three profiles, the first one held
+        const QByteArray first = rig.box.image.mid(kWindow, 96);
+        QByteArray second = first;
+        second[0] = 1;
+        second[kAt] = 1; // the second profile keeps another value
+        rig.box.profileWindows.insert(1, second);
+        rig.boxPath = rig.transport.plug(&rig.box);
+        rig.window = &rig.start();
+        TfrmInterface &w = *rig.window;
+        ASSERT_TRUE(rig.settled());
+        ASSERT_EQ(rig.combo(kItem)->currentIndex(), 0);
+        rig.combo(kItem)->setCurrentIndex(2); // edited on the first profile
+
+        DeviceSession &s = w.session();
+        bool clicked = false;
+        rig.box.log = [&](const QString &) {
+            if (clicked || !s.polling() || s.isBusy())
+                return;
+            clicked = true;
+            auto *mode = w.findChild<QComboBox *>(QStringLiteral("cbMode"));
+            if (c.writeFirst)
+                user::click(w.ui->btnUpdate);
+            mode->setCurrentIndex(1);
+            if (!c.writeFirst)
+                user::click(w.ui->btnUpdate);
+        };
+        ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return clicked; }, rig.time.now() + 2000));
+        rig.box.log = nullptr;
+        ASSERT_TRUE(rig.time.pump.pumpUntil(
+            [&] {
+                return rig.box.stats.writesCompleted == 1 && rig.box.stats.lastMode == 1 && rig.settled(0);
+            },
+            rig.time.now() + 10000));
+        rig.run(1000);
+
+        EXPECT_EQ(rig.box.stats.writesCompleted, 1);
+        ASSERT_EQ(rig.box.stats.lastWrite.size(), 96);
+        if (c.writeFirst) {
+            // The edit went to the first profile, under its own number.
+            EXPECT_EQ(rig.box.stats.lastWrite[0], 0);
+            EXPECT_EQ(rig.box.stats.lastWrite[kAt], 2);
+            EXPECT_EQ(rig.box.profileWindows.value(0)[kAt], 2);
+        } else {
+            // The second profile was read first; Apply wrote what the pages then showed.
+            EXPECT_EQ(rig.box.stats.lastWrite, second);
+            EXPECT_EQ(rig.box.profileWindows.value(0), first);
+        }
+        EXPECT_EQ(w.pages().profileIndex(), 1);
+        EXPECT_EQ(w.findChild<QComboBox *>(QStringLiteral("cbMode"))->currentIndex(), 1);
+        EXPECT_EQ(rig.combo(kItem)->currentIndex(), 1); // the second profile's own value
+    }
+}
+
+// A box that goes on answering while its controller is swapped: Apply and Default confirm the
+// controller first, send nothing to another one, say so, and read the new one.
+TEST(ControllerBehindTheBox, ASwappedControllerGetsNothingAndIsReadAfresh)
+{
+    const struct {
+        const char *button;
+        const char *fail;
+    } cases[] = {{"btnUpdate", "Send Settings to ESC...fail!"},
+                 {"btnDefault", "Restore ESC to default...fail!"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        SettingsRig rig;
+        rig.identify();
+        TfrmInterface &w = *rig.window;
+        rig.combo(0)->setCurrentIndex(2);
+        ASSERT_TRUE(rig.box.swapController(QStringLiteral("pid")));
+        const QByteArray pidImage = rig.box.image;
+        rig.folder.dialogs.clear();
+        user::click(w.findChild<QPushButton *>(QLatin1String(c.button)));
+
+        EXPECT_EQ(rig.box.stats.writesCompleted, 0);
+        EXPECT_EQ(rig.box.stats.restores, 0);
+        EXPECT_EQ(rig.box.image, pidImage);
+        ASSERT_EQ(rig.folder.dialogs.size(), 1);
+        EXPECT_TRUE(rig.folder.dialogs[0].contains(c.fail));
+        EXPECT_TRUE(rig.folder.dialogs[0].contains("Another controller answers"))
+            << rig.folder.dialogs[0].toStdString();
+        EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+
+        ASSERT_TRUE(rig.settled(10000));
+        EXPECT_EQ(w.session().deviceType(), "AIRPLANE_PID");
+        EXPECT_TRUE(w.pages().showsController(w.session().Identity()));
+        EXPECT_TRUE(w.ui->btnUpdate->isEnabled());
+    }
+}
+
+// The automatic reads gave up; the connect switch identifies the controller and reads it again.
+TEST(ControllerBehindTheBox, TheConnectSwitchReadsAgainAfterTheReadsGaveUp)
+{
+    SettingsRig rig;
+    rig.box.applyPreset(QStringLiteral("generic"));
+    const QByteArray whole = rig.box.image;
+    rig.box.image = whole.left(200); // shorter than the family's write window: no read succeeds
+    rig.boxPath = rig.transport.plug(&rig.box);
+    rig.window = &rig.start();
+    TfrmInterface &w = *rig.window;
+    ASSERT_TRUE(rig.time.pump.pumpUntil(
+        [&] { return rig.folder.dialogs.contains("Read ESC Settings Error!") && !w.session().polling(); },
+        rig.time.now() + 20000));
+    rig.run(2000);
+    rig.box.image = whole;
+
+    user::click(w.ui->btnConnect);
+    rig.run(500);
+    user::click(w.ui->btnConnect);
+    ASSERT_TRUE(rig.settled());
+    EXPECT_TRUE(w.ui->btnUpdate->isEnabled());
+}
+
+// Reads that keep failing take long: the message log says that the settings are read again,
+// and the progress window which try runs.
+TEST(ControllerBehindTheBox, ReadsThatKeepFailingSayTheyReadAgain)
+{
+    SettingsRig rig;
+    rig.box.applyPreset(QStringLiteral("generic"));
+    rig.box.faults.command = bcReadSettings; // identified, but every read refused
+    rig.box.faults.nakStorm = -1;
+    rig.boxPath = rig.transport.plug(&rig.box);
+    rig.window = &rig.start();
+    TfrmInterface &w = *rig.window;
+    QStringList captions;
+    rig.box.log = [&](const QString &) {
+        if (TfrmProgress *progress = w.progressForm())
+            if (!captions.contains(progress->ui->Label1->text()))
+                captions << progress->ui->Label1->text();
+    };
+    ASSERT_TRUE(rig.time.pump.pumpUntil(
+        [&] { return rig.folder.dialogs.contains("Read ESC Settings Error!"); }, rig.time.now() + 120000));
+    EXPECT_GT(rig.box.stats.infoRequests, 2);
+    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains(
+        "The settings could not be read: reading them again (attempt 2 of 2)."))
+        << w.ui->eMessage->toPlainText().toStdString();
+    EXPECT_TRUE(anyContains(captions, "Attempt 1 of 2")) << captions.join('|').toStdString();
+    EXPECT_TRUE(anyContains(captions, "Attempt 2 of 2")) << captions.join('|').toStdString();
+}
+
+} // namespace
