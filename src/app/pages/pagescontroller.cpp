@@ -183,8 +183,11 @@ void PagesController::BuildPages(const uint8_t *settings, bool read)
         m_pagesController = controller;
         const ImageView image(settings, kImageSize);
         if (read && !m_unsentEdits.isEmpty()) {
-            const std::vector<uint8_t> shown = ApplyKeptEdits(image);
+            QString note;
+            const std::vector<uint8_t> shown = ApplyKeptEdits(image, &note);
             FillPagesFromImage(ImageView(shown.data(), kImageSize));
+            // Told over the pages it is about.
+            m_host.showInfo(note, smLogAndDialog);
         } else {
             FillPagesFromImage(image);
         }
@@ -192,25 +195,22 @@ void PagesController::BuildPages(const uint8_t *settings, bool read)
     m_host.sharedControlsChanged();
 }
 
-std::vector<uint8_t> PagesController::ApplyKeptEdits(ImageView read)
+std::vector<uint8_t> PagesController::ApplyKeptEdits(ImageView read, QString *note)
 {
     std::vector<uint8_t> image(read.begin(), read.end());
     const UnsentEdits edits = std::exchange(m_unsentEdits, {});
     if (m_unsentController == m_pagesController && edits.fits(read)) {
         edits.applyTo(ImageSpan(image.data(), kImageSize));
-        m_host.showInfo(
-            m_host.commonText(QStringLiteral("edits_kept"),
-                              QStringLiteral("The controller was read again. The pages keep your "
-                                             "changes that were not written to it: press Apply to "
-                                             "write them.")),
-            smLogAndDialog);
+        *note = m_host.commonText(
+            QStringLiteral("edits_kept"),
+            QStringLiteral("The controller was read again. The pages keep your changes that "
+                           "were not written to it: press Apply to write them."));
     } else {
-        m_host.showInfo(
+        *note =
             m_host.commonText(QStringLiteral("edits_dropped"),
-                              QStringLiteral("The controller was read again and holds other settings "
-                                             "than before: the pages show what it holds now. Your "
-                                             "changes that were not written to it are gone.")),
-            smLogAndDialog);
+                              QStringLiteral("The controller was read again and holds other settings than "
+                                             "before: the pages show what it holds now. Your changes that "
+                                             "were not written to it are gone."));
     }
     return image;
 }

@@ -167,9 +167,9 @@ private:
     // The pages, filled from `settings` when not null; `read` marks settings just read from
     // the controller, over which kept edits may come back.
     void BuildPages(const uint8_t *settings, bool read = false);
-    // Kept edits over a new read: shown again when the read fits them, forgotten otherwise,
-    // and the user is told either way. Returns the image to fill the pages from.
-    std::vector<uint8_t> ApplyKeptEdits(ImageView read);
+    // Kept edits over a new read: shown again when the read fits them, forgotten otherwise;
+    // *note tells the user which. Returns the image to fill the pages from.
+    std::vector<uint8_t> ApplyKeptEdits(ImageView read, QString *note);
     void applyModelNotes(const ModelLoadNotes &notes);
     QWidget *pageControl(const QString &name) const;
 

@@ -231,10 +231,11 @@ void WindowDeviceView::connectSwitched(bool on)
 
 void WindowDeviceView::controllerSupported()
 {
-    w.firmware().ControllerIdentified(w.session().Identity());
     w.pages().StartModelLoad();
     w.SelectDatabase();
     w.ShowDeviceInfo();
+    // Over the firmware page that shows what the controller now runs.
+    w.firmware().ControllerIdentified(w.session().Identity());
     for (QAction *item : w.ui->Version1->actions())
         item->setEnabled(false);
 }
