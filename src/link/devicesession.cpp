@@ -19,10 +19,10 @@ constexpr quint16 kBoxProductId = 0x82CD;
 constexpr int kAutoReadTries = 2;
 } // namespace
 
-QString UnopenedBoxNote()
+UserText UnopenedBoxNote()
 {
-    return QStringLiteral("The program box was found but cannot be opened for reading and writing: install "
-                          "dist/70-quendral-program-box.rules and plug the box in again.");
+    return {"box_unopened", "The program box was found but cannot be opened for reading and writing: install "
+                            "dist/70-quendral-program-box.rules and plug the box in again."};
 }
 
 DeviceSession::DeviceSession(DeviceView &view, HidController &hid, PollTimer &timer, QObject *parent)
@@ -208,7 +208,7 @@ void DeviceSession::SelectDevice()
             [this, device](const uint8_t *data, int size) { HidDeviceData(device, data, size); });
     } else {
         // Polled all the same, but no reply can ever arrive.
-        m_view.message(UnopenedBoxNote(), smLog);
+        m_view.message(m_view.say(UnopenedBoxNote()), smLog);
     }
     FAutoReadCount = 0;
     m_timer.start();
@@ -599,9 +599,10 @@ void DeviceSession::identify(bool &succeeded)
     if (!error.isEmpty()) {
         // The box answers but no controller identifies itself: said once, not every pass.
         if (!m_identifyFailLogged)
-            m_view.message(QStringLiteral("The program box answers, but the controller did not identify "
-                                          "itself (%1). Check its cable and its power.")
-                               .arg(error),
+            m_view.message(m_view.say({"no_identity",
+                                       "The program box answers, but the controller did not identify itself "
+                                       "(%1). Check its cable and its power.",
+                                       {error}}),
                            smLog);
         m_identifyFailLogged = true;
         return;

@@ -12,6 +12,7 @@
 #include "link/deviceidentity.h"
 #include "link/deviceview.h"
 #include "link/settingslayout.h"
+#include "platform/usertext.h"
 
 #include <QObject>
 #include <QString>
@@ -83,10 +84,11 @@ public:
     // Upgrades the identified controller to `version` (the database's own version text) from
     // the settings database `databasePath`: identity checked again, the image prepared and
     // checked whole before anything is sent, then both parts with the progress window. The
-    // caller holds the operation. Success means the controller came back reporting `version`.
-    // *stage tells how far the firmware reached the controller.
+    // caller holds the operation. Success means the controller came back reporting `version`;
+    // *outcome tells how far the firmware reached the controller and what it reported then.
+    struct FirmwareOutcome;
     QString RunFirmwareUpgrade(const QString &version, const QString &databasePath,
-                               FirmwareStage *stage = nullptr);
+                               FirmwareOutcome *outcome = nullptr);
     // The recorder's records (command 14), at most `capacity` bytes into `destination`, each
     // batch shown through the view as it arrives. An operation of its own that the user can
     // end with StopRecorderRead; true when the box sent all it holds.
@@ -208,8 +210,8 @@ private:
     void runDeferredRequest();
     // Before a write: the controller that answers is the one identified.
     QString ConfirmController();
-    // After the upgrade: the controller's return and the version it reports.
-    QString ConfirmFirmware(const QString &version);
+    // After the upgrade: the controller's return and the version it reports (in *reported).
+    QString ConfirmFirmware(const QString &version, QString *reported);
     void detachDevice();
     // The steps of DeviceChange, after it has detached the old box and reset the link: a box
     // found by the scan is checked out, then the last one found is attached and polled.
@@ -270,5 +272,12 @@ private:
     std::array<uint8_t, kSettingsImageSize> m_controllerImage{};
 };
 
+// How far an upgrade reached the controller, and the firmware it reported afterwards (empty
+// when it did not answer).
+struct DeviceSession::FirmwareOutcome {
+    FirmwareStage stage{};
+    QString reported;
+};
+
 // What the message log says while the selected box cannot be opened for reading and writing.
-QString UnopenedBoxNote();
+UserText UnopenedBoxNote();

@@ -7,12 +7,13 @@
 #include "platform/eventpump.h"
 
 QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString &databasePath,
-                                          FirmwareStage *stage)
+                                          FirmwareOutcome *outcome)
 {
     FirmwareStage reached = FirmwareStage::NothingSent;
+    QString reported;
     const auto report = [&](const QString &result) {
-        if (stage)
-            *stage = reached;
+        if (outcome)
+            *outcome = {reached, reported};
         return result;
     };
     if (!m_deviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
@@ -34,8 +35,8 @@ QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString 
                                           image.versionName, FHardwareVersion),
                        smLog);
     }
-    for (const QString &note : image.notes)
-        m_view.message(note, smLog);
+    for (const UserText &note : image.notes)
+        m_view.message(m_view.say(note), smLog);
     // Nothing reaches the controller unless both parts passed every check.
     if (!image.error.isEmpty()) {
         m_view.closeProgress();
@@ -48,17 +49,16 @@ QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString 
         m_link, image, [this](int value, int /*maximum*/) { m_view.setProgress(value); }, &reached);
     m_view.closeProgress();
     if (result.isEmpty())
-        result = ConfirmFirmware(version);
+        result = ConfirmFirmware(version, &reported);
     log(QStringLiteral("firmware upgrade to %1: %2")
             .arg(version, result.isEmpty() ? QStringLiteral("done") : result));
     return report(result);
 }
 
-QString DeviceSession::ConfirmFirmware(const QString &version)
+QString DeviceSession::ConfirmFirmware(const QString &version, QString *reported)
 {
     // The controller restarts with its new firmware: the upgrade is done only once it reports
     // that version. Whatever it reports, the next poll identifies it anew and reads it again.
-    const QString before = FFirmwareVersion;
     EventPump &pump = m_link.pump();
     const quint64 start = pump.tickCount();
     bool back = false;
@@ -73,8 +73,8 @@ QString DeviceSession::ConfirmFirmware(const QString &version)
     FAutoReadCount = 0;
     if (!answered)
         return QString::fromLatin1(kUpgradeUnconfirmed);
-    const QString reported = ParseDeviceInfoReply(reply.data(), reply.size()).firmware;
-    return reported == version ? QString() : UpgradeNotTakenResult(before, reported, version);
+    *reported = ParseDeviceInfoReply(reply.data(), reply.size()).firmware;
+    return *reported == version ? QString() : QString::fromLatin1(kUpgradeNotTaken);
 }
 
 void DeviceSession::BeginUpgrade(const QString &entry)

@@ -3,6 +3,7 @@
 // lamps, the busy state, messages and texts, and the steps of an identification that belong
 // to the parameter pages. The main window implements it; tests implement it without one.
 #include "link/deviceidentity.h"
+#include "platform/usertext.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,11 @@ public:
 
     // The [common] text of a base key in the interface language, `def` when it has none.
     virtual QString text(const QString &base, const QString &def) const = 0;
+    // A message in the interface language.
+    QString say(const UserText &message) const
+    {
+        return message.say([this](const QString &key, const QString &english) { return text(key, english); });
+    }
     virtual void message(const QString &text, TInfoMode mode) = 0;
 
     // The progress window of a transfer: a new one replaces any open one.

@@ -164,7 +164,7 @@ FirmwareImage PrepareFirmwareImage(const FirmwareSource &source)
         case SqliteStatement::Done:
             return failed(image, FirmwareError::NotFound);
         case SqliteStatement::Error:
-            image.notes << QStringLiteral("Firmware query: %1").arg(db.errorMessage());
+            image.notes.push_back({"firmware_query", "Firmware query: %1", {db.errorMessage()}});
             return failed(image, FirmwareError::Execute);
         }
         image.versionName = query.columnText(0);
@@ -174,14 +174,15 @@ FirmwareImage PrepareFirmwareImage(const FirmwareSource &source)
     bool truncated = false;
     const QByteArray key = FirmwareKeyText(sealed.size(), image.versionName, &truncated);
     if (truncated)
-        image.notes << QStringLiteral(
-                           "Firmware %1: the key text is longer than %2 bytes; its first %2 bytes are used.")
-                           .arg(image.versionName)
-                           .arg(kEaxTextLimit);
+        image.notes.push_back(
+            {"firmware_key_cut",
+             "Firmware %1: the key text is longer than %2 bytes; its first %2 bytes are used.",
+             {image.versionName, QString::number(kEaxTextLimit)}});
     QByteArray plain;
     QString why;
     if (!EaxDecrypt(key, QByteArray(kFirmwareNonce), sealed, &plain, &why)) {
-        image.notes << QStringLiteral("Firmware %1: decryption failed: %2").arg(image.versionName, why);
+        image.notes.push_back(
+            {"firmware_decrypt", "Firmware %1: decryption failed: %2", {image.versionName, why}});
         return failed(image, FirmwareError::File);
     }
 

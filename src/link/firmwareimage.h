@@ -4,11 +4,13 @@
 // masked for the controllers that expect it. Nothing here talks to the box, so a bad image
 // never reaches the controller.
 #include "link/deviceidentity.h"
+#include "platform/usertext.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 extern const char *const kFirmwareImageQuery;
 // The EAX nonce text of every image.
@@ -42,7 +44,7 @@ struct FirmwareImage {
     QByteArray part1;    // goes with command 12
     QByteArray part2;    // goes with command 4
     bool masked = false;
-    QStringList notes; // lines for the message log
+    std::vector<UserText> notes; // lines for the message log
 };
 
 // Fetches, decrypts, checks and decodes the image of `source.version`.

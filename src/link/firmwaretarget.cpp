@@ -8,6 +8,7 @@ const char *const kUpgradeFailKey = "upgrade_fail";
 const char *const kUpgradeFailDefault = "Update operate fail,Please try again!";
 const char *const kUpgradeQuestionCaption = "Information";
 const char *const kUpgradeUnconfirmed = "The controller did not report its firmware after the upgrade.";
+const char *const kUpgradeNotTaken = "The controller reports another firmware.";
 
 QStringList FirmwareTargets::shownTexts() const
 {
@@ -43,17 +44,20 @@ FirmwareTargets BuildFirmwareTargets(const QStringList &databaseVersions, const 
     return targets;
 }
 
-QString CannotUpdateMessage(const QString &current, const QString &target)
+UserText CannotUpdateMessage(const QString &current, const QString &target)
 {
-    return QStringLiteral("The current version (") + current +
-           QStringLiteral(") can not be updated to the version (") + target + QStringLiteral(")!");
+    return {"upgrade_refused",
+            "The current version (%1) can not be updated to the version (%2)!",
+            {current, target}};
 }
 
-QString InterimQuestion(const QString &current, const QString &target)
+UserText InterimQuestion(const QString &current, const QString &target)
 {
-    return QStringLiteral("The current version (") + current +
-           QStringLiteral(") can not be  updated to the version (") + target +
-           QStringLiteral(") directly, do you want to update it to the interim version?");
+    return {
+        "upgrade_interim",
+        "The current version (%1) can not be  updated to the version (%2) directly, do you want to update it "
+        "to the interim version?",
+        {current, target}};
 }
 
 QString UpgradeFailureMessage(const QString &caption, const QString &result)
@@ -61,21 +65,22 @@ QString UpgradeFailureMessage(const QString &caption, const QString &result)
     return caption + QLatin1Char('(') + result + QLatin1Char(')');
 }
 
-QString UpgradeNotTakenResult(const QString &before, const QString &reported, const QString &target)
+UserText UpgradeNotTakenNote(const QString &before, const QString &reported, const QString &target)
 {
     if (reported == before)
-        return QStringLiteral("The controller still reports %1.").arg(reported);
-    return QStringLiteral("The controller reports %1, not %2.").arg(reported, target);
+        return {"upgrade_still", "The controller still reports %1.", {reported}};
+    return {"upgrade_other", "The controller reports %1, not %2.", {reported, target}};
 }
 
 UpgradeChoice ChooseUpgradeTarget(const BatchList &batches, const QString &langPrefix, const QString &current,
                                   const QString &chosen, const UpgradeQuestion &ask)
 {
     UpgradeChoice choice;
+    // The release note is the batch list's own text, in the user's language already.
     const QString note = batches.readme(langPrefix, chosen);
-    if (!note.isEmpty() && !(ask && ask(note)))
+    if (!note.isEmpty() && !(ask && ask(UserText::Verbatim(note))))
         return choice;
-    const QString refused = CannotUpdateMessage(current, chosen);
+    const UserText refused = CannotUpdateMessage(current, chosen);
     if (batches.batchCount() < 1) {
         choice.message = refused;
         return choice;

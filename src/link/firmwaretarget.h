@@ -4,6 +4,7 @@
 // batch rules of the upgrade button.
 // Plain code; the window asks the questions and shows the messages.
 #include "link/settingsdb.h"
+#include "platform/usertext.h"
 
 #include <QList>
 #include <QString>
@@ -18,9 +19,12 @@ extern const char *const kUpgradeSuccessDefault;
 extern const char *const kUpgradeFailKey; // "upgrade_fail"
 extern const char *const kUpgradeFailDefault;
 extern const char *const kUpgradeQuestionCaption; // "Information"
-// The result texts when both parts were sent but the controller did not confirm the version.
+// The result texts when both parts were sent but the controller did not confirm the version:
+// it did not answer, or it answered with another version than the one sent.
 extern const char *const kUpgradeUnconfirmed;
-QString UpgradeNotTakenResult(const QString &before, const QString &reported, const QString &target);
+extern const char *const kUpgradeNotTaken;
+// What the controller reports after an upgrade it did not take, for the user.
+UserText UpgradeNotTakenNote(const QString &before, const QString &reported, const QString &target);
 
 // One entry of the firmware list.
 struct FirmwareTarget {
@@ -43,18 +47,18 @@ FirmwareTargets BuildFirmwareTargets(const QStringList &databaseVersions, const 
                                      const QString &firmware, const QString &hardware);
 
 // "The current version (<current>) can not be updated to the version (<target>)!"
-QString CannotUpdateMessage(const QString &current, const QString &target);
+UserText CannotUpdateMessage(const QString &current, const QString &target);
 // The question before going through an interim version.
-QString InterimQuestion(const QString &current, const QString &target);
+UserText InterimQuestion(const QString &current, const QString &target);
 // `caption` (the "upgrade_fail" text) followed by the result in round brackets.
 QString UpgradeFailureMessage(const QString &caption, const QString &result);
 
 // A Yes/No question with caption kUpgradeQuestionCaption; true for Yes.
-using UpgradeQuestion = std::function<bool(const QString &text)>;
+using UpgradeQuestion = std::function<bool(const UserText &text)>;
 
 struct UpgradeChoice {
-    QString target;  // the version to send; empty: no upgrade
-    QString message; // to show (log and dialog) when not empty
+    QString target;   // the version to send; empty: no upgrade
+    UserText message; // to show (log and dialog) when not empty
 };
 
 // From the chosen version to the version actually sent: the release note of the chosen

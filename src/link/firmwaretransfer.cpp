@@ -117,24 +117,26 @@ QString FirmwareTransfer::run(const QByteArray &part1, const QByteArray &part2)
     return QString();
 }
 
-QString FirmwareStageNote(FirmwareStage stage)
+UserText FirmwareStageNote(FirmwareStage stage)
 {
     switch (stage) {
     case FirmwareStage::NothingSent:
-        return QStringLiteral("Nothing was sent to the controller: its firmware is unchanged.");
+        return {"stage_nothing", "Nothing was sent to the controller: its firmware is unchanged."};
     case FirmwareStage::Part1Interrupted:
-        return QStringLiteral("Part 1 of the firmware was interrupted: the controller may not start until an "
-                              "upgrade succeeds.");
+        return {"stage_part1_cut", "Part 1 of the firmware was interrupted: the controller may not start "
+                                   "until an upgrade succeeds."};
     case FirmwareStage::Part1Sent:
-        return QStringLiteral("Part 1 of the firmware was sent, part 2 was not: the controller may not start "
-                              "until an upgrade succeeds.");
+        return {
+            "stage_part1",
+            "Part 1 of the firmware was sent, part 2 was not: the controller may not start until an upgrade "
+            "succeeds."};
     case FirmwareStage::Part2Interrupted:
-        return QStringLiteral("Part 2 of the firmware was interrupted: the controller may not start until an "
-                              "upgrade succeeds.");
+        return {"stage_part2_cut", "Part 2 of the firmware was interrupted: the controller may not start "
+                                   "until an upgrade succeeds."};
     case FirmwareStage::BothSent:
         break;
     }
-    return QStringLiteral("Both parts of the firmware were sent.");
+    return {"stage_both", "Both parts of the firmware were sent."};
 }
 
 bool AwaitProgramBox(BoxLink &link, int withinMs, const std::function<bool()> &cancelled)

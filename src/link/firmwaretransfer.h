@@ -2,6 +2,8 @@
 // Sends a prepared firmware image to the controller: part 1 (command 12) and part 2
 // (command 4), each after a handshake and followed by the controller's restart pause, with
 // the box's return awaited in between. Plain code over BoxLink; every wait pumps events.
+#include "platform/usertext.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -29,7 +31,7 @@ enum class FirmwareStage {
     BothSent,
 };
 // One sentence for the user on what the controller may hold after a failed upgrade.
-QString FirmwareStageNote(FirmwareStage stage);
+UserText FirmwareStageNote(FirmwareStage stage);
 
 // The progress bar of the transfer: its value and its maximum (the bytes of both parts).
 // Called with value 0 before anything is sent, then as blocks go out.

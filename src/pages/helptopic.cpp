@@ -42,16 +42,15 @@ HelpPart FilePart(const QString &part, const QString &helpFolder, const Controll
         path.replace(QLatin1String("[F]"), controller.firmware);
     }
     if (!QFileInfo(path).isFile())
-        return {HelpPart::Kind::Text, part};
+        return {HelpPart::Kind::Text, part, {}};
     if (suffix == QLatin1String("gif") || suffix == QLatin1String("png") || suffix == QLatin1String("jpg"))
-        return {HelpPart::Kind::Picture, path};
+        return {HelpPart::Kind::Picture, path, {}};
     if (page)
-        return {HelpPart::Kind::Page, path};
+        return {HelpPart::Kind::Page, path, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {HelpPart::Kind::Problem,
-                QStringLiteral("Cannot read the help file %1: %2").arg(path, file.errorString())};
-    return {HelpPart::Kind::Text, TextFileContents(file.readAll())};
+        return {HelpPart::Kind::Problem, QFileInfo(path).fileName(), file.errorString()};
+    return {HelpPart::Kind::Text, TextFileContents(file.readAll()), {}};
 }
 } // namespace
 
@@ -84,7 +83,7 @@ std::vector<HelpPart> ResolveHelpText(const QString &text, const QString &helpFo
                                       const ControllerIdentity &controller)
 {
     if (!text.contains(QLatin1String(";;")))
-        return {{HelpPart::Kind::Text, text}};
+        return {{HelpPart::Kind::Text, text, {}}};
     std::vector<HelpPart> parts;
     for (const QString &part : SplitText(QStringLiteral(";;"), text, 0))
         parts.push_back(FilePart(part, helpFolder, controller));

@@ -24,10 +24,11 @@ struct HelpPart {
         Text,    // shown as it is
         Picture, // a picture file to show over the panel
         Page,    // an HTML page for the browser
-        Problem, // a help file that could not be read: `value` says why
+        Problem, // a help file that could not be read: `value` names it, `reason` says why
     };
     Kind kind = Kind::Text;
-    QString value; // the text, the file path or the problem
+    QString value; // the text, the file path or the file's name
+    QString reason;
 };
 
 // The parts of `text`. A text without ";;" is one text part. Otherwise each part names a file

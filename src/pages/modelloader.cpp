@@ -96,7 +96,7 @@ int defaultMaxNode(int mode)
 class Mender
 {
 public:
-    Mender(VERSION &model, const QString &name, QStringList *notes) : m(model), section(name), problems(notes)
+    Mender(VERSION &model, const QString &name, UserTexts *notes) : m(model), section(name), problems(notes)
     {
     }
 
@@ -115,37 +115,38 @@ public:
     bool countsOnly = false;
 
 private:
-    void report(const QString &text)
+    void report(UserText text)
     {
         if (problems)
-            problems->append(QStringLiteral("lang.ini [%1]: %2").arg(section, text));
+            problems->push_back(
+                UserText("model_problem", "lang.ini [%1]: %2", {section}).with(std::move(text)));
     }
 
     void counts()
     {
         if (m.tab < 0 || m.tab > kMaxPages) {
-            report(QStringLiteral("\"tab\" is %1; it must lie in 0..%2, %3 pages are used.")
-                       .arg(m.tab)
-                       .arg(kMaxPages)
-                       .arg(qBound(0, m.tab, kMaxPages)));
+            report({"model_tab",
+                    "\"tab\" is %1; it must lie in 0..%2, %3 pages are used.",
+                    {QString::number(m.tab), QString::number(kMaxPages),
+                     QString::number(qBound(0, m.tab, kMaxPages))}});
             m.tab = qBound(0, m.tab, kMaxPages);
         }
         if (m.item < 0 || m.item > kMaxItems) {
-            report(QStringLiteral("\"item\" is %1; it must lie in 0..%2, %3 parameters are used.")
-                       .arg(m.item)
-                       .arg(kMaxItems)
-                       .arg(qBound(0, m.item, kMaxItems)));
+            report({"model_item",
+                    "\"item\" is %1; it must lie in 0..%2, %3 parameters are used.",
+                    {QString::number(m.item), QString::number(kMaxItems),
+                     QString::number(qBound(0, m.item, kMaxItems))}});
             m.item = qBound(0, m.item, kMaxItems);
         }
         if (m.max < 0) {
-            report(QStringLiteral("\"max\" is %1; 0 is used.").arg(m.max));
+            report({"model_max_low", "\"max\" is %1; 0 is used.", {QString::number(m.max)}});
             m.max = 0;
         }
         // A device reports its parameter count in one byte; beyond that "max" means nothing.
         if (m.max > kMaxDeviceItems) {
-            report(QStringLiteral("\"max\" is %1; it must lie in 0..%2, %2 is used.")
-                       .arg(m.max)
-                       .arg(kMaxDeviceItems));
+            report({"model_max_high",
+                    "\"max\" is %1; it must lie in 0..%2, %2 is used.",
+                    {QString::number(m.max), QString::number(kMaxDeviceItems)}});
             m.max = kMaxDeviceItems;
         }
     }
@@ -154,10 +155,10 @@ private:
     // its stored byte is left as read.
     void optionList(QString &list, const QString &what)
     {
-        QString error;
+        UserText error;
         ExpandValueList(list, &error);
         if (!error.isEmpty()) {
-            report(QStringLiteral("%1: %2; the list is left empty.").arg(what, error));
+            report(UserText("model_list", "%1: %2; the list is left empty.", {what}).with(std::move(error)));
             list.clear();
         }
     }
@@ -176,10 +177,14 @@ private:
     {
         int v = 0;
         if (!text.isEmpty() && !IniFile::parseInteger(text, &v)) {
-            report(QStringLiteral("\"item%1%2\" = '%3' is no whole number; %4 is used.")
-                       .arg(n)
-                       .arg(QLatin1String(suffix), text,
-                            fallback.isEmpty() ? QStringLiteral("the default") : fallback));
+            if (fallback.isEmpty())
+                report({"model_not_whole_default",
+                        "\"item%1%2\" = '%3' is no whole number; the default is used.",
+                        {QString::number(n), QLatin1String(suffix), text}});
+            else
+                report({"model_not_whole",
+                        "\"item%1%2\" = '%3' is no whole number; %4 is used.",
+                        {QString::number(n), QLatin1String(suffix), text, fallback}});
             text = fallback;
         }
     }
@@ -188,9 +193,9 @@ private:
     {
         double v = 0;
         if (!ParseModelNumber(text, &v)) {
-            report(QStringLiteral("\"item%1%2\" = '%3' is no number; 0 is used.")
-                       .arg(n)
-                       .arg(QLatin1String(suffix), text));
+            report({"model_not_number",
+                    "\"item%1%2\" = '%3' is no number; 0 is used.",
+                    {QString::number(n), QLatin1String(suffix), text}});
             text = QStringLiteral("0");
         }
     }
@@ -201,12 +206,10 @@ private:
         const int n = k + 1;
         if (it._maxnode > kMaxCurveNodes || it._maxnode < 0) {
             const int mended = it._maxnode > kMaxCurveNodes ? kMaxCurveNodes : defaultMaxNode(it._mode);
-            report(QStringLiteral(
-                       "\"item%1_maxnode\" is %2; the curve editor allows at most %3 nodes, %4 is used.")
-                       .arg(n)
-                       .arg(it._maxnode)
-                       .arg(kMaxCurveNodes)
-                       .arg(mended));
+            report({"model_maxnode",
+                    "\"item%1_maxnode\" is %2; the curve editor allows at most %3 nodes, %4 is used.",
+                    {QString::number(n), QString::number(it._maxnode), QString::number(kMaxCurveNodes),
+                     QString::number(mended)}});
             it._maxnode = mended;
         }
         const std::pair<QString ITEM::*, const char *> lists[] = {{&ITEM::_cvalue, "_cvalue"},
@@ -235,10 +238,12 @@ private:
 
         if (it._link.isEmpty())
             return;
-        QString error;
+        UserText error;
         const QStringList entries = ExpandValueList(it._link, &error);
         if (!error.isEmpty()) {
-            report(QStringLiteral("\"item%1_link\": %2; the item has no link rules.").arg(n).arg(error));
+            report(UserText("model_link_list", "\"item%1_link\": %2; the item has no link rules.",
+                            {QString::number(n)})
+                       .with(std::move(error)));
             it._link.clear();
             return;
         }
@@ -250,17 +255,15 @@ private:
             for (int i = 0; i < qMin<qsizetype>(f.size(), 4); ++i)
                 numbers = numbers && IniFile::parseInteger(f[i], &v);
             if (!numbers) {
-                report(
-                    QStringLiteral("\"item%1_link\": rule '%2' is not made of whole numbers; it is left out.")
-                        .arg(n)
-                        .arg(entry));
+                report({"model_link_numbers",
+                        "\"item%1_link\": rule '%2' is not made of whole numbers; it is left out.",
+                        {QString::number(n), entry}});
                 continue;
             }
             if (f.size() < 4)
-                report(QStringLiteral(
-                           "\"item%1_link\": rule '%2' has fewer than four fields; no rule after it applies.")
-                           .arg(n)
-                           .arg(entry));
+                report({"model_link_fields",
+                        "\"item%1_link\": rule '%2' has fewer than four fields; no rule after it applies.",
+                        {QString::number(n), entry}});
             kept << entry;
         }
         if (kept.size() != entries.size())
@@ -284,10 +287,10 @@ private:
                     IniFile::parseInteger(f[2], &target) && target >= 0 && target < m.item) {
                     if (state[size_t(target)] == 1) {
                         report(
-                            QStringLiteral("\"item%1_link\": rule '%2' forces a value back along a cycle of "
-                                           "forced values; it is left out.")
-                                .arg(k + 1)
-                                .arg(entry));
+                            {"model_link_cycle",
+                             "\"item%1_link\": rule '%2' forces a value back along a cycle of forced values; "
+                             "it is left out.",
+                             {QString::number(k + 1), entry}});
                         continue;
                     }
                     if (state[size_t(target)] == 0)
@@ -316,24 +319,18 @@ private:
                 if (entry == QLatin1String("-")) {
                     kept << entry;
                 } else if (!IniFile::parseInteger(entry, &k)) {
-                    report(QStringLiteral(
-                               "\"tab%1_group\": entry '%2' is neither \"-\" nor a parameter index; it is "
-                               "left out.")
-                               .arg(p + 1)
-                               .arg(entry));
+                    report({"model_group_entry",
+                            "\"tab%1_group\": entry '%2' is neither \"-\" nor a parameter index; it is left "
+                            "out.",
+                            {QString::number(p + 1), entry}});
                 } else if (k < 0 || k >= m.item) {
-                    report(
-                        QStringLiteral("\"tab%1_group\": parameter %2 does not exist (%3 parameters); it is "
-                                       "left out.")
-                            .arg(p + 1)
-                            .arg(k)
-                            .arg(m.item));
+                    report({"model_group_missing",
+                            "\"tab%1_group\": parameter %2 does not exist (%3 parameters); it is left out.",
+                            {QString::number(p + 1), QString::number(k), QString::number(m.item)}});
                 } else if (placed.contains(k)) {
-                    report(
-                        QStringLiteral("\"tab%1_group\": parameter %2 is listed twice; only its first row is "
-                                       "built.")
-                            .arg(p + 1)
-                            .arg(k));
+                    report({"model_group_twice",
+                            "\"tab%1_group\": parameter %2 is listed twice; only its first row is built.",
+                            {QString::number(p + 1), QString::number(k)}});
                 } else {
                     placed.insert(k);
                     kept << entry;
@@ -346,19 +343,19 @@ private:
 
     VERSION &m;
     const QString &section;
-    QStringList *problems;
+    UserTexts *problems;
 };
 
 } // namespace
 
-void MendParameterModel(VERSION &model, const QString &section, QStringList *problems)
+void MendParameterModel(VERSION &model, const QString &section, UserTexts *problems)
 {
     Mender(model, section, problems).run();
 }
 
 namespace
 {
-void MendModelCounts(VERSION &model, const QString &section, QStringList *problems)
+void MendModelCounts(VERSION &model, const QString &section, UserTexts *problems)
 {
     Mender mender(model, section, problems);
     mender.countsOnly = true;
@@ -388,7 +385,7 @@ void ReadParameterModel(const IniFile &ini, const QString &section, VERSION &m, 
     m.site._enabled = !section.isEmpty() && ini.readBool(section, QStringLiteral("site_enabled"), false);
 
     // The counts are mended before anything is read by them: the records end at 6 and 40.
-    QStringList countProblems;
+    UserTexts countProblems;
     MendModelCounts(m, section, &countProblems);
 
     const std::pair<QString TSite::*, const char *> siteKeys[] = {

@@ -2,6 +2,7 @@
 // Reading the parameter model of one device version from lang.ini. Plain code: the worker
 // thread runs it on its own copy of the file, the GUI thread on the open one.
 #include "pages/paramodel.h"
+#include "platform/usertext.h"
 
 #include <QStringList>
 #include <array>
@@ -27,7 +28,7 @@ struct ModelLoadNotes {
     // Pictures for the navigation icons of About, firmware, data recorder and calculator.
     std::array<QString, 4> icons;
     // What was wrong with the section and how the model was mended; for the message log.
-    QStringList problems;
+    UserTexts problems;
 };
 
 // Fills `model` from `section` of `ini` (every key takes its default when `section` is empty
@@ -35,7 +36,7 @@ struct ModelLoadNotes {
 void ReadParameterModel(const IniFile &ini, const QString &section, VERSION &model, ModelLoadNotes *notes);
 
 // The checks and repairs ReadParameterModel applies; `section` only names it in messages.
-void MendParameterModel(VERSION &model, const QString &section, QStringList *problems);
+void MendParameterModel(VERSION &model, const QString &section, UserTexts *problems);
 
 // One link rule: trigger option, action (0 hide, 1 disable, 2 force), target item, value.
 struct LinkRule {

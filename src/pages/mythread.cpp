@@ -30,8 +30,8 @@ void MyThread::Execute()
         ReadParameterModel(m_ini, m_section, *m_model, &m_notes);
     } catch (const std::exception &e) {
         // The GUI thread still takes over what was read and ends its wait.
-        m_notes.problems
-            << QStringLiteral("Loading the parameter model stopped: %1").arg(QString::fromUtf8(e.what()));
+        m_notes.problems.push_back(
+            {"model_stopped", "Loading the parameter model stopped: %1", {QString::fromUtf8(e.what())}});
     }
     // Publishes the results to the GUI thread, which reads them only after seeing this.
     m_done.store(true, std::memory_order_release);

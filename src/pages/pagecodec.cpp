@@ -117,7 +117,9 @@ void followCustomEntries(PageValues &values)
 void noteModelError(FillReport &r, int k, bool error)
 {
     if (error)
-        r.modelErrors << QStringLiteral("Parameter %1 has no options; its stored value is kept.").arg(k);
+        r.modelErrors.push_back({"model_no_options",
+                                 "Parameter %1 has no options; its stored value is kept.",
+                                 {QString::number(k)}});
 }
 
 } // namespace

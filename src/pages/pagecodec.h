@@ -5,6 +5,7 @@
 #include "link/settingslayout.h"
 #include "pages/pagevalues.h"
 #include "pages/paramodel.h"
+#include "platform/usertext.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -28,7 +29,7 @@ struct FillReport {
     // The device has more parameters or options than the model knows.
     bool tooOld = false;
     // Faults of the model itself (an option list with no entries ...), for the log.
-    QStringList modelErrors;
+    UserTexts modelErrors;
 };
 
 // Applies one parameter's device bytes to its combo value: trims the options to `highest`

@@ -93,16 +93,16 @@ QList<int> ListedParameters(const VERSION &m)
 namespace
 {
 
-void report(QStringList *problems, const QString &text)
+void report(UserTexts *problems, UserText text)
 {
     if (problems)
-        problems->append(text);
+        problems->push_back(std::move(text));
 }
 
 // A curve starts as a straight line between the RPM options its two links have chosen;
 // the linked combos must be on an earlier row.
 QString startCurve(const VERSION &m, const PageValues &values, const QSet<int> &built, int k,
-                   QStringList *problems)
+                   UserTexts *problems)
 {
     const ITEM &it = m.items[size_t(k)];
     int a = k - 2, b = k - 1;
@@ -117,10 +117,10 @@ QString startCurve(const VERSION &m, const PageValues &values, const QSet<int> &
         if (!v || !built.contains(links[i]) || !v->hasCombo || v->option < 0 ||
             !RpmOfEntry(v->options[v->option], &rpm[i])) {
             report(problems,
-                   QStringLiteral("Parameter %1: its curve needs the RPM option of parameter %2 on an "
-                                  "earlier row; the curve starts flat at 0.")
-                       .arg(k)
-                       .arg(links[i]));
+                   {"model_curve_links",
+                    "Parameter %1: its curve needs the RPM option of parameter %2 on an earlier row; "
+                    "the curve starts flat at 0.",
+                    {QString::number(k), QString::number(links[i])}});
             return StartCurveHex(0, 0);
         }
     }
@@ -129,7 +129,7 @@ QString startCurve(const VERSION &m, const PageValues &values, const QSet<int> &
 
 } // namespace
 
-PageValues InitialPageValues(const VERSION &m, int language, QStringList *problems)
+PageValues InitialPageValues(const VERSION &m, int language, UserTexts *problems)
 {
     PageValues values;
     const QList<int> listed = ListedParameters(m);
@@ -176,11 +176,12 @@ PageValues InitialPageValues(const VERSION &m, int language, QStringList *proble
             v.number = v.minimum;
         } else if (ModeIsTrack(it._mode)) {
             v.hasNumber = true;
-            QString error;
+            UserText error;
             double start = 0;
             if (!TrackValuesOf(it, options, &v.steps, &start, &error)) {
-                report(problems,
-                       QStringLiteral("Parameter %1: %2; its track bar offers 0 only.").arg(k).arg(error));
+                report(problems, UserText("model_track", "Parameter %1: %2; its track bar offers 0 only.",
+                                          {QString::number(k)})
+                                     .with(std::move(error)));
                 v.steps = {0.0};
                 start = 0;
             }

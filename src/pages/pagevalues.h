@@ -5,6 +5,7 @@
 // settings image and writes them back; the page widgets show and edit them; editors,
 // export/import and the set-up sheet read and write them by parameter index.
 #include "pages/paramodel.h"
+#include "platform/usertext.h"
 
 #include <QList>
 #include <QStringList>
@@ -82,7 +83,7 @@ public:
 // interface language with their "(*)" option chosen, custom values at their minimum,
 // tracks at their marked value, the starting curves and tables. `language` is a
 // TUiLanguage value. Rows that cannot be set up as written are reported in *problems.
-PageValues InitialPageValues(const VERSION &model, int language, QStringList *problems = nullptr);
+PageValues InitialPageValues(const VERSION &model, int language, UserTexts *problems = nullptr);
 
 // The parameter indexes the pages list, in page order (each once, kind 7 included).
 QList<int> ListedParameters(const VERSION &model);

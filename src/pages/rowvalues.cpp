@@ -28,14 +28,14 @@ bool entryNumber(const QString &entry, double *out)
 } // namespace
 
 bool TrackValuesOf(const ITEM &item, const QStringList &options, QList<double> *values, double *start,
-                   QString *error)
+                   UserText *error)
 {
     QList<double> out;
     if (item._max != QLatin1String("0")) {
         double low = 0, high = 0;
         if (!ParseModelNumber(item._min, &low) || !ParseModelNumber(item._max, &high) ||
             !std::isfinite(low) || !std::isfinite(high)) {
-            *error = QStringLiteral("the range '%1' to '%2' is no pair of numbers").arg(item._min, item._max);
+            *error = {"track_range", "the range '%1' to '%2' is no pair of numbers", {item._min, item._max}};
             return false;
         }
         for (double v = low; v <= high + 1e-9 && out.size() < kMaxTrackValues; v += 1)
@@ -47,14 +47,15 @@ bool TrackValuesOf(const ITEM &item, const QStringList &options, QList<double> *
         return true;
     }
     if (options.isEmpty()) {
-        *error = QStringLiteral("the option list is empty");
+        *error = {"track_empty", "the option list is empty"};
         return false;
     }
     for (const QString &entry : options) {
         double v = 0;
         if (!entryNumber(entry, &v) || !std::isfinite(v)) {
-            *error = QStringLiteral("the option list '%1' is not made of numbers")
-                         .arg(options.join(QLatin1Char('|')));
+            *error = {"track_not_numbers",
+                      "the option list '%1' is not made of numbers",
+                      {options.join(QLatin1Char('|'))}};
             return false;
         }
         out.append(v);

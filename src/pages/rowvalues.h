@@ -1,6 +1,7 @@
 #pragma once
 // Starting values of the parameter rows before any device value arrives.
 #include "pages/paramodel.h"
+#include "platform/usertext.h"
 
 #include <QList>
 #include <QString>
@@ -18,4 +19,4 @@ constexpr int kMaxTrackValues = 10001;
 // when `_max` is "0", the option list's values with the one marked "(*)" (else the first)
 // to start with. False (and *error) when a number cannot be read.
 bool TrackValuesOf(const ITEM &item, const QStringList &options, QList<double> *values, double *start,
-                   QString *error);
+                   UserText *error);

@@ -69,3 +69,9 @@ const QString &Texts::Variant(TUiLanguage language, const QString &c, const QStr
         return e;
     }
 }
+
+QString Texts::say(const UserText &message) const
+{
+    return message.say(
+        [this](const QString &key, const QString &english) { return CommonText(key, english); });
+}

@@ -4,6 +4,8 @@
 // Every language-dependent spelling lives here once: the key prefix of the [common] texts,
 // the letter of the four-language model texts and the help page. Copying a Texts is cheap;
 // it refers to the ini object, which must outlive it.
+#include "platform/usertext.h"
+
 #include <QString>
 
 class IniFile;
@@ -38,6 +40,8 @@ public:
     QString GetLangKey(const QString &base) const { return prefix() + base; }
     // The [common] text of `base`; `def` when lang.ini or the key is missing.
     QString CommonText(const QString &base, const QString &def) const;
+    // A message in the language.
+    QString say(const UserText &message) const;
 
     // The variant of a four-language model text.
     static const QString &Variant(TUiLanguage language, const QString &c, const QString &e, const QString &d,

@@ -173,16 +173,16 @@ QString oneDecimal(float v)
 // indexes were fixed: the running value rounded to two decimals in extended precision
 // against the end held as a 32-bit float.
 bool expandRange(const QString &startText, const QString &endText, const QString &stepText, QStringList *out,
-                 QString *error)
+                 UserText *error)
 {
     float start = 0, end = 0, step = 0;
+    const QStringList range{startText, endText, stepText};
     if (!toFloat(startText, &start) || !toFloat(endText, &end) || !toFloat(stepText, &step)) {
-        *error = QStringLiteral("'%1-%2/%3' is not a valid range").arg(startText, endText, stepText);
+        *error = {"range_invalid", "'%1-%2/%3' is not a valid range", range};
         return false;
     }
     if (!(step > 0.0f)) {
-        *error =
-            QStringLiteral("range '%1-%2/%3' has a step of zero or less").arg(startText, endText, stepText);
+        *error = {"range_step", "range '%1-%2/%3' has a step of zero or less", range};
         return false;
     }
     const long double endValue = static_cast<long double>(end);
@@ -192,15 +192,14 @@ bool expandRange(const QString &startText, const QString &endText, const QString
         if (r > endValue)
             break;
         if (out->size() >= kMaxExpandedValues) {
-            *error = QStringLiteral("range '%1-%2/%3' gives more than %4 values")
-                         .arg(startText, endText, stepText)
-                         .arg(kMaxExpandedValues);
+            *error = {"range_long", "range '%1-%2/%3' gives more than %4 values",
+                      range + QStringList{QString::number(kMaxExpandedValues)}};
             return false;
         }
         out->append(oneDecimal(v));
         const float next = static_cast<float>(v + step);
         if (next == v) { // the step vanishes at this magnitude: the loop would never end
-            *error = QStringLiteral("range '%1-%2/%3' cannot be expanded").arg(startText, endText, stepText);
+            *error = {"range_stuck", "range '%1-%2/%3' cannot be expanded", range};
             return false;
         }
         v = next;
@@ -209,19 +208,19 @@ bool expandRange(const QString &startText, const QString &endText, const QString
 }
 
 // One entry "head/step" with head "start-end"; fewer than two parts adds part 1 alone.
-bool expandEntry(const QString &entry, QStringList *out, QString *error)
+bool expandEntry(const QString &entry, QStringList *out, UserText *error)
 {
     const QStringList slash = splitOneChar(QLatin1Char('/'), entry);
     const QStringList parts = slash.isEmpty() ? QStringList() : splitOneChar(QLatin1Char('-'), slash[0]);
     if (parts.size() >= 2) {
         if (slash.size() < 2) {
-            *error = QStringLiteral("range '%1' has no step").arg(entry);
+            *error = {"range_no_step", "range '%1' has no step", {entry}};
             return false;
         }
         return expandRange(parts[0], parts[1], slash[1], out, error);
     }
     if (parts.isEmpty()) {
-        *error = QStringLiteral("option '%1' is empty before '/'").arg(entry);
+        *error = {"option_empty", "option '%1' is empty before '/'", {entry}};
         return false;
     }
     out->append(parts[0]);
@@ -239,11 +238,11 @@ QStringList SplitText(const QString &delimiter, const QString &text, int limit)
     return splitFromLeft(delimiter, text, limit);
 }
 
-QStringList ExpandValueList(const QString &text, QString *error)
+QStringList ExpandValueList(const QString &text, UserText *error)
 {
-    QString localError;
-    QString *err = error ? error : &localError;
-    err->clear();
+    UserText localError;
+    UserText *err = error ? error : &localError;
+    *err = UserText();
     QStringList out;
     if (text.isEmpty())
         return out;

@@ -1,6 +1,8 @@
 #pragma once
 // Text, hex and option-list helpers used wherever texts from lang.ini, the settings image
 // or the version list are turned into the shapes the program works with.
+#include "platform/usertext.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -36,7 +38,7 @@ QStringList SplitText(const QString &delimiter, const QString &text, int limit);
 // A malformed range (no number, no step, a step of zero or less, more than
 // kMaxExpandedValues values) gives an empty list and a message in *error.
 constexpr int kMaxExpandedValues = 10000;
-QStringList ExpandValueList(const QString &text, QString *error = nullptr);
+QStringList ExpandValueList(const QString &text, UserText *error = nullptr);
 
 // A number written with "." or "," as its decimal separator, blanks around it allowed; false
 // (and *out untouched) for anything else or a value that is not finite.

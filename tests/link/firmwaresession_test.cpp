@@ -139,11 +139,12 @@ TEST(SessionUpgrade, AVersionTheControllerDoesNotReportIsNoSuccess)
         const char *name;
         std::function<void(SessionUpgradeRig &)> setup;
         const char *result;
+        const char *reported;
     } cases[] = {
         {"controller keeps its firmware", [](SessionUpgradeRig &r) { r.box.newFirmware = "G1.20"; },
-         "The controller still reports G1.20."},
+         "The controller reports another firmware.", "G1.20"},
         {"controller runs another firmware", [](SessionUpgradeRig &r) { r.box.newFirmware = "G1.25"; },
-         "The controller reports G1.25, not G1.30."},
+         "The controller reports another firmware.", "G1.25"},
         {"controller silent after the upgrade",
          [](SessionUpgradeRig &r) {
              r.box.log = [&r](const QString &) {
@@ -151,19 +152,21 @@ TEST(SessionUpgrade, AVersionTheControllerDoesNotReportIsNoSuccess)
                      r.box.faults.silent = true;
              };
          },
-         "The controller did not report its firmware after the upgrade."},
+         "The controller did not report its firmware after the upgrade.", ""},
     };
     for (const auto &c : cases) {
         SessionUpgradeRig rig("glider");
         ASSERT_TRUE(rig.ready()) << c.name;
         c.setup(rig);
-        FirmwareStage stage = FirmwareStage::NothingSent;
+        DeviceSession::FirmwareOutcome outcome;
         {
             DeviceSession::Operation operation(rig.s());
-            EXPECT_EQ(rig.s().RunFirmwareUpgrade("G1.30", kBin + "/airplane_settings.db3", &stage), c.result)
+            EXPECT_EQ(rig.s().RunFirmwareUpgrade("G1.30", kBin + "/airplane_settings.db3", &outcome),
+                      c.result)
                 << c.name;
         }
-        EXPECT_EQ(stage, FirmwareStage::BothSent) << c.name;
+        EXPECT_EQ(outcome.stage, FirmwareStage::BothSent) << c.name;
+        EXPECT_EQ(outcome.reported, c.reported) << c.name;
         EXPECT_EQ(rig.box.stats.upgrades, 1) << c.name;
         // Left to the next poll, which shows what the controller really runs.
         EXPECT_FALSE(rig.s().connected()) << c.name;

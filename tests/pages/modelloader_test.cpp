@@ -18,8 +18,11 @@ VERSION load(const IniFile &ini, const QString &section, QStringList *problems =
     VERSION m;
     ModelLoadNotes notes;
     ReadParameterModel(ini, section, m, &notes);
-    if (problems)
-        *problems = notes.problems;
+    if (problems) {
+        problems->clear();
+        for (const UserText &problem : notes.problems)
+            *problems << problem.inEnglish();
+    }
     return m;
 }
 

@@ -216,7 +216,8 @@ TEST(ImageToValues, AnEmptyOptionListIsAModelErrorNotATooOldProgram)
     const FillReport r = ImageToValues(img, kCarFormat, m, v);
     EXPECT_FALSE(r.tooOld);
     ASSERT_EQ(r.modelErrors.size(), 1);
-    EXPECT_TRUE(r.modelErrors[0].contains("Parameter 1")) << r.modelErrors[0].toStdString();
+    EXPECT_TRUE(r.modelErrors[0].inEnglish().contains("Parameter 1"))
+        << r.modelErrors[0].inEnglish().toStdString();
     Image back = img;
     ValuesToImage(back, kCarFormat, m, v);
     EXPECT_TRUE(back == img); // its stored byte goes back as it was

@@ -163,19 +163,19 @@ TEST(InitialValues, NumbersOfTheModelAreRangeChecked)
     // A curve between extreme options starts flat instead of overflowing.
     const VERSION m =
         modelOf({{imCombo, "2147483647rpm", ""}, {imCombo, "-2147483648rpm", ""}, {imCurveGraph, "A|B", ""}});
-    QStringList problems;
+    UserTexts problems;
     const PageValues v = InitialPageValues(m, 2, &problems);
     EXPECT_EQ(v.items[2].text, StartCurveHex(0, 0));
-    EXPECT_FALSE(problems.isEmpty());
+    EXPECT_FALSE(problems.empty());
 
     // "max" beyond what a device can report is cut where it is read.
     VERSION big;
     big.item = 4;
     big.max = 2147483647;
-    QStringList mended;
+    UserTexts mended;
     MendParameterModel(big, "X", &mended);
     EXPECT_LE(big.max, 255);
-    EXPECT_FALSE(mended.isEmpty());
+    EXPECT_FALSE(mended.empty());
 }
 
 TEST(InitialValues, ChangesStayWithinTheirControls)

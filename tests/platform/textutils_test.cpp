@@ -107,9 +107,9 @@ TEST(Utils, ExpandValueList)
         {"Forward/Reverse|Low-High", {"Forward/Reverse", "Low-High"}},
     };
     for (const auto &c : cases) {
-        QString error;
+        UserText error;
         EXPECT_EQ(ExpandValueList(c.text, &error), c.expected) << c.text;
-        EXPECT_TRUE(error.isEmpty()) << c.text << ": " << error.toStdString();
+        EXPECT_TRUE(error.isEmpty()) << c.text << ": " << error.inEnglish().toStdString();
     }
 }
 
@@ -117,7 +117,7 @@ TEST(Utils, ExpandValueListRejectsMalformedRanges)
 {
     for (const char *text : {"Auto-Detect", "10-20", "1-10/0", "1-10/-1", "a-b/1", "Off|/x-1", "/abc",
                              "0-100000/1", "16777216-16777300/1"}) {
-        QString error;
+        UserText error;
         EXPECT_TRUE(ExpandValueList(text, &error).isEmpty()) << text;
         EXPECT_FALSE(error.isEmpty()) << text;
     }

@@ -38,7 +38,8 @@ void FirmwareController::SelectDatabase(const QString &deviceType)
 
     const DatabaseMatch match = FindDatabaseForType(paths, deviceType);
     for (const QString &problem : match.problems)
-        m_window.message(QStringLiteral("Cannot read settings database %1").arg(problem), smLog);
+        m_window.message(m_texts.say({"database_unreadable", "Cannot read settings database %1", {problem}}),
+                         smLog);
     // Without a match the previous controller's database is forgotten, so its firmware can
     // never be offered to (or flashed into) this controller.
     FDatabasePath = match.path;
@@ -69,9 +70,11 @@ void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bo
 
     if (!haveList) {
         if (!FDatabasePath.isEmpty())
-            m_window.message(QStringLiteral("Cannot read settings database %1: %2")
-                                 .arg(QFileInfo(FDatabasePath).fileName(), error),
-                             smLog);
+            m_window.message(
+                m_texts.say({"database_unreadable",
+                             "Cannot read settings database %1",
+                             {QFileInfo(FDatabasePath).fileName() + QStringLiteral(": ") + error}}),
+                smLog);
         if (!controller.deviceType.isEmpty() && !controller.hardware.isEmpty() &&
             !controller.firmware.isEmpty()) {
             FillIdentityBoxes(controller, false);
@@ -174,10 +177,15 @@ void FirmwareController::btnUpgradeClick()
 
 // A Yes/No question over the main window. Not a child of it: the window is disabled while
 // the upgrade runs, and a disabled question could not be answered.
-bool FirmwareController::AskYesNo(const QString &text) const
+bool FirmwareController::AskYesNo(const UserText &question) const
 {
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kUpgradeQuestionCaption), text,
-                    QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(
+        QMessageBox::Question,
+        m_texts.CommonText(QStringLiteral("InfoTitle"), QString::fromLatin1(kUpgradeQuestionCaption)),
+        m_texts.say(question), QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)
+        ->setText(m_texts.CommonText(QStringLiteral("btn_Yes"), QStringLiteral("&Yes")));
+    box.button(QMessageBox::No)->setText(m_texts.CommonText(QStringLiteral("btn_No"), QStringLiteral("&No")));
     box.setDefaultButton(QMessageBox::Yes);
     box.setStyle(m_window.frame->style());
     KeepAbove(&box, m_window.frame);
@@ -245,15 +253,17 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
 
     const BatchList batches(BatchListPath(FDatabasePath), s.deviceType(), s.hardwareVersion());
     const UpgradeChoice choice = ChooseUpgradeTarget(batches, m_texts.prefix(), s.firmwareVersion(), chosen,
-                                                     [this](const QString &q) { return AskYesNo(q); });
+                                                     [this](const UserText &q) { return AskYesNo(q); });
     if (!choice.message.isEmpty())
-        m_window.message(choice.message, smLogAndDialog);
+        m_window.message(m_texts.say(choice.message), smLogAndDialog);
 
     bool awaitBox = false;
     if (!choice.target.isEmpty()) {
         // The session reports every fault of the transfer in its result.
-        FirmwareStage stage = FirmwareStage::NothingSent;
-        const QString result = s.RunFirmwareUpgrade(choice.target, FDatabasePath, &stage);
+        const QString before = s.firmwareVersion();
+        DeviceSession::FirmwareOutcome outcome;
+        const QString result = s.RunFirmwareUpgrade(choice.target, FDatabasePath, &outcome);
+        const FirmwareStage stage = outcome.stage;
         if (result.isEmpty()) {
             FStatusKey = QString::fromLatin1(kUpgradeSuccessKey);
             m_window.message(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
@@ -278,7 +288,11 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
             awaitBox = s.deviceKind() == TDeviceKind::dkProgramCard && stage != FirmwareStage::BothSent;
             m_window.keepOpenAfterFailure();
             // Whether the controller was touched is what the user needs to know next.
-            m_window.message(FailureMessage(result, stage, awaitBox), smLogAndDialog);
+            const QString shown =
+                result == QLatin1String(kUpgradeNotTaken)
+                    ? m_texts.say(UpgradeNotTakenNote(before, outcome.reported, choice.target))
+                    : result;
+            m_window.message(FailureMessage(shown, stage, awaitBox), smLogAndDialog);
         }
     }
     if (!awaitBox)
@@ -310,7 +324,7 @@ QString FirmwareController::FailureMessage(const QString &result, FirmwareStage 
     else
         text = UpgradeFailureMessage(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
                                      result);
-    return text + QLatin1Char('\n') + FirmwareStageNote(stage);
+    return text + QLatin1Char('\n') + m_texts.say(FirmwareStageNote(stage));
 }
 
 void FirmwareController::ControllerIdentified(const ControllerIdentity &controller)
@@ -334,8 +348,8 @@ void FirmwareController::ConfirmAwaitedUpgrade(const ControllerIdentity &control
     }
     FStatusKey = QString::fromLatin1(kUpgradeFailKey);
     m_window.message(
-        UpgradeFailureMessage(
-            m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
-            UpgradeNotTakenResult(awaited.controller.firmware, controller.firmware, awaited.target)),
+        UpgradeFailureMessage(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
+                              m_texts.say(UpgradeNotTakenNote(awaited.controller.firmware,
+                                                              controller.firmware, awaited.target))),
         smLogAndDialog);
 }

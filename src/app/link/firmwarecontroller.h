@@ -95,7 +95,7 @@ private:
     // Sends `chosen` (or where the batch rules lead); true when the program box is to be
     // awaited for another try.
     bool RunUpgrade(const QString &chosen);
-    bool AskYesNo(const QString &text) const;
+    bool AskYesNo(const UserText &question) const;
     void FillIdentityBoxes(const ControllerIdentity &controller, bool selectPage);
     void EnableFirmwareControls(const ControllerIdentity &controller, bool read, bool listable);
     void SetOffered(bool offered);

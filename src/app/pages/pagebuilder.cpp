@@ -67,9 +67,9 @@ const PagesHost &PageBuilder::host() const
     return m_pages.m_host;
 }
 
-void PageBuilder::report(const QString &text)
+void PageBuilder::report(const UserText &text)
 {
-    host().showInfo(text, smLog);
+    host().showInfo(host().say(text), smLog);
 }
 
 void PageBuilder::build(bool fillFollows)
@@ -80,9 +80,9 @@ void PageBuilder::build(bool fillFollows)
     recreateLayouts();
 
     const VERSION &m = m_pages.FVersion;
-    QStringList problems;
+    UserTexts problems;
     m_pages.FPageValues = InitialPageValues(m, m_language, &problems);
-    for (const QString &problem : problems)
+    for (const UserText &problem : problems)
         report(problem);
     bool profilePlaced = false;
     for (int p = 0; p < qBound(0, m.tab, kMaxPages); ++p)
@@ -130,9 +130,9 @@ void PageBuilder::buildPage(int p, bool &profilePlaced)
     int bad = 0;
     const QList<GroupEntry> entries = ParseGroupList(page._group, &bad);
     if (bad > 0)
-        report(QStringLiteral("Page %1 lists %2 entries that are no parameter index; they are passed over.")
-                   .arg(p + 1)
-                   .arg(bad));
+        report({"model_page_entries",
+                "Page %1 lists %2 entries that are no parameter index; they are passed over.",
+                {QString::number(p + 1), QString::number(bad)}});
     for (const GroupEntry &e : entries) {
         if (e.groupBox) {
             // The caption is the symbol font's "v", the same glyph in Unicode; a symbol font on

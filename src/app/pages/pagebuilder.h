@@ -2,6 +2,8 @@
 // Builds the parameter pages of the main window from its model: page layouts, group boxes,
 // one row of controls per listed parameter bound to its page value, the profile row, the
 // navigation items and the add-on telemetry boxes.
+#include "platform/usertext.h"
+
 #include <QString>
 
 class PagesController;
@@ -25,7 +27,7 @@ private:
     void buildPage(int p, bool &profilePlaced);
     void updateNavigation();
     void fillAddonBoxes();
-    void report(const QString &text);
+    void report(const UserText &text);
     const PagesHost &host() const;
 
     PagesController &m_pages;

@@ -36,8 +36,8 @@ void PagesController::applyModelNotes(const ModelLoadNotes &notes)
     for (int i = 0; i < 4; ++i)
         if (NavItem *item = m_host.navigationItem(icons[i]))
             m_host.loadImage(item->image(), notes.icons[size_t(i)]);
-    for (const QString &problem : notes.problems)
-        m_host.showInfo(problem, smLog);
+    for (const UserText &problem : notes.problems)
+        m_host.showInfo(m_host.say(problem), smLog);
 }
 
 void PagesController::LoadParameterModel(const QString &section)
@@ -122,9 +122,9 @@ bool PagesController::WaitModelLoaded()
         pump.tickCount() + kModelLoadLimitMs);
     if (!FPageReady)
         m_host.showInfo(
-            QStringLiteral("The parameter model of %1 did not load within %2 seconds; no pages are shown.")
-                .arg(m_host.session.deviceType())
-                .arg(kModelLoadLimitMs / 1000),
+            m_host.say({"model_slow",
+                        "The parameter model of %1 did not load within %2 seconds; no pages are shown.",
+                        {m_host.session.deviceType(), QString::number(kModelLoadLimitMs / 1000)}}),
             smLog);
     return FPageReady;
 }

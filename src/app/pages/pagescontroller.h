@@ -54,6 +54,9 @@ struct PagesHost {
     std::function<void(QObject *item)> openPage;
     // The context help of a topic (a parameter, the profile row or a firmware-page box).
     std::function<void(int topic)> showHelp;
+
+    // A message in the interface language.
+    QString say(const UserText &message) const { return message.say(commonText); }
 };
 
 class PagesController

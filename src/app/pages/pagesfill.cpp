@@ -53,8 +53,8 @@ void PagesController::FillPagesFromImage(ImageView image)
 {
     const FillReport report = ImageToValues(image, PagesImageFormat(), FVersion, FPageValues);
     FSoftwareTooOld = report.tooOld;
-    for (const QString &error : report.modelErrors)
-        m_host.showInfo(QStringLiteral("Model error: %1").arg(error), smLog);
+    for (const UserText &error : report.modelErrors)
+        m_host.showInfo(m_host.say(UserText("model_error", "Model error: %1").with(error)), smLog);
     // Hidden, disabled and forced states follow the device values.
     LinkRuleRunner(FVersion, FPageValues).applyAll();
     FPagesFilled = true;

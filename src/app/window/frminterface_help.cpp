@@ -63,7 +63,9 @@ void TfrmInterface::ShowHelpPanel(int index)
             PlaceHelpBrowser(true);
             break;
         case HelpPart::Kind::Problem:
-            ShowInfo(part.value, smLog);
+            ShowInfo(
+                FTexts.say({"help_unreadable", "Cannot read the help file %1:", {part.value}, part.reason}),
+                smLog);
             break;
         }
     }
@@ -95,7 +97,7 @@ void TfrmInterface::LoadImageFile(QLabel *image, const QString &name)
     }
     const QImage picture = ReadPicture(path);
     if (picture.isNull()) {
-        ShowInfo(QStringLiteral("Cannot read the picture %1").arg(name), smLog);
+        ShowInfo(FTexts.say({"picture_unreadable", "Cannot read the picture %1", {name}}), smLog);
         return;
     }
     image->setPixmap(QPixmap::fromImage(picture));

@@ -80,7 +80,7 @@ inline Image deviceImage(const VERSION &m, const Sample &s, unsigned seed,
                 continue;
             QList<double> steps;
             double start = 0;
-            QString error;
+            UserText error;
             TrackValuesOf(it, options, &steps, &start, &error);
             img[L.valueStart + i] = uint8_t(int(steps[int(rng() % unsigned(steps.size()))]));
             continue;

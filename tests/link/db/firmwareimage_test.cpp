@@ -158,7 +158,7 @@ TEST(FirmwareImage, LineBreaksAreDroppedAndThePartsDecodeExactly)
     EXPECT_EQ(image.part2, QByteArray::fromHex("12"));
     EXPECT_EQ(image.versionName, "C9.99");
     EXPECT_FALSE(image.masked);
-    EXPECT_TRUE(image.notes.isEmpty());
+    EXPECT_TRUE(image.notes.empty());
 }
 
 TEST(FirmwareImage, AKeyTextLongerThanTheKeyBufferIsCutAndLogged)
@@ -173,7 +173,7 @@ TEST(FirmwareImage, AKeyTextLongerThanTheKeyBufferIsCutAndLogged)
     EXPECT_EQ(image.error, QString());
     EXPECT_EQ(image.part2, QByteArray::fromHex("ffeeddccbbaa998877665544332211000102"));
     ASSERT_EQ(image.notes.size(), 1);
-    EXPECT_TRUE(image.notes[0].contains(name)) << image.notes[0].toStdString();
+    EXPECT_TRUE(image.notes[0].inEnglish().contains(name)) << image.notes[0].inEnglish().toStdString();
 }
 
 TEST(FirmwareImage, MaskFamilies)

@@ -43,7 +43,7 @@ TEST(FirmwareTarget, UpgradeRulesAsTheButtonAppliesThem)
         QStringList questions;
         QString message;
     };
-    const QString interimB1toA1 = InterimQuestion("B1", "A1");
+    const QString interimB1toA1 = InterimQuestion("B1", "A1").inEnglish();
     const Case cases[] = {
         {"same batch", kThreeBatches, "A1", "A2", {}, "A2", {}, {}},
         {"listed in batches 1 and 2 counts as 1",
@@ -52,7 +52,7 @@ TEST(FirmwareTarget, UpgradeRulesAsTheButtonAppliesThem)
          "A2",
          {true},
          "I2",
-         {InterimQuestion("B1", "A2")},
+         {InterimQuestion("B1", "A2").inEnglish()},
          {}},
         {"lower batch goes down through the current batch's interim",
          kThreeBatches,
@@ -62,17 +62,31 @@ TEST(FirmwareTarget, UpgradeRulesAsTheButtonAppliesThem)
          "I2",
          {interimB1toA1},
          {}},
-        {"higher batch goes up", kThreeBatches, "A1", "B1", {true}, "I1", {InterimQuestion("A1", "B1")}, {}},
+        {"higher batch goes up",
+         kThreeBatches,
+         "A1",
+         "B1",
+         {true},
+         "I1",
+         {InterimQuestion("A1", "B1").inEnglish()},
+         {}},
         {"two batches up uses the current batch's up",
          kThreeBatches,
          "A1",
          "C1",
          {true},
          "I1",
-         {InterimQuestion("A1", "C1")},
+         {InterimQuestion("A1", "C1").inEnglish()},
          {}},
         {"interim declined", kThreeBatches, "B1", "A1", {false}, "", {interimB1toA1}, {}},
-        {"no interim named", kThreeBatches, "C1", "A1", {}, "", {}, CannotUpdateMessage("C1", "A1")},
+        {"no interim named",
+         kThreeBatches,
+         "C1",
+         "A1",
+         {},
+         "",
+         {},
+         CannotUpdateMessage("C1", "A1").inEnglish()},
         {"release note accepted",
          kThreeBatches,
          "B1",
@@ -96,8 +110,15 @@ TEST(FirmwareTarget, UpgradeRulesAsTheButtonAppliesThem)
          {},
          "",
          {},
-         CannotUpdateMessage("Z9", "A1")},
-        {"target in no batch", kThreeBatches, "A1", "Z9", {}, "", {}, CannotUpdateMessage("A1", "Z9")},
+         CannotUpdateMessage("Z9", "A1").inEnglish()},
+        {"target in no batch",
+         kThreeBatches,
+         "A1",
+         "Z9",
+         {},
+         "",
+         {},
+         CannotUpdateMessage("A1", "Z9").inEnglish()},
         {"no batch key",
          "versionnum1=1\nversion1_1=A1\n",
          "A1",
@@ -105,7 +126,7 @@ TEST(FirmwareTarget, UpgradeRulesAsTheButtonAppliesThem)
          {},
          "",
          {},
-         CannotUpdateMessage("A1", "A1")},
+         CannotUpdateMessage("A1", "A1").inEnglish()},
         {"versions compare case-sensitively",
          kThreeBatches,
          "a1",
@@ -113,7 +134,7 @@ TEST(FirmwareTarget, UpgradeRulesAsTheButtonAppliesThem)
          {},
          "",
          {},
-         CannotUpdateMessage("a1", "A2")},
+         CannotUpdateMessage("a1", "A2").inEnglish()},
     };
     for (const Case &c : cases) {
         BatchRig rig;
@@ -121,22 +142,22 @@ TEST(FirmwareTarget, UpgradeRulesAsTheButtonAppliesThem)
         QStringList asked;
         QList<bool> answers = c.answers;
         const UpgradeChoice choice =
-            ChooseUpgradeTarget(batches, "eng", c.current, c.chosen, [&](const QString &q) {
-                asked << q;
+            ChooseUpgradeTarget(batches, "eng", c.current, c.chosen, [&](const UserText &q) {
+                asked << q.inEnglish();
                 return answers.isEmpty() ? false : answers.takeFirst();
             });
         EXPECT_EQ(choice.target, QLatin1String(c.target)) << c.name;
         EXPECT_EQ(asked, c.questions) << c.name;
-        EXPECT_EQ(choice.message, c.message) << c.name;
+        EXPECT_EQ(choice.message.inEnglish(), c.message) << c.name;
     }
 }
 
 TEST(FirmwareTarget, MessagesReadAsTheProgramAlwaysWroteThem)
 {
-    EXPECT_EQ(CannotUpdateMessage("C1.05", "C2.05"),
+    EXPECT_EQ(CannotUpdateMessage("C1.05", "C2.05").inEnglish(),
               "The current version (C1.05) can not be updated to the version (C2.05)!");
     EXPECT_EQ(
-        InterimQuestion("C1.05", "C2.05"),
+        InterimQuestion("C1.05", "C2.05").inEnglish(),
         "The current version (C1.05) can not be  updated to the version (C2.05) directly, do you want to "
         "update it to the interim version?");
     EXPECT_EQ(UpgradeFailureMessage(kUpgradeFailDefault, "Return Error."),
@@ -148,8 +169,8 @@ TEST(FirmwareTarget, ReleaseNoteInTheUsersLanguage)
     BatchRig rig;
     const BatchList batches = rig.load(kThreeBatches);
     QString asked;
-    ChooseUpgradeTarget(batches, "cht", "B1", "B2", [&](const QString &q) {
-        asked = q;
+    ChooseUpgradeTarget(batches, "cht", "B1", "B2", [&](const UserText &q) {
+        asked = q.inEnglish(); // shown as it is
         return false;
     });
     EXPECT_EQ(asked, QString::fromUtf8("B2 改善剎車。要立即更新嗎？"));
