@@ -398,6 +398,22 @@ TEST(CurveEditorCurve, OffLockEntryDoesNotFlattenTheCurve)
     EXPECT_EQ(back, points);
 }
 
+TEST(CurveEditorCurve, PointsAtOrAboveTheMaximumKeepTheirRpm)
+{
+    // 1000..9000rpm, lock Off: a unit is 31.25rpm, so 9000 is unit 256 and 9500 unit 272;
+    // both are stored again as they were, not as the plot's top (unit 255, 8968rpm).
+    CurvePoints points{};
+    for (int j = 0; j < 64; ++j)
+        points[size_t(j)] = std::uint16_t(j < 40 ? 1000 + 125 * j : 9000);
+    points[50] = 9500;
+    points[51] = 9500;
+    CurveEditor e = curveEditor(0, points);
+    EXPECT_EQ(e.FValues[39], 156);
+    EXPECT_EQ(e.FValues[40], 256);
+    EXPECT_EQ(e.FValues[50], 272);
+    EXPECT_EQ(e.Curve(kRange), points);
+}
+
 TEST(CurveEditorMouse, MousePositionsAndReadOuts)
 {
     CurveEditor table;
