@@ -9,6 +9,7 @@
 #include "pageswindow.h"
 #include "platform/inifile.h"
 #include "platform/textutils.h"
+#include "support/tablelines.h"
 #include "support/useractions.h"
 #include "ui_frmadjust.h"
 #include "ui_frmgraph.h"
@@ -336,6 +337,44 @@ TEST_F(CurveEditing, TrackBarEditorsStoreTheRaisedBars)
         }
         EXPECT_TRUE(value(c.k).customChosen());
     }
+}
+
+// Brake › Brake curve › Custom, the box ticked: bar 2 moved up with the arrow keys, then bar
+// 12 paged to the top. Every bar between them ends on the line between the two.
+TEST_F(CurveEditing, LinearFillFollowsARunOfKeysOnOneBar)
+{
+    TfrmInterface &win = demo(kCar);
+    ASSERT_EQ(value(8).mode, imTableBars);
+    bool ran = false;
+    user::whenShown<TfrmAdjust>(
+        [](TfrmAdjust &a) {
+            QTest::mouseClick(a.ui->CheckBox1, Qt::LeftButton);
+            ASSERT_TRUE(a.ui->CheckBox1->isChecked());
+            const auto focusBar = [&a](int j) {
+                for (int i = 0; i < 300 && QApplication::focusWidget() != a.TrackBar(j); ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), a.TrackBar(j));
+            };
+            focusBar(1);
+            for (int i = 0; i < 100; ++i)
+                QTest::keyClick(a.TrackBar(1), Qt::Key_Up);
+            EXPECT_EQ(a.TrackBar(1)->value(), 101);
+            focusBar(11);
+            while (a.TrackBar(11)->value() < 255)
+                QTest::keyClick(a.TrackBar(11), Qt::Key_PageUp);
+            QTest::mouseClick(a.ui->btnOk, Qt::LeftButton);
+        },
+        &ran);
+    chooseCustom(win, 8);
+    ASSERT_TRUE(ran);
+    const std::optional<TableBytes> table = ParseTableHex(value(8).text);
+    ASSERT_TRUE(table);
+    EXPECT_EQ((*table)[0], 0);
+    EXPECT_EQ((*table)[1], 101);
+    for (int x = 2; x < 11; ++x)
+        EXPECT_EQ((*table)[size_t(x)], 101 + tables::lineAt(1, 0, 11, 255 - 101, x)) << x;
+    for (int x = 11; x < 256; ++x)
+        ASSERT_EQ((*table)[size_t(x)], 255) << x;
 }
 
 TEST_F(CurveEditing, LeavingAnEditorKeepsTheStoredTextOnTheCustomEntry)
