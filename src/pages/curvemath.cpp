@@ -258,6 +258,16 @@ void CurveEditor::KeyStep(int dx, int dy)
     moveNode(s, x, dy == 0 ? v : std::clamp(v + dy, 0, std::max(v, 255)));
 }
 
+bool CurveEditor::ChooseNode(int step)
+{
+    const int next = !FSelected ? (step > 0 ? 0 : FNodeCount - 1) : FSelectedNode + step;
+    FDragging = false;
+    FSelected = next >= 0 && next < FNodeCount;
+    if (FSelected)
+        FSelectedNode = next;
+    return FSelected;
+}
+
 void CurveEditor::Initialize()
 {
     FSelected = false;

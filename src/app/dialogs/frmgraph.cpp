@@ -108,17 +108,35 @@ void TfrmGraph::PlotGrid1MouseMove(double X, double Y)
 
 bool TfrmGraph::PlotGrid1KeyDown(int key)
 {
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        const bool chosen = FEditor.ChooseNode(key == Qt::Key_Tab ? 1 : -1);
+        if (chosen)
+            showChosenNode();
+        else
+            ui->Label65->hide();
+        ui->PlotGrid1->update();
+        return chosen;
+    }
     const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
     const int dy = key == Qt::Key_Down ? -1 : key == Qt::Key_Up ? 1 : 0;
     if (dx == 0 && dy == 0)
         return false; // Enter, Escape and the rest go to the window
     FEditor.KeyStep(dx, dy);
-    if (FEditor.HasSelection()) {
-        const int x = FEditor.FNodes[size_t(FEditor.FSelectedNode)];
-        ui->Label65->setText(FEditor.ReadOut(x, FEditor.FValues[size_t(x)], false));
-    }
+    if (FEditor.HasSelection())
+        showChosenNode();
     ui->PlotGrid1->update();
     return true;
+}
+
+void TfrmGraph::showChosenNode()
+{
+    const int x = FEditor.FNodes[size_t(FEditor.FSelectedNode)];
+    const int v = FEditor.FValues[size_t(x)];
+    ui->Label65->setText(FEditor.ReadOut(x, v, false));
+    // Placed as the mouse read-out is, with the node in place of the pointer.
+    const double X = 16 + x * double(FEditor.FXScale);
+    ui->Label65->move(int(X > 440 ? X - 95 : X + 5), qBound(0, 271 - v - 8, ui->PlotGrid1->height() - 15));
+    ui->Label65->show();
 }
 
 void TfrmGraph::PlotGrid1MouseUp()
@@ -186,6 +204,13 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
         const double X = 16 + double(pos) * e.FXScale;
         const int v = e.FValues[size_t(pos)];
         canvas.drawEllipse(QRectF(QPointF(X - 1, 270 - v), QPointF(X + 1, 272 - v)));
+    }
+    // The node the arrow keys move is ringed.
+    if (e.HasSelection()) {
+        const int pos = e.FNodes[size_t(e.FSelectedNode)];
+        const QPointF at(16 + double(pos) * e.FXScale, 271 - e.FValues[size_t(pos)]);
+        canvas.setPen(QPen(QColor(0xFF0000FFu), 1.5, Qt::SolidLine));
+        canvas.drawEllipse(at, 6, 6);
     }
     canvas.restore();
 }

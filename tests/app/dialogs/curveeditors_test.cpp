@@ -183,6 +183,54 @@ TEST(CurveEditorWindow, ArrowKeysMoveTheSelectedNode)
     EXPECT_EQ(*table, tables::polyline({{0, 0}, {103, 52}, {255, 255}}));
 }
 
+TEST(CurveEditorWindow, TheKeyboardAloneChoosesAndMovesANode)
+{
+    const TableBytes stored = tables::polyline({{0, 20}, {90, 40}, {180, 220}, {255, 250}});
+    const std::optional<TableBytes> table = editTable(TableToHex(stored), [](TfrmGraph &w) {
+        QWidget *plot = w.ui->PlotGrid1;
+        ASSERT_EQ(QApplication::focusWidget(), plot);
+        EXPECT_FALSE(w.ui->PlotGrid1->accessibleDescription().isEmpty());
+        typeKey(Qt::Key_Tab); // the first node
+        typeKey(Qt::Key_Tab); // the node at 90
+        ASSERT_EQ(QApplication::focusWidget(), plot);
+        for (int i = 0; i < 10; ++i)
+            typeKey(Qt::Key_Up);
+        for (int i = 0; i < 5; ++i)
+            typeKey(Qt::Key_Right);
+        EXPECT_TRUE(w.ui->Label65->isVisible());
+        EXPECT_EQ(w.ui->Label65->text(), QStringLiteral("X: 37%    Y: 19%"));
+
+        // The chosen node is ringed: blue on the ring around (95, 50), none around (180, 220).
+        const QImage shown = plot->grab().toImage();
+        const auto blueAround = [&shown](int x, int v) {
+            const QPoint at(16 + 2 * x, 271 - v);
+            int blue = 0;
+            for (const QPoint d : {QPoint(6, 0), QPoint(-6, 0), QPoint(0, 6), QPoint(0, -6)}) {
+                const QColor c = shown.pixelColor(at + d);
+                blue += c.blue() > 150 && c.red() < 120 && c.green() < 120 ? 1 : 0;
+            }
+            return blue;
+        };
+        EXPECT_GE(blueAround(95, 50), 3);
+        EXPECT_EQ(blueAround(180, 220), 0);
+
+        // Tab past the last node goes on to the buttons; Shift+Tab comes back to the last node.
+        typeKey(Qt::Key_Tab);
+        typeKey(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), plot);
+        typeKey(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), plot);
+        EXPECT_FALSE(w.ui->Label65->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), plot);
+        QTest::keyClick(plot, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(w.ui->Label65->text(), QStringLiteral("X: 100%    Y: 98%"));
+        typeKey(Qt::Key_Return); // Ok
+    });
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(*table, tables::polyline({{0, 20}, {95, 50}, {180, 220}, {255, 250}}));
+}
+
 TEST(CurveEditorWindow, RpmCurveOpensScaledAndRefusesAnEmptyRange)
 {
     CurveEditRequest request;
