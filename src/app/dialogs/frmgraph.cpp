@@ -166,13 +166,14 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
 {
     const int w = ui->PlotGrid1->width();
     const int h = ui->PlotGrid1->height();
-    // The grid: fine lines every 8 pixels, stronger ones every 64.
+    // The grid: fine lines every 8 pixels, stronger ones every 64, both through the plot's
+    // origin (16, 271), so the strong lines pass through the points the scale labels name.
     QList<QLine> fine;
     QList<QLine> strong;
-    for (int x = 0; x <= w; x += 8)
-        (x % 64 ? fine : strong).append(QLine(x, 0, x, h));
-    for (int y = h; y >= 0; y -= 8)
-        ((h - y) % 64 ? fine : strong).append(QLine(0, y, w, y));
+    for (int x = 16 % 8; x <= w; x += 8)
+        ((x - 16) % 64 ? fine : strong).append(QLine(x, 0, x, h));
+    for (int y = 271 % 8; y <= h; y += 8)
+        ((271 - y) % 64 ? fine : strong).append(QLine(0, y, w, y));
     canvas.setPen(QColor(232, 232, 232));
     canvas.drawLines(fine);
     canvas.setPen(QColor(200, 200, 200));

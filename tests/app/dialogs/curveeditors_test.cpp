@@ -231,6 +231,41 @@ TEST(CurveEditorWindow, TheKeyboardAloneChoosesAndMovesANode)
     EXPECT_EQ(*table, tables::polyline({{0, 20}, {95, 50}, {180, 220}, {255, 250}}));
 }
 
+// The scale labels stand where the window's layout puts them (x labels at y 320, y labels at
+// x 5, in the group box around the plot), and the strong grid lines pass through the points
+// every 64 pixels from the origin (16, 271): the table's 12.5 % steps across.
+TEST(CurveEditorWindow, ScaleLabelsAndStrongGridLinesSitOnTheirPoints)
+{
+    const int xs[] = {55, 115, 179, 243, 305, 368, 432, 496, 560};
+    const int ys[] = {39, 71, 103, 135, 167, 199, 231, 263, 295};
+    editTable(StartTableHex(), [&](TfrmGraph &w) {
+        QLabel *const x[] = {w.ui->xLabel1, w.ui->xLabel2, w.ui->xLabel3, w.ui->xLabel4, w.ui->xLabel5,
+                             w.ui->xLabel6, w.ui->xLabel7, w.ui->xLabel8, w.ui->xLabel9};
+        QLabel *const y[] = {w.ui->yLabel1, w.ui->yLabel2, w.ui->yLabel3, w.ui->yLabel4, w.ui->yLabel5,
+                             w.ui->yLabel6, w.ui->yLabel7, w.ui->yLabel8, w.ui->yLabel9};
+        for (int i = 0; i < 9; ++i) {
+            EXPECT_EQ(x[i]->parentWidget(), w.ui->GroupBox1);
+            EXPECT_EQ(x[i]->pos(), QPoint(xs[i], 320)) << x[i]->text().toStdString();
+            // The text starts at the label's left edge.
+            EXPECT_TRUE(x[i]->alignment() & Qt::AlignLeft) << x[i]->text().toStdString();
+            EXPECT_EQ(y[i]->pos(), QPoint(5, ys[i])) << y[i]->text().toStdString();
+        }
+        // The plot at (45, 30) in the group box: a table point p is drawn at 61 + 2 p, and
+        // "50%" (point 128) starts 12 pixels left of it.
+        EXPECT_EQ(w.ui->PlotGrid1->mapTo(w.ui->GroupBox1, QPoint(16, 271)), QPoint(61, 301));
+
+        const QImage plot = w.ui->PlotGrid1->grab().toImage();
+        const auto grey = [&plot](int px, int py) { return qGray(plot.pixel(px, py)); };
+        for (int k = 1; k <= 7; ++k) {
+            // A strong vertical line is darker than the fine line 8 pixels to its right.
+            EXPECT_LT(grey(16 + 64 * k, 3), grey(16 + 64 * k + 8, 3)) << "column " << 16 + 64 * k;
+        }
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_LT(grey(4, 271 - 64 * k), grey(4, 271 - 64 * k - 8)) << "row " << 271 - 64 * k;
+        QTest::mouseClick(w.ui->btnCancel, Qt::LeftButton);
+    });
+}
+
 TEST(CurveEditorWindow, RpmCurveOpensScaledAndRefusesAnEmptyRange)
 {
     CurveEditRequest request;
