@@ -477,6 +477,30 @@ TEST(SpeedChartWindow, ShowsTheDemoFiguresFollowsThePolesAndTheCursor)
     EXPECT_TRUE(ran);
 }
 
+// Every parameter description of the shipped models is there in all four languages.
+TEST(EditorTexts, EveryDescriptionIsInLangIniInAllFourLanguages)
+{
+    IniFile ini(QStringLiteral(QUENDRAL_DATA_DIR "/lang.ini"));
+    int described = 0;
+    for (const QString &section : ini.sections()) {
+        for (int n = 1; n <= 40; ++n) {
+            const QString key = QStringLiteral("item%1_").arg(n);
+            QStringList present, missing;
+            for (const char *letter : {"c", "e", "d", "j"}) {
+                const QString text =
+                    ini.readString(section, key + QLatin1String(letter) + "detail", QString());
+                (text.isEmpty() ? missing : present) << QLatin1String(letter);
+            }
+            if (present.isEmpty())
+                continue;
+            ++described;
+            EXPECT_TRUE(missing.isEmpty()) << section.toStdString() << " " << key.toStdString()
+                                           << "detail lacks " << missing.join(u' ').toStdString();
+        }
+    }
+    EXPECT_GE(described, 3);
+}
+
 TEST(EditorTexts, EveryKeyIsInLangIniInAllFourLanguages)
 {
     IniFile ini(QStringLiteral(QUENDRAL_DATA_DIR "/lang.ini"));

@@ -244,6 +244,40 @@ TEST_F(CurveEditing, OkWithoutAnEditStoresTheSameBytes)
     EXPECT_GE(editors, 5 * 3); // the five curves and tables of the shipped car models
 }
 
+// The curve editor's description in every interface language, as lang.ini writes it for the
+// parameter: never empty.
+TEST_F(CurveEditing, TheDescriptionIsShownInEveryLanguage)
+{
+    const IniFile shipped(QStringLiteral(QUENDRAL_DATA_DIR "/lang.ini"));
+    TfrmInterface &win = demo(kCar);
+    const struct {
+        QAction *item;
+        const char *letter;
+    } languages[] = {
+        {win.ui->English1, "e"}, {win.ui->Chinese1, "c"}, {win.ui->German1, "d"}, {win.ui->Japanese1, "j"}};
+    for (const auto &language : languages) {
+        language.item->trigger();
+        for (int k : {6, 7}) {
+            SCOPED_TRACE(std::string(language.letter) + " item " + std::to_string(k));
+            const QString want = shipped.readString(
+                kCar, QStringLiteral("item%1_%2detail").arg(k + 1).arg(QLatin1String(language.letter)),
+                QString());
+            EXPECT_FALSE(want.isEmpty());
+            QString shown;
+            bool ran = false;
+            user::whenShown<TfrmGraph>(
+                [&shown](TfrmGraph &g) {
+                    shown = g.ui->Label3->text();
+                    QTest::mouseClick(g.ui->btnCancel, Qt::LeftButton);
+                },
+                &ran);
+            chooseCustom(win, k);
+            ASSERT_TRUE(ran);
+            EXPECT_EQ(shown.toStdString(), want.toStdString());
+        }
+    }
+}
+
 TEST_F(CurveEditing, TableEditorOkStoresTheDrawnTable)
 {
     TfrmInterface &win = demo(kCar);
