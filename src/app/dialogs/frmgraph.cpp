@@ -132,10 +132,13 @@ void TfrmGraph::showChosenNode()
 {
     const int x = FEditor.FNodes[size_t(FEditor.FSelectedNode)];
     const int v = FEditor.FValues[size_t(x)];
-    ui->Label65->setText(FEditor.ReadOut(x, v, false));
-    // Placed as the mouse read-out is, with the node in place of the pointer.
-    const double X = 16 + x * double(FEditor.FXScale);
-    ui->Label65->move(int(X > 440 ? X - 95 : X + 5), qBound(0, 271 - v - 8, ui->PlotGrid1->height() - 15));
+    const QString text = FEditor.ReadOut(x, v, false);
+    ui->Label65->setText(text);
+    // Beside the ring, on the side with room, and above it where there is room.
+    const int X = 16 + int(double(x) * double(FEditor.FXScale));
+    const int width = ui->Label65->fontMetrics().horizontalAdvance(text);
+    const int Y = 271 - v;
+    ui->Label65->move(X > 440 ? X - 10 - width : X + 10, Y >= 30 ? Y - 25 : Y + 10);
     ui->Label65->show();
 }
 
