@@ -253,7 +253,19 @@ void CurveEditor::KeyStep(int dx, int dy)
     const bool interior = s > 0 && s < FNodeCount - 1;
     const int x =
         interior && FNodes[size_t(s - 1)] < at + dx && at + dx < FNodes[size_t(s + 1)] ? at + dx : at;
-    moveNode(s, x, std::clamp(FValues[size_t(at)] + dy, 0, 255));
+    // A point loaded above the plot's top stays where it is until an arrow lowers it.
+    const int v = FValues[size_t(at)];
+    moveNode(s, x, dy == 0 ? v : std::clamp(v + dy, 0, std::max(v, 255)));
+}
+
+bool CurveEditor::ChooseNode(int step)
+{
+    const int next = !FSelected ? (step > 0 ? 0 : FNodeCount - 1) : FSelectedNode + step;
+    FDragging = false;
+    FSelected = next >= 0 && next < FNodeCount;
+    if (FSelected)
+        FSelectedNode = next;
+    return FSelected;
 }
 
 void CurveEditor::Initialize()
@@ -352,8 +364,9 @@ void CurveEditor::LoadCurve(const CurvePoints &curve, const RpmRange &range, int
             v = 255;
         if (v < 0 || j == 0)
             v = 0;
-        // Points above the chosen maximum are shown at the top of the plot.
-        FValues[size_t(j)] = std::min(v, 255);
+        // No clamp to the plot's top: a point at the maximum is unit 256 and must be stored as
+        // the maximum again, and one above it keeps its RPM.
+        FValues[size_t(j)] = v;
     }
 }
 

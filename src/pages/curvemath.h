@@ -75,9 +75,14 @@ public:
     void OtherDown() { RebuildCurve(); }
     void MouseMove(int x, int y);
     void MouseUp() { FDragging = false; }
-    // Arrow keys: the node last selected with the left button moves by one point sideways
-    // (dx) or one level (dy), under the same rules as a drag. Nothing when no node is selected.
+    // Arrow keys: the node last selected (with the left button or ChooseNode) moves by one
+    // point sideways (dx) or one level (dy), under the same rules as a drag. Nothing when no
+    // node is selected.
     void KeyStep(int dx, int dy);
+    // Tab and Shift+Tab: the next (step 1) or previous (step -1) node becomes the selected one;
+    // with none selected, the first or the last. Past either end nothing is selected and the
+    // result is false, so the keys go on to the window's other controls.
+    bool ChooseNode(int step);
     bool HasSelection() const { return FSelected; }
     void Initialize();
     void RebuildCurve();

@@ -11,6 +11,7 @@ void TrackBarRules::BuildTrackBars(int count, int minimum, int maximum)
     FMaximum = std::max(minimum, maximum);
     FBars.assign(size_t(std::clamp(count, 0, kNoAnchor)), Bar{minimum, 1});
     FAnchor = kNoAnchor;
+    FFillFrom = kNoAnchor;
     FLastChanged = -1;
 }
 
@@ -43,6 +44,7 @@ void TrackBarRules::SetLinear(bool on)
 {
     FLinear = on;
     FAnchor = kNoAnchor;
+    FFillFrom = kNoAnchor;
 }
 
 void TrackBarRules::TrackBarChange(int t)
@@ -55,9 +57,11 @@ void TrackBarRules::TrackBarChange(int t)
     int from = t + 1;
     int through = t;
     if (FLinear) {
-        if (FAnchor < kNoAnchor && FAnchor != t && FAnchor < Count()) {
-            const int lo = std::min(FAnchor, t);
-            const int hi = std::max(FAnchor, t);
+        if (t != FAnchor)
+            FFillFrom = FAnchor; // another bar begins to move
+        if (FFillFrom < kNoAnchor && FFillFrom != t && FFillFrom < Count()) {
+            const int lo = std::min(FFillFrom, t);
+            const int hi = std::max(FFillFrom, t);
             const float slope = float(value(hi) - value(lo)) / float(hi - lo);
             for (int i = lo + 1; i < hi; ++i)
                 set(i, static_cast<long long>(RoundHalfEven(double(i - lo) * double(slope))) + value(lo));

@@ -41,6 +41,9 @@ private:
     int FMinimum = 0;
     int FMaximum = 0;
     int FAnchor = kNoAnchor;
+    // The anchor that held before the bar at FAnchor began to move: a drag or a run of arrow
+    // keys changes one bar many times, and each change fills the line from here.
+    int FFillFrom = kNoAnchor;
     bool FLinear = false;
     int FLastChanged = -1;
 };

@@ -179,6 +179,13 @@ QString CalcFixed(double value, int decimals)
 {
     if (!std::isfinite(value))
         return QString();
+    // The text of a value exactly halfway (6.25 to one decimal) would round away from zero:
+    // such a value is moved to its even neighbour first. Twice the value in units of the last
+    // digit is then an odd whole number, and exactly so (no rounding in the product).
+    const double scale = std::pow(10.0, decimals);
+    const double twice = value * 2 * scale;
+    if (std::fma(value, 2 * scale, -twice) == 0 && std::fabs(std::fmod(twice, 2.0)) == 1.0)
+        value = std::nearbyint(twice / 2) / scale;
     if (value == 0)
         value = 0; // no "-0"
     // QString::number ignores the locale: "." and no group separators.
@@ -260,22 +267,21 @@ CalcResult UpdateCalculatorValues(const std::array<QString, kCalcInputBoxes> &in
         column.cellVoltage = inputs[size_t(6 + c)];
         if (column.cellVoltage == QLatin1String("Other"))
             column.cellVoltage = QStringLiteral("0V");
+        // Without a main gear the column's boxes keep their texts.
         double volts = 0;
-        if (!readCellVoltage(column.cellVoltage, &volts))
+        if (gear <= 0 || !readCellVoltage(column.cellVoltage, &volts))
             continue;
         column.cellVoltage.replace(QLatin1Char(','), QLatin1Char('.')); // stored with "."
         // Beyond a float (stored values only) there is nothing to show.
         const float pack = single(roundTo(double(cells) * volts, 2));
-        if (!std::isfinite(pack))
+        if (!std::isfinite(pack)) {
+            column.pack = column.head = QString();
             continue;
+        }
         column.pack = CalcFixed(pack, 1) + QLatin1Char('V');
-        if (gear <= 0)
-            continue;
         const float speed = single(roundTo(double(kv) * double(pack) * pinion / gear, 0));
-        if (!std::isfinite(speed))
-            continue;
         column.head = CalcFixed(speed, 0);
-        column.headBelowDesired = speed != 0 && speed < float(head);
+        column.headBelowDesired = std::isfinite(speed) && speed != 0 && speed < float(head);
     }
     return result;
 }

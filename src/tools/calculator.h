@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // ---- The governor table: rows 0..104 are the low range, 105..209 the high range.
 struct GovernorRow {
@@ -30,7 +31,8 @@ double RoundDownToHalf(double x);
 
 // ---- Number texts
 // Fixed-point text with `decimals` digits after ".", no group separators, whatever the locale;
-// empty for infinity and NaN, which are never shown.
+// a value halfway between two such texts takes the one ending in an even digit. Empty for
+// infinity and NaN, which are never shown.
 QString CalcFixed(double value, int decimals);
 // A number written with "." or "," as decimal separator; false for anything else.
 bool ParseCalcNumber(const QString &text, double *value);
@@ -42,10 +44,13 @@ constexpr int kCalcInputBoxes = 9; // boxes 1..6 numbers, 7..9 cell voltages ("3
 constexpr int kCalcBoxes = 19;
 constexpr int32_t kCalcMaxInput = 300000;
 
+// An output the recomputation leaves out keeps the text its box shows (std::nullopt); an
+// empty text stands for a value beyond a float, which is not shown.
 struct CalcColumn {
     QString cellVoltage; // the combo's text ("Other" becomes "0V")
-    QString pack, head;  // empty when they cannot be computed
-    bool headBelowDesired = false;
+    // Left out when the main gear is not above 0 or the cell voltage is no number.
+    std::optional<QString> pack, head;
+    bool headBelowDesired = false; // with a head speed only
 };
 
 struct CalcResult {
@@ -54,8 +59,8 @@ struct CalcResult {
     // Boxes whose value must be above 0 (main gear 2, pinion 3, pole pairs 4) and is not.
     QList<int> refusedBoxes;
     QString motorSpeed, electricalSpeed; // empty beyond a float
-    // Empty when there is no electrical speed to look up.
-    QString governorRange, throttle;
+    // Left out when there is no electrical speed to look up.
+    std::optional<QString> governorRange, throttle;
     std::array<CalcColumn, 3> columns;
 };
 

@@ -125,14 +125,16 @@ TEST_F(CalculatorPageTest, TypingIntoTheBoxesRecomputesThePage)
         QTest::keyClicks(head, "100");
         EXPECT_EQ(head->text(), "3100");
 
-        // Pinion teeth of 0: refused with a message, no range advice left standing.
+        // Pinion teeth of 0: refused with a message; without an electrical speed the range
+        // advice keeps what it showed.
         QLineEdit *pinion = box(*w, 3);
         QTest::mouseClick(pinion, Qt::LeftButton);
         QTest::keyClick(pinion, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(pinion, Qt::Key_Backspace);
         EXPECT_EQ(pinion->text(), "0");
         EXPECT_EQ(w->ui->calcMessage->text(), "Motor Pinion Gear must be above 0.");
-        EXPECT_EQ(texts(*w, {16, 17}), QStringList({"", ""}));
+        EXPECT_EQ(texts(*w, {18, 19}), QStringList({"0.0", "0.0"}));
+        EXPECT_EQ(texts(*w, {16, 17}), QStringList({"Governor_High", "85.0%"}));
         QTest::keyClicks(pinion, "16");
         EXPECT_TRUE(w->ui->calcMessage->text().isEmpty());
         EXPECT_EQ(w->calculator().CalcText(17), "85.0%");
@@ -164,6 +166,47 @@ TEST_F(CalculatorPageTest, TypingIntoTheBoxesRecomputesThePage)
     EXPECT_EQ(ini.readString("common", "cacl7", ""), "1.2V");
     EXPECT_EQ(ini.readString("common", "cacl11", ""), "43.2V");
     EXPECT_EQ(ini.readString("common", "cacl18", ""), "29643.8");
+}
+
+// Typed as a user does: what cannot be computed keeps its text, and a value halfway between
+// two texts is shown with the even last digit.
+TEST_F(CalculatorPageTest, WhatCannotBeComputedKeepsItsTextAndHalvesGoToEven)
+{
+    auto w = showCalculator();
+    const auto retype = [&](int n, const QString &text) {
+        QLineEdit *b = box(*w, n);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(b, text);
+        EXPECT_EQ(b->text(), text);
+    };
+    const QStringList columns{"39.6V", "43.2V", "32.4V", "3064", "3343", "2507"};
+    ASSERT_EQ(texts(*w, {10, 11, 12, 13, 14, 15}), columns);
+    EXPECT_TRUE(red(*w, 15) == false);
+
+    // No main gear: the battery columns are not computed and keep their texts; no motor
+    // speed, so the range advice keeps its texts too.
+    retype(2, "0");
+    EXPECT_EQ(w->ui->calcMessage->text(), "Main Drive Gear must be above 0.");
+    EXPECT_EQ(texts(*w, {10, 11, 12, 13, 14, 15}), columns);
+    EXPECT_EQ(texts(*w, {16, 17, 18, 19}), QStringList({"Governor_High", "77.5%", "0.0", "0.0"}));
+    // ... also when the cells change meanwhile.
+    retype(6, "1");
+    EXPECT_EQ(texts(*w, {10, 11, 12, 13, 14, 15}), columns);
+
+    // Back with a gear: 12345 x 2 / 8 = 3086.25 rpm shows 3086.2; one cell of 3.25 V 3.2V.
+    retype(1, "12345");
+    retype(2, "2");
+    retype(3, "8");
+    EXPECT_EQ(w->calculator().CalcText(18), "3086.2");
+    auto *cells = w->findChild<QComboBox *>("calcTextBox7");
+    QTest::mouseClick(cells->lineEdit(), Qt::LeftButton);
+    while (cells->currentIndex() < 4)
+        QTest::keyClick(cells, Qt::Key_Down);
+    QTest::keyClick(cells, Qt::Key_End);
+    QTest::keyClicks(cells, "3.25");
+    QTest::mouseClick(box(*w, 2), Qt::LeftButton); // leaving the box
+    EXPECT_EQ(texts(*w, {7, 10}), QStringList({"3.2V", "3.2V"}));
 }
 
 TEST_F(CalculatorPageTest, FortyNinesInTheOwnCellVoltageAreCappedAndShowNoInfinity)

@@ -7,16 +7,19 @@
 #include "platform/jpeg.h"
 #include "platform/modal.h"
 #include "support/programfolder.h"
+#include "support/useractions.h"
 #include "ui_frmabout.h"
 #include "ui_frminput.h"
 #include "ui_frminterface.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <functional>
@@ -280,6 +283,48 @@ TEST_F(InputTest, OtherLetsTheUserTypeAValue)
         EXPECT_EQ(rotor->currentText(), "Standard");
         d->ui->btnCancel->click();
     });
+}
+
+// The share of dark pixels in `area` (screen pixels of the field panel) of the snapshot,
+// which is taken at twice the screen resolution.
+double darkShare(const QImage &snapshot, const QRect &area)
+{
+    const QRect pixels(area.topLeft() * 2, area.size() * 2);
+    int dark = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            dark += qGray(snapshot.pixel(x, y)) < 110 ? 1 : 0;
+    return double(dark) / (pixels.width() * pixels.height());
+}
+
+// A long entry, typed: the sheet's picture shows its start (heavy letters), not the end the
+// box scrolled to (dots). Each box is looked at where its first letters stand.
+TEST_F(InputTest, ALongEntryIsPicturedFromItsStart)
+{
+    const QString entry = QString(40, 'M') + QString(400, '.');
+    QList<QRect> starts;
+    QByteArray snapshot;
+    run(
+        [&](TfrmInput *d) {
+            for (QWidget *box :
+                 {static_cast<QWidget *>(d->ui->eEvent), static_cast<QWidget *>(d->ui->eNote)}) {
+                // The first 60 pixels of the box's first line.
+                const QPoint at = box->mapTo(d->ui->Panel1, QPoint(0, 0));
+                starts << QRect(at + QPoint(4, 4), QSize(60, 16));
+                box->setFocus();
+                user::type(box, entry);
+            }
+            user::click(d->ui->btnOk);
+            EXPECT_EQ(d->ui->eEvent->text(), entry); // the text itself is as typed
+            EXPECT_EQ(d->ui->eNote->toPlainText(), entry);
+        },
+        &snapshot);
+    const QImage picture = QImage::fromData(snapshot, "JPG");
+    ASSERT_FALSE(picture.isNull());
+    for (const QRect &start : starts) {
+        // Letters darken about a fifth of the strip, dots a few hundredths.
+        EXPECT_GT(darkShare(picture, start), 0.1) << "at " << start.x() << "," << start.y();
+    }
 }
 
 } // namespace

@@ -398,6 +398,68 @@ TEST(CurveEditorCurve, OffLockEntryDoesNotFlattenTheCurve)
     EXPECT_EQ(back, points);
 }
 
+TEST(CurveEditorCurve, PointsAtOrAboveTheMaximumKeepTheirRpm)
+{
+    // 1000..9000rpm, lock Off: a unit is 31.25rpm, so 9000 is unit 256 and 9500 unit 272;
+    // both are stored again as they were, not as the plot's top (unit 255, 8968rpm).
+    CurvePoints points{};
+    for (int j = 0; j < 64; ++j)
+        points[size_t(j)] = std::uint16_t(j < 40 ? 1000 + 125 * j : 9000);
+    points[50] = 9500;
+    points[51] = 9500;
+    CurveEditor e = curveEditor(0, points);
+    EXPECT_EQ(e.FValues[39], 156);
+    EXPECT_EQ(e.FValues[40], 256);
+    EXPECT_EQ(e.FValues[50], 272);
+    EXPECT_EQ(e.Curve(kRange), points);
+}
+
+TEST(CurveEditorKeys, TabChoosesTheNodeTheArrowsMove)
+{
+    CurveEditor e = tableEditor(polyline({{0, 20}, {90, 40}, {180, 220}, {255, 250}}));
+    EXPECT_FALSE(e.HasSelection());
+    e.KeyStep(0, 1); // nothing chosen: nothing moves
+    EXPECT_EQ(e.Table(), polyline({{0, 20}, {90, 40}, {180, 220}, {255, 250}}));
+
+    std::vector<int> chosen;
+    while (e.ChooseNode(1))
+        chosen.push_back(e.FNodes[size_t(e.FSelectedNode)]);
+    EXPECT_EQ(chosen, (std::vector<int>{0, 90, 180, 255}));
+    EXPECT_FALSE(e.HasSelection()); // past the last node
+    chosen.clear();
+    while (e.ChooseNode(-1))
+        chosen.push_back(e.FNodes[size_t(e.FSelectedNode)]);
+    EXPECT_EQ(chosen, (std::vector<int>{255, 180, 90, 0}));
+
+    ASSERT_TRUE(e.ChooseNode(1));
+    ASSERT_TRUE(e.ChooseNode(1));
+    for (int i = 0; i < 10; ++i)
+        e.KeyStep(0, 1);
+    for (int i = 0; i < 5; ++i)
+        e.KeyStep(1, 0);
+    EXPECT_FALSE(e.FDragging);
+    EXPECT_EQ(e.Table(), polyline({{0, 20}, {95, 50}, {180, 220}, {255, 250}}));
+}
+
+TEST(CurveEditorKeys, APointAboveThePlotMovesDownOnlyWithTheDownKey)
+{
+    // 1000..9000rpm, lock Off: points 40 on at 9000 (unit 256).
+    CurvePoints points{};
+    for (int j = 0; j < 64; ++j)
+        points[size_t(j)] = std::uint16_t(j < 40 ? 1000 + 125 * j : 9000);
+    CurveEditor e = curveEditor(0, points);
+    for (int i = 0; i <= 40; ++i)
+        ASSERT_TRUE(e.ChooseNode(1));
+    ASSERT_EQ(e.FNodes[size_t(e.FSelectedNode)], 40);
+    e.KeyStep(0, 1);
+    e.KeyStep(1, 0);
+    EXPECT_EQ(e.FValues[40], 256);
+    EXPECT_EQ(e.Curve(kRange), points);
+    e.KeyStep(0, -1);
+    EXPECT_EQ(e.FValues[40], 255);
+    EXPECT_EQ(e.FValues[41], 256);
+}
+
 TEST(CurveEditorMouse, MousePositionsAndReadOuts)
 {
     CurveEditor table;

@@ -2,6 +2,7 @@
 #include "pages/curveedit.h"
 #include "pages/paramodel.h"
 #include "pages/rowvalues.h"
+#include "support/tablelines.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,48 @@ TEST(TrackBars, LinearFillBetweenTwoMovedBars)
     EXPECT_EQ(b.Anchor(), TrackBarRules::kNoAnchor);
     b.SetValue(30, 220);
     EXPECT_EQ(b.Value(29), 200);
+}
+
+TEST(TrackBars, ADraggedBarFillsFromTheAnchorBeforeIt)
+{
+    // The straight table, the box ticked; bar 1 dragged up to 101, then bar 11 dragged to the
+    // top: each bar takes every value on its way, as the thumb reports them.
+    TrackBarRules b;
+    b.BuildTrackBars(256, 0, 255);
+    for (int x = 0; x < 256; ++x)
+        b.SetValue(x, x);
+    b.SetLinear(true);
+    for (int v = 2; v <= 101; ++v)
+        b.SetValue(1, v);
+    EXPECT_EQ(valuesOf(b, 0, 3), (std::vector<int>{0, 101, 101, 101})); // carried, no fill yet
+    for (int v = 102; v <= 255; ++v) {
+        b.SetValue(11, v);
+        // At every step of the drag the bars between lie on the line from bar 1 (the rise
+        // over bar 1 rounded, halves to even).
+        for (int i = 2; i < 11; ++i)
+            ASSERT_EQ(b.Value(i), 101 + tables::lineAt(1, 0, 11, v - 101, i)) << v << " " << i;
+    }
+    EXPECT_EQ(b.Anchor(), 11);
+    for (int x = 11; x < 256; ++x)
+        ASSERT_EQ(b.Value(x), 255) << x;
+}
+
+TEST(TrackBars, DragsGiveTheLinesOfSingleMoves)
+{
+    // Bar 10 dragged to 100, bar 20 to 200, then bar 5 to 50, each a value at a time: the
+    // same lines as three single moves.
+    TrackBarRules b;
+    b.BuildTrackBars(256, 0, 255);
+    b.SetLinear(true);
+    const struct {
+        int bar, to;
+    } drags[] = {{10, 100}, {20, 200}, {5, 50}};
+    for (const auto &d : drags)
+        for (int v = b.Value(d.bar) + 1; v <= d.to; ++v)
+            b.SetValue(d.bar, v);
+    EXPECT_EQ(valuesOf(b, 5, 20),
+              (std::vector<int>{50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200}));
+    EXPECT_EQ(b.Anchor(), 5);
 }
 
 TEST(TrackBars, FillRoundsHalvesToEven)

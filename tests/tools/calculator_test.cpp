@@ -1,8 +1,11 @@
 #include "tools/calculator.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -33,6 +36,16 @@ TEST(Calculator, StartValuesGiveTheKnownSettings)
     }
 }
 
+// An output as text, "<kept>" when the box keeps what it shows.
+std::string shown(const std::optional<QString> &text)
+{
+    return text ? text->toStdString() : std::string("<kept>");
+}
+std::string kept(const char *text)
+{
+    return text ? std::string(text) : std::string("<kept>");
+}
+
 // Boxes 1..6 as numbers, one cell voltage for all three columns.
 Inputs inputs(const char *h, const char *g, const char *p, const char *pp, const char *kv, const char *c,
               const char *volts = "1.0V")
@@ -45,6 +58,7 @@ TEST(Calculator, RangesThrottlesAndRefusals)
     struct Case {
         const char *what;
         Inputs in;
+        // nullptr: the box keeps its text.
         const char *motor, *electrical, *range, *throttle, *pack, *head;
         bool red;
         QList<int> refused;
@@ -134,8 +148,8 @@ TEST(Calculator, RangesThrottlesAndRefusals)
          inputs("0", "153", "16", "4", "740", "12"),
          "0.0",
          "0.0",
-         "",
-         "",
+         nullptr,
+         nullptr,
          "12.0V",
          "929",
          false,
@@ -144,8 +158,8 @@ TEST(Calculator, RangesThrottlesAndRefusals)
          inputs("2300", "153", "0", "4", "740", "12"),
          "0.0",
          "0.0",
-         "",
-         "",
+         nullptr,
+         nullptr,
          "12.0V",
          "0",
          false,
@@ -154,18 +168,18 @@ TEST(Calculator, RangesThrottlesAndRefusals)
          inputs("2300", "0", "16", "4", "740", "12"),
          "0.0",
          "0.0",
-         "",
-         "",
-         "12.0V",
-         "",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
          false,
          {2}},
         {"no pole pairs",
          inputs("2300", "153", "16", "0", "740", "12"),
          "21993.8",
          "0.0",
-         "",
-         "",
+         nullptr,
+         nullptr,
          "12.0V",
          "929",
          true,
@@ -174,10 +188,10 @@ TEST(Calculator, RangesThrottlesAndRefusals)
          inputs("2300", "-153", "-16", "4", "740", "12"),
          "0.0",
          "0.0",
-         "",
-         "",
-         "12.0V",
-         "",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
          false,
          {2, 3}},
         {"pinion with a decimal comma",
@@ -197,10 +211,10 @@ TEST(Calculator, RangesThrottlesAndRefusals)
         EXPECT_EQ(r.refusedBoxes, c.refused) << c.what;
         EXPECT_EQ(r.motorSpeed, c.motor) << c.what;
         EXPECT_EQ(r.electricalSpeed, c.electrical) << c.what;
-        EXPECT_EQ(r.governorRange, c.range) << c.what;
-        EXPECT_EQ(r.throttle, c.throttle) << c.what;
-        EXPECT_EQ(r.columns[0].pack, c.pack) << c.what;
-        EXPECT_EQ(r.columns[0].head, c.head) << c.what;
+        EXPECT_EQ(shown(r.governorRange), kept(c.range)) << c.what;
+        EXPECT_EQ(shown(r.throttle), kept(c.throttle)) << c.what;
+        EXPECT_EQ(shown(r.columns[0].pack), kept(c.pack)) << c.what;
+        EXPECT_EQ(shown(r.columns[0].head), kept(c.head)) << c.what;
         EXPECT_EQ(r.columns[0].headBelowDesired, c.red) << c.what;
     }
 }
@@ -245,8 +259,8 @@ TEST(Calculator, ColumnsStandAlone)
     EXPECT_EQ(r.columns[0].head, "0");
     EXPECT_FALSE(r.columns[0].headBelowDesired);
     for (int c : {1, 2}) {
-        EXPECT_TRUE(r.columns[c].pack.isEmpty());
-        EXPECT_TRUE(r.columns[c].head.isEmpty());
+        EXPECT_FALSE(r.columns[c].pack.has_value()); // they keep their texts
+        EXPECT_FALSE(r.columns[c].head.has_value());
     }
     EXPECT_EQ(r.throttle, "77.5%");
 }
@@ -263,7 +277,7 @@ TEST(Calculator, AnInputThatIsNoNumberStopsTheRecomputation)
         const CalcResult r = UpdateCalculatorValues(in);
         EXPECT_EQ(r.unreadableBox, c.box) << c.text;
         EXPECT_TRUE(r.motorSpeed.isEmpty());
-        EXPECT_TRUE(r.columns[0].pack.isEmpty());
+        EXPECT_FALSE(r.columns[0].pack.has_value());
     }
 }
 
@@ -283,6 +297,274 @@ TEST(Calculator, SpeedsBeyondAFloatStayAtTheTopOfTheTable)
     EXPECT_EQ(r.columns[0].head, "");
     EXPECT_EQ(CalcFixed(std::numeric_limits<double>::quiet_NaN(), 1), "");
     EXPECT_EQ(CalcFixed(-std::numeric_limits<double>::infinity(), 0), "");
+}
+
+// ---- The rules written out once more, on their own, for a grid of inputs.
+namespace rules
+{
+
+// The decimal text of the binary value `v` to `decimals` digits: the nearest, halves to the
+// even digit, by whole-number arithmetic on its mantissa.
+std::string fixed(double v, int decimals)
+{
+    const bool negative = v < 0;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(v), &exponent);
+    const auto mantissa = static_cast<unsigned __int128>(std::ldexp(fraction, 53)); // |v| = m 2^(e-53)
+    const int shift = 53 - exponent;
+    unsigned __int128 scaled = mantissa;
+    for (int i = 0; i < decimals; ++i)
+        scaled *= 10;
+    unsigned __int128 units = 0; // |v| in units of the last digit, rounded
+    if (shift <= 0) {
+        units = scaled << -shift;
+    } else if (shift < 120) {
+        units = scaled >> shift;
+        const unsigned __int128 rest = scaled - (units << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (units & 1) != 0))
+            ++units;
+    }
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(units % 10)));
+        units /= 10;
+    } while (units != 0);
+    while (int(digits.size()) <= decimals)
+        digits.insert(digits.begin(), '0');
+    if (decimals > 0)
+        digits.insert(digits.end() - decimals, '.');
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    return (negative && !zero ? "-" : "") + digits;
+}
+
+// Exact fractions, so that the roundings below are those of the numbers themselves: typed
+// numbers as the decimals they are written as, stored results as the binary values they hold.
+struct Fraction {
+    __int128 num = 0, den = 1;
+};
+
+__int128 gcd(__int128 a, __int128 b)
+{
+    a = a < 0 ? -a : a;
+    while (b != 0) {
+        const __int128 t = a % b;
+        a = b;
+        b = t;
+    }
+    return a == 0 ? 1 : a;
+}
+
+Fraction reduced(__int128 num, __int128 den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const __int128 d = gcd(num, den);
+    return {num / d, den / d};
+}
+
+Fraction times(Fraction a, Fraction b)
+{
+    return reduced(a.num * b.num, a.den * b.den);
+}
+
+Fraction over(Fraction a, Fraction b)
+{
+    return reduced(a.num * b.den, a.den * b.num);
+}
+
+// "16.3" is 163/10.
+Fraction typed(const std::string &text)
+{
+    __int128 num = 0, den = 1;
+    bool negative = false, point = false;
+    for (char ch : text) {
+        if (ch == '-')
+            negative = true;
+        else if (ch == '.')
+            point = true;
+        else {
+            num = num * 10 + (ch - '0');
+            if (point)
+                den *= 10;
+        }
+    }
+    return reduced(negative ? -num : num, den);
+}
+
+Fraction held(double v)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(v, &exponent);
+    const auto mantissa = static_cast<__int128>(std::ldexp(fraction, 53));
+    const int shift = exponent - 53;
+    return shift >= 0 ? reduced(mantissa << shift, 1) : reduced(mantissa, static_cast<__int128>(1) << -shift);
+}
+
+// x in units of 10^-decimals: the nearest whole number, ties to the even one.
+__int128 units(Fraction x, int decimals)
+{
+    for (int i = 0; i < decimals; ++i)
+        x.num *= 10;
+    __int128 q = x.num / x.den;
+    if (x.num % x.den != 0 && x.num < 0)
+        --q; // toward minus infinity
+    const __int128 rest2 = 2 * (x.num - q * x.den);
+    if (rest2 > x.den || (rest2 == x.den && q % 2 != 0))
+        ++q;
+    return q;
+}
+
+// Rounded to two decimals (or none), kept as a 32-bit float.
+float rounded(Fraction x, int decimals)
+{
+    return float(double(units(x, decimals)) / (decimals == 2 ? 100.0 : 1.0));
+}
+
+// The search through the governor table: halving, the middle dropped before the end test,
+// then the nearest of the rows around the middle (the lower on a tie).
+int governorRow(long long key)
+{
+    const auto keyOf = [](int r) { return (long long)GovernorTable()[size_t(r)].erpm; };
+    int low = 0, high = 209;
+    for (;;) {
+        const int mid = (low + high) / 2;
+        if (mid == low || mid == high) {
+            int best = -1;
+            for (int r = mid - 1; r <= mid + 1; ++r)
+                if (r >= 0 && r <= 209 &&
+                    (best < 0 || std::llabs(key - keyOf(r)) < std::llabs(key - keyOf(best))))
+                    best = r;
+            return best;
+        }
+        if (key > keyOf(mid))
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+}
+
+// Throttle of a row: (152 + s) / 256 as a percent, half up to one decimal, at least 60.
+float throttleOf(int row)
+{
+    const double percent = (152 + row % 105) * 100.0 / 256.0;
+    return float(std::max(60.0, std::floor(percent * 10 + 0.5) / 10));
+}
+
+double downToHalf(double x)
+{
+    const double whole = std::trunc(x);
+    return x - whole > 0.5 ? whole + 0.5 : whole;
+}
+
+struct Expected {
+    std::string motor, electrical, range = "<kept>", throttle = "<kept>";
+    std::string cell[3], pack[3] = {"<kept>", "<kept>", "<kept>"}, head[3] = {"<kept>", "<kept>", "<kept>"};
+    bool red[3] = {false, false, false};
+};
+
+Expected recompute(const Inputs &in)
+{
+    const Fraction h = typed(in[0].toStdString()), g = typed(in[1].toStdString()),
+                   p = typed(in[2].toStdString()), poles = typed(in[3].toStdString()),
+                   kv = typed(in[4].toStdString()), cells = typed(in[5].toStdString());
+    Expected x;
+    float m = 0;
+    if (p.num > 0)
+        m = rounded(over(times(h, g), p), 2);
+    const float e = rounded(times(poles, held(m)), 2);
+    x.motor = fixed(m, 1);
+    x.electrical = fixed(e, 1);
+    if (e > 0) {
+        const auto r = (long long)units(held(e), 0);
+        x.range = r > 45011 ? "Governor_High" : "Governor_Low";
+        x.throttle = fixed(downToHalf(throttleOf(governorRow(r))), 1) + "%";
+    }
+    for (int c = 0; c < 3; ++c) {
+        std::string text = in[size_t(6 + c)].toStdString();
+        if (text == "Other")
+            text = "0V";
+        x.cell[c] = text;
+        if (g.num <= 0)
+            continue;
+        const float pack = rounded(times(cells, typed(text.substr(0, text.size() - 1))), 2);
+        const float speed = rounded(over(times(times(kv, held(pack)), p), g), 0);
+        x.pack[c] = fixed(pack, 1) + "V";
+        x.head[c] = fixed(speed, 0);
+        x.red[c] = speed != 0 && speed < float(double(h.num));
+    }
+    return x;
+}
+
+} // namespace rules
+
+TEST(Calculator, TextsRoundHalvesToTheEvenDigit)
+{
+    struct {
+        double value;
+        int decimals;
+        const char *text;
+    } cases[] = {{6.25, 1, "6.2"},       {6.35, 1, "6.3"},         {6.75, 1, "6.8"},
+                 {3086.25, 1, "3086.2"}, {21993.75, 1, "21993.8"}, {2.5, 0, "2"},
+                 {3.5, 0, "4"},          {-6.25, 1, "-6.2"},       {-0.25, 1, "-0.2"},
+                 {0.05, 1, "0.1"},       {0.25, 1, "0.2"},         {1e17 + 0.0, 1, "100000000000000000.0"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(CalcFixed(c.value, c.decimals), c.text) << c.value;
+        EXPECT_EQ(rules::fixed(c.value, c.decimals), c.text) << c.value;
+    }
+    // "3.25V" left as typed becomes 3.2V; "3.75V" 3.8V.
+    EXPECT_EQ(LeaveVoltageBox("3.25V"), "3.2V");
+    EXPECT_EQ(LeaveVoltageBox("3.75V"), "3.8V");
+}
+
+// Every output of a grid of inputs, against the rules written out above.
+TEST(Calculator, AGridOfInputsFollowsTheRules)
+{
+    const char *heads[] = {"0", "1", "7", "999", "2300", "2301", "12345", "45011", "100000", "300000"};
+    const char *gears[] = {"0", "1", "2", "8", "13", "153", "999", "4096", "-5"};
+    const char *pinions[] = {"0", "-3", "0.5", "1", "7", "8", "16", "16.5", "16.3", "12.25", "99"};
+    const char *poles[] = {"0", "1", "2", "3", "4", "7"};
+    const char *kvs[] = {"0", "1", "740", "3000"};
+    const char *cellCounts[] = {"0", "1", "3", "12"};
+    const char *volts[] = {"3.3V",   "3.25V", "3.7V",  "1.2V",  "4.35V",
+                           "3.125V", "0V",    "Other", "3.05V", "2.75V"};
+    int differences = 0, n = 0;
+    const auto differ = [&differences](const std::string &what, const std::string &got,
+                                       const std::string &want) {
+        if (got != want && ++differences <= 20)
+            ADD_FAILURE() << what << ": " << got << ", the rules give " << want;
+    };
+    for (const char *h : heads)
+        for (const char *g : gears)
+            for (const char *p : pinions)
+                for (const char *pp : poles)
+                    for (const char *kv : kvs)
+                        for (const char *c : cellCounts) {
+                            ++n;
+                            const Inputs in{
+                                h, g, p, pp, kv, c, volts[n % 10], volts[(n + 3) % 10], volts[(n + 7) % 10]};
+                            const CalcResult r = UpdateCalculatorValues(in);
+                            const rules::Expected x = rules::recompute(in);
+                            std::string what;
+                            for (const QString &t : in)
+                                what += t.toStdString() + " ";
+                            differ(what + "motor", r.motorSpeed.toStdString(), x.motor);
+                            differ(what + "electrical", r.electricalSpeed.toStdString(), x.electrical);
+                            differ(what + "range", shown(r.governorRange), x.range);
+                            differ(what + "throttle", shown(r.throttle), x.throttle);
+                            for (int col = 0; col < 3; ++col) {
+                                const CalcColumn &column = r.columns[size_t(col)];
+                                differ(what + "cell", column.cellVoltage.toStdString(), x.cell[col]);
+                                differ(what + "pack", shown(column.pack), x.pack[col]);
+                                differ(what + "head", shown(column.head), x.head[col]);
+                                if (column.head)
+                                    differ(what + "red", column.headBelowDesired ? "red" : "black",
+                                           x.red[col] ? "red" : "black");
+                            }
+                        }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST(Calculator, NumbersUseAPointWhateverTheLocale)

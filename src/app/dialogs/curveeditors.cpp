@@ -93,6 +93,7 @@ std::unique_ptr<TfrmGraph> PrepareCurveEditor(QWidget *parent, const CurveEditRe
     w->ui->btnOk->setText(request.texts.ok);
     w->ui->btnCancel->setText(request.texts.cancel);
     w->ui->Label3->setText(request.detail);
+    w->ui->PlotGrid1->setAccessibleDescription(request.texts.graphKeys);
     labelAxes(*w, request.input.mode, *range);
     place(w.get(), request.at);
     return w;

@@ -17,6 +17,7 @@ EditorTexts ReadEditorTexts(const CommonTextLookup &common)
         {"btn_liner", &EditorTexts::linear},
         {"CurveNoRpm", &EditorTexts::noRpmRange},
         {"CurveRpmNotRising", &EditorTexts::rpmRangeNotRising},
+        {"GraphKeys", &EditorTexts::graphKeys},
         {"SpeedCaption", &EditorTexts::speedCaption},
         {"ChartTitle", &EditorTexts::chartTitle},
         {"ChartLeft", &EditorTexts::chartLeft},

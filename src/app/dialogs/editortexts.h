@@ -15,6 +15,7 @@ struct EditorTexts {
         QStringLiteral("This curve cannot be edited: choose its minimum and maximum RPM first.");
     QString rpmRangeNotRising =
         QStringLiteral("This curve cannot be edited: its minimum RPM must be below its maximum RPM.");
+    QString graphKeys = QStringLiteral("Tab and Shift+Tab choose a node; the arrow keys move it.");
 
     QString speedCaption = QStringLiteral("RPM chart");
     QString chartTitle = QStringLiteral("RPM & Prop RPM");

@@ -108,17 +108,38 @@ void TfrmGraph::PlotGrid1MouseMove(double X, double Y)
 
 bool TfrmGraph::PlotGrid1KeyDown(int key)
 {
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        const bool chosen = FEditor.ChooseNode(key == Qt::Key_Tab ? 1 : -1);
+        if (chosen)
+            showChosenNode();
+        else
+            ui->Label65->hide();
+        ui->PlotGrid1->update();
+        return chosen;
+    }
     const int dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
     const int dy = key == Qt::Key_Down ? -1 : key == Qt::Key_Up ? 1 : 0;
     if (dx == 0 && dy == 0)
         return false; // Enter, Escape and the rest go to the window
     FEditor.KeyStep(dx, dy);
-    if (FEditor.HasSelection()) {
-        const int x = FEditor.FNodes[size_t(FEditor.FSelectedNode)];
-        ui->Label65->setText(FEditor.ReadOut(x, FEditor.FValues[size_t(x)], false));
-    }
+    if (FEditor.HasSelection())
+        showChosenNode();
     ui->PlotGrid1->update();
     return true;
+}
+
+void TfrmGraph::showChosenNode()
+{
+    const int x = FEditor.FNodes[size_t(FEditor.FSelectedNode)];
+    const int v = FEditor.FValues[size_t(x)];
+    const QString text = FEditor.ReadOut(x, v, false);
+    ui->Label65->setText(text);
+    // Beside the ring, on the side with room, and above it where there is room.
+    const int X = 16 + int(double(x) * double(FEditor.FXScale));
+    const int width = ui->Label65->fontMetrics().horizontalAdvance(text);
+    const int Y = 271 - v;
+    ui->Label65->move(X > 440 ? X - 10 - width : X + 10, Y >= 30 ? Y - 25 : Y + 10);
+    ui->Label65->show();
 }
 
 void TfrmGraph::PlotGrid1MouseUp()
@@ -148,13 +169,14 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
 {
     const int w = ui->PlotGrid1->width();
     const int h = ui->PlotGrid1->height();
-    // The grid: fine lines every 8 pixels, stronger ones every 64.
+    // The grid: fine lines every 8 pixels, stronger ones every 64, both through the plot's
+    // origin (16, 271), so the strong lines pass through the points the scale labels name.
     QList<QLine> fine;
     QList<QLine> strong;
-    for (int x = 0; x <= w; x += 8)
-        (x % 64 ? fine : strong).append(QLine(x, 0, x, h));
-    for (int y = h; y >= 0; y -= 8)
-        ((h - y) % 64 ? fine : strong).append(QLine(0, y, w, y));
+    for (int x = 16 % 8; x <= w; x += 8)
+        ((x - 16) % 64 ? fine : strong).append(QLine(x, 0, x, h));
+    for (int y = 271 % 8; y <= h; y += 8)
+        ((271 - y) % 64 ? fine : strong).append(QLine(0, y, w, y));
     canvas.setPen(QColor(232, 232, 232));
     canvas.drawLines(fine);
     canvas.setPen(QColor(200, 200, 200));
@@ -186,6 +208,13 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
         const double X = 16 + double(pos) * e.FXScale;
         const int v = e.FValues[size_t(pos)];
         canvas.drawEllipse(QRectF(QPointF(X - 1, 270 - v), QPointF(X + 1, 272 - v)));
+    }
+    // The node the arrow keys move is ringed.
+    if (e.HasSelection()) {
+        const int pos = e.FNodes[size_t(e.FSelectedNode)];
+        const QPointF at(16 + double(pos) * e.FXScale, 271 - e.FValues[size_t(pos)]);
+        canvas.setPen(QPen(QColor(0xFF0000FFu), 1.5, Qt::SolidLine));
+        canvas.drawEllipse(at, 6, 6);
     }
     canvas.restore();
 }

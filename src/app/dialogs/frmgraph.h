@@ -22,7 +22,8 @@ public:
     void PlotGrid1MouseDown(Qt::MouseButton button, double X, double Y);
     void PlotGrid1MouseMove(double X, double Y);
     void PlotGrid1MouseUp();
-    // Arrow keys move the selected node; true when the key was one of them.
+    // Tab and Shift+Tab choose a node, the arrow keys move the chosen one; true when the key
+    // was taken (Tab past the last node is not: the focus moves on).
     bool PlotGrid1KeyDown(int key);
     void PlotGrid1MouseEnter();
     void PlotGrid1MouseLeave();
@@ -37,4 +38,6 @@ protected:
 
 private:
     void showReadOut(double X, double Y, bool moving);
+    // The read-out of the chosen node, beside it.
+    void showChosenNode();
 };

@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace
 {
@@ -273,5 +275,11 @@ QImage TfrmInput::SnapshotImage() const
 
 void TfrmInput::TakeSnapshot()
 {
+    // The sheet shows what was typed from its start, not the end a long entry scrolled to.
+    for (QLineEdit *box : ui->Panel1->findChildren<QLineEdit *>())
+        box->setCursorPosition(0);
+    ui->eNote->moveCursor(QTextCursor::Start);
+    ui->eNote->horizontalScrollBar()->setValue(0);
+    ui->eNote->verticalScrollBar()->setValue(0);
     FSnapshot = EncodeJpeg(SnapshotImage(), 100);
 }

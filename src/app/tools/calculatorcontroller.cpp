@@ -200,15 +200,21 @@ void CalculatorController::UpdateCalculator()
     }
     SetCalcText(18, result.motorSpeed);
     SetCalcText(19, result.electricalSpeed);
-    SetCalcText(16, result.governorRange);
-    SetCalcText(17, result.throttle);
+    // What the recomputation leaves out keeps the text its box shows.
+    const auto show = [this](int n, const std::optional<QString> &text) {
+        if (text)
+            SetCalcText(n, *text);
+    };
+    show(16, result.governorRange);
+    show(17, result.throttle);
     for (int c = 0; c < 3; ++c) {
         const CalcColumn &column = result.columns[size_t(c)];
         if (column.cellVoltage != inputs[size_t(6 + c)])
             SetCalcText(7 + c, column.cellVoltage);
-        SetCalcText(10 + c, column.pack);
-        SetCalcText(13 + c, column.head);
-        if (auto *head = m_window.frame->findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(13 + c)))
+        show(10 + c, column.pack);
+        show(13 + c, column.head);
+        auto *head = m_window.frame->findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(13 + c));
+        if (head && column.head)
             setBoxColour(head, column.headBelowDesired ? 0xFFFF0000 : 0xFF000000);
     }
     QStringList notes;

@@ -183,6 +183,89 @@ TEST(CurveEditorWindow, ArrowKeysMoveTheSelectedNode)
     EXPECT_EQ(*table, tables::polyline({{0, 0}, {103, 52}, {255, 255}}));
 }
 
+TEST(CurveEditorWindow, TheKeyboardAloneChoosesAndMovesANode)
+{
+    const TableBytes stored = tables::polyline({{0, 20}, {90, 40}, {180, 220}, {255, 250}});
+    const std::optional<TableBytes> table = editTable(TableToHex(stored), [](TfrmGraph &w) {
+        QWidget *plot = w.ui->PlotGrid1;
+        ASSERT_EQ(QApplication::focusWidget(), plot);
+        EXPECT_FALSE(w.ui->PlotGrid1->accessibleDescription().isEmpty());
+        typeKey(Qt::Key_Tab); // the first node
+        typeKey(Qt::Key_Tab); // the node at 90
+        ASSERT_EQ(QApplication::focusWidget(), plot);
+        for (int i = 0; i < 10; ++i)
+            typeKey(Qt::Key_Up);
+        for (int i = 0; i < 5; ++i)
+            typeKey(Qt::Key_Right);
+        EXPECT_TRUE(w.ui->Label65->isVisible());
+        EXPECT_EQ(w.ui->Label65->text(), QStringLiteral("X: 37%    Y: 19%"));
+
+        // The chosen node is ringed: blue on the ring around (95, 50), none around (180, 220).
+        const QImage shown = plot->grab().toImage();
+        const auto blueAround = [&shown](int x, int v) {
+            const QPoint at(16 + 2 * x, 271 - v);
+            int blue = 0;
+            for (const QPoint d : {QPoint(6, 0), QPoint(-6, 0), QPoint(0, 6), QPoint(0, -6)}) {
+                const QColor c = shown.pixelColor(at + d);
+                blue += c.blue() > 150 && c.red() < 120 && c.green() < 120 ? 1 : 0;
+            }
+            return blue;
+        };
+        EXPECT_GE(blueAround(95, 50), 3);
+        EXPECT_EQ(blueAround(180, 220), 0);
+
+        // Tab past the last node goes on to the buttons; Shift+Tab comes back to the last node.
+        typeKey(Qt::Key_Tab);
+        typeKey(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), plot);
+        typeKey(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), plot);
+        EXPECT_FALSE(w.ui->Label65->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), plot);
+        QTest::keyClick(plot, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(w.ui->Label65->text(), QStringLiteral("X: 100%    Y: 98%"));
+        typeKey(Qt::Key_Return); // Ok
+    });
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(*table, tables::polyline({{0, 20}, {95, 50}, {180, 220}, {255, 250}}));
+}
+
+// The scale labels stand where the window's layout puts them (x labels at y 320, y labels at
+// x 5, in the group box around the plot), and the strong grid lines pass through the points
+// every 64 pixels from the origin (16, 271): the table's 12.5 % steps across.
+TEST(CurveEditorWindow, ScaleLabelsAndStrongGridLinesSitOnTheirPoints)
+{
+    const int xs[] = {55, 115, 179, 243, 305, 368, 432, 496, 560};
+    const int ys[] = {39, 71, 103, 135, 167, 199, 231, 263, 295};
+    editTable(StartTableHex(), [&](TfrmGraph &w) {
+        QLabel *const x[] = {w.ui->xLabel1, w.ui->xLabel2, w.ui->xLabel3, w.ui->xLabel4, w.ui->xLabel5,
+                             w.ui->xLabel6, w.ui->xLabel7, w.ui->xLabel8, w.ui->xLabel9};
+        QLabel *const y[] = {w.ui->yLabel1, w.ui->yLabel2, w.ui->yLabel3, w.ui->yLabel4, w.ui->yLabel5,
+                             w.ui->yLabel6, w.ui->yLabel7, w.ui->yLabel8, w.ui->yLabel9};
+        for (int i = 0; i < 9; ++i) {
+            EXPECT_EQ(x[i]->parentWidget(), w.ui->GroupBox1);
+            EXPECT_EQ(x[i]->pos(), QPoint(xs[i], 320)) << x[i]->text().toStdString();
+            // The text starts at the label's left edge.
+            EXPECT_TRUE(x[i]->alignment() & Qt::AlignLeft) << x[i]->text().toStdString();
+            EXPECT_EQ(y[i]->pos(), QPoint(5, ys[i])) << y[i]->text().toStdString();
+        }
+        // The plot at (45, 30) in the group box: a table point p is drawn at 61 + 2 p, and
+        // "50%" (point 128) starts 12 pixels left of it.
+        EXPECT_EQ(w.ui->PlotGrid1->mapTo(w.ui->GroupBox1, QPoint(16, 271)), QPoint(61, 301));
+
+        const QImage plot = w.ui->PlotGrid1->grab().toImage();
+        const auto grey = [&plot](int px, int py) { return qGray(plot.pixel(px, py)); };
+        for (int k = 1; k <= 7; ++k) {
+            // A strong vertical line is darker than the fine line 8 pixels to its right.
+            EXPECT_LT(grey(16 + 64 * k, 3), grey(16 + 64 * k + 8, 3)) << "column " << 16 + 64 * k;
+        }
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_LT(grey(4, 271 - 64 * k), grey(4, 271 - 64 * k - 8)) << "row " << 271 - 64 * k;
+        QTest::mouseClick(w.ui->btnCancel, Qt::LeftButton);
+    });
+}
+
 TEST(CurveEditorWindow, RpmCurveOpensScaledAndRefusesAnEmptyRange)
 {
     CurveEditRequest request;
@@ -392,6 +475,30 @@ TEST(SpeedChartWindow, ShowsTheDemoFiguresFollowsThePolesAndTheCursor)
         &ran);
     ShowSpeedChart(nullptr, SpeedChartRequest{512, {}, {}});
     EXPECT_TRUE(ran);
+}
+
+// Every parameter description of the shipped models is there in all four languages.
+TEST(EditorTexts, EveryDescriptionIsInLangIniInAllFourLanguages)
+{
+    IniFile ini(QStringLiteral(QUENDRAL_DATA_DIR "/lang.ini"));
+    int described = 0;
+    for (const QString &section : ini.sections()) {
+        for (int n = 1; n <= 40; ++n) {
+            const QString key = QStringLiteral("item%1_").arg(n);
+            QStringList present, missing;
+            for (const char *letter : {"c", "e", "d", "j"}) {
+                const QString text =
+                    ini.readString(section, key + QLatin1String(letter) + "detail", QString());
+                (text.isEmpty() ? missing : present) << QLatin1String(letter);
+            }
+            if (present.isEmpty())
+                continue;
+            ++described;
+            EXPECT_TRUE(missing.isEmpty()) << section.toStdString() << " " << key.toStdString()
+                                           << "detail lacks " << missing.join(u' ').toStdString();
+        }
+    }
+    EXPECT_GE(described, 3);
 }
 
 TEST(EditorTexts, EveryKeyIsInLangIniInAllFourLanguages)

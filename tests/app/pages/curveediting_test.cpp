@@ -7,7 +7,9 @@
 #include "app/navlist.h"
 #include "pages/curvemath.h"
 #include "pageswindow.h"
+#include "platform/inifile.h"
 #include "platform/textutils.h"
+#include "support/tablelines.h"
 #include "support/useractions.h"
 #include "ui_frmadjust.h"
 #include "ui_frmgraph.h"
@@ -21,8 +23,10 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -100,7 +104,179 @@ protected:
     const PageValue &value(int k) const { return w->pages().pageValues().items[size_t(k)]; }
 };
 
+// Hex digits of 16-bit points or bytes, written out here so that the stored texts of the
+// test never come from the code under test.
+QString hexOf(const std::vector<int> &values, int digits)
+{
+    QString hex;
+    for (int v : values)
+        hex += QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+    return hex;
+}
+
+// The number before "rpm" in an RPM entry such as "10000rpm(*)".
+int rpmOf(const QString &entry)
+{
+    return entry.left(entry.indexOf(QLatin1String("rpm"))).toInt();
+}
+
+// Curves as a controller may hold them: on the editor's grid (point j is the minimum plus a
+// whole number of units of (max - min) / 256), rising, the first point at the minimum, and
+// from `knee` on at the maximum (unit 256).
+QString curveAtMaximumFrom(int knee, int min, int max)
+{
+    const float unit = float(max - min) / 256.0f;
+    std::vector<int> points;
+    for (int j = 0; j < 64; ++j) {
+        const int units = j >= knee ? 256 : j * 256 / knee;
+        points.push_back(int(std::trunc(min + double(units) * double(unit))));
+    }
+    return hexOf(points, 4);
+}
+
+// Rising tables: full from `knee` on, and a rising walk of uneven steps.
+QString tableFullFrom(int knee)
+{
+    std::vector<int> levels;
+    for (int x = 0; x < 256; ++x)
+        levels.push_back(std::min(255, x * 255 / knee));
+    return hexOf(levels, 2);
+}
+
+QString risingWalk(unsigned seed)
+{
+    std::vector<int> levels;
+    int level = int(seed % 7);
+    for (int x = 0; x < 256; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        level = std::min(255, level + int((seed >> 16) % 3));
+        levels.push_back(level);
+    }
+    return hexOf(levels, 2);
+}
+
 } // namespace
+
+// Opening an editor and pressing Ok without an edit stores the bytes that were there, for
+// every curve and table of every shipped model, over every RPM range its combos offer.
+TEST_F(CurveEditing, OkWithoutAnEditStoresTheSameBytes)
+{
+    const QStringList shipped = IniFile(QStringLiteral(QUENDRAL_DATA_DIR "/lang.ini")).sections();
+    QStringList models;
+    {
+        TfrmInterface &first = start();
+        for (QAction *a : first.ui->Version1->actions())
+            if (a->objectName() == QLatin1String("VersionItem") && a->isVisible() &&
+                shipped.contains(a->data().toString()))
+                models << a->data().toString();
+    }
+    int editors = 0;
+    for (const QString &model : models) {
+        TfrmInterface &win = demo(model);
+        const VERSION &m = win.pages().version();
+        const PageValues opened = win.pages().pageValues();
+        for (int k = 0; k < m.item && k < kMaxItems; ++k) {
+            const int mode = opened.items[size_t(k)].mode;
+            if (!opened.items[size_t(k)].listed || !(ModeIsCurve(mode) || ModeIsTable(mode)))
+                continue;
+            // The stored texts with the RPM range (min link, min entry, max link, max entry) they
+            // are shown in.
+            struct Stored {
+                QString hex;
+                int minLink, minEntry, maxLink, maxEntry;
+                QString expected; // when not hex
+            };
+            QList<Stored> cases;
+            const auto add = [&cases](const QString &hex, int minLink = -1, int minEntry = 0,
+                                      int maxLink = -1, int maxEntry = 0) {
+                cases.append(Stored{hex, minLink, minEntry, maxLink, maxEntry, QString()});
+            };
+            add(opened.items[size_t(k)].text);
+            if (ModeIsTable(mode)) {
+                for (const QString &hex : {tableFullFrom(40), tableFullFrom(1), risingWalk(unsigned(k))})
+                    add(hex);
+            } else {
+                const ITEM &it = m.items[size_t(k)];
+                const int minLink = it._minlink.isEmpty() ? k - 2 : it._minlink.toInt();
+                const int maxLink = it._maxlink.isEmpty() ? k - 1 : it._maxlink.toInt();
+                const PageValue &mins = opened.items[size_t(minLink)];
+                const PageValue &maxs = opened.items[size_t(maxLink)];
+                if (mode == imCurveGraph) {
+                    // The starting curve ends at min + 252 units; the curve editor stores the
+                    // last point as the maximum whatever it shows.
+                    cases[0].expected = cases[0].hex.left(252) + hexOf({rpmOf(maxs.options[maxs.option])}, 4);
+                }
+                for (int a = 0; a < mins.options.size(); ++a)
+                    for (int b = 0; b < maxs.options.size(); ++b)
+                        for (int knee : {40, 1})
+                            add(curveAtMaximumFrom(knee, rpmOf(mins.options[a]), rpmOf(maxs.options[b])),
+                                minLink, a, maxLink, b);
+            }
+            for (const Stored &c : cases) {
+                SCOPED_TRACE(model.toStdString() + " item " + std::to_string(k) + " " + c.hex.toStdString());
+                // The pages show the stored text as read from a controller.
+                PageValues shown = opened;
+                shown.items[size_t(k)].text = c.hex;
+                if (c.minLink >= 0) {
+                    shown.items[size_t(c.minLink)].option = c.minEntry;
+                    shown.items[size_t(c.maxLink)].option = c.maxEntry;
+                }
+                win.pages().ShowValues(shown);
+                ASSERT_EQ(value(k).text.toStdString(), c.hex.toStdString());
+                bool ran = false;
+                user::whenShown<QDialog>(
+                    [](QDialog &d) {
+                        if (auto *g = qobject_cast<TfrmGraph *>(&d))
+                            QTest::mouseClick(g->ui->btnOk, Qt::LeftButton);
+                        else if (auto *a = qobject_cast<TfrmAdjust *>(&d))
+                            QTest::mouseClick(a->ui->btnOk, Qt::LeftButton);
+                    },
+                    &ran);
+                chooseCustom(win, k);
+                ASSERT_TRUE(ran);
+                EXPECT_TRUE(value(k).customChosen());
+                EXPECT_EQ(value(k).text.toStdString(),
+                          (c.expected.isEmpty() ? c.hex : c.expected).toStdString());
+                ++editors;
+            }
+        }
+    }
+    EXPECT_GE(editors, 5 * 3); // the five curves and tables of the shipped car models
+}
+
+// The curve editor's description in every interface language, as lang.ini writes it for the
+// parameter: never empty.
+TEST_F(CurveEditing, TheDescriptionIsShownInEveryLanguage)
+{
+    const IniFile shipped(QStringLiteral(QUENDRAL_DATA_DIR "/lang.ini"));
+    TfrmInterface &win = demo(kCar);
+    const struct {
+        QAction *item;
+        const char *letter;
+    } languages[] = {
+        {win.ui->English1, "e"}, {win.ui->Chinese1, "c"}, {win.ui->German1, "d"}, {win.ui->Japanese1, "j"}};
+    for (const auto &language : languages) {
+        language.item->trigger();
+        for (int k : {6, 7}) {
+            SCOPED_TRACE(std::string(language.letter) + " item " + std::to_string(k));
+            const QString want = shipped.readString(
+                kCar, QStringLiteral("item%1_%2detail").arg(k + 1).arg(QLatin1String(language.letter)),
+                QString());
+            EXPECT_FALSE(want.isEmpty());
+            QString shown;
+            bool ran = false;
+            user::whenShown<TfrmGraph>(
+                [&shown](TfrmGraph &g) {
+                    shown = g.ui->Label3->text();
+                    QTest::mouseClick(g.ui->btnCancel, Qt::LeftButton);
+                },
+                &ran);
+            chooseCustom(win, k);
+            ASSERT_TRUE(ran);
+            EXPECT_EQ(shown.toStdString(), want.toStdString());
+        }
+    }
+}
 
 TEST_F(CurveEditing, TableEditorOkStoresTheDrawnTable)
 {
@@ -195,6 +371,44 @@ TEST_F(CurveEditing, TrackBarEditorsStoreTheRaisedBars)
         }
         EXPECT_TRUE(value(c.k).customChosen());
     }
+}
+
+// Brake › Brake curve › Custom, the box ticked: bar 2 moved up with the arrow keys, then bar
+// 12 paged to the top. Every bar between them ends on the line between the two.
+TEST_F(CurveEditing, LinearFillFollowsARunOfKeysOnOneBar)
+{
+    TfrmInterface &win = demo(kCar);
+    ASSERT_EQ(value(8).mode, imTableBars);
+    bool ran = false;
+    user::whenShown<TfrmAdjust>(
+        [](TfrmAdjust &a) {
+            QTest::mouseClick(a.ui->CheckBox1, Qt::LeftButton);
+            ASSERT_TRUE(a.ui->CheckBox1->isChecked());
+            const auto focusBar = [&a](int j) {
+                for (int i = 0; i < 300 && QApplication::focusWidget() != a.TrackBar(j); ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), a.TrackBar(j));
+            };
+            focusBar(1);
+            for (int i = 0; i < 100; ++i)
+                QTest::keyClick(a.TrackBar(1), Qt::Key_Up);
+            EXPECT_EQ(a.TrackBar(1)->value(), 101);
+            focusBar(11);
+            while (a.TrackBar(11)->value() < 255)
+                QTest::keyClick(a.TrackBar(11), Qt::Key_PageUp);
+            QTest::mouseClick(a.ui->btnOk, Qt::LeftButton);
+        },
+        &ran);
+    chooseCustom(win, 8);
+    ASSERT_TRUE(ran);
+    const std::optional<TableBytes> table = ParseTableHex(value(8).text);
+    ASSERT_TRUE(table);
+    EXPECT_EQ((*table)[0], 0);
+    EXPECT_EQ((*table)[1], 101);
+    for (int x = 2; x < 11; ++x)
+        EXPECT_EQ((*table)[size_t(x)], 101 + tables::lineAt(1, 0, 11, 255 - 101, x)) << x;
+    for (int x = 11; x < 256; ++x)
+        ASSERT_EQ((*table)[size_t(x)], 255) << x;
 }
 
 TEST_F(CurveEditing, LeavingAnEditorKeepsTheStoredTextOnTheCustomEntry)
