@@ -93,6 +93,9 @@ public:
     void LoadTable(const TableBytes &table, int nodeLimit);
     void LoadCurve(const CurvePoints &curve, const RpmRange &range, int lockPoint, int nodeLimit);
     TableBytes Table() const;
+    // The points in RPM, scaled back from the editor, the last one the maximum. A curve whose
+    // editor values are still those it opened with comes back as it was: looking at a curve
+    // changes none of it.
     CurvePoints Curve(const RpmRange &range) const;
 
     bool FDragging = false;
@@ -116,4 +119,8 @@ private:
     void findTableNodes();
 
     bool FSelected = false; // FSelectedNode names a node the keys may move
+    // The curve as LoadCurve got it, and the editor values it opened as.
+    CurvePoints m_opened{};
+    std::array<std::int32_t, kCurveLength> m_openedUnits{};
+    bool m_curveOpened = false;
 };

@@ -36,9 +36,8 @@ TEST(CurveEditInputs, OpeningRefusesBadRangesAndRepairsBadTexts)
     ASSERT_EQ(LoadCurveEditor(in, &e, &range), EditRefusal::None);
     EXPECT_EQ(range.min, 10000);
     EXPECT_EQ(range.max, 50000);
-    const QString result = CurveEditorResult(e, imCurveGraph, range);
-    EXPECT_EQ(result.left(252), StartCurveHex(10000, 50000).left(252));
-    EXPECT_TRUE(result.endsWith(QLatin1String("C350"))); // 50000
+    // The editor shows the starting curve in place of the text it could not read.
+    EXPECT_EQ(CurveEditorResult(e, imCurveGraph, range), StartCurveHex(10000, 50000));
 }
 
 TEST(CurveEditInputs, UntouchedEditorsGiveTheStoredTextBack)

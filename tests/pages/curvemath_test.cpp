@@ -342,8 +342,16 @@ TEST(CurveEditorCurve, ScalesRpmToEditorUnitsAndBack)
     EXPECT_EQ(e.FValues[0], 0);
     EXPECT_EQ(e.FValues[5], 128);
     EXPECT_EQ(e.FValues[63], 255);
+    EXPECT_EQ(e.Curve(kRange), points); // nothing edited: nothing changes
+
+    // Point 3 one level up: the curve is scaled back, the first point at the minimum and the
+    // last at the maximum.
+    for (int i = 0; i <= 3; ++i)
+        ASSERT_TRUE(e.ChooseNode(1));
+    e.KeyStep(0, 1);
     const CurvePoints back = e.Curve(kRange);
     EXPECT_EQ(back[5], 5000);
+    EXPECT_EQ(back[3], 1031); // 1 x 31.25 + 1000, truncated
     EXPECT_EQ(back[0], 1000);
     EXPECT_EQ(back[63], 9000);
 }
@@ -353,7 +361,13 @@ TEST(CurveEditorCurve, LockPointHoldsTheRestAtTheTop)
     CurveEditor e = curveEditor(10, flatCurve(2000));
     for (int j = 9; j < 64; ++j)
         EXPECT_EQ(e.FValues[size_t(j)], 255) << j;
-    EXPECT_EQ(e.FValues[8], 32); // (2000 - 1000) / 31.25
+    EXPECT_EQ(e.FValues[8], 32);                 // (2000 - 1000) / 31.25
+    EXPECT_EQ(e.Curve(kRange), flatCurve(2000)); // nothing edited: nothing changes
+
+    // An edit before the lock: the points held at the top are stored as the top.
+    for (int i = 0; i <= 3; ++i)
+        ASSERT_TRUE(e.ChooseNode(1));
+    e.KeyStep(0, 1);
     const CurvePoints back = e.Curve(kRange);
     EXPECT_EQ(back[9], 8968);
     EXPECT_EQ(back[62], 8968);
@@ -392,10 +406,7 @@ TEST(CurveEditorCurve, OffLockEntryDoesNotFlattenTheCurve)
     const CurvePoints points = *ParseCurveHex(StartCurveHex(1000, 9000));
     CurveEditor e = curveEditor(0, points);
     EXPECT_EQ(e.FValues[32], 128);
-    CurvePoints back = e.Curve(kRange);
-    EXPECT_EQ(back[63], 9000); // the last point is always stored as the maximum
-    back[63] = points[63];
-    EXPECT_EQ(back, points);
+    EXPECT_EQ(e.Curve(kRange), points);
 }
 
 TEST(CurveEditorCurve, PointsAtOrAboveTheMaximumKeepTheirRpm)

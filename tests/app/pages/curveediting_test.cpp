@@ -134,6 +134,16 @@ QString curveAtMaximumFrom(int knee, int min, int max)
     return hexOf(points, 4);
 }
 
+// A rising curve whose points lie between the editor's units, ending below the maximum: the
+// RPMs a controller tuned by other means may hold.
+QString curveOffTheGrid(int min, int max)
+{
+    std::vector<int> points;
+    for (int j = 0; j < 64; ++j)
+        points.push_back(min + 3 + j * (max - min - 20) / 63);
+    return hexOf(points, 4);
+}
+
 // Rising tables: full from `knee` on, and a rising walk of uneven steps.
 QString tableFullFrom(int knee)
 {
@@ -184,12 +194,11 @@ TEST_F(CurveEditing, OkWithoutAnEditStoresTheSameBytes)
             struct Stored {
                 QString hex;
                 int minLink, minEntry, maxLink, maxEntry;
-                QString expected; // when not hex
             };
             QList<Stored> cases;
             const auto add = [&cases](const QString &hex, int minLink = -1, int minEntry = 0,
                                       int maxLink = -1, int maxEntry = 0) {
-                cases.append(Stored{hex, minLink, minEntry, maxLink, maxEntry, QString()});
+                cases.append(Stored{hex, minLink, minEntry, maxLink, maxEntry});
             };
             add(opened.items[size_t(k)].text);
             if (ModeIsTable(mode)) {
@@ -201,16 +210,13 @@ TEST_F(CurveEditing, OkWithoutAnEditStoresTheSameBytes)
                 const int maxLink = it._maxlink.isEmpty() ? k - 1 : it._maxlink.toInt();
                 const PageValue &mins = opened.items[size_t(minLink)];
                 const PageValue &maxs = opened.items[size_t(maxLink)];
-                if (mode == imCurveGraph) {
-                    // The starting curve ends at min + 252 units; the curve editor stores the
-                    // last point as the maximum whatever it shows.
-                    cases[0].expected = cases[0].hex.left(252) + hexOf({rpmOf(maxs.options[maxs.option])}, 4);
-                }
                 for (int a = 0; a < mins.options.size(); ++a)
-                    for (int b = 0; b < maxs.options.size(); ++b)
+                    for (int b = 0; b < maxs.options.size(); ++b) {
+                        const int low = rpmOf(mins.options[a]), high = rpmOf(maxs.options[b]);
                         for (int knee : {40, 1})
-                            add(curveAtMaximumFrom(knee, rpmOf(mins.options[a]), rpmOf(maxs.options[b])),
-                                minLink, a, maxLink, b);
+                            add(curveAtMaximumFrom(knee, low, high), minLink, a, maxLink, b);
+                        add(curveOffTheGrid(low, high), minLink, a, maxLink, b);
+                    }
             }
             for (const Stored &c : cases) {
                 SCOPED_TRACE(model.toStdString() + " item " + std::to_string(k) + " " + c.hex.toStdString());
@@ -235,8 +241,7 @@ TEST_F(CurveEditing, OkWithoutAnEditStoresTheSameBytes)
                 chooseCustom(win, k);
                 ASSERT_TRUE(ran);
                 EXPECT_TRUE(value(k).customChosen());
-                EXPECT_EQ(value(k).text.toStdString(),
-                          (c.expected.isEmpty() ? c.hex : c.expected).toStdString());
+                EXPECT_EQ(value(k).text.toStdString(), c.hex.toStdString());
                 ++editors;
             }
         }
