@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LinkRuleRunner(model, values).applyAll();
 
     SettingsImport import;
-    QString why;
+    UserText why;
     if (ParseSettingsImport(model, values, in.rest(), shipped.identity, &import, &why) !=
         SettingsImportError::None)
         return 0;

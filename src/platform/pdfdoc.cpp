@@ -16,9 +16,14 @@ bool PdfDocument::ok() const
     return d && d->ok();
 }
 
+UserText PdfDocument::error() const
+{
+    return d ? d->error() : UserText::Verbatim(m_missing);
+}
+
 QString PdfDocument::errorString() const
 {
-    return d ? d->errorString() : m_missing;
+    return error().inEnglish();
 }
 
 bool PdfDocument::addPage(double width, double height, double scale)

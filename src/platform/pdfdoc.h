@@ -3,6 +3,7 @@
 // text in fonts that show each interface language. The first failure sticks: every later
 // call returns false and errorString() tells the first cause. Coordinates are PDF units,
 // origin at the bottom left.
+#include "platform/usertext.h"
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -25,6 +26,8 @@ public:
     PdfDocument &operator=(const PdfDocument &) = delete;
 
     bool ok() const;
+    // The first failure, to be put in the user's language; errorString() is its English text.
+    UserText error() const;
     QString errorString() const;
 
     // Adds a page of `width` x `height` points and makes it the one later calls draw on. With

@@ -2,6 +2,7 @@
 
 #include "platform/jpegcoder.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
 
@@ -20,13 +21,13 @@ struct HaruState {
     bool fontSet = false;
     HPDF_STATUS error = HPDF_OK;
     HPDF_STATUS detail = 0;
-    QString message;
+    UserText message;
     QHash<QString, HPDF_Image> images;
 
-    bool fail(const QString &text)
+    bool fail(UserText text)
     {
         if (message.isEmpty())
-            message = text;
+            message = std::move(text);
         return false;
     }
     bool failed() const { return !message.isEmpty() || error != HPDF_OK; }
@@ -35,10 +36,10 @@ struct HaruState {
     {
         if (error == HPDF_OK)
             return true;
-        return fail(QStringLiteral("PDF error 0x%1 (%2) in %3")
-                        .arg(uint(error), 4, 16, QLatin1Char('0'))
-                        .arg(uint(detail))
-                        .arg(QLatin1String(what)));
+        return fail({"pdf_library",
+                     "PDF error 0x%1 (%2) in %3",
+                     {QStringLiteral("%1").arg(uint(error), 4, 16, QLatin1Char('0')),
+                      QString::number(uint(detail)), QLatin1String(what)}});
     }
 };
 
@@ -103,7 +104,7 @@ public:
     HaruWriter();
     ~HaruWriter() override;
     bool ok() const override;
-    QString errorString() const override;
+    UserText error() const override;
     bool addPage(double width, double height, double scale) override;
     int pageCount() const override;
     bool usePage(int index) override;
@@ -122,7 +123,7 @@ HaruWriter::HaruWriter() : d(std::make_unique<HaruState>())
 {
     d->doc = HPDF_New(onError, d.get());
     if (!d->doc) {
-        d->fail(QStringLiteral("Cannot create a PDF document."));
+        d->fail({"pdf_create", "Cannot create a PDF document."});
         return;
     }
     HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
@@ -144,7 +145,7 @@ bool HaruWriter::ok() const
     return !d->failed();
 }
 
-QString HaruWriter::errorString() const
+UserText HaruWriter::error() const
 {
     return d->message;
 }
@@ -154,12 +155,14 @@ bool HaruWriter::addPage(double width, double height, double scale)
     if (d->failed())
         return false;
     if (!(width >= 3 && width <= 14400 && height >= 3 && height <= 14400))
-        return d->fail(QStringLiteral("Page size %1 x %2 is out of range.").arg(width).arg(height));
+        return d->fail({"pdf_page_size",
+                        "Page size %1 x %2 is out of range.",
+                        {QString::number(width), QString::number(height)}});
     if (!(scale > 0.001 && scale <= 1000))
-        return d->fail(QStringLiteral("Page scale %1 is out of range.").arg(scale));
+        return d->fail({"pdf_page_scale", "Page scale %1 is out of range.", {QString::number(scale)}});
     HPDF_Page page = HPDF_AddPage(d->doc);
     if (!d->check("page") || !page)
-        return d->fail(QStringLiteral("Cannot add a page."));
+        return d->fail({"pdf_add_page", "Cannot add a page."});
     HPDF_Page_SetWidth(page, HPDF_REAL(width));
     HPDF_Page_SetHeight(page, HPDF_REAL(height));
     if (scale != 1)
@@ -180,7 +183,7 @@ bool HaruWriter::usePage(int index)
     if (d->failed())
         return false;
     if (index < 0 || index >= d->pages.size())
-        return d->fail(QStringLiteral("No page %1.").arg(index + 1));
+        return d->fail({"pdf_no_page", "No page %1.", {QString::number(index + 1)}});
     d->page = d->pages[index];
     // Each page keeps a font of its own: the one set last goes on with the writing.
     return !d->fontSet || setFont(d->font, d->fontSize);
@@ -193,13 +196,13 @@ bool HaruWriter::addJpeg(const QString &name, const QByteArray &jpeg)
     // libharu takes almost anything for a JPEG: look at the data first.
     QString why;
     if (!jpeg.startsWith("\xFF\xD8\xFF") || !LibJpegReadSize(jpeg, nullptr, nullptr, &why))
-        return d->fail(QStringLiteral("The picture \"%1\" is no JPEG: %2").arg(name, why));
+        return d->fail({"pdf_not_jpeg", "The picture \"%1\" is no JPEG:", {name}, why});
     HPDF_Image image = HPDF_LoadJpegImageFromMem(
         d->doc, reinterpret_cast<const HPDF_BYTE *>(jpeg.constData()), HPDF_UINT(jpeg.size()));
     if (!d->check("picture"))
         return false;
     if (!image)
-        return d->fail(QStringLiteral("The picture \"%1\" cannot be read.").arg(name));
+        return d->fail({"pdf_picture", "The picture \"%1\" cannot be read.", {name}});
     d->images.insert(name, image);
     return true;
 }
@@ -209,10 +212,10 @@ bool HaruWriter::drawImage(const QString &name, double x, double y, double width
     if (d->failed())
         return false;
     if (!d->page)
-        return d->fail(QStringLiteral("No page to draw on."));
+        return d->fail({"pdf_no_drawing_page", "No page to draw on."});
     const HPDF_Image image = d->images.value(name);
     if (!image)
-        return d->fail(QStringLiteral("No picture \"%1\".").arg(name));
+        return d->fail({"pdf_no_picture", "No picture \"%1\".", {name}});
     HPDF_Page_DrawImage(d->page, image, HPDF_REAL(x), HPDF_REAL(y), HPDF_REAL(width), HPDF_REAL(height));
     return d->check("drawing a picture");
 }
@@ -222,13 +225,13 @@ bool HaruWriter::setFont(PdfFont font, double size)
     if (d->failed())
         return false;
     if (!d->page)
-        return d->fail(QStringLiteral("No page to write on."));
+        return d->fail({"pdf_no_text_page", "No page to write on."});
     if (!(size > 0 && size <= 600))
-        return d->fail(QStringLiteral("Font size %1 is out of range.").arg(size));
+        return d->fail({"pdf_font_size", "Font size %1 is out of range.", {QString::number(size)}});
     const FontSpec spec = specOf(font);
     HPDF_Font f = HPDF_GetFont(d->doc, spec.name, spec.encoding);
     if (!d->check("font") || !f)
-        return d->fail(QStringLiteral("No font %1.").arg(QLatin1String(spec.name)));
+        return d->fail({"pdf_no_font", "No font %1.", {QLatin1String(spec.name)}});
     HPDF_Page_SetFontAndSize(d->page, f, HPDF_REAL(size));
     d->font = font;
     d->fontSize = size;
@@ -241,7 +244,7 @@ bool HaruWriter::textOut(double x, double y, const QString &text)
     if (d->failed())
         return false;
     if (!d->fontSet)
-        return d->fail(QStringLiteral("No font set for text."));
+        return d->fail({"pdf_no_text_font", "No font set for text."});
     const QByteArray bytes = encode(text, specOf(d->font).charset);
     HPDF_Page_BeginText(d->page);
     HPDF_Page_TextOut(d->page, HPDF_REAL(x), HPDF_REAL(y), bytes.constData());
@@ -260,7 +263,7 @@ QByteArray HaruWriter::bytes()
     HPDF_ReadFromStream(d->doc, reinterpret_cast<HPDF_BYTE *>(out.data()), &size);
     // Reading up to the end may be reported as an error; only the length tells.
     if (size != HPDF_UINT32(out.size()) || out.isEmpty()) {
-        d->fail(QStringLiteral("Cannot read the saved document."));
+        d->fail({"pdf_reread", "Cannot read the saved document."});
         return {};
     }
     d->error = HPDF_OK;
@@ -275,7 +278,8 @@ bool HaruWriter::save(const QString &path)
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        return d->fail(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        return d->fail(
+            {"file_unwritable", "Cannot write %1:", {QFileInfo(path).fileName()}, file.errorString()});
     return true;
 }
 

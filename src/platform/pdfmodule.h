@@ -14,7 +14,7 @@ class PdfWriter
 public:
     virtual ~PdfWriter() = default;
     virtual bool ok() const = 0;
-    virtual QString errorString() const = 0;
+    virtual UserText error() const = 0;
     virtual bool addPage(double width, double height, double scale) = 0;
     virtual int pageCount() const = 0;
     virtual bool usePage(int index) = 0;

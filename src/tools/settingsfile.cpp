@@ -212,7 +212,7 @@ bool WriteSettingsFile(const QString &path, const QByteArray &bytes, QString *er
 
 SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &values,
                                         const QByteArray &file, const ControllerIdentity &identity,
-                                        SettingsImport *out, QString *why)
+                                        SettingsImport *out, UserText *why)
 {
     IniFile ini;
     ini.parse(file);
@@ -220,12 +220,12 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
     const QString section = SettingsSectionName(identity).trimmed();
     if (!ini.sectionExists(section)) {
         if (why)
-            *why = QStringLiteral("The file holds no section [%1].").arg(section);
+            *why = {"import_no_section", "The file holds no section [%1].", {section}};
         return SettingsImportError::ForeignFile;
     }
-    auto fail = [&](const QString &key, const QString &what) {
+    auto fail = [&](const QString &key, UserText what) {
         if (why)
-            *why = QStringLiteral("Entry \"%1\" of [%2]: %3").arg(key, section, what);
+            *why = UserText("import_entry", "Entry \"%1\" of [%2]: %3", {key, section}).with(std::move(what));
         return SettingsImportError::Malformed;
     };
     auto has = [&](const QString &key) { return ini.valueExists(section, key); };
@@ -238,8 +238,9 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
         // The pages show only what the controller's name field keeps.
         if (!ProfileNameFits(*result.name))
             return fail(QStringLiteral("name"),
-                        QStringLiteral("the controller keeps at most %1 Western European characters")
-                            .arg(kProfileNameBytes));
+                        {"import_name",
+                         "the controller keeps at most %1 Western European characters",
+                         {QString::number(kProfileNameBytes)}});
         ++found;
     }
     for (int k : ListedParameters(model)) {
@@ -255,21 +256,22 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
             if (has(n)) {
                 double x = 0;
                 if (!ParseDecimal(read(n), &x))
-                    return fail(n, QStringLiteral("not a number"));
+                    return fail(n, {"import_not_number", "not a number"});
                 if (x < v.minimum - 1e-6 || x > v.maximum + 1e-6)
-                    return fail(n, QStringLiteral("%1 lies outside %2 to %3")
-                                       .arg(read(n), reportNumber(v.minimum), reportNumber(v.maximum)));
+                    return fail(n, {"import_outside",
+                                    "%1 lies outside %2 to %3",
+                                    {read(n), reportNumber(v.minimum), reportNumber(v.maximum)}});
                 e.number = x;
             }
         } else {
             if (has(n)) {
                 int option = 0;
                 if (!IniFile::parseInteger(read(n), &option))
-                    return fail(n, QStringLiteral("not a whole number"));
+                    return fail(n, {"import_not_whole", "not a whole number"});
                 if (option < 0 || option > v.options.size())
-                    return fail(n, QStringLiteral("option %1 does not exist (1 to %2)")
-                                       .arg(option)
-                                       .arg(v.options.size()));
+                    return fail(n, {"import_no_option",
+                                    "option %1 does not exist (1 to %2)",
+                                    {QString::number(option), QString::number(v.options.size())}});
                 // 0: nothing was chosen when the file was written; the pages keep theirs.
                 if (option > 0)
                     e.option = option - 1;
@@ -277,19 +279,20 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
             if (ModeHasSpin(mode) && has(nt)) {
                 double x = 0;
                 if (!ParseDecimal(read(nt), &x))
-                    return fail(nt, QStringLiteral("not a number"));
+                    return fail(nt, {"import_not_number", "not a number"});
                 if (x < v.minimum && !near(x, v.minimum))
                     return fail(nt,
-                                QStringLiteral("%1 lies below %2").arg(read(nt), reportNumber(v.minimum)));
+                                {"import_below", "%1 lies below %2", {read(nt), reportNumber(v.minimum)}});
                 if (x > v.maximum && !near(x, v.maximum))
                     return fail(nt,
-                                QStringLiteral("%1 lies above %2").arg(read(nt), reportNumber(v.maximum)));
+                                {"import_above", "%1 lies above %2", {read(nt), reportNumber(v.maximum)}});
                 e.number = qBound(v.minimum, x, v.maximum);
             } else if ((ModeIsCurve(mode) || ModeIsTable(mode)) && has(nt)) {
                 const QString text = read(nt);
                 const qsizetype digits = v.text.isEmpty() ? text.size() : v.text.size();
                 if (!IsHexText(text) || text.size() != digits || text.size() % 2)
-                    return fail(nt, QStringLiteral("not a hex text of %1 digits").arg(digits));
+                    return fail(nt,
+                                {"import_not_hex", "not a hex text of %1 digits", {QString::number(digits)}});
                 e.text = text.toUpper();
             }
         }
@@ -299,7 +302,7 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
     }
     if (found == 0) {
         if (why)
-            *why = QStringLiteral("The section [%1] holds no settings of these pages.").arg(section);
+            *why = {"import_nothing", "The section [%1] holds no settings of these pages.", {section}};
         return SettingsImportError::Malformed;
     }
     if (out)

@@ -4,6 +4,7 @@
 // section back into the page values. Plain code: no widgets, no controller.
 #include "link/deviceidentity.h"
 #include "pages/pagevalues.h"
+#include "platform/usertext.h"
 
 #include <QByteArray>
 #include <QString>
@@ -64,7 +65,7 @@ enum class SettingsImportError { None, ForeignFile, Malformed };
 // pages. On an error nothing is returned and *why names the entry at fault.
 SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &values,
                                         const QByteArray &file, const ControllerIdentity &identity,
-                                        SettingsImport *out, QString *why);
+                                        SettingsImport *out, UserText *why);
 
 // Sets the values as a user's choices would (link rules run after each changed option).
 // A value equal to the one shown is left alone, so a stored byte the pages keep for the

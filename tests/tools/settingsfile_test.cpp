@@ -216,9 +216,9 @@ TEST(SettingsFile, ImportRestoresEveryValueItsExportHolds)
         const QByteArray file = SettingsExportText(e.m, e.v, id, englishTexts());
         PageValues fresh = InitialPageValues(e.m, 2);
         SettingsImport import;
-        QString why;
+        UserText why;
         ASSERT_EQ(ParseSettingsImport(e.m, fresh, file, id, &import, &why), SettingsImportError::None)
-            << why.toStdString();
+            << why.inEnglish().toStdString();
         EXPECT_GT(ApplySettingsImport(e.m, fresh, import), 0);
         for (int k = 0; k < e.m.item; ++k) {
             EXPECT_EQ(fresh.items[k].option, e.v.items[k].option) << k;
@@ -248,11 +248,11 @@ TEST(SettingsFile, AMissingEntryLeavesItsValueAndEitherSeparatorReads)
     values.items[0].keptByte = 255; // a stored byte the combo could not show
     const PageValues before = values;
     SettingsImport import;
-    QString why;
+    UserText why;
     ASSERT_EQ(
         ParseSettingsImport(e.m, values, withEntries(file, "3t=7,5\r\n5=4\r\n1=0\r\n"), kCar, &import, &why),
         SettingsImportError::None)
-        << why.toStdString();
+        << why.inEnglish().toStdString();
     ApplySettingsImport(e.m, values, import);
     EXPECT_DOUBLE_EQ(values.items[2].number, 7.5);
     EXPECT_DOUBLE_EQ(values.items[4].number, 4);
@@ -308,10 +308,10 @@ TEST(SettingsFile, AForeignOrMalformedFileIsRefusedWithItsReason)
         const bool foreign = &c == &cases[0];
         SettingsImport import;
         import.name = "untouched";
-        QString why;
+        UserText why;
         EXPECT_EQ(ParseSettingsImport(e.m, e.v, c.file, foreign ? other : kCar, &import, &why), c.error)
             << c.why;
-        EXPECT_TRUE(why.contains(c.why)) << why.toStdString();
+        EXPECT_TRUE(why.inEnglish().contains(c.why)) << why.inEnglish().toStdString();
         EXPECT_EQ(import.name, "untouched");
     }
 }

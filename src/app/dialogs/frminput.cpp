@@ -209,9 +209,13 @@ int TfrmInput::Execute(const SetupSheetSource &w)
     // Only a lang.ini read whole at start-up is written to.
     QString error;
     if (!w.langIniSavable)
-        w.message(QStringLiteral("lang.ini was not read at start-up; the choices are not stored."), smLog);
+        w.message(w.texts.say({"sheet_choices_unstored",
+                               "lang.ini was not read at start-up; the choices are not stored."}),
+                  smLog);
     else if (!ini.save(&error))
-        w.message(QStringLiteral("Cannot write %1: %2").arg(ini.fileName(), error), smLog);
+        w.message(w.texts.say(
+                      {"file_unwritable", "Cannot write %1:", {QFileInfo(ini.fileName()).fileName()}, error}),
+                  smLog);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "app/link/firmwarecontroller.h"
 
 #include "app/lamp.h"
+#include "app/yesno.h"
 #include "link/devicesession.h"
 #include "link/firmwareimage.h"
 #include "link/firmwaretransfer.h"
@@ -179,18 +180,10 @@ void FirmwareController::btnUpgradeClick()
 // the upgrade runs, and a disabled question could not be answered.
 bool FirmwareController::AskYesNo(const UserText &question) const
 {
-    QMessageBox box(
-        QMessageBox::Question,
+    return ::AskYesNo(
+        m_window.frame, m_texts,
         m_texts.CommonText(QStringLiteral("InfoTitle"), QString::fromLatin1(kUpgradeQuestionCaption)),
-        m_texts.say(question), QMessageBox::Yes | QMessageBox::No);
-    box.button(QMessageBox::Yes)
-        ->setText(m_texts.CommonText(QStringLiteral("btn_Yes"), QStringLiteral("&Yes")));
-    box.button(QMessageBox::No)->setText(m_texts.CommonText(QStringLiteral("btn_No"), QStringLiteral("&No")));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setStyle(m_window.frame->style());
-    KeepAbove(&box, m_window.frame);
-    RunModal(&box);
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+        m_texts.say(question));
 }
 
 // The retry goes on only with the pending version and does not retry itself.

@@ -7,6 +7,7 @@
 #include "ui_frminterface.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
 #include <QTableWidget>
@@ -92,13 +93,14 @@ private:
 };
 
 // Save and Load both start from the file as it is (Save keeps its other sections).
-bool openRecorderFile(IniFile &ini, const QString &path,
+bool openRecorderFile(IniFile &ini, const QString &path, const Texts &texts,
                       const std::function<void(const QString &, TInfoMode)> &message)
 {
     QString error;
     if (ini.load(path, &error))
         return true;
-    message(QStringLiteral("Cannot read %1: %2").arg(path, error), smLogAndDialog);
+    message(texts.say({"file_unreadable", "Cannot read %1:", {QFileInfo(path).fileName()}, error}),
+            smLogAndDialog);
     return false;
 }
 
@@ -219,12 +221,14 @@ void RecorderController::btnSaveClick()
     if (path.isEmpty())
         return;
     IniFile ini;
-    if (!openRecorderFile(ini, path, m_window.message))
+    if (!openRecorderFile(ini, path, m_texts, m_window.message))
         return;
     WriteRecorderFile(ini, m_table);
     QString error;
     if (!ini.save(&error))
-        m_window.message(QStringLiteral("Cannot write %1: %2").arg(path, error), smLogAndDialog);
+        m_window.message(
+            m_texts.say({"file_unwritable", "Cannot write %1:", {QFileInfo(path).fileName()}, error}),
+            smLogAndDialog);
 }
 
 void RecorderController::btnLoadClick()
@@ -233,7 +237,7 @@ void RecorderController::btnLoadClick()
     if (path.isEmpty())
         return;
     IniFile ini;
-    if (!openRecorderFile(ini, path, m_window.message))
+    if (!openRecorderFile(ini, path, m_texts, m_window.message))
         return;
     m_table = ReadRecorderFile(ini);
     const int rows = int(m_table.rows.size());

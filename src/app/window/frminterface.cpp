@@ -112,6 +112,7 @@ void TfrmInterface::FormCreate()
     m_startupPictures = std::move(files.pictures);
     FTexts.setIni(FLangIni.get());
     const IniFile::LoadStatus langIni = FLangIni->loadStatus();
+    // Without lang.ini there are no translations: these say it in English.
     if (langIni == IniFile::LoadStatus::Unreadable) {
         ShowException(QStringLiteral("Cannot read %1: %2").arg(langPath, files.langIniError));
     } else if (langIni != IniFile::LoadStatus::Loaded) {
@@ -168,7 +169,9 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
         event->ignore();
         // A poll pass is over in moments; a transfer the user waits for is worth a word.
         if (!m_closeWhenIdle && (FSession->isBusy() || m_firmware->upgradeRunning()))
-            ShowInfo(QStringLiteral("The window closes once the transfer to the controller has ended."),
+            ShowInfo(CommonText(
+                         QStringLiteral("close_waits"),
+                         QStringLiteral("The window closes once the transfer to the controller has ended.")),
                      smLog);
         m_closeWhenIdle = true;
         return;
@@ -212,5 +215,6 @@ void TfrmInterface::FormDestroy()
     // Written whole to a new file that replaces the old one, UTF-8 without byte-order mark.
     QString error;
     if (!FLangIni->save(&error))
-        ShowException(QStringLiteral("Cannot save %1: %2").arg(FLangIni->fileName(), error));
+        ShowException(FTexts.say(
+            {"file_unsaved", "Cannot save %1:", {QFileInfo(FLangIni->fileName()).fileName()}, error}));
 }

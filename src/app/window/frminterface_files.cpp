@@ -46,7 +46,7 @@ void TfrmInterface::Export1Click()
     if (!WriteSettingsFile(file, bytes, &error))
         ShowInfo(
             CommonText(QStringLiteral("exporterror"), QStringLiteral("The settings could not be saved:")) +
-                QLatin1Char(' ') + QDir::toNativeSeparators(file) + QStringLiteral(": ") + error,
+                QLatin1Char(' ') + QFileInfo(file).fileName() + QStringLiteral(": ") + error,
             smLogAndDialog);
 }
 
@@ -61,13 +61,14 @@ void TfrmInterface::Import1Click()
         CommonText(QStringLiteral("importdamaged"), QStringLiteral("The settings file cannot be imported:"));
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxSettingsFileBytes) {
-        ShowInfo(damaged + QLatin1Char(' ') + QDir::toNativeSeparators(file) + QStringLiteral(": ") +
-                     (in.isOpen() ? QStringLiteral("the file is too large") : in.errorString()),
-                 smDialog);
+        ShowInfo(
+            damaged + QLatin1Char(' ') + QFileInfo(file).fileName() + QStringLiteral(": ") +
+                (in.isOpen() ? FTexts.say({"file_too_large", "the file is too large"}) : in.errorString()),
+            smDialog);
         return;
     }
     SettingsImport import;
-    QString why;
+    UserText why;
     switch (ParseSettingsImport(m_pages->version(), m_pages->pageValues(), in.read(kMaxSettingsFileBytes),
                                 FSession->Identity(), &import, &why)) {
     case SettingsImportError::ForeignFile:
@@ -76,7 +77,7 @@ void TfrmInterface::Import1Click()
             smDialog);
         return;
     case SettingsImportError::Malformed:
-        ShowInfo(damaged + QLatin1Char(' ') + why, smDialog);
+        ShowInfo(damaged + QLatin1Char(' ') + FTexts.say(why), smDialog);
         return;
     case SettingsImportError::None:
         break;

@@ -284,7 +284,7 @@ void TfrmInterface::ApplyLanguage()
         if (background.load(ProgramFolder() + styleImage))
             ui->ListBox1->setBackground(background);
         else
-            ShowInfo(QStringLiteral("Cannot read the picture %1").arg(styleImage), smLog);
+            ShowInfo(FTexts.say({"picture_unreadable", "Cannot read the picture %1", {styleImage}}), smLog);
     }
 
     // 12. Label style "labelstyle2": light text for dark backgrounds.

@@ -3,6 +3,8 @@
 // calculator), placed by the layout keys of lang.ini [common].
 #include "app/window/frminterface.h"
 
+#include "app/yesno.h"
+
 #include "app/dialogs/filedialogs.h"
 #include "app/dialogs/frminput.h"
 #include "app/pages/pagescontroller.h"
@@ -132,15 +134,11 @@ public:
 
 bool AskOpenSheet(TfrmInterface &w, const QString &file)
 {
-    QMessageBox box(QMessageBox::Question, w.windowTitle(),
+    return AskYesNo(&w, w.texts(), w.windowTitle(),
                     w.CommonText(QStringLiteral("printopen"), QStringLiteral("The setup sheet is written:")) +
-                        QLatin1Char(' ') + QDir::toNativeSeparators(file) + QLatin1Char('\n') +
+                        QLatin1Char(' ') + QFileInfo(file).fileName() + QLatin1Char('\n') +
                         w.CommonText(QStringLiteral("printopenask"), QStringLiteral("Open it now?")),
-                    QMessageBox::Yes | QMessageBox::No, &w);
-    box.setObjectName(QStringLiteral("PrintOpenQuestion"));
-    box.setDefaultButton(QMessageBox::Yes);
-    RunModal(&box);
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+                    QStringLiteral("PrintOpenQuestion"));
 }
 
 double PageCaptionSize(TUiLanguage language)
@@ -243,9 +241,10 @@ void WriteTitleLines(SheetWriter &sheet)
         sheet.pdf.textOut(sheet.left + sheet.key("export_title_x", 5),
                           sheet.top - sheet.key("export_title_y", kTitleY), title);
     }
-    const QString version = w.CommonText(
-        QStringLiteral("export_version"),
-        QStringLiteral("Written by Quendral %1").arg(w.updates().localProgramVersion()).trimmed());
+    QString version =
+        w.CommonText(QStringLiteral("export_version"), QStringLiteral("Written by Quendral %1"));
+    if (version.contains(QLatin1String("%1")))
+        version = version.arg(w.updates().localProgramVersion()).trimmed();
     if (!version.isEmpty()) {
         sheet.onPage(0);
         sheet.pdf.setFont(font, sheet.key("export_version_size", kVersionSize));
@@ -298,7 +297,8 @@ void TfrmInterface::Print1Click()
     if (!pdf.save(file)) {
         ShowInfo(
             CommonText(QStringLiteral("printerror"), QStringLiteral("The setup sheet could not be saved:")) +
-                QLatin1Char(' ') + QDir::toNativeSeparators(file) + QStringLiteral(": ") + pdf.errorString(),
+                QLatin1Char(' ') + QFileInfo(file).fileName() + QStringLiteral(": ") +
+                FTexts.say(pdf.error()),
             smLogAndDialog);
         return;
     }

@@ -1,0 +1,12 @@
+#pragma once
+// A Yes/No question with its buttons in the interface language (Qt's own captions stay
+// English without a translation loaded).
+#include <QString>
+
+class QWidget;
+class Texts;
+
+// Runs the question modally over `owner` (not a child of it, so a disabled window leaves it
+// usable); true for Yes. `name` names the box for tests.
+bool AskYesNo(QWidget *owner, const Texts &texts, const QString &title, const QString &text,
+              const QString &name = QString());
