@@ -93,4 +93,23 @@ TEST(ProfileName, OnlyWhatTheFieldHoldsGoesIn)
     }
 }
 
+// The hint speaks the interface language chosen in the menu.
+TEST(ProfileName, TheHintIsInTheUsersLanguage)
+{
+    PagesWindow p;
+    p.start();
+    p.w->show();
+    p.w->ui->German1->trigger();
+    p.showDemo("LAYOUT");
+    auto *name = p.control<QLineEdit>("eName");
+    ASSERT_NE(name, nullptr);
+    dismissHint();
+    name->setText(QStringLiteral("Heli "));
+    name->setCursorPosition(name->text().size());
+    type(name, QString::fromUtf8("Ω"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              "Ein Profilname hat höchstens 15 Zeichen, nur westeuropäische Buchstaben.");
+}
+
 } // namespace
