@@ -166,6 +166,8 @@ public:
     TSettingsLayout layout() const { return FLayout; }
     const DeviceBlock &addonBlock() const { return FAddonBlock; }
     const DeviceBlock &deviceBlock() const { return FDeviceBlock; }
+    // The controller's device block offers the RPM chart (its byte 5 is 1).
+    bool offersRpmChart() const { return FDeviceBlock[5] == 1; }
     // The database version a failed program-box upgrade goes on with; empty: none pending.
     const QString &pendingUpgrade() const { return FPendingUpgrade; }
     // The controller's image as the last read brought it or the last write left it.

@@ -97,6 +97,31 @@ TEST_F(MenuTest, VersionItemsFollowTheSectionsInFileOrder)
     EXPECT_EQ(w->calculator().CalcText(1), "1234");
 }
 
+TEST_F(MenuTest, TheHelpMenuInItsOrder)
+{
+    auto w = std::make_unique<TfrmInterface>();
+    QStringList shown;
+    for (QAction *a : w->ui->Help1->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+    EXPECT_EQ(shown, QStringList({"Help(&H)...", "About(&A)...", "Update(&U)...", "Database Update(&D)...",
+                                  "Revision History(&R)..."}));
+}
+
+// A section name given twice (in any letter case) is one model: one item, and the log says so.
+TEST_F(MenuTest, ASectionGivenTwiceIsOneItem)
+{
+    useSections("[X1]\r\ndemo=1\r\nname=First\r\n[X2]\r\ndemo=1\r\n[x1]\r\ndemo=1\r\nname=Second\r\n");
+    auto w = std::make_unique<TfrmInterface>();
+    const QList<QAction *> items = versionItems(*w);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "First");
+    EXPECT_EQ(items[1]->data().toString(), "X2");
+    EXPECT_TRUE(w->ui->eMessage->toPlainText().contains(
+        "lang.ini holds the section [x1] more than once; the first one is used."))
+        << w->ui->eMessage->toPlainText().toStdString();
+}
+
 TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
 {
     useSections("[X1]\r\ndemo=1\r\n[X2]\r\ndemo=1\r\n[X3]\r\ndemo=1\r\n");

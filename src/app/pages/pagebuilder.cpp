@@ -289,7 +289,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         auto *show =
             new QPushButton(host().commonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
         place(show, x0 + 200, y, 60);
-        show->setEnabled(host().session.deviceBlock()[5] == 1 || host().session.demoMode());
+        show->setEnabled(host().session.offersRpmChart() || host().session.demoMode());
         QObject::connect(show, &QPushButton::clicked, show, [pages = &m_pages] { pages->btnShowClick(); });
         m_pages.FShowButton = show;
     }

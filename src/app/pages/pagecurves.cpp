@@ -60,7 +60,7 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
         return TItemEdit::None;
     const int mode = value->mode;
     if (mode == imComboChart) {
-        if (m_host.session.deviceBlock()[5] == 1 && FShowButton)
+        if (m_host.session.offersRpmChart() && FShowButton)
             FShowButton->setEnabled(true);
         return TItemEdit::None;
     }

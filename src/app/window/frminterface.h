@@ -288,9 +288,10 @@ private:
     std::unique_ptr<RecorderController> m_recorder;
     std::unique_ptr<CalculatorController> m_calculator;
 
-    bool m_languageChosen = false; // start-up has taken the language from lang.ini
-    bool m_started = false;        // the constructor has run; the device scans follow
-    bool m_closeWhenIdle = false;  // the user closed the window while the link was held
+    bool m_languageChosen = false;   // start-up has taken the language from lang.ini
+    bool m_versionItemsMade = false; // the Demo Mode menu lists the models of lang.ini
+    bool m_started = false;          // the constructor has run; the device scans follow
+    bool m_closeWhenIdle = false;    // the user closed the window while the link was held
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
     std::future<StartupFiles> m_startupLoad;

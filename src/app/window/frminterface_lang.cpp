@@ -186,7 +186,9 @@ bool TfrmInterface::ReadSectionBool(const QString &s1, const QString &s2, const 
 void TfrmInterface::ShowWindowTitle()
 {
     setWindowTitle(CommonText(QStringLiteral("Title"), QStringLiteral("KORVA TELIM Quendral")) +
-                   QStringLiteral("        Database: ") + DatabaseVersionForTitle());
+                   QStringLiteral("        ") +
+                   CommonText(QStringLiteral("TitleDatabase"), QStringLiteral("Database:")) +
+                   QLatin1Char(' ') + DatabaseVersionForTitle());
 }
 
 QString TfrmInterface::DatabaseVersionForTitle() const
@@ -252,17 +254,29 @@ void TfrmInterface::ApplyLanguage()
         ui->eController->setText(withoutAccessKey(kind->text()));
 
     // 10. First run: one menu item per device-version section, calculator values, "autoupdate".
-    if (ui->Version1->actions().size() < 3) {
+    if (!m_versionItemsMade) {
+        m_versionItemsMade = true;
+        QStringList offered;
         for (const QString &section : sections) {
             if (section == kCommon)
                 continue;
+            // Names match without regard to case; the first section of a name is the one read.
+            if (offered.contains(section, Qt::CaseInsensitive)) {
+                ShowInfo(FTexts.say({"model_section_twice",
+                                     "lang.ini holds the section [%1] more than once; the first one is used.",
+                                     {section}}),
+                         smLog);
+                continue;
+            }
+            offered << section;
             const QString demoText = ini.readString(section, QStringLiteral("demo"), section);
             const std::optional<bool> demo = parseBoolText(demoText);
             if (!demo)
                 ShowInfo(
-                    QStringLiteral("lang.ini: section [%1] has no valid \"demo\" value; it is not offered "
-                                   "as a demonstration model.")
-                        .arg(section),
+                    FTexts.say({"model_demo_invalid",
+                                "lang.ini: section [%1] has no valid \"demo\" value; it is not offered as a "
+                                "demonstration model.",
+                                {section}}),
                     smLog);
             auto *item = new QAction(ini.readString(section, QStringLiteral("name"), section), ui->Version1);
             item->setObjectName(QStringLiteral("VersionItem"));
