@@ -235,6 +235,18 @@ private:
         wholeNumber(it._locklink, n, "_locklink", QString());
         wholeNumber(it._minlink, n, "_minlink", QString());
         wholeNumber(it._maxlink, n, "_maxlink", QString());
+        // A curve that names no links takes the parameters listed just before it: the lock
+        // three before, the lowest and highest RPM two and one before.
+        const auto link = [](QString &text, int index) {
+            if (text.isEmpty())
+                text = QString::number(index);
+        };
+        if (it._mode == imCurveGraph)
+            link(it._locklink, k - 3);
+        if (ModeIsCurve(it._mode)) {
+            link(it._minlink, k - 2);
+            link(it._maxlink, k - 1);
+        }
 
         if (it._link.isEmpty())
             return;

@@ -195,7 +195,7 @@ TEST_F(BrokenModels, NodeLimitsAndNumbers)
     EXPECT_EQ(m.items[1]._min, "0");
     EXPECT_EQ(m.items[2]._mincustom, "0");
     EXPECT_EQ(m.items[2]._maxcustom, "40");
-    EXPECT_EQ(m.items[3]._minlink, "");
+    EXPECT_EQ(m.items[3]._minlink, "1"); // the curve's default link, two parameters before it
     EXPECT_EQ(problems.size(), 5) << problems.join('\n').toStdString();
 }
 

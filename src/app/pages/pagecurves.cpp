@@ -45,12 +45,6 @@ int selectedIndex(const PageValues &values, const QString &link)
     return ok && v && v->hasCombo ? qMax(0, v->option) : 0;
 }
 
-void fillLink(QString &link, int index)
-{
-    if (link.isEmpty())
-        link = QString::number(index);
-}
-
 } // namespace
 
 PagesController::TItemEdit PagesController::EditItemText(int k)
@@ -67,14 +61,7 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
     if (!value->hasText || !(ModeIsCurve(mode) || ModeIsTable(mode)))
         return TItemEdit::None;
 
-    // Links a curve leaves out name the parameters listed just before it; they are kept.
-    ITEM &item = FVersion.items[size_t(k)];
-    if (mode == imCurveGraph)
-        fillLink(item._locklink, k - 3);
-    if (ModeIsCurve(mode)) {
-        fillLink(item._minlink, k - 2);
-        fillLink(item._maxlink, k - 1);
-    }
+    const ITEM &item = FVersion.items[size_t(k)];
 
     CurveEditRequest request;
     request.input.mode = mode;

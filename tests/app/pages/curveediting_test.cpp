@@ -335,7 +335,7 @@ TEST_F(CurveEditing, RpmCurveEditorScalesToTheChosenRangeAndEndsAtItsMaximum)
     EXPECT_EQ((*curve)[63], 60000);
     for (int j = 1; j < 64; ++j)
         EXPECT_GE((*curve)[size_t(j)], (*curve)[size_t(j - 1)]) << j;
-    // The links the model left out now name the parameters before the curve.
+    // The links the model left out name the parameters before the curve.
     EXPECT_EQ(win.pages().version().items[6]._locklink, QStringLiteral("3"));
     EXPECT_EQ(win.pages().version().items[6]._minlink, QStringLiteral("4"));
     EXPECT_EQ(win.pages().version().items[6]._maxlink, QStringLiteral("5"));
