@@ -1,6 +1,7 @@
 // Every fixed caption fits its control in every language, measured with the font the control
 // is drawn in.
 #include "app/captionfit.h"
+#include "app/captions.h"
 #include "app/dialogs/frminput.h"
 #include "app/frminfo.h"
 #include "app/window/frminterface.h"

@@ -3,6 +3,7 @@
 #include "app/navlist.h"
 #include "app/window/frminterface.h"
 #include "demowindow.h"
+#include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
@@ -73,7 +74,7 @@ TEST(FocusHelp, FirmwareAndCalculatorBoxesShowTheirHelp)
     ASSERT_NE(programBox, nullptr);
     programBox->trigger();
     user::click(w->NavigationItem(8));
-    w->ui->eHardware->setFocus(Qt::MouseFocusReason);
+    page::Control<QLineEdit>(*w, "eHardware")->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(
         user::waitFor([&] { return shownHelp(*w) == w->CommonText("lcd_upgrade_hardware_help", "?"); }, 500))
         << shownHelp(*w).toStdString();

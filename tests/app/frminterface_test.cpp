@@ -1,3 +1,4 @@
+#include "app/captions.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
 #include "app/navlist.h"
@@ -6,6 +7,7 @@
 #include "app/window/frminterface.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
+#include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
 
@@ -30,7 +32,7 @@ protected:
         auto w = std::make_unique<TfrmInterface>();
         return w;
     }
-    QStringList logLines(TfrmInterface &w) { return w.ui->eMessage->toPlainText().split('\n'); }
+    QStringList logLines(TfrmInterface &w) { return page::LogText(w).split('\n'); }
 
     ProgramFolder folder;
 };
@@ -45,9 +47,12 @@ TEST_F(MainWindowTest, StartsWithTitleAboutPageAndDefaults)
     EXPECT_EQ(w->session().frame().end, 0x5A);
     EXPECT_TRUE(w->session().commEnabled());
     EXPECT_FALSE(w->session().isBusy());
-    EXPECT_FALSE(w->ui->tabLayout1->isHidden());
-    for (int n = 2; n <= 10; ++n)
+    EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
+    for (int n = 2; n <= 7; ++n)
         EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden()) << n;
+    // The firmware, recorder and calculator pages are made when they are first needed.
+    for (int n = 8; n <= 10; ++n)
+        EXPECT_EQ(w->findChild<QWidget *>(QString("tabLayout%1").arg(n)), nullptr) << n;
     EXPECT_EQ(w->ui->ListBox1->count(), 1);
     EXPECT_EQ(w->ui->ListBox1->selectedIndex(), 0);
     QtEventPump pump;
@@ -117,7 +122,7 @@ TEST_F(MainWindowTest, EveryCaptionFollowsTheLanguage)
             // Label1 shows the ticked device kind instead of its own key.
             if (QLatin1String(caption.control) == QLatin1String("Label1"))
                 continue;
-            QObject *control = w->findChild<QObject *>(caption.control);
+            QObject *control = page::Control<QObject>(*w, caption.control); // its page made
             ASSERT_NE(control, nullptr) << caption.control;
             const QString key = QString(c.prefix) + caption.key;
             ASSERT_TRUE(ini.valueExists("common", key)) << key.toStdString(); // shipped in every language
@@ -147,7 +152,7 @@ TEST_F(MainWindowTest, MissingOrEmptyLangIniIsNamedAndNeverReplacedByAStub)
             EXPECT_TRUE(folder.dialogs[0].contains(folder.path("lang.ini")))
                 << folder.dialogs[0].toStdString();
             EXPECT_TRUE(folder.dialogs[0].contains("texts")) << folder.dialogs[0].toStdString();
-            EXPECT_TRUE(w->ui->eMessage->toPlainText().contains(folder.path("lang.ini")));
+            EXPECT_TRUE(page::LogText(*w).contains(folder.path("lang.ini")));
             w->ui->German1->trigger();
             EXPECT_EQ(w->GetLangKey("x"), "dex");
         }
@@ -291,7 +296,8 @@ TEST_F(MainWindowTest, NavigationShowsOnePageAndTheHelpColumn)
         w->ListBoxItemClick(&sender);
         for (int n = 1; n <= 10; ++n) {
             const QString name = QString("tabLayout%1").arg(n);
-            EXPECT_EQ(!w->findChild<QWidget *>(name)->isHidden(), name == c.page) << c.tag << " " << n;
+            const QWidget *page = w->findChild<QWidget *>(name); // made when first shown
+            EXPECT_EQ(page && !page->isHidden(), name == c.page) << c.tag << " " << n;
         }
         EXPECT_EQ(!w->ui->Panel6->isHidden(), c.helpColumn) << c.tag;
         EXPECT_EQ(w->ui->Panel2->width(), 215);
@@ -301,7 +307,7 @@ TEST_F(MainWindowTest, NavigationShowsOnePageAndTheHelpColumn)
     outside.setProperty("tag", 12);
     w->ListBoxItemClick(&outside);
     for (int n = 1; n <= 10; ++n)
-        EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden());
+        EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden()) << n;
     EXPECT_TRUE(w->ui->Panel6->isHidden());
 }
 

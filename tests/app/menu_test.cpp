@@ -5,6 +5,7 @@
 #include "link/linkrig.h"
 #include "platform/hidcontroller.h"
 #include "platform/inifile.h"
+#include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
 
@@ -85,8 +86,8 @@ TEST_F(MenuTest, VersionItemsFollowTheSectionsInFileOrder)
         EXPECT_EQ(items[i]->isVisible(), expected[i].visible) << expected[i].section;
     }
     // A section without a valid "demo" is reported but does not stop the rest of the start-up.
-    EXPECT_TRUE(w->ui->eMessage->toPlainText().contains("[D]"));
-    EXPECT_TRUE(w->ui->eMessage->toPlainText().contains("[E]"));
+    EXPECT_TRUE(page::LogText(*w).contains("[D]"));
+    EXPECT_TRUE(page::LogText(*w).contains("[E]"));
     EXPECT_EQ(w->calculator().CalcText(1), "2300");
     EXPECT_TRUE(w->calculator().valuesLoaded()); // so the exit writes them back
 
@@ -117,9 +118,9 @@ TEST_F(MenuTest, ASectionGivenTwiceIsOneItem)
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), "First");
     EXPECT_EQ(items[1]->data().toString(), "X2");
-    EXPECT_TRUE(w->ui->eMessage->toPlainText().contains(
-        "lang.ini holds the section [x1] more than once; the first one is used."))
-        << w->ui->eMessage->toPlainText().toStdString();
+    EXPECT_TRUE(
+        page::LogText(*w).contains("lang.ini holds the section [x1] more than once; the first one is used."))
+        << page::LogText(*w).toStdString();
 }
 
 TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
@@ -142,7 +143,7 @@ TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
         EXPECT_TRUE(w->session().hardwareVersion().isEmpty());
         EXPECT_FALSE(w->session().connected());
         EXPECT_EQ(w->ui->Circle1->fill(), Lamp::Off);
-        EXPECT_FALSE(w->ui->tabLayout1->isHidden());
+        EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
         for (QAction *other : items) {
             if (other != item) {
                 EXPECT_FALSE(other->isChecked());
@@ -171,7 +172,7 @@ TEST_F(MenuTest, LanguageClicksKeepOneLanguageTicked)
             ticked += a->isChecked() ? 1 : 0;
         EXPECT_EQ(ticked, 1);
         EXPECT_EQ(w->GetLangKey(""), c.prefix);
-        EXPECT_FALSE(w->ui->tabLayout1->isHidden());
+        EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
     }
 }
 
@@ -218,7 +219,7 @@ TEST_F(MenuTest, HelpAndHistoryOpenTheirDocuments)
     w->ui->Japanese1->trigger();
     w->ui->Help2->trigger(); // no page for the language: nothing opens, and the user is told
     EXPECT_EQ(folder.opened.size(), 1);
-    EXPECT_TRUE(w->ui->eMessage->toPlainText().contains("help_jp.html"));
+    EXPECT_TRUE(page::LogText(*w).contains("help_jp.html"));
 
     w->ui->History1->trigger();
     ASSERT_EQ(folder.opened.size(), 2);

@@ -26,7 +26,8 @@ QString shownPage(const TfrmInterface &w)
 {
     QString shown;
     for (int n = 1; n <= 10; ++n)
-        if (w.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(n))->isVisible())
+        if (const QWidget *page = w.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(n));
+            page && page->isVisible())
             shown += QStringLiteral("tabLayout%1").arg(n);
     return shown;
 }

@@ -6,6 +6,7 @@
 #include "platform/inifile.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
+#include "support/pagecontrols.h"
 #include "support/useractions.h"
 #include "ui_frminput.h"
 
@@ -176,7 +177,7 @@ void ExpectReadableOnA4(const TfrmInterface &w, const QString &pdf, const QStrin
     for (int n = 1; n <= w.pages().version().tab; ++n)
         pages.append({int(header) + n - 1, w.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(n + 1))});
     if (calculator)
-        pages.append({int(pictures.size()) - 1, w.ui->tabLayout10});
+        pages.append({int(pictures.size()) - 1, w.findChild<QWidget *>(QStringLiteral("tabLayout10"))});
     const int screenWidth = w.ui->Panel3->width();
     for (const auto &[index, page] : pages) {
         const double pointsPerPixel = pictures[index].rect.width() / screenWidth;
@@ -416,7 +417,7 @@ TEST_F(PrintSheetTest, WhatTheDesktopCannotOpenIsNamed)
             QFile::remove(c.path);
         handed.clear();
         messages.clear();
-        w->ui->eMessage->clear();
+        page::Control<QPlainTextEdit>(*w, "eMessage")->clear();
         QAction *item = user::menuItem(w->menuBar(), c.menu);
         ASSERT_NE(item, nullptr) << c.what;
         item->trigger();
@@ -424,7 +425,7 @@ TEST_F(PrintSheetTest, WhatTheDesktopCannotOpenIsNamed)
         EXPECT_EQ(handed, c.missing ? QList<QUrl>() : QList<QUrl>{QUrl::fromLocalFile(c.path)}) << c.what;
         ASSERT_EQ(messages.size(), 1) << c.what;
         EXPECT_TRUE(messages[0].contains("Could not open: " + shown)) << messages[0].toStdString();
-        EXPECT_TRUE(w->ui->eMessage->toPlainText().contains(shown)) << c.what;
+        EXPECT_TRUE(page::LogText(*w).contains(shown)) << c.what;
     }
 }
 

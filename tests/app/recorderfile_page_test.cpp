@@ -3,6 +3,7 @@
 #include "app/navlist.h"
 #include "app/window/frminterface.h"
 #include "platform/inifile.h"
+#include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
 
@@ -44,7 +45,7 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < 9; ++i)
-            out << cell(w->ui->StringGrid2, i / 3 + 1, i % 3 + 1);
+            out << cell(page::Control<QTableWidget>(*w, "StringGrid2"), i / 3 + 1, i % 3 + 1);
         return out;
     }
 
@@ -56,11 +57,12 @@ protected:
 
 TEST_F(RecorderPageTest, LoadThenSaveKeepsTheTable)
 {
-    ASSERT_FALSE(w->ui->tabLayout9->isHidden());
-    EXPECT_EQ(w->ui->btnStart->text(), "Start"); // the caption of the interface language
-    EXPECT_FALSE(w->ui->btnSave->isEnabled());
-    EXPECT_FALSE(w->ui->btnPrint->isEnabled());
-    EXPECT_TRUE(w->ui->StringGrid2->isColumnHidden(0));
+    ASSERT_FALSE(page::Control<QWidget>(*w, "tabLayout9")->isHidden());
+    EXPECT_EQ(page::Control<QPushButton>(*w, "btnStart")->text(),
+              "Start"); // the caption of the interface language
+    EXPECT_FALSE(page::Control<QPushButton>(*w, "btnSave")->isEnabled());
+    EXPECT_FALSE(page::Control<QPushButton>(*w, "btnPrint")->isEnabled());
+    EXPECT_TRUE(page::Control<QTableWidget>(*w, "StringGrid2")->isColumnHidden(0));
 
     folder.write("in.txt",
                  "[setup]\r\ncount=4\r\nrpm1=1000\r\nvoltage1=11.5\r\ncurrent1=2,25\r\n"
@@ -68,11 +70,11 @@ TEST_F(RecorderPageTest, LoadThenSaveKeepsTheTable)
                  "rpm3=12.5\r\nvoltage3=12.345\r\ncurrent3=4.1\r\n"
                  "rpmavg=1050\r\nrpmmax=1100\r\nrpmmin=1000\r\nvoltageavg=11.82\r\nvoltagemax=12.35\r\n"
                  "voltagemin=11.50\r\ncurrentavg=3.12\r\ncurrentmax=4.10\r\ncurrentmin=2.25\r\n");
-    w->ui->StringGrid1->setItem(0, 0, new QTableWidgetItem("head"));
+    page::Control<QTableWidget>(*w, "StringGrid1")->setItem(0, 0, new QTableWidgetItem("head"));
     answer = folder.path("in.txt");
-    w->ui->btnLoad->click();
+    page::Control<QPushButton>(*w, "btnLoad")->click();
     EXPECT_EQ(dialogNames.value(0), "OpenDialog1");
-    QTableWidget *grid = w->ui->StringGrid1;
+    QTableWidget *grid = page::Control<QTableWidget>(*w, "StringGrid1");
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(cell(grid, 0, 0), "head"); // row 0 keeps its text
     const char *rows[3][4] = {
@@ -82,12 +84,12 @@ TEST_F(RecorderPageTest, LoadThenSaveKeepsTheTable)
             EXPECT_EQ(cell(grid, r + 1, c), rows[r][c]) << r << c;
     EXPECT_EQ(stats(),
               QStringList({"1050", "1100", "1000", "11.82", "12.35", "11.50", "3.12", "4.10", "2.25"}));
-    ASSERT_TRUE(w->ui->btnSave->isEnabled());
+    ASSERT_TRUE(page::Control<QPushButton>(*w, "btnSave")->isEnabled());
 
     // Saved over a file with other contents: those stay, the table goes into [setup].
     folder.write("out.txt", "\xEF\xBB\xBF[other]\r\nkeep=1\r\n");
     answer = folder.path("out.txt");
-    w->ui->btnSave->click();
+    page::Control<QPushButton>(*w, "btnSave")->click();
     EXPECT_EQ(dialogNames.value(1), "SaveDialog1");
     const QByteArray saved = folder.read("out.txt");
     EXPECT_TRUE(
@@ -99,14 +101,14 @@ TEST_F(RecorderPageTest, LoadThenSaveKeepsTheTable)
     // Loading a file without the section leaves row 0 alone and empties the statistics.
     folder.write("empty.txt", "[other]\r\ncount=9\r\n");
     answer = folder.path("empty.txt");
-    w->ui->btnLoad->click();
+    page::Control<QPushButton>(*w, "btnLoad")->click();
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(stats(), QStringList(9, QString()));
-    EXPECT_FALSE(w->ui->btnSave->isEnabled());
+    EXPECT_FALSE(page::Control<QPushButton>(*w, "btnSave")->isEnabled());
 
     // The saved file loads back as it was.
     answer = folder.path("out.txt");
-    w->ui->btnLoad->click();
+    page::Control<QPushButton>(*w, "btnLoad")->click();
     EXPECT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(cell(grid, 3, 2), "12.35");
     EXPECT_EQ(stats().value(4), "12.35");
@@ -116,14 +118,14 @@ TEST_F(RecorderPageTest, CancelledDialogsChangeNothing)
 {
     folder.write("in.txt", "[setup]\r\ncount=2\r\nrpm1=5\r\n");
     answer = folder.path("in.txt");
-    w->ui->btnLoad->click();
-    ASSERT_EQ(w->ui->StringGrid1->rowCount(), 2);
+    page::Control<QPushButton>(*w, "btnLoad")->click();
+    ASSERT_EQ(page::Control<QTableWidget>(*w, "StringGrid1")->rowCount(), 2);
 
     answer.clear();
-    w->ui->btnLoad->click();
-    EXPECT_EQ(w->ui->StringGrid1->rowCount(), 2);
-    EXPECT_EQ(cell(w->ui->StringGrid1, 1, 1), "5");
-    w->ui->btnSave->click();
+    page::Control<QPushButton>(*w, "btnLoad")->click();
+    EXPECT_EQ(page::Control<QTableWidget>(*w, "StringGrid1")->rowCount(), 2);
+    EXPECT_EQ(cell(page::Control<QTableWidget>(*w, "StringGrid1"), 1, 1), "5");
+    page::Control<QPushButton>(*w, "btnSave")->click();
     EXPECT_EQ(dialogNames.size(), 3);
     EXPECT_EQ(QDir(folder.path(".")).entryList({"*.txt"}, QDir::Files), QStringList({"in.txt"}));
 }
@@ -132,12 +134,11 @@ TEST_F(RecorderPageTest, AnUnwritableTargetIsReportedAndTheTableStays)
 {
     folder.write("in.txt", "[setup]\r\ncount=2\r\nrpm1=5\r\n");
     answer = folder.path("in.txt");
-    w->ui->btnLoad->click();
+    page::Control<QPushButton>(*w, "btnLoad")->click();
     answer = folder.path("no-such-folder/out.txt");
-    w->ui->btnSave->click();
-    EXPECT_TRUE(w->ui->eMessage->toPlainText().contains("Cannot write"))
-        << w->ui->eMessage->toPlainText().toStdString();
-    EXPECT_EQ(cell(w->ui->StringGrid1, 1, 1), "5");
+    page::Control<QPushButton>(*w, "btnSave")->click();
+    EXPECT_TRUE(page::LogText(*w).contains("Cannot write")) << page::LogText(*w).toStdString();
+    EXPECT_EQ(cell(page::Control<QTableWidget>(*w, "StringGrid1"), 1, 1), "5");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // standard error.
 #include "app/window/frminterface.h"
 #include "platform/hidcontroller.h"
+#include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
@@ -61,7 +62,7 @@ TEST(StartupNotes, StayInTheLogThroughTheScansAndGoToStandardError)
     int scans = 0;
     QObject::connect(w->hidController(), &HidController::deviceChange, [&] { ++scans; });
     ASSERT_TRUE(user::waitFor([&] { return scans == 1; }));
-    const auto log = [&] { return w->ui->eMessage->toPlainText(); };
+    const auto log = [&] { return page::LogText(*w); };
     const auto keptBoth = [&] { return log().contains("[NoDemo]") && log().contains("broken.png"); };
     EXPECT_TRUE(user::waitFor(keptBoth)) << log().toStdString();
 

@@ -14,6 +14,7 @@
 #include "simtransport.h"
 #include "support/foldersnapshot.h"
 #include "support/httpserver.h"
+#include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "support/zipmaker.h"
 #include "tools/databasepackage.h"
@@ -437,7 +438,7 @@ TEST_F(UpdateTest, AServerThatFailsIsReportedOnlyToAUserWhoAsked)
         w.Update1Click(&w);
         w.DBUpdateClick(&w);
         EXPECT_TRUE(shown.isEmpty()) << c.what;
-        EXPECT_FALSE(w.ui->eMessage->toPlainText().contains("Network fault")) << c.what;
+        EXPECT_FALSE(page::LogText(w).contains("Network fault")) << c.what;
 
         w.ui->DBUpdate->trigger();
         ASSERT_EQ(kinds(), QStringList({"info"})) << c.what;
@@ -495,7 +496,7 @@ TEST_F(UpdateTest, ASlowServerEndsAtTheDeadlineAndTheMenuIsAnsweredAfterIt)
     QTimer::singleShot(500, &w, [&] {
         w.ui->Update1->trigger();
         w.ui->DBUpdate->trigger();
-        logMeanwhile = w.ui->eMessage->toPlainText();
+        logMeanwhile = page::LogText(w);
     });
     QElapsedTimer clock;
     clock.start();
@@ -810,7 +811,7 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
         pump.tickCount() + 5000);
     EXPECT_GT(box.stats.infoRequests, identifications);
     EXPECT_EQ(w->firmware().databaseVersion(), "2027-01-15");
-    EXPECT_GT(w->ui->cbFirmware->count(), 0);
+    EXPECT_GT(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
     w.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "app/link/firmwarecontroller.h"
 
-#include "app/lamp.h"
+#include "app/captions.h"
+#include "app/pageform.h"
 #include "app/yesno.h"
 #include "link/devicesession.h"
 #include "link/firmwareimage.h"
@@ -9,7 +10,7 @@
 #include "platform/combo.h"
 #include "platform/modal.h"
 #include "platform/texts.h"
-#include "ui_frminterface.h"
+#include "ui_firmwarepage.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -18,8 +19,65 @@
 #include <utility>
 
 FirmwareController::FirmwareController(DeviceSession &session, const Texts &texts, Window window)
-    : m_session(session), m_texts(texts), m_window(std::move(window))
+    : m_session(session), m_texts(texts), m_window(std::move(window)),
+      FPage(std::make_unique<PageForm<Ui::FirmwarePage>>(m_window.pageArea))
 {
+}
+
+FirmwareController::~FirmwareController() = default;
+
+// ---- The page
+
+QWidget *FirmwareController::page()
+{
+    return FPage->page([this] {
+        Ui::FirmwarePage *ui = FPage->ui();
+        QObject::connect(ui->btnUpgrade, &QPushButton::clicked, ui->btnUpgrade,
+                         [this] { btnUpgradeClick(); });
+        ApplyLanguage();
+        ShowBoxes();
+        ShowTargets();
+        m_window.pageMade(FPage->widget());
+        m_window.sharedControlsChanged();
+    });
+}
+
+void FirmwareController::ApplyLanguage()
+{
+    if (FPage->made())
+        ApplyCaptions(FPage->widget(), m_texts);
+    // The program box shows the Device menu's caption as its name.
+    if (m_session.deviceKind() == TDeviceKind::dkProgramCard && !FBoxes.controller.isEmpty()) {
+        FBoxes.controller = m_window.programBoxCaption();
+        ShowBoxes();
+    }
+}
+
+void FirmwareController::ShowBoxes()
+{
+    Ui::FirmwarePage *ui = FPage->ui();
+    if (!ui)
+        return;
+    ui->eController->setText(FBoxes.controller);
+    ui->eHardware->setText(FBoxes.hardware);
+    ui->eFirmware->setText(FBoxes.firmware);
+    if (FBoxes.version)
+        ui->lVersion->setText(*FBoxes.version);
+    for (QWidget *box : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
+                         static_cast<QWidget *>(ui->eFirmware)})
+        box->setEnabled(FBoxes.enabled);
+}
+
+void FirmwareController::ShowTargets()
+{
+    Ui::FirmwarePage *ui = FPage->ui();
+    if (!ui)
+        return;
+    ui->cbFirmware->clear();
+    for (const FirmwareTarget &target : std::as_const(FTargets))
+        ui->cbFirmware->addItem(target.shown);
+    SetComboIndex(ui->cbFirmware, 0);
+    ui->cbFirmware->setEnabled(FBoxes.listEnabled);
 }
 
 // ---- Settings database and the page
@@ -33,9 +91,8 @@ void FirmwareController::SelectDatabase(const QString &deviceType)
 {
     if (deviceType.isEmpty())
         return;
-    Ui::TfrmInterface *ui = m_window.ui;
     const QStringList paths = FindSettingsDatabases(m_window.programFolder());
-    ui->lVersion->setText(QString());
+    FBoxes.version = QString();
 
     const DatabaseMatch match = FindDatabaseForType(paths, deviceType);
     for (const QString &problem : match.problems)
@@ -46,9 +103,10 @@ void FirmwareController::SelectDatabase(const QString &deviceType)
     FDatabasePath = match.path;
     FDbVersion = match.version;
     if (!FDbVersion.isEmpty())
-        ui->lVersion->setText(DatabaseVersionLabel(m_texts.CommonText(QStringLiteral("Version"), QString()),
-                                                   FDbVersion, m_window.installedDatabaseVersion(),
-                                                   m_texts.language() == ulChinese));
+        FBoxes.version =
+            DatabaseVersionLabel(m_texts.CommonText(QStringLiteral("Version"), QString()), FDbVersion,
+                                 m_window.installedDatabaseVersion(), m_texts.language() == ulChinese);
+    ShowBoxes();
 }
 
 void FirmwareController::ShowDeviceInfo()
@@ -58,16 +116,14 @@ void FirmwareController::ShowDeviceInfo()
 
 void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bool settingsRead)
 {
-    Ui::TfrmInterface *ui = m_window.ui;
     QStringList versions;
     QString error;
     const bool haveList =
         !FDatabasePath.isEmpty() &&
         ReadFirmwareVersions(FDatabasePath, controller.hardware, controller.deviceType, &versions, &error);
     // Never leave another controller's targets on the page.
-    m_targets.clear();
-    m_targetsController = controller;
-    ui->cbFirmware->clear();
+    FTargets.clear();
+    FTargetsController = controller;
 
     if (!haveList) {
         if (!FDatabasePath.isEmpty())
@@ -79,11 +135,11 @@ void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bo
         if (!controller.deviceType.isEmpty() && !controller.hardware.isEmpty() &&
             !controller.firmware.isEmpty()) {
             FillIdentityBoxes(controller, false);
-            ui->eFirmware->setText(DisplayVersion(controller.firmware, controller.hardware));
+            FBoxes.firmware = DisplayVersion(controller.firmware, controller.hardware);
         } else {
-            ui->eController->clear();
-            ui->eHardware->clear();
-            ui->eFirmware->clear();
+            FBoxes.controller.clear();
+            FBoxes.hardware.clear();
+            FBoxes.firmware.clear();
         }
         EnableFirmwareControls(controller, settingsRead, false);
         return;
@@ -92,27 +148,24 @@ void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bo
     const BatchList batches(BatchListPath(FDatabasePath), controller.deviceType, controller.hardware);
     const FirmwareTargets targets =
         BuildFirmwareTargets(versions, batches, controller.firmware, controller.hardware);
-    m_targets = targets.entries;
-    for (const FirmwareTarget &target : m_targets)
-        ui->cbFirmware->addItem(target.shown);
+    FTargets = targets.entries;
     FillIdentityBoxes(controller, true);
-    ui->eFirmware->setText(targets.firmwareShown);
+    FBoxes.firmware = targets.firmwareShown;
     EnableFirmwareControls(controller, settingsRead, targets.listable);
 }
 
 // The controller and hardware boxes, by device kind.
 void FirmwareController::FillIdentityBoxes(const ControllerIdentity &controller, bool selectPage)
 {
-    Ui::TfrmInterface *ui = m_window.ui;
     const TDeviceKind kind = m_session.deviceKind();
     if (kind == TDeviceKind::dkProgramCard) {
-        ui->eController->setText(QString(ui->LCDProgramCard1->text()).remove(QLatin1Char('&')));
-        ui->eHardware->setText(controller.deviceType == QLatin1String("PROGRAMECARD")
-                                   ? QStringLiteral("TELIM V1.0")
-                                   : HardwareModelName(controller.hardware));
+        FBoxes.controller = m_window.programBoxCaption();
+        FBoxes.hardware = controller.deviceType == QLatin1String("PROGRAMECARD")
+                              ? QStringLiteral("TELIM V1.0")
+                              : HardwareModelName(controller.hardware);
     } else {
-        ui->eController->setText(controller.deviceType);
-        ui->eHardware->setText(HardwareModelName(controller.hardware));
+        FBoxes.controller = controller.deviceType;
+        FBoxes.hardware = HardwareModelName(controller.hardware);
     }
     // The motor-checker kind is already set up; choosing its menu item again here would reset
     // the link in the middle of the identification that called us.
@@ -120,19 +173,17 @@ void FirmwareController::FillIdentityBoxes(const ControllerIdentity &controller,
         m_window.showFirmwarePage();
 }
 
-// Lamps and buttons: `listable` says the database holds versions for this controller, `read`
-// that its settings are read.
+// The page's boxes, the transfer lamp and the buttons: `listable` says the database holds
+// versions for this controller, `read` that its settings are read.
 void FirmwareController::EnableFirmwareControls(const ControllerIdentity &controller, bool read,
                                                 bool listable)
 {
-    Ui::TfrmInterface *ui = m_window.ui;
-    ui->Circle1->setFill(QString::fromLatin1(listable ? Lamp::On : Lamp::Off));
-    ui->Circle2->setFill(QString::fromLatin1(listable && read ? Lamp::On : Lamp::Off));
-    SetComboIndex(ui->cbFirmware, 0);
-    for (QWidget *box : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
-                         static_cast<QWidget *>(ui->eFirmware)})
-        box->setEnabled(listable);
-    m_listable = listable;
+    FBoxes.enabled = listable;
+    FBoxes.listEnabled = !FTargets.isEmpty();
+    FListable = listable;
+    FTransferLamp = listable && read;
+    ShowBoxes();
+    ShowTargets();
     // Once the settings are read, a controller no database lists is told why it cannot be
     // written; before the read the buttons are off anyway.
     if (read && !listable)
@@ -142,26 +193,49 @@ void FirmwareController::EnableFirmwareControls(const ControllerIdentity &contro
                                                         "stay unavailable."))
                              .arg(controller.deviceType, controller.hardware),
                          smLog);
-    ui->cbFirmware->setEnabled(!m_targets.isEmpty());
-    SetOffered(!m_targets.isEmpty());
+    SetOffered(!FTargets.isEmpty());
 }
 
 void FirmwareController::SetOffered(bool offered)
 {
-    m_offered = offered;
+    FOffered = offered;
+    m_window.sharedControlsChanged();
+}
+
+void FirmwareController::DimTransferLamp()
+{
+    FTransferLamp = false;
     m_window.sharedControlsChanged();
 }
 
 void FirmwareController::WithdrawUpgrade()
 {
+    FTransferLamp = false;
     SetOffered(false);
+}
+
+void FirmwareController::LinkReset()
+{
+    // The identity and targets of a controller that is gone are no longer offered; before any
+    // identification the boxes stay as they are (demo mode shows their help on focus).
+    if (!FBoxes.firmware.isEmpty()) {
+        FBoxes.enabled = false;
+        FBoxes.listEnabled = false;
+        ShowBoxes();
+        ShowTargets();
+    }
+    WithdrawUpgrade();
 }
 
 void FirmwareController::LinkLost()
 {
     FStatusKey.clear();
-    m_listable = false;
-    SetOffered(false);
+    FListable = false;
+    FBoxes.enabled = false;
+    FBoxes.listEnabled = false;
+    ShowBoxes();
+    ShowTargets();
+    WithdrawUpgrade();
 }
 
 void FirmwareController::UpgradeStatus(const QString &key)
@@ -190,7 +264,6 @@ bool FirmwareController::AskYesNo(const UserText &question) const
 void FirmwareController::Upgrade(bool retry)
 {
     DeviceSession &s = m_session;
-    Ui::TfrmInterface *ui = m_window.ui;
     // A click during a poll pass runs once the pass has ended.
     if (!retry &&
         s.DeferUntilIdle(DeviceSession::UserRequest::UpgradeFirmware, [this] { btnUpgradeClick(); }))
@@ -208,30 +281,31 @@ void FirmwareController::Upgrade(bool retry)
 
     // A pending upgrade goes on with the entry of its version, wherever the list now has it.
     if (!s.pendingUpgrade().isEmpty()) {
-        const auto entry = std::find_if(m_targets.cbegin(), m_targets.cend(), [&s](const FirmwareTarget &t) {
+        const auto entry = std::find_if(FTargets.cbegin(), FTargets.cend(), [&s](const FirmwareTarget &t) {
             return t.version == s.pendingUpgrade();
         });
-        if (entry == m_targets.cend())
+        if (entry == FTargets.cend())
             s.ForgetPendingUpgrade();
-        else
-            ui->cbFirmware->setCurrentIndex(int(entry - m_targets.cbegin()));
+        else if (Ui::FirmwarePage *ui = FPage->ui())
+            ui->cbFirmware->setCurrentIndex(int(entry - FTargets.cbegin()));
     }
     if (retry && s.pendingUpgrade().isEmpty())
         return;
     // Nothing else may run on the box meanwhile, and the list must be this controller's.
-    if (!s.DeviceButtonAllowed() || s.polling() || !m_offered)
+    if (!s.DeviceButtonAllowed() || s.polling() || !FOffered)
         return;
-    const int index = ui->cbFirmware->currentIndex();
-    if (index < 0 || index >= m_targets.size())
+    Ui::FirmwarePage *ui = FPage->ui();
+    const int index = ui ? ui->cbFirmware->currentIndex() : -1;
+    if (index < 0 || index >= FTargets.size())
         return;
 
     // Focus first: a disabled window takes none.
     ui->cbFirmware->setFocus();
-    const bool awaitBox = RunUpgrade(m_targets[index].version);
+    const bool awaitBox = RunUpgrade(FTargets[index].version);
     // A close asked for while the box restarts ends the wait: the retry has not begun.
     if (awaitBox && s.AwaitProgramBox(m_window.closeRequested) && !retry)
         Upgrade(true);
-    if (s.deviceLampOn() && !m_targets.isEmpty() && !upgradeUnconfirmed())
+    if (s.deviceLampOn() && !FTargets.isEmpty() && !upgradeUnconfirmed())
         SetOffered(true);
     m_window.frame->setEnabled(true);
 }
@@ -266,7 +340,7 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
         } else if (result == QLatin1String(kUpgradeUnconfirmed)) {
             // Both parts went out; a controller that restarts slowly may well have taken them.
             // Its next identification tells, and no second upgrade is offered until then.
-            m_awaited = {s.Identity(), choice.target};
+            FAwaited = {s.Identity(), choice.target};
             m_window.message(
                 m_texts.CommonText(QStringLiteral("upgrade_pending"),
                                    QStringLiteral("Both parts of the firmware were sent, but the "
@@ -328,7 +402,7 @@ void FirmwareController::ControllerIdentified(const ControllerIdentity &controll
 
 void FirmwareController::ConfirmAwaitedUpgrade(const ControllerIdentity &controller)
 {
-    const AwaitedUpgrade awaited = std::exchange(m_awaited, {});
+    const AwaitedUpgrade awaited = std::exchange(FAwaited, {});
     // Another controller tells nothing about the one that was upgraded.
     if (controller.deviceType != awaited.controller.deviceType ||
         controller.hardware != awaited.controller.hardware)

@@ -1,9 +1,11 @@
 #include "app/tools/calculatorcontroller.h"
 
+#include "app/captions.h"
+#include "app/pageform.h"
 #include "platform/inifile.h"
 #include "platform/texts.h"
 #include "tools/calculator.h"
-#include "ui_frminterface.h"
+#include "ui_calculatorpage.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -125,26 +127,47 @@ void setBoxColour(QLineEdit *box, QRgb argb)
 } // namespace
 
 CalculatorController::CalculatorController(const Texts &texts, Window window)
-    : m_texts(texts), m_window(std::move(window))
+    : m_texts(texts), m_window(std::move(window)),
+      m_page(std::make_unique<PageForm<Ui::CalculatorPage>>(m_window.pageArea))
 {
 }
 
 CalculatorController::~CalculatorController() = default;
 
+QWidget *CalculatorController::page()
+{
+    return m_page->page([this] {
+        // The boxes take over the values.
+        for (int n = 1; n <= kCalcBoxes; ++n)
+            SetCalcText(n, m_values[size_t(n - 1)]);
+        ConnectBoxes();
+        ApplyLanguage();
+    });
+}
+
+QWidget *CalculatorController::madePage() const
+{
+    return m_page->widget();
+}
+
+void CalculatorController::ApplyLanguage()
+{
+    if (QWidget *shown = madePage())
+        ApplyCaptions(shown, m_texts);
+}
+
 void CalculatorController::Calculate()
 {
-    // The boxes take input only while the page shows, so they are connected on its first showing.
-    if (!FCalcEvents)
-        ConnectBoxes();
+    page();
     UpdateCalculator();
 }
 
 void CalculatorController::ConnectBoxes()
 {
-    FCalcEvents = std::make_unique<CalcEvents>(*this, m_window);
-    QObject *events = FCalcEvents.get();
+    m_events = std::make_unique<CalcEvents>(*this, m_window);
+    QObject *events = m_events.get();
     for (int n = 1; n <= kCalcBoxes; ++n) {
-        auto *box = m_window.frame->findChild<QWidget *>(QStringLiteral("calcTextBox%1").arg(n));
+        auto *box = madePage()->findChild<QWidget *>(QStringLiteral("calcTextBox%1").arg(n));
         if (!box)
             continue;
         box->installEventFilter(events);
@@ -163,7 +186,12 @@ void CalculatorController::ConnectBoxes()
 
 QString CalculatorController::CalcText(int n) const
 {
-    const QObject *box = m_window.frame->findChild<QObject *>(QStringLiteral("calcTextBox%1").arg(n));
+    if (n < 1 || n > kCalcBoxes)
+        return QString();
+    const QWidget *shown = madePage();
+    if (!shown)
+        return m_values[size_t(n - 1)];
+    const QObject *box = shown->findChild<QObject *>(QStringLiteral("calcTextBox%1").arg(n));
     if (const auto *combo = qobject_cast<const QComboBox *>(box))
         return combo->currentText();
     if (const auto *edit = qobject_cast<const QLineEdit *>(box))
@@ -173,7 +201,14 @@ QString CalculatorController::CalcText(int n) const
 
 void CalculatorController::SetCalcText(int n, const QString &text)
 {
-    QObject *box = m_window.frame->findChild<QObject *>(QStringLiteral("calcTextBox%1").arg(n));
+    if (n < 1 || n > kCalcBoxes)
+        return;
+    QWidget *shown = madePage();
+    if (!shown) {
+        m_values[size_t(n - 1)] = text;
+        return;
+    }
+    QObject *box = shown->findChild<QObject *>(QStringLiteral("calcTextBox%1").arg(n));
     if (auto *combo = qobject_cast<QComboBox *>(box))
         combo->setEditText(text);
     else if (auto *edit = qobject_cast<QLineEdit *>(box))
@@ -182,17 +217,20 @@ void CalculatorController::SetCalcText(int n, const QString &text)
 
 void CalculatorController::UpdateCalculator()
 {
+    QWidget *shown = madePage();
+    if (!shown)
+        return; // computed when the page comes into view
     std::array<QString, kCalcInputBoxes> inputs;
     for (int n = 1; n <= kCalcInputBoxes; ++n)
         inputs[size_t(n - 1)] = CalcText(n);
     const CalcResult result = UpdateCalculatorValues(inputs);
-    auto caption = [this](int n) {
-        const auto *label = m_window.frame->findChild<QLabel *>(QStringLiteral("calcLabel%1").arg(n));
+    auto caption = [shown](int n) {
+        const auto *label = shown->findChild<QLabel *>(QStringLiteral("calcLabel%1").arg(n));
         return label ? label->text() : QString::number(n);
     };
     if (result.unreadableBox) {
         // Only a stored value can be no number; the page keeps what it shows.
-        m_window.ui->calcMessage->setText(
+        m_page->ui()->calcMessage->setText(
             m_texts
                 .CommonText(QStringLiteral("Calc_no_number"), QStringLiteral("%1: \"%2\" is not a number."))
                 .arg(caption(result.unreadableBox), inputs[size_t(result.unreadableBox - 1)]));
@@ -213,7 +251,7 @@ void CalculatorController::UpdateCalculator()
             SetCalcText(7 + c, column.cellVoltage);
         show(10 + c, column.pack);
         show(13 + c, column.head);
-        auto *head = m_window.frame->findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(13 + c));
+        auto *head = shown->findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(13 + c));
         if (head && column.head)
             setBoxColour(head, column.headBelowDesired ? 0xFFFF0000 : 0xFF000000);
     }
@@ -221,7 +259,7 @@ void CalculatorController::UpdateCalculator()
     for (int n : result.refusedBoxes)
         notes << m_texts.CommonText(QStringLiteral("Calc_above_zero"), QStringLiteral("%1 must be above 0."))
                      .arg(caption(n));
-    m_window.ui->calcMessage->setText(notes.join(QLatin1Char('\n')));
+    m_page->ui()->calcMessage->setText(notes.join(QLatin1Char('\n')));
 }
 
 void CalculatorController::calcChange(QObject *sender)
@@ -285,12 +323,12 @@ void CalculatorController::LoadValues(const IniFile &ini)
     for (int n = 1; n <= kCalcBoxes; ++n)
         SetCalcText(n, ini.readString(kCommon, QStringLiteral("cacl%1").arg(n),
                                       QString::fromLatin1(kCalcDefaults[n - 1])));
-    FCalcValuesLoaded = true;
+    m_valuesLoaded = true;
 }
 
 void CalculatorController::SaveValues(IniFile &ini) const
 {
-    if (!FCalcValuesLoaded)
+    if (!m_valuesLoaded)
         return;
     for (int n = 1; n <= kCalcBoxes; ++n)
         ini.writeString(kCommon, QStringLiteral("cacl%1").arg(n), CalcText(n));

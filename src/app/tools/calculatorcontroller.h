@@ -3,8 +3,11 @@
 // changes and combo choices go through the handlers below, which keep every input a number the
 // plain calculator (tools/calculator.h) can read, and the page shows what it computes. The
 // boxes' values are kept in lang.ini from one run to the next.
+#include "tools/calculator.h"
+
 #include <QChar>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -15,16 +18,16 @@ class Texts;
 
 namespace Ui
 {
-class TfrmInterface;
+class CalculatorPage;
 }
+template <typename Form> class PageForm;
 
 class CalculatorController
 {
 public:
     // What the page needs of the window around it.
     struct Window {
-        QWidget *frame = nullptr; // holds the page's boxes
-        Ui::TfrmInterface *ui = nullptr;
+        QWidget *pageArea = nullptr; // where the page is made
         // A box took the focus: the help panel points at it.
         std::function<void(QObject *box)> enterFocus;
         // The window is being closed: the boxes' focus changes and keys are left alone.
@@ -36,8 +39,14 @@ public:
     CalculatorController(const CalculatorController &) = delete;
     CalculatorController &operator=(const CalculatorController &) = delete;
 
+    // ---- The page
+    // Made on first use, hidden: its boxes show the values and take input from then on.
+    QWidget *page();
+    // Its fixed captions in the interface language (when it is made).
+    void ApplyLanguage();
+
     // ---- Operations
-    // The page comes into view: its boxes take input from its first showing on; recomputes.
+    // The page comes into view: recomputes.
     void Calculate();
     // Recomputes the results from the input boxes.
     void UpdateCalculator();
@@ -48,7 +57,8 @@ public:
     // A cell voltage combo's entry was chosen.
     void calcTextBoxChange(QObject *sender);
 
-    // Boxes 1..19 (compound boxes read through their text).
+    // Boxes 1..19 (compound boxes read through their text); the values kept before the page
+    // is made.
     QString CalcText(int n) const;
     void SetCalcText(int n, const QString &text);
 
@@ -59,13 +69,18 @@ public:
     void SaveValues(IniFile &ini) const;
 
     // ---- State
-    bool valuesLoaded() const { return FCalcValuesLoaded; }
+    bool valuesLoaded() const { return m_valuesLoaded; }
 
 private:
     void ConnectBoxes();
+    // The page when it is made, else null.
+    QWidget *madePage() const;
 
     const Texts &m_texts;
     Window m_window;
-    std::unique_ptr<QObject> FCalcEvents; // focus and keys of the boxes, once connected
-    bool FCalcValuesLoaded = false;
+    std::unique_ptr<PageForm<Ui::CalculatorPage>> m_page;
+    std::unique_ptr<QObject> m_events; // focus and keys of the boxes
+    // The boxes' values while the page is not made.
+    std::array<QString, kCalcBoxes> m_values;
+    bool m_valuesLoaded = false;
 };

@@ -1,15 +1,18 @@
 #include "app/tools/recordercontroller.h"
 
+#include "app/captions.h"
 #include "app/dialogs/filedialogs.h"
+#include "app/pageform.h"
 #include "link/devicesession.h"
 #include "platform/inifile.h"
 #include "platform/texts.h"
-#include "ui_frminterface.h"
+#include "ui_recorderpage.h"
 
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPushButton>
 #include <QTableWidget>
 #include <array>
 #include <vector>
@@ -56,7 +59,7 @@ std::array<QString, 9> statsTexts(const RecorderStats &s)
 // The page's own captions, Chinese in every interface language. They are given when the page
 // first comes into view: laying them out loads the CJK fonts, which a window in English or
 // German does not otherwise need.
-void showPageCaptions(Ui::TfrmInterface &ui)
+void showPageCaptions(Ui::RecorderPage &ui)
 {
     ui.TabControl1->setTabText(0, QStringLiteral("表格"));
     ui.TabControl1->setTabText(1, QStringLiteral("圖表"));
@@ -70,7 +73,7 @@ void showPageCaptions(Ui::TfrmInterface &ui)
 class RecorderPageShow : public QObject
 {
 public:
-    RecorderPageShow(const RecorderController &recorder, Ui::TfrmInterface &ui)
+    RecorderPageShow(const RecorderController &recorder, Ui::RecorderPage &ui)
         : m_recorder(recorder), m_ui(ui)
     {
     }
@@ -88,7 +91,7 @@ public:
 
 private:
     const RecorderController &m_recorder;
-    Ui::TfrmInterface &m_ui;
+    Ui::RecorderPage &m_ui;
     bool m_captioned = false;
 };
 
@@ -107,9 +110,30 @@ bool openRecorderFile(IniFile &ini, const QString &path, const Texts &texts,
 } // namespace
 
 RecorderController::RecorderController(DeviceSession &session, const Texts &texts, Window window)
-    : m_session(session), m_texts(texts), m_window(std::move(window))
+    : m_session(session), m_texts(texts), m_window(std::move(window)),
+      m_page(std::make_unique<PageForm<Ui::RecorderPage>>(m_window.pageArea))
 {
-    Ui::TfrmInterface *ui = m_window.ui;
+}
+
+QWidget *RecorderController::page()
+{
+    return m_page->page([this] {
+        LayOutPage();
+        ApplyLanguage();
+        ShowRecords();
+        ShowStats();
+    });
+}
+
+void RecorderController::ApplyLanguage()
+{
+    if (m_page->made())
+        ApplyCaptions(m_page->widget(), m_texts);
+}
+
+void RecorderController::LayOutPage()
+{
+    Ui::RecorderPage *ui = m_page->ui();
     QTableWidget *records = ui->StringGrid1;
     records->setColumnCount(4);
     records->setRowCount(100);
@@ -131,8 +155,12 @@ RecorderController::RecorderController(DeviceSession &session, const Texts &text
     // The page is offered only with the motor-checker kind; Start itself checks that a
     // controller is identified and idle. Save waits for records, Print has no action.
     ui->btnStart->setEnabled(true);
+    QObject::connect(ui->btnStart, &QPushButton::clicked, ui->btnStart, [this] { btnStartClick(); });
+    QObject::connect(ui->btnSave, &QPushButton::clicked, ui->btnSave, [this] { btnSaveClick(); });
+    QObject::connect(ui->btnLoad, &QPushButton::clicked, ui->btnLoad, [this] { btnLoadClick(); });
+    QObject::connect(ui->btnPrint, &QPushButton::clicked, ui->btnPrint, [this] { btnPrintClick(); });
     m_pageShow = std::make_unique<RecorderPageShow>(*this, *ui);
-    ui->tabLayout9->installEventFilter(m_pageShow.get());
+    m_page->widget()->installEventFilter(m_pageShow.get());
 }
 
 RecorderController::~RecorderController() = default;
@@ -152,9 +180,11 @@ std::pair<QString, QString> RecorderController::StartCaptions() const
 
 void RecorderController::btnStartClick()
 {
-    Ui::TfrmInterface *ui = m_window.ui;
+    Ui::RecorderPage *ui = m_page->ui();
+    if (!ui)
+        return; // Start is a button of the page
     const auto [startCaption, stopCaption] = StartCaptions();
-    if (FRecorderReading) {
+    if (m_reading) {
         ui->btnStart->setText(startCaption);
         m_session.StopRecorderRead();
         return;
@@ -168,17 +198,17 @@ void RecorderController::btnStartClick()
 
     ui->btnStart->setText(stopCaption);
     // Nothing of an earlier read or file stays; the first batch starts in row 1.
-    FRecorderStats = RecorderStats{};
+    m_stats = RecorderStats{};
     m_table = RecorderTable{};
     ui->StringGrid1->setRowCount(1);
     ui->StringGrid1->setRowCount(2);
     ShowStats();
 
-    FRecorderReading = true;
+    m_reading = true;
     std::vector<uint8_t> buffer(kRecorderBuffer, 0);
     // The read ends on the box's last block, a fault or Stop; the page shows what arrived.
     m_session.ReadRecorder(buffer.data(), int(buffer.size()));
-    FRecorderReading = false;
+    m_reading = false;
     ui->btnStart->setText(startCaption);
     ui->btnSave->setEnabled(!m_table.rows.isEmpty());
 }
@@ -186,21 +216,36 @@ void RecorderController::btnStartClick()
 void RecorderController::RecorderBatch(const uint8_t *records, int size)
 {
     const int before = int(m_table.rows.size());
-    for (const TRecorderRecord &r : ApplyRecorderBatch(records, size, before, FRecorderStats))
+    for (const TRecorderRecord &r : ApplyRecorderBatch(records, size, before, m_stats))
         m_table.rows.append({r.rpm, double(r.voltage), double(r.current)});
-    m_table.stats = statsTexts(FRecorderStats);
+    m_table.stats = statsTexts(m_stats);
     const int rows = int(m_table.rows.size());
+    Ui::RecorderPage *ui = m_page->ui();
+    if (!ui)
+        return; // the page shows them when it is made
     if (rows > before)
-        m_window.ui->StringGrid1->setRowCount(rows + 1);
+        ui->StringGrid1->setRowCount(rows + 1);
     for (int n = before + 1; n <= rows; ++n)
         ShowRecord(n);
     ShowStats();
 }
 
+void RecorderController::ShowRecords()
+{
+    Ui::RecorderPage *ui = m_page->ui();
+    if (!ui)
+        return;
+    const int rows = int(m_table.rows.size());
+    ui->StringGrid1->setRowCount(rows + 1);
+    for (int n = 1; n <= rows; ++n)
+        ShowRecord(n);
+    ui->btnSave->setEnabled(rows > 0);
+}
+
 // Record n (from 1) in row n of the records table.
 void RecorderController::ShowRecord(int n)
 {
-    QTableWidget *grid = m_window.ui->StringGrid1;
+    QTableWidget *grid = m_page->ui()->StringGrid1;
     const RecorderFileRow &row = m_table.rows[n - 1];
     setCell(grid, n, 0, QString::number(n));
     setCell(grid, n, 1, QString::number(row.rpm));
@@ -211,8 +256,11 @@ void RecorderController::ShowRecord(int n)
 // Average, maximum and minimum in the columns; RPM, voltage and current in the rows 1 to 3.
 void RecorderController::ShowStats()
 {
+    Ui::RecorderPage *ui = m_page->ui();
+    if (!ui)
+        return;
     for (int i = 0; i < 9; ++i)
-        setCell(m_window.ui->StringGrid2, i / 3 + 1, i % 3 + 1, shownNumber(m_table.stats[size_t(i)]));
+        setCell(ui->StringGrid2, i / 3 + 1, i % 3 + 1, shownNumber(m_table.stats[size_t(i)]));
 }
 
 void RecorderController::btnSaveClick()
@@ -240,12 +288,8 @@ void RecorderController::btnLoadClick()
     if (!openRecorderFile(ini, path, m_texts, m_window.message))
         return;
     m_table = ReadRecorderFile(ini);
-    const int rows = int(m_table.rows.size());
-    m_window.ui->StringGrid1->setRowCount(rows + 1);
-    for (int n = 1; n <= rows; ++n)
-        ShowRecord(n);
+    ShowRecords();
     ShowStats();
-    m_window.ui->btnSave->setEnabled(rows > 0);
 }
 
 void RecorderController::btnPrintClick() {}

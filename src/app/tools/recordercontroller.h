@@ -19,24 +19,30 @@ class QWidget;
 
 namespace Ui
 {
-class TfrmInterface;
+class RecorderPage;
 }
+template <typename Form> class PageForm;
 
 class RecorderController
 {
 public:
     // What the page needs of the window around it.
     struct Window {
-        QWidget *frame = nullptr; // owner of the file dialogs
-        Ui::TfrmInterface *ui = nullptr;
+        QWidget *frame = nullptr;    // owner of the file dialogs
+        QWidget *pageArea = nullptr; // where the page is made
         std::function<void(const QString &text, TInfoMode mode)> message;
     };
 
-    // Lays the page's tables out; its captions follow when it first shows.
     RecorderController(DeviceSession &session, const Texts &texts, Window window);
     ~RecorderController();
     RecorderController(const RecorderController &) = delete;
     RecorderController &operator=(const RecorderController &) = delete;
+
+    // ---- The page
+    // Made on first use, hidden, its tables laid out; its captions follow when it first shows.
+    QWidget *page();
+    // Its fixed captions in the interface language (when it is made).
+    void ApplyLanguage();
 
     // ---- Operations
     // Start reads the box's records (a controller identified, the link free); while the read
@@ -54,23 +60,26 @@ public:
     // The records and statistics the page shows, in recorder-file form.
     const RecorderTable &table() const { return m_table; }
     // The running statistics of Start's read.
-    const RecorderStats &readStats() const { return FRecorderStats; }
+    const RecorderStats &readStats() const { return m_stats; }
     // Start's read runs: the button stops it.
-    bool reading() const { return FRecorderReading; }
+    bool reading() const { return m_reading; }
     // The start and stop captions of Start in the interface language.
     std::pair<QString, QString> StartCaptions() const;
 
 private:
+    void LayOutPage();
+    void ShowRecords();
     void ShowRecord(int n);
     void ShowStats();
 
     DeviceSession &m_session;
     const Texts &m_texts;
     Window m_window;
+    std::unique_ptr<PageForm<Ui::RecorderPage>> m_page;
     // Shows the page's captions when it comes into view.
     std::unique_ptr<QObject> m_pageShow;
 
     RecorderTable m_table;
-    RecorderStats FRecorderStats;
-    bool FRecorderReading = false;
+    RecorderStats m_stats;
+    bool m_reading = false;
 };

@@ -5,6 +5,7 @@
 #include "app/frmprogress.h"
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
+#include "app/pageform.h"
 #include "app/pages/pagescontroller.h"
 #include "app/programfolder.h"
 #include "app/startupfiles.h"
@@ -16,6 +17,7 @@
 #include "platform/inifile.h"
 #include "platform/installjournal.h"
 #include "platform/tag.h"
+#include "ui_aboutpage.h"
 #include "ui_frminterface.h"
 
 #include <QCloseEvent>
@@ -49,6 +51,8 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     const QString recovered = RecoverInterruptedInstall(ProgramFolder());
     m_startupLoad = LoadStartupFilesInBackground(ProgramFolder());
     ui->setupUi(this);
+    FAboutPage = std::make_unique<PageForm<Ui::AboutPage>>(ui->Panel3);
+    FAboutPage->page(nullptr);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ui->ControlsScene->setFixedSize(1044, 601);
@@ -66,8 +70,6 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectSettingsButtons();
     ConnectUpdateMenus();
     ConnectPages();
-    ConnectFocusHelp();
-    ConnectRecorderPage();
     ConnectFileMenus();
     ConnectPrintMenu();
     if (!recovered.isEmpty())

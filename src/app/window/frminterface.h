@@ -3,6 +3,7 @@
 // program's state. The window's handlers keep their names and forward to the controllers;
 // their definitions are grouped by feature in the frminterface_*.cpp files of this folder.
 
+#include "app/messagelog.h"
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
 #include "platform/texts.h"
@@ -45,7 +46,9 @@ class NavItem;
 namespace Ui
 {
 class TfrmInterface;
-}
+class AboutPage;
+} // namespace Ui
+template <typename Form> class PageForm;
 
 // Navigation page numbers (tags of the navigation items).
 enum TPageTag {
@@ -60,14 +63,6 @@ enum TPageTag {
     ptRecorder,
     ptCalculator
 };
-
-// A fixed caption of the window: the [common] base key, its English default, the control.
-struct FixedCaption {
-    const char *key;
-    const char *def;
-    const char *control;
-};
-std::span<const FixedCaption> FixedCaptions();
 
 class TfrmInterface : public QMainWindow
 {
@@ -140,9 +135,9 @@ public:
     // The help browser over the help column (Left 650) or out of view (Left 1080). Out of
     // view it is hidden as well, so no Tab stop lies outside the window.
     void PlaceHelpBrowser(bool inView);
-    // Focusing a firmware-page box or the message log shows its help through the pages'
-    // focus handler, as the page controls do (after ConnectPages).
-    void ConnectFocusHelp();
+    // The firmware page was made: it shows the message log, and its boxes and the log show
+    // their help through the pages' focus handler, as the page controls do.
+    void FirmwarePageMade(QWidget *page);
 
     // ---- Device link (src/app/link): handlers that call the device session
     // The firmware page: its settings database, targets and upgrade
@@ -202,28 +197,19 @@ public:
     // ---- Data recorder page (src/app/tools/recordercontroller.h)
     RecorderController &recorder();
     const RecorderController &recorder() const;
-    void ConnectRecorderPage();
-    void btnStartClick();
-    void btnSaveClick();
-    void btnLoadClick();
-    void btnPrintClick();
 
     // ---- Dialogs of the menus (src/app/dialogs)
     void About1Click();
 
     // ---- Navigation (src/app/window/frminterface_nav.cpp)
     void ListBoxItemClick(QObject *sender);
+    // The page of navigation tag `tag` (TPageTag), made when it is first needed.
+    QWidget *PageOf(int tag);
     NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
 
     // ---- Calculator page (src/app/tools/calculatorcontroller.h)
     CalculatorController &calculator();
     const CalculatorController &calculator() const;
-    // Recomputes the page as it comes into view.
-    void Calculate();
-    void UpdateCalculator();
-    void calcChange(QObject *sender);
-    void calcTextBoxKeyDown(QObject *sender, int &key, QChar keyChar);
-    void calcTextBoxChange(QObject *sender);
 
     // ---- What the window owns, for its controllers, views and dialogs
     // The link to the box and the attached controller.
@@ -260,6 +246,7 @@ private:
     std::unique_ptr<DeviceSession> FSession;
     std::unique_ptr<IniFile> FLangIni;
     TfrmInfo *FInfoForm = nullptr;
+    MessageLog FLog;
     TfrmProgress *FProgressForm = nullptr;
     bool FDestroyed = false;
     Texts FTexts;
@@ -298,4 +285,6 @@ private:
     QHash<QString, QImage> m_startupPictures;
     std::unique_ptr<UpdatesController> m_updates;
     std::unique_ptr<PagesController> m_pages;
+    // The About page, the first one shown.
+    std::unique_ptr<PageForm<Ui::AboutPage>> FAboutPage;
 };

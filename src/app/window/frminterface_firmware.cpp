@@ -11,15 +11,18 @@ std::unique_ptr<FirmwareController> TfrmInterface::CreateFirmware(TfrmInterface 
 {
     FirmwareController::Window window;
     window.frame = &w;
-    window.ui = w.ui;
+    window.pageArea = w.ui->Panel3;
     window.message = [&w](const QString &text, TInfoMode mode) { w.ShowInfo(text, mode); };
     window.programFolder = &TfrmInterface::ProgramFolder;
     window.installedDatabaseVersion = [&w] { return w.updates().localDatabaseVersion(); };
-    window.modelPages = [&w] { return w.pages().version().tab; };
     window.showFirmwarePage = [&w] {
         w.ui->ListBox1->setSelectedIndex(w.pages().version().tab + 1);
         w.ListBoxItemClick(w.NavigationItem(8));
     };
+    window.programBoxCaption = [&w] {
+        return QString(w.ui->LCDProgramCard1->text()).remove(QLatin1Char('&'));
+    };
+    window.pageMade = [&w](QWidget *page) { w.FirmwarePageMade(page); };
     window.upgradeEnded = [&w] { w.DeviceWorkEnded(); };
     window.sharedControlsChanged = [&w] { w.RefreshSharedControls(); };
     window.closeRequested = [&w] { return w.closeRequested(); };

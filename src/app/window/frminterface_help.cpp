@@ -9,17 +9,18 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QUrl>
 
-void TfrmInterface::ConnectFocusHelp()
+void TfrmInterface::FirmwarePageMade(QWidget *page)
 {
+    auto *log = page->findChild<QPlainTextEdit *>(QStringLiteral("eMessage"));
+    FLog.showIn(log);
     // The firmware-page boxes and the message log show their help through the page controls'
-    // handler (their tags name the help topics, 100-103 and 105); the calculator boxes have
-    // their own handler (Calculate).
-    const QList<QWidget *> boxes = {ui->eController, ui->eHardware, ui->eFirmware, ui->cbFirmware,
-                                    ui->eMessage};
-    for (QWidget *box : boxes)
-        box->installEventFilter(m_pages->pageEvents());
+    // handler (their tags name the help topics, 100-103 and 105).
+    for (const char *name : {"eController", "eHardware", "eFirmware", "cbFirmware", "eMessage"})
+        if (QWidget *box = page->findChild<QWidget *>(QLatin1String(name)))
+            box->installEventFilter(m_pages->pageEvents());
 }
 
 void TfrmInterface::PlaceHelpBrowser(bool inView)

@@ -15,15 +15,7 @@
 void TfrmInterface::ShowInfo(const QString &text, int mode)
 {
     if (mode != smDialog) {
-        // Newest message on top.
-        QPlainTextEdit *log = ui->eMessage;
-        if (log->document()->isEmpty()) {
-            log->setPlainText(text);
-        } else {
-            QTextCursor cursor(log->document());
-            cursor.movePosition(QTextCursor::Start);
-            cursor.insertText(text + QLatin1Char('\n'));
-        }
+        FLog.add(text);
         if (!m_started) {
             // Start-up notes explain what is missing for the whole run: also for a start
             // from a terminal.

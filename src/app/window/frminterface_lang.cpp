@@ -2,11 +2,16 @@
 #include "app/window/frminterface.h"
 
 #include "app/captionfit.h"
+#include "app/captions.h"
+#include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
+#include "app/pageform.h"
 #include "app/tools/calculatorcontroller.h"
+#include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "platform/inifile.h"
 #include "platform/tag.h"
+#include "ui_aboutpage.h"
 #include "ui_frminterface.h"
 
 #include <QAbstractButton>
@@ -22,82 +27,6 @@ namespace
 {
 
 const QString kCommon = QStringLiteral("common");
-
-// Fixed captions in the order they are applied.
-const FixedCaption kCaptions[] = {
-    {"TabAbout", "About", "tabLabel1"},
-    {"TabFirmware", "Firmware Update", "tabLabel8"},
-    {"TabData", "Data Recorder", "tabLabel9"},
-    {"TabCale", "Speed Calculator", "tabLabel10"},
-    {"StateGroup", "Connection Status", "GroupBox1"},
-    {"Esc", "ESC Speed Controller", "Label1"},
-    {"Busy", "Busy", "Label2"},
-    {"SettingGroup", "Settings Control", "GroupBox2"},
-    {"Update", "Apply", "btnUpdate"},
-    {"Default", "Default", "btnDefault"},
-    {"UpdateHelp", "Send settings to ESC", "Label9"},
-    {"DefaultHelp", "Restore ESC to default", "Label10"},
-    {"Info", "Information", "Label3"},
-    {"Upgrade", "Update", "btnUpgrade"},
-    {"Controller", "Device Type", "Label4"},
-    {"Hardware", "Hardware Version", "Label5"},
-    {"Firmware", "Firmware Version", "Label6"},
-    {"UpgradeFirmware", "Available Versions", "Label7"},
-    {"Process", "Progress Status: Please Wait...", "Label8"},
-    {"Version", "Database Version:", "lVersion"},
-    {"File", "&File", "File1"},
-    {"File_menu_english", "English(&E)", "English1"},
-    {"File_menu_german", "German(&G)", "German1"},
-    {"File_menu_japanese", "Japanese(&J)", "Japanese1"},
-    {"File_menu_chinese", "Traditional Chinese(&C)", "Chinese1"},
-    {"File_menu_export", "Export Settings", "Export1"},
-    {"File_menu_import", "Import Settings", "Import1"},
-    {"File_menu_print", "Print Settings", "Print1"},
-    {"File_menu_style", "Style", "Style1"},
-    {"File_menu_version", "Demo Mode", "Version1"},
-    {"File_menu_demo", "Demo Mode", "Demo1"},
-    {"File_menu_exit", "Exit(&X)", "Exit1"},
-    {"Device", "Device(&D)", "Device1"},
-    {"Device_menu_esc", "ESC Speed Controller", "ESCSpeedController1"},
-    {"Device_menu_motor", "Motor Checker", "MotorChecker1"},
-    {"Device_menu_lcd", "TELIM Multifunction Program Box", "LCDProgramCard1"},
-    {"Help", "Help(&H)", "Help1"},
-    {"Help_menu_help", "Help(&H)...", "Help2"},
-    {"Help_menu_about", "About(&A)...", "About1"},
-    {"Help_menu_history", "Revision History(&R)...", "History1"},
-    {"Help_menu_update", "Update(&U)...", "Update1"},
-    {"Help_menu_dbupdate", "Database Update(&D)...", "DBUpdate"},
-    {"Desired_head_speed", "Desired Head Speed", "calcLabel1"},
-    {"Teeth_of_main_gear", "Main Drive Gear", "calcLabel2"},
-    {"Teeth_of_pinion", "Motor Pinion Gear", "calcLabel3"},
-    {"Magnetic_poles", "Pair of Magnetic Poles", "calcLabel4"},
-    {"Kv_of_motor", "KV of Motor", "calcLabel5"},
-    {"Number_of_cells", "Number of cells", "calcLabel6"},
-    {"Battery_type_for_voltage_cell", "Voltage/cell (Normal/Max/Min)", "calcLabel7"},
-    {"Battery_voltage", "Battery Voltage (Normal/Max/Min)", "calcLabel10"},
-    {"Head_remainder_enough", "Corresponding Head Speed (Normal/Max/Min)", "calcLabel13"},
-    {"Should_set_governor_area", "Should Set Governor Area", "calcCaption16"},
-    {"Should_set_throttle_value", "Should Set Throttle Value", "calcCaption17"},
-    {"Warning",
-     "Warning! This calculator is ONLY available for KORVA Veltrion series ESC. The misuse with "
-     "other brands ESCs may cause unpredictable effect.",
-     "calcLabel16"},
-};
-
-// Writes a caption to whatever kind of control carries the name.
-void setCaption(QObject *o, const QString &text)
-{
-    if (auto *a = qobject_cast<QAction *>(o))
-        a->setText(text);
-    else if (auto *m = qobject_cast<QMenu *>(o))
-        m->setTitle(text);
-    else if (auto *g = qobject_cast<QGroupBox *>(o))
-        g->setTitle(text);
-    else if (auto *b = qobject_cast<QAbstractButton *>(o))
-        b->setText(text);
-    else if (auto *l = qobject_cast<QLabel *>(o))
-        l->setText(text);
-}
 
 QString withoutAccessKey(QString text)
 {
@@ -121,11 +50,6 @@ std::optional<bool> parseBoolText(const QString &text)
 }
 
 } // namespace
-
-std::span<const FixedCaption> FixedCaptions()
-{
-    return kCaptions;
-}
 
 TUiLanguage TfrmInterface::UiLanguage() const
 {
@@ -222,11 +146,12 @@ void TfrmInterface::ApplyLanguage()
         setWindowIcon(QIcon(icon));
 
     // 4. About logo.
-    ui->imgLogo->setGeometry(ini.readInteger(kCommon, QStringLiteral("aboutimage_x"), 20),
-                             ini.readInteger(kCommon, QStringLiteral("aboutimage_y"), 20),
-                             ini.readInteger(kCommon, QStringLiteral("aboutimage_w"), 589),
-                             ini.readInteger(kCommon, QStringLiteral("aboutimage_h"), 427));
-    LoadImageFile(ui->imgLogo, ini.readString(kCommon, QStringLiteral("aboutimage"), QString()));
+    QLabel *logo = FAboutPage->ui()->imgLogo;
+    logo->setGeometry(ini.readInteger(kCommon, QStringLiteral("aboutimage_x"), 20),
+                      ini.readInteger(kCommon, QStringLiteral("aboutimage_y"), 20),
+                      ini.readInteger(kCommon, QStringLiteral("aboutimage_w"), 589),
+                      ini.readInteger(kCommon, QStringLiteral("aboutimage_h"), 427));
+    LoadImageFile(logo, ini.readString(kCommon, QStringLiteral("aboutimage"), QString()));
 
     // 5. Navigation icons of the fixed pages.
     const std::pair<const char *, int> icons[] = {
@@ -237,10 +162,8 @@ void TfrmInterface::ApplyLanguage()
     // 6. Title with the installed database version.
     ShowWindowTitle();
 
-    // 7. Fixed captions.
-    for (const FixedCaption &c : kCaptions)
-        if (QObject *o = findChild<QObject *>(QLatin1String(c.control)))
-            setCaption(o, CommonText(QLatin1String(c.key), QString::fromUtf8(c.def)));
+    // 7. Fixed captions of the frame and the pages made so far.
+    ApplyCaptions(this, FTexts);
 
     // 8. Connect button.
     m_deviceView->connectSwitched(FSession->commEnabled());
@@ -250,8 +173,9 @@ void TfrmInterface::ApplyLanguage()
                     : FSession->deviceKind() == TDeviceKind::dkMotorChecker ? ui->MotorChecker1
                                                                             : ui->ESCSpeedController1;
     ui->Label1->setText(withoutAccessKey(kind->text()));
-    if (kind == ui->LCDProgramCard1 && !ui->eController->text().isEmpty())
-        ui->eController->setText(withoutAccessKey(kind->text()));
+    m_firmware->ApplyLanguage();
+    m_recorder->ApplyLanguage();
+    m_calculator->ApplyLanguage();
 
     // 10. First run: one menu item per device-version section, calculator values, "autoupdate".
     if (!m_versionItemsMade) {
@@ -312,10 +236,7 @@ void TfrmInterface::ApplyLanguage()
     // 13. Settings database for the current device type.
     SelectDatabase();
 
-    // Captions too wide for their fixed controls get a smaller font; the connect button
-    // shows either of its two captions.
-    for (const FixedCaption &c : kCaptions)
-        FitCaption(findChild<QWidget *>(QLatin1String(c.control)));
+    // The connect button shows either of its two captions.
     FitCaption(ui->btnConnect, {CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect")),
                                 CommonText(QStringLiteral("Connect"), QStringLiteral("Connect"))});
 }

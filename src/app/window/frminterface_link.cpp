@@ -35,8 +35,6 @@ void TfrmInterface::Timer1Timer()
 
 void TfrmInterface::DarkenDeviceControls()
 {
-    ui->Circle1->setFill(QString::fromLatin1(Lamp::Off));
-    ui->Circle2->setFill(QString::fromLatin1(Lamp::Off));
     m_firmware->WithdrawUpgrade();
     m_pages->EnableItemControls(false);
     RefreshSharedControls();
@@ -54,7 +52,10 @@ void TfrmInterface::RefreshSharedControls()
     const bool writable = pagesRead && m_firmware->listable() && m_pages->version().tab > 0;
     ui->btnUpdate->setEnabled(writable && !m_pages->softwareTooOld());
     ui->btnDefault->setEnabled(writable);
-    ui->btnUpgrade->setEnabled(controller && m_firmware->upgradeOffered());
+    if (auto *upgrade = findChild<QPushButton *>(QStringLiteral("btnUpgrade")))
+        upgrade->setEnabled(controller && m_firmware->upgradeOffered());
+    ui->Circle1->setFill(QString::fromLatin1(s.deviceLampOn() ? Lamp::On : Lamp::Off));
+    ui->Circle2->setFill(QString::fromLatin1(m_firmware->transferLampLit() ? Lamp::On : Lamp::Off));
     // A profile is chosen and named on the pages of the controller it is read from (or on a
     // demonstration model's pages, which have none).
     const bool profileRow = s.demoMode() || pagesRead;

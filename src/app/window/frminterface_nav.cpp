@@ -1,17 +1,42 @@
 // Page navigation: one content page visible at a time.
 #include "app/window/frminterface.h"
 
+#include "app/tools/recordercontroller.h"
+
+#include "app/tools/calculatorcontroller.h"
+
+#include "app/link/firmwarecontroller.h"
+
+#include "app/pageform.h"
 #include "platform/tag.h"
+#include "ui_aboutpage.h"
 #include "ui_frminterface.h"
+
+QWidget *TfrmInterface::PageOf(int tag)
+{
+    switch (tag) {
+    case ptAbout:
+        return FAboutPage->page(nullptr);
+    case ptFirmware:
+        return m_firmware->page();
+    case ptRecorder:
+        return m_recorder->page();
+    case ptCalculator:
+        return m_calculator->page();
+    default:
+        return findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(tag + 1));
+    }
+}
 
 void TfrmInterface::ListBoxItemClick(QObject *sender)
 {
     const int t = Tag(sender);
-    for (int k = 0; k <= 9; ++k)
-        if (QWidget *page = findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(k + 1)))
-            page->setVisible(t == k);
+    // Pages not shown yet are made now.
+    QWidget *shown = PageOf(t);
+    for (QWidget *page : ui->Panel3->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        page->setVisible(page == shown);
     if (t == ptCalculator)
-        Calculate();
+        m_calculator->Calculate();
     ui->Panel6->setVisible((t >= ptParam1 && t <= ptFirmware) || t == ptCalculator);
     // The callout loses its pointer until a control takes the focus; clearing the panel
     // also puts the browser out of view.

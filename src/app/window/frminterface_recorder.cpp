@@ -1,5 +1,4 @@
-// The data-recorder page on the window: its controller, made with what it needs of the window,
-// and the page's buttons, which forward to it.
+// The data-recorder page on the window: its controller, made with what it needs of the window.
 #include "app/tools/recordercontroller.h"
 #include "app/window/frminterface.h"
 #include "ui_frminterface.h"
@@ -8,7 +7,7 @@ std::unique_ptr<RecorderController> TfrmInterface::CreateRecorder(TfrmInterface 
 {
     RecorderController::Window window;
     window.frame = &w;
-    window.ui = w.ui;
+    window.pageArea = w.ui->Panel3;
     window.message = [&w](const QString &text, TInfoMode mode) { w.ShowInfo(text, mode); };
     return std::make_unique<RecorderController>(w.session(), w.texts(), std::move(window));
 }
@@ -21,32 +20,4 @@ RecorderController &TfrmInterface::recorder()
 const RecorderController &TfrmInterface::recorder() const
 {
     return *m_recorder;
-}
-
-void TfrmInterface::ConnectRecorderPage()
-{
-    connect(ui->btnStart, &QPushButton::clicked, this, &TfrmInterface::btnStartClick);
-    connect(ui->btnSave, &QPushButton::clicked, this, &TfrmInterface::btnSaveClick);
-    connect(ui->btnLoad, &QPushButton::clicked, this, &TfrmInterface::btnLoadClick);
-    connect(ui->btnPrint, &QPushButton::clicked, this, &TfrmInterface::btnPrintClick);
-}
-
-void TfrmInterface::btnStartClick()
-{
-    m_recorder->btnStartClick();
-}
-
-void TfrmInterface::btnSaveClick()
-{
-    m_recorder->btnSaveClick();
-}
-
-void TfrmInterface::btnLoadClick()
-{
-    m_recorder->btnLoadClick();
-}
-
-void TfrmInterface::btnPrintClick()
-{
-    m_recorder->btnPrintClick();
 }

@@ -11,7 +11,6 @@ void TfrmInterface::ConnectSettingsButtons()
     connect(ui->btnUpdate, &QPushButton::clicked, this, &TfrmInterface::btnUpdateClick);
     connect(ui->btnDefault, &QPushButton::clicked, this, &TfrmInterface::btnDefaultClick);
     connect(ui->btnConnect, &QPushButton::clicked, this, &TfrmInterface::btnConnectClick);
-    connect(ui->btnUpgrade, &QPushButton::clicked, this, &TfrmInterface::btnUpgradeClick);
 }
 
 bool TfrmInterface::DeviceButtonAllowed() const

@@ -104,15 +104,15 @@ void WindowDeviceView::closeProgress()
     w.CloseProgress();
 }
 
-void WindowDeviceView::deviceLamp(bool on)
+void WindowDeviceView::deviceLamp(bool /*on*/)
 {
-    w.ui->Circle1->setFill(QString::fromLatin1(on ? Lamp::On : Lamp::Off));
-    w.RefreshSharedControls();
+    w.RefreshSharedControls(); // the session keeps the lamp's state
 }
 
 void WindowDeviceView::transferLamp(bool on)
 {
-    w.ui->Circle2->setFill(QString::fromLatin1(on ? Lamp::On : Lamp::Off));
+    if (!on)
+        w.firmware().DimTransferLamp();
 }
 
 void WindowDeviceView::readBlink(bool on)
@@ -153,7 +153,8 @@ void WindowDeviceView::setStoppableBusy(bool busy)
         }
     };
     off(w.menuBar());
-    for (QWidget *kept = w.ui->btnStart; kept && kept != &w; kept = kept->parentWidget())
+    for (QWidget *kept = w.findChild<QPushButton *>(QStringLiteral("btnStart")); kept && kept != &w;
+         kept = kept->parentWidget())
         if (QWidget *parent = kept->parentWidget())
             for (QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                 if (sibling != kept)
@@ -184,13 +185,7 @@ void WindowDeviceView::linkReset()
 {
     // The message log stays: it is where the user reads what happened to the controller.
     w.DarkenDeviceControls();
-    // The identity and targets of a controller that is gone are no longer offered; before any
-    // identification the boxes stay as they are (demo mode shows their help on focus).
-    if (!w.ui->eFirmware->text().isEmpty())
-        for (QWidget *control :
-             {static_cast<QWidget *>(w.ui->eController), static_cast<QWidget *>(w.ui->eHardware),
-              static_cast<QWidget *>(w.ui->eFirmware), static_cast<QWidget *>(w.ui->cbFirmware)})
-            control->setEnabled(false);
+    w.firmware().LinkReset();
     for (QAction *item : w.ui->Version1->actions())
         item->setEnabled(true);
     w.RefreshSharedControls();
@@ -198,13 +193,9 @@ void WindowDeviceView::linkReset()
 
 void WindowDeviceView::linkLost()
 {
-    Ui::TfrmInterface *ui = w.ui;
     w.firmware().LinkLost();
-    for (QWidget *control : {static_cast<QWidget *>(ui->eController), static_cast<QWidget *>(ui->eHardware),
-                             static_cast<QWidget *>(ui->eFirmware), static_cast<QWidget *>(ui->cbFirmware)})
-        control->setEnabled(false);
-    if (ui->ListBox1->selectedIndex() != 0) {
-        ui->ListBox1->setSelectedIndex(0);
+    if (w.ui->ListBox1->selectedIndex() != 0) {
+        w.ui->ListBox1->setSelectedIndex(0);
         w.ListBoxItemClick(w.NavigationItem(1));
     }
     w.pages().EnableItemControls(false);

@@ -4,6 +4,7 @@
 #include "app/frmprogress.h"
 #include "app/pages/pagescontroller.h"
 #include "settingsrig.h"
+#include "support/pagecontrols.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
 #include "ui_frmprogress.h"
@@ -119,7 +120,7 @@ TEST(UnsentEdits, AFailedWriteKeepsThemOnlyOverTheControllerAsItWas)
         EXPECT_EQ(rig.combo(1)->currentIndex(), c.shown1);
         EXPECT_TRUE(anyContains(rig.folder.dialogs, *c.dialog))
             << rig.folder.dialogs.join('\n').toStdString();
-        EXPECT_TRUE(w.ui->eMessage->toPlainText().contains(*c.dialog));
+        EXPECT_TRUE(page::LogText(w).contains(*c.dialog));
 
         rig.box.faults = SimFaults();
         user::click(w.ui->btnUpdate);
@@ -313,9 +314,9 @@ TEST(ControllerBehindTheBox, ReadsThatKeepFailingSayTheyReadAgain)
     ASSERT_TRUE(rig.time.pump.pumpUntil(
         [&] { return rig.folder.dialogs.contains("Read ESC Settings Error!"); }, rig.time.now() + 120000));
     EXPECT_GT(rig.box.stats.infoRequests, 2);
-    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains(
-        "The settings could not be read: reading them again (attempt 2 of 2)."))
-        << w.ui->eMessage->toPlainText().toStdString();
+    EXPECT_TRUE(
+        page::LogText(w).contains("The settings could not be read: reading them again (attempt 2 of 2)."))
+        << page::LogText(w).toStdString();
     EXPECT_TRUE(anyContains(captions, "Attempt 1 of 2")) << captions.join('|').toStdString();
     EXPECT_TRUE(anyContains(captions, "Attempt 2 of 2")) << captions.join('|').toStdString();
 }

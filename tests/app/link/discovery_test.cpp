@@ -1,6 +1,7 @@
 // What the main window shows when its box cannot be opened, goes away, or stops answering.
 #include "app/lamp.h"
 #include "link/polltimer.h"
+#include "support/pagecontrols.h"
 #include "ui_frminterface.h"
 #include "windowrig.h"
 
@@ -28,7 +29,7 @@ TEST(Discovery, ABoxThatCannotBeOpenedIsListedButNeverAnswers)
     EXPECT_FALSE(w.session().device()->isReadWrite());
     EXPECT_FALSE(identified(w));
     EXPECT_EQ(box.stats.handshakes, 0);
-    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("70-quendral-program-box.rules"));
+    EXPECT_TRUE(page::LogText(w).contains("70-quendral-program-box.rules"));
     EXPECT_FALSE(w.session().isBusy());
     EXPECT_FALSE(w.session().polling());
 }
@@ -54,7 +55,7 @@ TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
     EXPECT_FALSE(w.session().settingsRead());
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
-    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("note")); // what happened stays readable
+    EXPECT_TRUE(page::LogText(w).contains("note")); // what happened stays readable
     EXPECT_FALSE(w.pollTimer()->isEnabled());
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
 
@@ -75,15 +76,16 @@ TEST(Discovery, APulledOutBoxLeavesNoIdentityToUpdate)
     TfrmInterface &w = rig.start();
     rig.run(1000);
     ASSERT_TRUE(identified(w));
-    ASSERT_TRUE(w.ui->cbFirmware->isEnabled());
-    ASSERT_TRUE(w.ui->eController->isEnabled());
+    ASSERT_TRUE(page::Control<QComboBox>(w, "cbFirmware")->isEnabled());
+    ASSERT_TRUE(page::Control<QLineEdit>(w, "eController")->isEnabled());
 
     rig.transport.unplug(path);
     rig.run(1000);
-    for (QWidget *control :
-         {static_cast<QWidget *>(w.ui->eController), static_cast<QWidget *>(w.ui->eHardware),
-          static_cast<QWidget *>(w.ui->eFirmware), static_cast<QWidget *>(w.ui->cbFirmware),
-          static_cast<QWidget *>(w.ui->btnUpgrade)})
+    for (QWidget *control : {static_cast<QWidget *>(page::Control<QLineEdit>(w, "eController")),
+                             static_cast<QWidget *>(page::Control<QLineEdit>(w, "eHardware")),
+                             static_cast<QWidget *>(page::Control<QLineEdit>(w, "eFirmware")),
+                             static_cast<QWidget *>(page::Control<QComboBox>(w, "cbFirmware")),
+                             static_cast<QWidget *>(page::Control<QPushButton>(w, "btnUpgrade"))})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
 }
 
@@ -161,7 +163,7 @@ TEST(PollTimer, LostKeepAliveAfterFiveHandshakes)
     EXPECT_EQ(times[5] - t0, 900u); // the failed pass ended at 750, the next tick 150 later
     EXPECT_FALSE(w.session().connected());
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
-    EXPECT_FALSE(w.ui->eController->isEnabled());
+    EXPECT_FALSE(page::Control<QLineEdit>(w, "eController")->isEnabled());
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_TRUE(w.isEnabled());
 

@@ -4,6 +4,7 @@
 #include "app/pages/modeledit.h"
 #include "app/window/frminterface.h"
 #include "platform/sqlitedb.h"
+#include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
 
@@ -36,11 +37,11 @@ protected:
     QStringList targets() const
     {
         QStringList entries;
-        for (int i = 0; i < w->ui->cbFirmware->count(); ++i)
-            entries << w->ui->cbFirmware->itemText(i);
+        for (int i = 0; i < page::Control<QComboBox>(*w, "cbFirmware")->count(); ++i)
+            entries << page::Control<QComboBox>(*w, "cbFirmware")->itemText(i);
         return entries;
     }
-    QString log() const { return w->ui->eMessage->toPlainText(); }
+    QString log() const { return page::LogText(*w); }
     static QString on() { return Lamp::On; }
     static QString off() { return Lamp::Off; }
 
@@ -96,20 +97,20 @@ TEST_F(FirmwarePageTest, SampleControllersFillThePage)
         identify(c.type, c.hardware, c.firmware);
         EXPECT_EQ(w->firmware().databasePath(), folder.path(c.database)) << c.type;
         EXPECT_EQ(w->firmware().databaseVersion(), "2026-12-01");
-        EXPECT_EQ(w->ui->lVersion->text(), "Database Version: 12-01-2026");
-        EXPECT_EQ(w->ui->eController->text(), c.type);
-        EXPECT_EQ(w->ui->eHardware->text(), c.shownHardware) << c.type;
-        EXPECT_EQ(w->ui->eFirmware->text(), c.shownFirmware) << c.type;
+        EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), "Database Version: 12-01-2026");
+        EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), c.type);
+        EXPECT_EQ(page::Control<QLineEdit>(*w, "eHardware")->text(), c.shownHardware) << c.type;
+        EXPECT_EQ(page::Control<QLineEdit>(*w, "eFirmware")->text(), c.shownFirmware) << c.type;
         EXPECT_EQ(targets(), c.targets) << c.type;
-        EXPECT_EQ(w->ui->cbFirmware->currentIndex(), 0);
-        for (QWidget *enabled :
-             std::initializer_list<QWidget *>{w->ui->eController, w->ui->eFirmware, w->ui->cbFirmware})
+        EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->currentIndex(), 0);
+        for (QWidget *enabled : std::initializer_list<QWidget *>{page::Control<QLineEdit>(*w, "eController"),
+                                                                 page::Control<QLineEdit>(*w, "eFirmware"),
+                                                                 page::Control<QComboBox>(*w, "cbFirmware")})
             EXPECT_TRUE(enabled->isEnabled()) << c.type << " " << enabled->objectName().toStdString();
         // The buttons themselves follow the identified controller (none here) as well.
         EXPECT_TRUE(w->firmware().upgradeOffered()) << c.type;
         EXPECT_TRUE(w->firmware().listable()) << c.type;
-        EXPECT_EQ(w->ui->Circle1->fill(), on());
-        EXPECT_EQ(w->ui->Circle2->fill(), on());
+        EXPECT_EQ(w->ui->Circle2->fill(), on()); // the device lamp is the session's: no box here
     }
     EXPECT_TRUE(log().isEmpty()) << log().toStdString();
 }
@@ -119,7 +120,6 @@ TEST_F(FirmwarePageTest, TheTransferLampWaitsForASettingsRead)
     for (const bool read : {false, true}) {
         identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20", read);
         EXPECT_EQ(w->ui->Circle2->fill(), read ? on() : off());
-        EXPECT_EQ(w->ui->Circle1->fill(), on());
         EXPECT_TRUE(w->firmware().upgradeOffered());
     }
 }
@@ -127,42 +127,42 @@ TEST_F(FirmwarePageTest, TheTransferLampWaitsForASettingsRead)
 TEST_F(FirmwarePageTest, FirmwareOutsideEveryBatchIsOfferedNothing)
 {
     identify("AIRPLANE", "QJ560_V1.00719KT", "G0.90");
-    EXPECT_EQ(w->ui->cbFirmware->count(), 0);
-    EXPECT_FALSE(w->ui->cbFirmware->isEnabled());
+    EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
+    EXPECT_FALSE(page::Control<QComboBox>(*w, "cbFirmware")->isEnabled());
     EXPECT_FALSE(w->firmware().upgradeOffered());
     // The database still knows this controller: its settings can be written.
     EXPECT_TRUE(w->firmware().listable());
-    EXPECT_EQ(w->ui->eFirmware->text(), "G0.90");
+    EXPECT_EQ(page::Control<QLineEdit>(*w, "eFirmware")->text(), "G0.90");
 }
 
 TEST_F(FirmwarePageTest, NoMatchingDatabaseShowsNoneOfThePreviousTargets)
 {
     identify("CAR_ESC", "QJ710SD_V1.2", "C1.05");
-    ASSERT_EQ(w->ui->cbFirmware->count(), 4);
+    ASSERT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 4);
 
     identify("BOAT_ESC", "QJ850_YT_V1", "Y1.00");
     EXPECT_TRUE(w->firmware().databasePath().isEmpty());
     EXPECT_TRUE(w->firmware().databaseVersion().isEmpty());
-    EXPECT_EQ(w->ui->lVersion->text(), "");
-    EXPECT_EQ(w->ui->cbFirmware->count(), 0);
-    EXPECT_FALSE(w->ui->cbFirmware->isEnabled());
+    EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), "");
+    EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
+    EXPECT_FALSE(page::Control<QComboBox>(*w, "cbFirmware")->isEnabled());
     EXPECT_FALSE(w->firmware().upgradeOffered());
     EXPECT_FALSE(w->firmware().listable());
-    EXPECT_EQ(w->ui->eController->text(), "BOAT_ESC");
-    EXPECT_EQ(w->ui->eHardware->text(), "QJ850_YT_V1");
-    EXPECT_EQ(w->ui->eFirmware->text(), "Y1.00");
+    EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "BOAT_ESC");
+    EXPECT_EQ(page::Control<QLineEdit>(*w, "eHardware")->text(), "QJ850_YT_V1");
+    EXPECT_EQ(page::Control<QLineEdit>(*w, "eFirmware")->text(), "Y1.00");
     EXPECT_EQ(w->ui->Circle2->fill(), off());
 }
 
 TEST_F(FirmwarePageTest, AVanishedDatabaseShowsNoTargets)
 {
     identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20");
-    ASSERT_GT(w->ui->cbFirmware->count(), 0);
+    ASSERT_GT(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
     folder.remove("airplane_settings.db3");
     w->firmware().ShowDeviceInfo(controller, read);
-    EXPECT_EQ(w->ui->cbFirmware->count(), 0);
+    EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
     EXPECT_FALSE(w->firmware().upgradeOffered());
-    EXPECT_EQ(w->ui->eController->text(), "AIRPLANE");
+    EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "AIRPLANE");
     EXPECT_TRUE(log().contains("Cannot read settings database airplane_settings.db3")) << log().toStdString();
 }
 
@@ -188,28 +188,28 @@ TEST_F(FirmwarePageTest, ProgramBoxKindShowsTheBoxAndItsPage)
 {
     w->ui->LCDProgramCard1->trigger(); // the device kind, as the user chooses it
     identify("PROGRAMECARD", "QJ630_V2.1", "B1.00");
-    EXPECT_EQ(w->ui->eController->text(), "TELIM Multifunction Program Box");
-    EXPECT_EQ(w->ui->eHardware->text(), "TELIM V1.0");
+    EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "TELIM Multifunction Program Box");
+    EXPECT_EQ(page::Control<QLineEdit>(*w, "eHardware")->text(), "TELIM V1.0");
     EXPECT_EQ(targets(), QStringList({"B1.02", "B1.00"}));
-    EXPECT_FALSE(w->ui->tabLayout8->isHidden());
-    EXPECT_TRUE(w->ui->tabLayout1->isHidden());
+    EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout8")->isHidden());
+    EXPECT_TRUE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
 }
 
 TEST_F(FirmwarePageTest, VersionLabelByLanguage)
 {
     w->ui->Chinese1->setChecked(true);
     identify("CAR_ESC", "QJ710SD_V1.2", "C1.05");
-    EXPECT_EQ(w->ui->lVersion->text(), QString::fromUtf8("資料庫版本: 2026-12-01"));
+    EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), QString::fromUtf8("資料庫版本: 2026-12-01"));
     w->ui->German1->setChecked(true);
     w->firmware().SelectDatabase(controller.deviceType);
-    EXPECT_EQ(w->ui->lVersion->text(), "Datenbankversion: 12-01-2026");
+    EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), "Datenbankversion: 12-01-2026");
 }
 
 TEST_F(FirmwarePageTest, NoDeviceTypeLeavesTheLabelAlone)
 {
-    const QString caption = w->ui->lVersion->text();
+    const QString caption = page::Control<QLabel>(*w, "lVersion")->text();
     w->SelectDatabase();
-    EXPECT_EQ(w->ui->lVersion->text(), caption);
+    EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), caption);
     EXPECT_TRUE(w->firmware().databasePath().isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/crypto.h"
 #include "platform/eventpump.h"
 #include "platform/sqlitedb.h"
+#include "support/pagecontrols.h"
 #include "support/useractions.h"
 #include "ui_frminfo.h"
 #include "ui_frminterface.h"
@@ -90,18 +91,18 @@ struct UpgradeRig : WindowRig {
         return time.pump.pumpUntil(
             [&] {
                 return s.connected() && s.deviceLampOn() && !s.isBusy() && !s.polling() &&
-                       window->isEnabled() && window->ui->btnUpgrade->isEnabled();
+                       window->isEnabled() && page::Control<QPushButton>(*window, "btnUpgrade")->isEnabled();
             },
             time.now() + withinMs);
     }
     QStringList entries() const
     {
         QStringList texts;
-        for (int i = 0; i < window->ui->cbFirmware->count(); ++i)
-            texts << window->ui->cbFirmware->itemText(i);
+        for (int i = 0; i < page::Control<QComboBox>(*window, "cbFirmware")->count(); ++i)
+            texts << page::Control<QComboBox>(*window, "cbFirmware")->itemText(i);
         return texts;
     }
-    QString log() const { return window->ui->eMessage->toPlainText(); }
+    QString log() const { return page::LogText(*window); }
 };
 
 TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
@@ -109,10 +110,10 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
     UpgradeRig rig("glider");
     TfrmInterface &w = rig.open();
     ASSERT_EQ(rig.entries(), QStringList({"G1.30 (Beta)", "G1.20", "G1.10", "G1.00"}));
-    EXPECT_EQ(w.ui->eFirmware->text(), "G1.20");
-    w.ui->cbFirmware->setCurrentIndex(0);
+    EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), "G1.20");
+    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
 
-    user::click(w.ui->btnUpgrade);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
 
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[0].kind, "question");
@@ -130,7 +131,7 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
     // The next poll identifies the controller with its new firmware and the page shows it.
     ASSERT_TRUE(rig.settled());
     EXPECT_EQ(w.session().firmwareVersion(), "G1.30");
-    EXPECT_EQ(w.ui->eFirmware->text(), "G1.30 (Beta)");
+    EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), "G1.30 (Beta)");
     EXPECT_TRUE(w.session().settingsRead());
     EXPECT_EQ(rig.shown.size(), 2); // nothing more to answer
 }
@@ -157,8 +158,8 @@ TEST(FirmwareUpgrade, TheChosenEntryDecidesWhereTheControllerGoes)
         TfrmInterface &w = rig.open();
         const int index = rig.entries().indexOf(c.entry);
         ASSERT_GE(index, 0) << c.entry;
-        w.ui->cbFirmware->setCurrentIndex(index);
-        user::click(w.ui->btnUpgrade);
+        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(index);
+        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
         ASSERT_EQ(rig.shown.size(), 2) << c.preset;
         EXPECT_EQ(rig.shown[0].kind, "question");
         EXPECT_EQ(rig.shown[0].text, c.question);
@@ -167,7 +168,7 @@ TEST(FirmwareUpgrade, TheChosenEntryDecidesWhereTheControllerGoes)
         ASSERT_TRUE(rig.time.pump.pumpUntil(
             [&] { return w.session().connected() && w.session().settingsRead() && !w.session().isBusy(); },
             rig.time.now() + 10000));
-        EXPECT_EQ(w.ui->eFirmware->text(), c.shownAfter) << c.preset;
+        EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), c.shownAfter) << c.preset;
         EXPECT_TRUE(w.isEnabled());
     }
 }
@@ -178,16 +179,16 @@ TEST(FirmwareUpgrade, AnInterimVersionLeadsOnToTheVersionFirstChosen)
 {
     UpgradeRig rig("generic");
     TfrmInterface &w = rig.open();
-    w.ui->cbFirmware->setCurrentIndex(rig.entries().indexOf("A2.10"));
-    user::click(w.ui->btnUpgrade);
+    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(rig.entries().indexOf("A2.10"));
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     ASSERT_EQ(rig.box.identity.firmware, "A2.50");
     ASSERT_TRUE(rig.settled());
 
     const int index = rig.entries().indexOf("A2.10");
     ASSERT_GE(index, 0) << rig.entries().join(", ").toStdString();
-    w.ui->cbFirmware->setCurrentIndex(index);
+    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(index);
     rig.shown.clear();
-    user::click(w.ui->btnUpgrade);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.identity.firmware, "A2.10");
@@ -213,9 +214,9 @@ TEST(FirmwareUpgrade, AControllerThatKeepsItsFirmwareIsNoSuccess)
         TfrmInterface &w = QLatin1String(c.preset) == "programcard" ? rig.openProgramBox() : rig.open();
         ASSERT_FALSE(::testing::Test::HasFailure()) << c.preset;
         rig.box.newFirmware = c.kept;
-        w.ui->cbFirmware->setCurrentIndex(0);
+        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
         rig.answerYes = true;
-        user::click(w.ui->btnUpgrade);
+        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
         QStringList texts;
         for (const Shown &shown : rig.shown)
             texts << shown.text;
@@ -246,7 +247,7 @@ TEST(FirmwareUpgrade, AFailureSaysWhatReachedTheController)
         UpgradeRig rig("glider");
         TfrmInterface &w = rig.open();
         c.fault(rig.box);
-        user::click(w.ui->btnUpgrade);
+        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
         ASSERT_EQ(rig.shown.size(), 2) << c.name;
         EXPECT_EQ(rig.shown[1].text, c.message) << c.name;
         EXPECT_TRUE(rig.log().contains(c.message)) << c.name; // and the log keeps it
@@ -259,7 +260,7 @@ TEST(FirmwareUpgrade, ClosingTheWindowWaitsForTheUpgradeToEnd)
 {
     UpgradeRig rig("glider");
     TfrmInterface &w = rig.open();
-    w.ui->cbFirmware->setCurrentIndex(0);
+    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
     bool closedDuringPart1 = false;
     bool visibleAfterClose = false;
     rig.box.log = [&](const QString &) {
@@ -269,7 +270,7 @@ TEST(FirmwareUpgrade, ClosingTheWindowWaitsForTheUpgradeToEnd)
             visibleAfterClose = w.isVisible();
         }
     };
-    user::click(w.ui->btnUpgrade);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     ASSERT_TRUE(closedDuringPart1);
     EXPECT_TRUE(visibleAfterClose);
     EXPECT_EQ(rig.box.stats.upgrades, 1);
@@ -298,7 +299,7 @@ TEST(DeviceButtons, AClickDuringAPollPassRunsOnceAfterIt)
         rig.transport.latencyMs = 20;
         TfrmInterface &w = rig.open();
         ASSERT_FALSE(::testing::Test::HasFailure()) << c.button;
-        w.ui->cbFirmware->setCurrentIndex(rig.entries().indexOf("A3.05"));
+        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(rig.entries().indexOf("A3.05"));
         auto *button = w.findChild<QPushButton *>(c.button);
         ASSERT_NE(button, nullptr);
         int runsInsideThePass = -1;
@@ -324,7 +325,7 @@ TEST(FirmwareUpgrade, DecliningTheReleaseNoteSendsNothing)
     TfrmInterface &w = rig.open();
     rig.answerYes = false;
     rig.transport.writeLog.clear();
-    user::click(w.ui->btnUpgrade);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].kind, "question");
     EXPECT_EQ(rig.writesOfCommand(bcFirmwarePart1), 0);
@@ -332,7 +333,7 @@ TEST(FirmwareUpgrade, DecliningTheReleaseNoteSendsNothing)
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.session().isBusy());
     EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());
-    EXPECT_TRUE(w.ui->btnUpgrade->isEnabled());
+    EXPECT_TRUE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
 }
 
 TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
@@ -343,7 +344,7 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
     rig.box.faults.unplug = {5, 1};
     rig.box.faults.replugAfterMs = 1000;
 
-    user::click(w.ui->btnUpgrade);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
 
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[1].kind, "info");
@@ -361,7 +362,7 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
     // Back in, identified as before, ready for another try.
     ASSERT_TRUE(rig.settled());
     EXPECT_EQ(w.session().firmwareVersion(), "G1.20");
-    EXPECT_EQ(w.ui->eFirmware->text(), "G1.20");
+    EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), "G1.20");
     EXPECT_EQ(rig.box.stats.upgrades, 0);
     EXPECT_EQ(rig.entries().size(), 4);
 }
@@ -376,7 +377,7 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
     rig.box.faults.command = bcFirmwarePart2;
     rig.box.faults.lostAckToHost = {2, -1};
 
-    user::click(w.ui->btnUpgrade);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].text, "Update failed (Program Error.). The program box restarts: once it answers "
                                  "again, Update goes on with the same version.\nPart 2 of the "
@@ -390,8 +391,8 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
     // Identified again; whatever entry is selected, the click goes on with the pending version.
     rig.box.faults = SimFaults();
     ASSERT_TRUE(rig.settled());
-    w.ui->cbFirmware->setCurrentIndex(1);
-    user::click(w.ui->btnUpgrade);
+    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(1);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[1].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.stats.upgrades, 1);
@@ -410,8 +411,8 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
     // An upgrade to B1.00 fails and stays pending ...
     rig.box.faults.command = bcFirmwarePart2;
     rig.box.faults.lostAckToHost = {2, -1};
-    w.ui->cbFirmware->setCurrentIndex(rig.entries().indexOf("B1.00"));
-    user::click(w.ui->btnUpgrade);
+    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(rig.entries().indexOf("B1.00"));
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     ASSERT_EQ(w.session().pendingUpgrade(), "B1.00");
     rig.box.faults = SimFaults();
     // ... and a database update takes B1.00 away; the list follows at the next identification.
@@ -426,9 +427,9 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
     ASSERT_EQ(rig.entries(), QStringList({"B1.02"}));
     ASSERT_EQ(w.session().pendingUpgrade(), "B1.00");
     rig.shown.clear();
-    w.ui->cbFirmware->setCurrentIndex(0);
+    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
 
-    user::click(w.ui->btnUpgrade);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.stats.upgrades, 1);
@@ -456,14 +457,14 @@ TEST(FirmwareUpgrade, ASlowStartIsReportedOnceTheControllerIsBack)
         TfrmInterface &w = rig.open();
         rig.box.bootMs = 9000;
         rig.box.newFirmware = c.reported;
-        w.ui->cbFirmware->setCurrentIndex(0);
-        user::click(w.ui->btnUpgrade);
+        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
+        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
         ASSERT_EQ(rig.shown.size(), 2);
         EXPECT_EQ(rig.shown[1].text,
                   "Both parts of the firmware were sent, but the controller has not answered "
                   "since it restarted. Whether the update succeeded is shown once the "
                   "controller is identified again.");
-        EXPECT_FALSE(w.ui->btnUpgrade->isEnabled());
+        EXPECT_FALSE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
         EXPECT_EQ(rig.box.stats.upgrades, 1);
 
         ASSERT_TRUE(rig.settled(20000));
@@ -513,8 +514,8 @@ TEST(FirmwareUpgrade, ADamagedDatabaseEntryIsNoCaseForTryingAgain)
             ASSERT_EQ(put.step(), SqliteStatement::Done);
         }
         TfrmInterface &w = rig.open();
-        w.ui->cbFirmware->setCurrentIndex(0);
-        user::click(w.ui->btnUpgrade);
+        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
+        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
         ASSERT_EQ(rig.shown.size(), 2);
         EXPECT_EQ(rig.shown[1].text,
                   QStringLiteral("Update failed (%1): this firmware in the settings database is damaged, and "
@@ -530,9 +531,9 @@ TEST(FirmwareUpgrade, AfterDisconnectUpdateIsOff)
 {
     UpgradeRig rig("glider");
     TfrmInterface &w = rig.open();
-    ASSERT_TRUE(w.ui->btnUpgrade->isEnabled());
+    ASSERT_TRUE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
     user::click(w.ui->btnConnect);
-    EXPECT_FALSE(w.ui->btnUpgrade->isEnabled());
+    EXPECT_FALSE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
     rig.transport.writeLog.clear();
     w.btnUpgradeClick();
     rig.run(1000);
@@ -546,7 +547,7 @@ TEST(FirmwareUpgrade, AFailedUpgradeKeepsTheWindowOpen)
 {
     UpgradeRig rig("glider");
     TfrmInterface &w = rig.open();
-    w.ui->cbFirmware->setCurrentIndex(0);
+    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
     rig.box.faults.command = bcFirmwarePart2;
     rig.box.faults.lostAckToHost = {2, -1};
     bool closed = false;
@@ -556,7 +557,7 @@ TEST(FirmwareUpgrade, AFailedUpgradeKeepsTheWindowOpen)
             w.close();
         }
     };
-    user::click(w.ui->btnUpgrade);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     rig.box.log = nullptr;
     ASSERT_TRUE(closed);
     ASSERT_EQ(rig.shown.size(), 2);
@@ -586,7 +587,7 @@ TEST(FirmwareUpgrade, AClosingWindowCancelsTheProgramBoxRetry)
         }
         return result;
     });
-    user::click(w.ui->btnUpgrade);
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
     ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return !w.isVisible(); }, rig.time.now() + 10000));
     EXPECT_LT(rig.time.now(), closeAsked + 300);
     EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());

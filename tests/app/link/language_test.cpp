@@ -2,6 +2,7 @@
 // the message log and the progress window's caption, in German.
 #include "app/frmprogress.h"
 #include "settingsrig.h"
+#include "support/pagecontrols.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
 #include "ui_frmprogress.h"
@@ -51,9 +52,9 @@ TEST(InTheUsersLanguage, ReadsAgainAreToldInTheLogAndTheProgressWindow)
     ASSERT_TRUE(rig.time.pump.pumpUntil(
         [&] { return rig.folder.dialogs.contains("Fehler beim Lesen der Reglereinstellungen!"); },
         rig.time.now() + 120000));
-    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains(
+    EXPECT_TRUE(page::LogText(w).contains(
         "Die Einstellungen konnten nicht gelesen werden: Sie werden erneut gelesen (Versuch 2 von 2)."))
-        << w.ui->eMessage->toPlainText().toStdString();
+        << page::LogText(w).toStdString();
     EXPECT_TRUE(captions.contains("Fortschritt: Bitte warten...\nVersuch 2 von 2"))
         << captions.join('|').toStdString();
 }

@@ -3,6 +3,7 @@
 #include "app/lamp.h"
 #include "app/pages/pagescontroller.h"
 #include "link/deviceidentity.h"
+#include "support/pagecontrols.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
 #include "windowrig.h"
@@ -108,7 +109,7 @@ TEST(Identification, UnsupportedControllerLeavesNothingWritable)
     // Whatever an earlier controller left enabled.
     w.ui->btnUpdate->setEnabled(true);
     w.ui->btnDefault->setEnabled(true);
-    w.ui->btnUpgrade->setEnabled(true);
+    page::Control<QPushButton>(w, "btnUpgrade")->setEnabled(true);
 
     box.applyPreset(QStringLiteral("opto"));
     w.session().SetDeviceKind(TDeviceKind::dkEsc); // the kind chosen again: identified anew
@@ -121,7 +122,7 @@ TEST(Identification, UnsupportedControllerLeavesNothingWritable)
     EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_FALSE(w.ui->btnDefault->isEnabled());
-    EXPECT_FALSE(w.ui->btnUpgrade->isEnabled());
+    EXPECT_FALSE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.session().isBusy());
     EXPECT_EQ(box.stats.readRequests, 1); // no read of the unsupported one
@@ -259,7 +260,7 @@ TEST(Identification, AControllerNoDatabaseListsSaysWhyItCannotBeWritten)
     ASSERT_TRUE(runUntil(rig, [&] { return w.session().settingsRead() && !w.session().polling(); }));
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_FALSE(w.ui->btnDefault->isEnabled());
-    const QString log = w.ui->eMessage->toPlainText();
+    const QString log = page::LogText(w);
     EXPECT_TRUE(log.contains("No settings database lists UNLISTED_ESC QXM-DV80A00719KT")) << qPrintable(log);
     EXPECT_EQ(log.count("No settings database"), 1);
 }
@@ -285,7 +286,7 @@ TEST(Identification, WhyAControllerCannotBeWrittenIsToldInEachLanguage)
         ASSERT_NE(language, nullptr) << c.menu;
         language->trigger();
         ASSERT_TRUE(runUntil(rig, [&] { return w.session().settingsRead() && !w.session().polling(); }));
-        const QString log = w.ui->eMessage->toPlainText();
+        const QString log = page::LogText(w);
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.text))) << c.menu << qPrintable(log);
         EXPECT_FALSE(log.contains("No settings database")) << c.menu;
     }
@@ -303,7 +304,7 @@ TEST(Identification, AControllerThatDoesNotIdentifyItselfIsToldOnce)
     rig.run(10000);
     ASSERT_GE(box.stats.infoRequests, 2);
     EXPECT_FALSE(w.session().connected());
-    const QString log = w.ui->eMessage->toPlainText();
+    const QString log = page::LogText(w);
     EXPECT_EQ(log.count("the controller did not identify itself"), 1) << qPrintable(log);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/modal.h"
 #include "platform/textutils.h"
 #include "settingsrig.h"
+#include "support/pagecontrols.h"
 #include "ui_frminterface.h"
 
 #include <QComboBox>
@@ -211,7 +212,7 @@ TEST(SettingsRoad, FailedProfileReadKeepsTheProfileTheValuesBelongTo)
     rig.box.faults.silent = true;
     profile->setCurrentIndex(other);
     EXPECT_EQ(profile->currentIndex(), held); // back on the profile the pages show
-    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains("Read profile from ESC...fail!"));
+    EXPECT_TRUE(page::LogText(w).contains("Read profile from ESC...fail!"));
     EXPECT_TRUE(rig.idle());
 
     // The controller answers again and is identified anew; now the switch reads that profile.

@@ -6,6 +6,7 @@
 #include "app/window/frminterface.h"
 #include "link/linkrig.h"
 #include "platform/hidcontroller.h"
+#include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
 
@@ -82,7 +83,7 @@ public:
     SimBox &box() { return m_box->box; }
     VirtualEventPump &pump() { return m_box->time.pump; }
     template <typename T> T *control(const QString &name) const { return w->findChild<T *>(name); }
-    QStringList log() const { return w->ui->eMessage->toPlainText().split('\n', Qt::SkipEmptyParts); }
+    QStringList log() const { return page::LogText(*w).split('\n', Qt::SkipEmptyParts); }
 
     ProgramFolder folder;
     std::unique_ptr<TfrmInterface> w;
