@@ -31,8 +31,10 @@ TEST(DemoMenu, FileDemoModeModelShowsItsPages)
     // The first parameter page opens from the navigation list and shows its controls.
     NavItem *page = w->ui->ListBox1->item(1);
     user::click(page);
-    EXPECT_FALSE(w->ui->tabLayout2->isHidden());
-    const QList<QComboBox *> combos = w->ui->tabLayout2->findChildren<QComboBox *>();
+    QWidget *first = w->findChild<QWidget *>(QStringLiteral("tabLayout2"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->isHidden());
+    const QList<QComboBox *> combos = first->findChildren<QComboBox *>();
     ASSERT_FALSE(combos.isEmpty());
     EXPECT_GT(combos.first()->count(), 0);
 

@@ -9,7 +9,6 @@
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
 #include "platform/tag.h"
-#include "ui_frminterface.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -97,18 +96,14 @@ void PageBuilder::build(bool fillFollows)
 
 void PageBuilder::recreateLayouts()
 {
-    QWidget *area = host().ui.Panel3;
-    // The form's own pointers follow the new layouts, so none is left dangling.
-    QWidget **formPointers[] = {&host().ui.tabLayout2, &host().ui.tabLayout3, &host().ui.tabLayout4,
-                                &host().ui.tabLayout5, &host().ui.tabLayout6, &host().ui.tabLayout7};
+    QWidget *area = host().pageArea;
     for (int n = 2; n <= 7; ++n) {
         const QString name = QStringLiteral("tabLayout%1").arg(n);
-        delete host().window.findChild<QWidget *>(name);
+        delete area->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
         auto *layout = new QWidget(area);
         layout->setObjectName(name);
         layout->setGeometry(area->rect());
         layout->hide();
-        *formPointers[n - 2] = layout;
     }
 }
 
@@ -297,7 +292,6 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
 
 void PageBuilder::updateNavigation()
 {
-    Ui::TfrmInterface *ui = &host().ui;
     const TDeviceKind kind = host().session.deviceKind();
     const bool esc = kind == TDeviceKind::dkEsc;
     const bool motor = kind == TDeviceKind::dkMotorChecker;
@@ -306,7 +300,7 @@ void PageBuilder::updateNavigation()
     const QString type = host().session.deviceType();
     auto list = [&](int n, bool visible) {
         if (NavItem *item = host().navigationItem(n))
-            (visible ? ui->ListBox1 : ui->ListBox2)->insertItem(item);
+            (visible ? host().shownPages : host().waitingPages)->insertItem(item);
     };
     for (int n = 0; n < kMaxPages; ++n)
         list(n + 2, esc && m_pages.FVersion.tab > n && shown);

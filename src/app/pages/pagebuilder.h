@@ -21,9 +21,10 @@ public:
     // The rows of one container, at row r with its label at x0.
     void placeProfileRow(QWidget *container, int r, int x0);
     void placeParameterRow(QWidget *container, int r, int x0, int k);
+    // Empty layouts of the six parameter pages, in place of any before.
+    void recreateLayouts();
 
 private:
-    void recreateLayouts();
     void buildPage(int p, bool &profilePlaced);
     void updateNavigation();
     void fillAddonBoxes();

@@ -3,10 +3,10 @@
 // the settings.
 #include "app/dialogs/curveeditors.h"
 #include "app/dialogs/frmgraph.h"
+#include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
 #include "link/devicesession.h"
 #include "tools/rpmchart.h"
-#include "ui_frminterface.h"
 
 #include <QPointer>
 
@@ -78,8 +78,8 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
     request.texts = ReadEditorTexts(m_host.commonText);
     const bool graph = mode == imTableGraph || mode == imCurveGraph;
     QWidget &window = m_host.window;
-    Ui::TfrmInterface &ui = m_host.ui;
-    request.at = graph ? besideNavigation(window, *ui.Panel1) : atRightEdge(window, QSize(650, 380));
+    request.at =
+        graph ? besideNavigation(window, *m_host.navigationPanel) : atRightEdge(window, QSize(650, 380));
 
     QString refusal;
     if (graph && FCaptureMode) {
@@ -90,7 +90,7 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
             m_host.showInfo(refusal, smLog);
             return TItemEdit::Refused;
         }
-        ui.Panel6->hide();
+        m_host.helpColumn->hide();
         FGraphForm = editor.release();
         FGraphForm->show();
         return TItemEdit::Left;
@@ -98,12 +98,12 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
 
     // Pages rebuilt while the editor is open (a device arriving) take this box with them.
     QPointer<QWidget> box = pageControl(QStringLiteral("eItem%1").arg(k));
-    const bool helpShown = !ui.Panel6->isHidden();
+    const bool helpShown = !m_host.helpColumn->isHidden();
     if (graph)
-        ui.Panel6->hide();
+        m_host.helpColumn->hide();
     const std::optional<QString> edited = EditCurve(&window, request, &refusal);
     if (graph)
-        ui.Panel6->setVisible(helpShown);
+        m_host.helpColumn->setVisible(helpShown);
     if (!refusal.isEmpty()) {
         m_host.showInfo(refusal, smLogAndDialog);
         return TItemEdit::Refused;
@@ -120,16 +120,15 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
 void PagesController::btnShowClick()
 {
     SpeedChartRequest request;
-    Ui::TfrmInterface &ui = m_host.ui;
     const auto &block = m_host.session.deviceBlock();
     request.chartInput =
         ChartInputFromDeviceBlock(block.data(), int(block.size()), m_host.session.demoMode());
     request.texts = ReadEditorTexts(m_host.commonText);
-    request.at = besideNavigation(m_host.window, *ui.Panel1);
-    const bool helpShown = !ui.Panel6->isHidden();
-    ui.Panel6->hide();
+    request.at = besideNavigation(m_host.window, *m_host.navigationPanel);
+    const bool helpShown = !m_host.helpColumn->isHidden();
+    m_host.helpColumn->hide();
     ShowSpeedChart(&m_host.window, request);
-    ui.Panel6->setVisible(helpShown);
+    m_host.helpColumn->setVisible(helpShown);
 }
 
 PagesController::CaptureScope::CaptureScope(PagesController &pages) : m_pages(pages)
@@ -146,5 +145,5 @@ PagesController::CaptureScope::~CaptureScope()
     }
     m_pages.FGraphForm.clear();
     m_pages.FCaptureMode = false;
-    m_pages.m_host.ui.Panel6->show();
+    m_pages.m_host.helpColumn->show();
 }

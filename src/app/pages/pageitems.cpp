@@ -2,12 +2,12 @@
 // link rules run on them once, and the widgets show the result.
 #include "app/pages/pagescontroller.h"
 
+#include "app/navlist.h"
 #include "app/pages/pageevents.h"
 #include "app/pages/pagewidgets.h"
 #include "link/devicesession.h"
 #include "pages/linkrules.h"
 #include "platform/tag.h"
-#include "ui_frminterface.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -155,7 +155,7 @@ void PagesController::itemEnterFocus(QObject *sender)
         topic = Tag(widget);
     }
     // The callout points at the focused control.
-    QWidget *callout = m_host.ui.Panel2;
+    QWidget *callout = m_host.helpCallout;
     callout->setProperty("calloutOffset", offset);
     callout->setProperty("calloutLength", 11);
     callout->setGeometry(-7, callout->y(), 226, callout->height());

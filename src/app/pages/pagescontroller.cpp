@@ -9,7 +9,6 @@
 #include "pages/mythread.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
-#include "ui_frminterface.h"
 
 #include <utility>
 #include <vector>
@@ -23,6 +22,8 @@ PagesController::PagesController(PagesHost host) : m_host(std::move(host))
 {
     // One handler for the page controls, made before any page is built.
     FPageEvents = CreatePageEvents(m_host.window, [this](QObject *control) { itemEnterFocus(control); });
+    // The parameter pages start empty; a model's build fills them.
+    PageBuilder(*this).recreateLayouts();
 }
 
 PagesController::~PagesController()

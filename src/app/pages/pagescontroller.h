@@ -19,6 +19,7 @@ class DeviceSession;
 class IniFile;
 class MyThread;
 class NavItem;
+class NavList;
 class QComboBox;
 class QLabel;
 class QObject;
@@ -26,16 +27,20 @@ class QWidget;
 struct ModelLoadNotes;
 struct SettingsImport;
 
-namespace Ui
-{
-class TfrmInterface;
-}
-
 // What the pages need of the main window.
 struct PagesHost {
     // The owner of the page widgets and editors, where the page controls are found.
     QWidget &window;
-    Ui::TfrmInterface &ui;
+    // Where the parameter pages are made.
+    QWidget *pageArea;
+    // The help column beside the pages, and its callout, which points at the focused control.
+    QWidget *helpColumn;
+    QWidget *helpCallout;
+    // The navigation: editors and charts open beside it; pages are listed in the first list
+    // and wait in the second.
+    QWidget *navigationPanel;
+    NavList *shownPages;
+    NavList *waitingPages;
     // The link to the box and the identified controller.
     DeviceSession &session;
     // lang.ini, which holds the models; null before start-up has read it.

@@ -7,7 +7,6 @@
 #include "link/settingsfamily.h"
 #include "pages/linkrules.h"
 #include "tools/settingsfile.h"
-#include "ui_frminterface.h"
 
 PageImageFormat PagesController::PagesImageFormat() const
 {
@@ -20,13 +19,13 @@ PageImageFormat PagesController::PagesImageFormat() const
 void PagesController::ShowPageValues()
 {
     if (m_chosenProfile < 0) {
-        PageWidgets(m_host.ui.Panel3).show(FPageValues);
+        PageWidgets(m_host.pageArea).show(FPageValues);
         return;
     }
     // The profile row shows the user's choice while its values are on their way.
     PageValues shown = FPageValues;
     shown.profile = m_chosenProfile;
-    PageWidgets(m_host.ui.Panel3).show(shown);
+    PageWidgets(m_host.pageArea).show(shown);
 }
 
 void PagesController::ShowValues(const PageValues &values)
@@ -61,14 +60,13 @@ void PagesController::FillPagesFromImage(ImageView image)
     ShowPageValues();
     m_host.sharedControlsChanged();
 
-    Ui::TfrmInterface &ui = m_host.ui;
     if (FSoftwareTooOld) {
-        ui.ListBox1->setSelectedIndex(0);
+        m_host.shownPages->setSelectedIndex(0);
         m_host.showInfo(m_host.commonText(QStringLiteral("please_upgrade_soft"),
                                           QStringLiteral("Please update software!")),
                         smDialog);
     } else {
-        ui.ListBox1->setSelectedIndex(1);
+        m_host.shownPages->setSelectedIndex(1);
         m_host.openPage(m_host.navigationItem(m_host.session.deviceKind() == TDeviceKind::dkEsc ? 2 : 8));
     }
 }

@@ -3,11 +3,17 @@
 #include "app/window/frminterface.h"
 
 #include "app/pages/pagescontroller.h"
+#include "ui_frminterface.h"
 void TfrmInterface::ConnectPages()
 {
     m_pages = std::make_unique<PagesController>(PagesHost{
         *this,
-        *ui,
+        ui->Panel3,
+        ui->Panel6,
+        ui->Panel2,
+        ui->Panel1,
+        ui->ListBox1,
+        ui->ListBox2,
         *FSession,
         [this] { return static_cast<const IniFile *>(FLangIni.get()); },
         [this] { return UiLanguage(); },
