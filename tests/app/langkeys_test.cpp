@@ -26,10 +26,11 @@ const char *const kPrefixes[] = {"eng", "de", "cht", "jp"};
 std::map<QString, QString> LookedUpKeys()
 {
     const QRegularExpression lookup(QString::fromLatin1(
-        R"re((?:CommonText|commonText|\btext)\(\s*QStringLiteral\("(\w+)"\),\s*(?:QStringLiteral|QLatin1String)\(\s*"([^"]*))re"));
-    // A message: a key, then an English sentence (it has a blank).
+        R"re((?:CommonText|commonText|\btext)\(\s*QStringLiteral\("(\w+)"\),\s*(?:QStringLiteral|QLatin1String)\(\s*"((?:[^"\\]|\\.)*))re"));
+    // A message: a key, then an English sentence (it has a blank). Escaped quotes belong to
+    // the text: many model messages begin with a quoted key name.
     const QRegularExpression message(
-        QString::fromLatin1(R"re((?:UserText\(|\{)\s*"([a-z]\w*)",\s*"([^"]* [^"]*))re"));
+        QString::fromLatin1(R"re((?:UserText\(|\{)\s*"([a-z]\w*)",\s*"((?:[^"\\]|\\.)* (?:[^"\\]|\\.)*))re"));
     std::map<QString, QString> keys;
     QDirIterator files(QStringLiteral(QUENDRAL_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);
@@ -41,7 +42,8 @@ std::map<QString, QString> LookedUpKeys()
             for (auto m = re->globalMatch(source); m.hasNext();) {
                 const auto hit = m.next();
                 if (!hit.captured(2).isEmpty())
-                    keys[hit.captured(1)] = hit.captured(2);
+                    keys[hit.captured(1)] =
+                        hit.captured(2).replace(QLatin1String("\\\""), QLatin1String("\""));
             }
     }
     // Keys composed at run time: the write and restore buttons' results.
