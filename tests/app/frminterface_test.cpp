@@ -67,14 +67,14 @@ TEST_F(MainWindowTest, TitleShowsTheDatabaseDateByLanguage)
 {
     struct {
         int lang;
-        const char *version, *shown;
+        const char *version, *label, *shown;
     } cases[] = {
-        {2, "2018-05-21", "05-21-2018"},
-        {3, "2018-05-21", "05-21-2018"},
-        {1, "2018-05-21", "2018-05-21"},
-        {4, "2018-05-21", "2018-05-21"},
-        {2, "", "-"},
-        {2, "20180521", "20180-2018"},
+        {2, "2018-05-21", "Database:", "05-21-2018"},
+        {3, "2018-05-21", "Datenbank:", "05-21-2018"},
+        {1, "2018-05-21", "資料庫:", "2018-05-21"},
+        {4, "2018-05-21", "データベース:", "2018-05-21"},
+        {2, "", "Database:", "-"},
+        {2, "20180521", "Database:", "20180-2018"},
     };
     for (const auto &c : cases) {
         folder.write("version_control.xml", QString("<v><Software><Version>1</Version></Software><Database>"
@@ -85,7 +85,8 @@ TEST_F(MainWindowTest, TitleShowsTheDatabaseDateByLanguage)
         ini.writeInteger("common", "lang", c.lang);
         ini.save();
         auto w = start();
-        EXPECT_TRUE(w->windowTitle().endsWith(QString("Database: ") + c.shown))
+        EXPECT_TRUE(
+            w->windowTitle().endsWith(QString("        %1 %2").arg(QString::fromUtf8(c.label), c.shown)))
             << w->windowTitle().toStdString();
     }
 }

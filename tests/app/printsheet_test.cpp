@@ -2,6 +2,7 @@
 // the file dialog answers with a fixed name, and poppler reads the written sheet back.
 #include "app/dialogs/frminput.h"
 #include "app/pages/pageswindow.h"
+#include "app/updates/updatescontroller.h"
 #include "pages/paramodel.h"
 #include "platform/inifile.h"
 #include "platform/modal.h"
@@ -315,7 +316,8 @@ TEST_F(PrintSheetTest, SheetOfTheLargestModelInEveryLanguage)
         QStringList expected = Captions(*w, language);
         ASSERT_GT(expected.size(), w->pages().version().tab) << "the model shows no curve editor";
         expected << w->CommonText("export_title", "Setup Sheet")
-                 << w->CommonText("export_version", "Written by");
+                 << w->CommonText("export_version", "Written by Quendral %1")
+                        .arg(w->updates().localProgramVersion());
         for (const QString &caption : expected)
             EXPECT_TRUE(text.contains(bare(caption)))
                 << caption.toStdString() << " not in " << text.toStdString();
