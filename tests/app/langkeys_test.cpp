@@ -1,5 +1,6 @@
 // Every text the program looks up in lang.ini is there in the four interface languages, and
 // the menu bar's access keys stay unique in each of them.
+#include "app/captions.h"
 #include "app/window/frminterface.h"
 #include "platform/inifile.h"
 #include "support/programfolder.h"
