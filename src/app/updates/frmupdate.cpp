@@ -1,6 +1,8 @@
 #include "app/updates/frmupdate.h"
 
+#include "app/updates/installtexts.h"
 #include "platform/http.h"
+#include "platform/installfolder.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
 #include "platform/workerjob.h"
@@ -63,6 +65,8 @@ TfrmUpdate::TfrmUpdate(QWidget *owner)
         SetUpUpdateClient(*client);
         client->onProgress = [this](qint64 received, qint64) { IdHTTP2Work(received); };
     }
+    // A package is stopped at its unpacked cap; its download needs no more.
+    IdHTTP1->setMaxFileBytes(kMaxDatabasePackageBytes);
     connect(ui->btnInstall, &QPushButton::clicked, this, &TfrmUpdate::btnInstallClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmUpdate::btnCancelClick);
 }
@@ -105,6 +109,25 @@ void TfrmUpdate::showFailure(const QString &why)
     ui->btnCancel->setEnabled(true);
 }
 
+void TfrmUpdate::showUnpackFailure(const QString &english)
+{
+    showFailure(DescribeUnpackFault(FTexts, m_staging->fault(), m_staging->faultName(), english));
+}
+
+// Before anything is fetched: a folder the user cannot write to (a system-wide install) makes
+// every download fail, and trying again never helps.
+bool TfrmUpdate::folderWritable()
+{
+    QString why;
+    if (ProbeFolderWritable(FInstallFolder, &why))
+        return true;
+    FFolderFault = DescribeFolderNotWritable(FTexts, FInstallFolder, why);
+    FLastError = FFolderFault;
+    ui->Label1->setText(FFolderFault);
+    ui->btnInstall->setEnabled(false);
+    return false;
+}
+
 void TfrmUpdate::btnInstallClick()
 {
     if (m_running)
@@ -112,11 +135,14 @@ void TfrmUpdate::btnInstallClick()
     RunGuard guard(m_running);
     m_closing = false;
     FLastError.clear();
+    FFolderFault.clear();
     const QStringList addresses = DownloadAddresses(FDownloadList);
     if (addresses.isEmpty()) {
         showFailure(QStringLiteral("No download address"));
         return;
     }
+    if (!folderWritable())
+        return;
     ui->ProgressBar1->setValue(0);
     ui->ProgressBar1->show();
     ui->btnInstall->setEnabled(false);
@@ -125,6 +151,13 @@ void TfrmUpdate::btnInstallClick()
     rules.protectedNames += FProtectedNames;
     ZipStaging staging(FInstallFolder, rules);
     const StagingScope scope(m_staging, &staging);
+    // The install lock is held from the download on: another program starting meanwhile leaves
+    // the download alone.
+    QString error;
+    if (FDatabaseMode && !staging.begin(&error)) {
+        showUnpackFailure(error);
+        return;
+    }
     for (int i = 0; i < addresses.size(); ++i)
         if (!downloadAndInstall(addresses[i], i))
             return;
@@ -147,7 +180,7 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
         return false;
     }
     if (!result.ok) {
-        showFailure(DescribeFetchFault(FTexts, result));
+        showFailure(DescribeDownloadFault(FTexts, result, client->maxFileBytes()));
         return false;
     }
     if (FDatabaseMode) {
@@ -157,7 +190,7 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
         return staged;
     }
     if (kind == DownloadKind::Installer)
-        return startInstaller(path, result.received, result.contentLength, index);
+        return startInstaller(path, result, index);
     return true;
 }
 
@@ -169,21 +202,34 @@ bool TfrmUpdate::stagePackage(const QString &path)
     bool ok = false;
     RunOffGuiThread([&] { ok = m_staging->add(path, &error); });
     if (!ok && !m_closing)
-        showFailure(error);
+        showUnpackFailure(error);
     return ok && !m_closing;
 }
 
+// The package is checked against the installed files and readied (lang.ini keeps the user's
+// keys, the version list the installed program version) before anything is moved.
 bool TfrmUpdate::installStaged()
 {
     QString error;
-    QStringList files;
+    QStringList files = m_staging->stagedFiles();
+    PackageCheck check;
     bool ok = false;
     ui->btnCancel->setEnabled(false); // the moves into place are not broken off
-    RunOffGuiThread([&] { ok = m_staging->install(&error, &files); });
+    RunOffGuiThread([&] {
+        check = CheckDatabasePackage(FInstallFolder, m_staging->stagingFolder(), &files);
+        if (!check.ok())
+            return;
+        m_staging->keepOnly(files);
+        ok = m_staging->install(&error, &files);
+    });
     ui->btnCancel->setEnabled(true);
     if (!ok) {
-        if (!m_closing)
-            showFailure(error);
+        if (m_closing)
+            return false;
+        if (!check.ok())
+            showFailure(DescribePackageFault(FTexts, check));
+        else
+            showUnpackFailure(error);
         return false;
     }
     FDatabaseInstalled = true;
@@ -191,11 +237,17 @@ bool TfrmUpdate::installStaged()
     return true;
 }
 
-bool TfrmUpdate::startInstaller(const QString &path, qint64 received, qint64 announced, int index)
+bool TfrmUpdate::startInstaller(const QString &path, const HttpResult &result, int index)
 {
-    // Only an installer whose size the server told, and that arrived whole, is started.
-    const qint64 expected = index == 0 && FExpectedSize >= 0 ? FExpectedSize : announced;
-    if (announced < 0 || expected != received || QFileInfo(path).size() != received) {
+    // Only an installer that arrived whole is started: of the size the server told before (the
+    // size request) and in the answer, when it told one. An answer without a size is whole
+    // when it ended cleanly: its last chunk came, or the server closed after the bytes.
+    const qint64 received = result.received;
+    const qint64 expected = index == 0 ? FExpectedSize : -1;
+    const bool whole = (expected < 0 || expected == received) &&
+                       (result.contentLength < 0 || result.contentLength == received) &&
+                       QFileInfo(path).size() == received;
+    if (!whole) {
         QFile::remove(path);
         showFailure(QStringLiteral("The installer does not have the size the server gives"));
         return false;

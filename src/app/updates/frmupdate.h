@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class HttpClient;
+struct HttpResult;
 
 namespace Ui
 {
@@ -62,6 +63,9 @@ public:
     Texts FTexts;
     // Why the last run failed; empty when it did not.
     QString FLastError;
+    // The last run found the install folder read-only (or otherwise not writable): the words
+    // for it, which trying again does not change; empty otherwise.
+    QString FFolderFault;
 
     HttpClient *IdHTTP1; // database downloads
     HttpClient *IdHTTP2; // program downloads
@@ -70,11 +74,13 @@ protected:
     void reject() override;
 
 private:
+    bool folderWritable();
     bool downloadAndInstall(const QString &address, int index);
     bool stagePackage(const QString &path);
     bool installStaged();
-    bool startInstaller(const QString &path, qint64 received, qint64 announced, int index);
+    bool startInstaller(const QString &path, const HttpResult &result, int index);
     void showFailure(const QString &why);
+    void showUnpackFailure(const QString &english);
     bool confirmInstaller();
 
     bool m_running = false;

@@ -238,13 +238,17 @@ void UpdatesController::RunDatabaseCheck()
         const bool installed = window->FDatabaseInstalled;
         const bool cancelled = window->FCancelled;
         const bool newLangIni = window->FInstalledFiles.contains(QStringLiteral("lang.ini"));
+        // Trying again does not help a folder the user cannot write to: they hear why instead.
+        const QString folderFault = window->FFolderFault;
         window.reset();
         FUpdateForm = nullptr;
 
         if (installed)
             databaseInstalled(newLangIni);
         else if (!cancelled)
-            m_host.showInfo(commonText("Upgrade_fail", "Update operate fail,Please try again!"),
+            m_host.showInfo(folderFault.isEmpty()
+                                ? commonText("Upgrade_fail", "Update operate fail,Please try again!")
+                                : folderFault,
                             smLogAndDialog);
     });
 }
