@@ -1,7 +1,5 @@
 #include "platform/installfolder.h"
 
-#include "platform/eventpump.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,8 +17,6 @@ namespace
 {
 
 constexpr int kRandomPartLength = 6;
-// How long an interrupted install waits at start-up for a program that holds the lock.
-constexpr int kRecoveryLockWaitMs = 3000;
 // A lock file holding nothing is one being written right now, or one of a program killed
 // while it wrote it: after this long it is the latter.
 constexpr int kEmptyLockGraceMs = 2000;
@@ -192,12 +188,10 @@ bool ProbeFolderWritable(const QString &folder, QString *systemReason_)
     return written;
 }
 
-InstallLockResult TakeInstallLock(QLockFile &lock, int waitMs, QString *systemReason_)
+InstallLockResult TakeInstallLock(QLockFile &lock, QString *systemReason_)
 {
-    EventPump &pump = EventPump::instance();
-    const quint64 deadline = pump.tickCount() + quint64(qMax(waitMs, 0));
     const QString removal = lock.fileName() + QStringLiteral(".rmlock");
-    for (int clears = 0;;) {
+    for (int clears = 0;; ++clears) {
         if (lock.tryLock(0)) {
             // A removal lock left beside it serves nobody now.
             if (holderOf(removal, -1) == Holder::Gone)
@@ -211,16 +205,8 @@ InstallLockResult TakeInstallLock(QLockFile &lock, int waitMs, QString *systemRe
                 *systemReason_ = QStringLiteral("the lock file cannot be made");
             return InstallLockResult::Failed;
         }
-        const bool waited = pump.tickCount() >= deadline;
-        // Having waited, an empty lock file is no program's that is still writing it.
-        const int grace = waited && waitMs > 0 ? 0 : kEmptyLockGraceMs;
-        if (clears < kMaxLockClears && clearLeftLock(lock, lock.fileName(), grace)) {
-            ++clears;
-            continue;
-        }
-        if (waited)
+        if (clears == kMaxLockClears || !clearLeftLock(lock, lock.fileName(), kEmptyLockGraceMs))
             return InstallLockResult::HeldByOther;
-        pump.waitMilliseconds(qMin<quint64>(100, deadline - pump.tickCount()));
     }
 }
 
@@ -240,7 +226,7 @@ StartupRecovery RecoverInterruptedInstall(const QString &folder)
 
     QLockFile lock(lockPath);
     QString why;
-    const InstallLockResult taken = TakeInstallLock(lock, journal ? kRecoveryLockWaitMs : 0, &why);
+    const InstallLockResult taken = TakeInstallLock(lock, &why);
     if (taken != InstallLockResult::Taken) {
         // Without a journal the folders may be another program's install on its way.
         if (journal)

@@ -36,10 +36,12 @@ enum class InstallLockResult {
     HeldByOther, // a running program holds it (or one that cannot be told from running)
     Failed,      // the lock file cannot be made: *systemReason says why
 };
-// Takes the install lock, clearing a lock (and the removal lock beside it) that a killed
-// program left. A lock a running program holds is waited for up to `waitMs` through the
-// event pump; an empty lock file counts as left behind once that time has passed.
-InstallLockResult TakeInstallLock(QLockFile &lock, int waitMs, QString *systemReason);
+// Takes the install lock at once, clearing a lock (and the removal lock beside it) that a
+// killed program left: one naming a process that is gone, or an empty one that is not being
+// written right now. A lock of a running program is not waited for: the start-up must not
+// run events while the window is being built, and an install takes the lock only while the
+// user watches it.
+InstallLockResult TakeInstallLock(QLockFile &lock, QString *systemReason);
 
 // What the start-up found of an earlier install.
 struct StartupRecovery {

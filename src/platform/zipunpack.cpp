@@ -60,7 +60,7 @@ bool ZipStaging::begin(QString *error)
         return fail(error, QStringLiteral("The folder %1 does not exist").arg(m_target));
     m_lock = std::make_unique<QLockFile>(target.filePath(QLatin1String(kInstallLockName)));
     QString why;
-    switch (TakeInstallLock(*m_lock, 0, &why)) {
+    switch (TakeInstallLock(*m_lock, &why)) {
     case InstallLockResult::Taken:
         break;
     case InstallLockResult::HeldByOther:

@@ -1,10 +1,10 @@
 // What a start-up does to the program folder after the program was killed: it undoes an
 // install its journal shows unfinished, also when the start before was killed in the middle
 // of that; it removes what the program itself left behind and nothing of the user's.
-#include "platform/eventpump.h"
 #include "platform/installfolder.h"
 #include "platform/zipunpack.h"
 #include "support/foldersnapshot.h"
+#include "support/killedprogram.h"
 #include "support/readonlyfolder.h"
 #include "support/zipmaker.h"
 
@@ -13,29 +13,12 @@
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
 
 using Outcome = StartupRecovery::Outcome;
-
-// A lock file as a program leaves it that was killed while it held the lock.
-void leaveLockOfKilledProgram(const QString &path)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        QLockFile lock(path);
-        lock.tryLock(0);
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-}
 
 class InstallFolderTest : public ::testing::Test
 {
@@ -100,7 +83,7 @@ TEST_F(InstallFolderTest, AStartRemovesWhatTheProgramLeftAndNothingOfTheUsers)
     write(QStringLiteral("program/_dbupdate.zip"), "half a download");
     write(QStringLiteral("program/lang.ini.AbCdEf"), "[common]\r\nla", 120); // a save cut off
     write(QStringLiteral("program/_install.journal.Qq1Ww2"), "quendral-inst", 120);
-    leaveLockOfKilledProgram(program(QLatin1String(kInstallLockName)));
+    LeaveLockOfKilledProgram(program(QLatin1String(kInstallLockName)));
 
     // The user's.
     for (const char *folder : {"_backup-my-settings", "_BACKUP-aBcDeF", "_Unpack-abc123", "_unpack-abc123"}) {
@@ -150,7 +133,7 @@ TEST_F(InstallFolderTest, AStartKilledDuringItsRecoveryDoesNotBlockTheNext)
     const QMap<QString, QByteArray> before = FolderSnapshot(program());
     for (int moves : {1, 3, 5}) {
         interruptedInstall(moves);
-        leaveLockOfKilledProgram(program(QLatin1String(kInstallLockName)));
+        LeaveLockOfKilledProgram(program(QLatin1String(kInstallLockName)));
         write(QStringLiteral("program/") + QLatin1String(kInstallLockName) + QStringLiteral(".rmlock"), "");
 
         const StartupRecovery recovery = RecoverInterruptedInstall(program());
@@ -159,24 +142,19 @@ TEST_F(InstallFolderTest, AStartKilledDuringItsRecoveryDoesNotBlockTheNext)
     }
 }
 
-// Another program that runs holds the lock: it is waited for a while, then the user is told
-// that the databases may be inconsistent, and nothing is touched.
+// Another program that runs holds the lock: the user is told that the databases may be
+// inconsistent, and nothing is touched.
 TEST_F(InstallFolderTest, ALockOfARunningProgramIsReportedAndLeftAlone)
 {
     interruptedInstall(3);
     const QMap<QString, QByteArray> during = FolderSnapshot(program());
-    VirtualEventPump pump;
-    EventPump::setInstance(&pump);
     {
         QLockFile running(program(QLatin1String(kInstallLockName)));
         ASSERT_TRUE(running.tryLock(0));
-        const quint64 start = pump.tickCount();
         const StartupRecovery recovery = RecoverInterruptedInstall(program());
         EXPECT_EQ(recovery.outcome, Outcome::Locked);
         EXPECT_TRUE(recovery.inconsistent());
-        EXPECT_GE(pump.tickCount() - start, 1000u); // it waited for the other program
     }
-    EventPump::setInstance(nullptr);
     EXPECT_EQ(FolderSnapshot(program()), during);
 }
 

@@ -104,7 +104,7 @@ QString DescribeFolderNotWritable(const Texts &texts, const QString &folder, con
     return withReason(
                text(texts, "update_folder_readonly",
                     "The program folder %1 cannot be written to, so the update cannot be stored there:")
-                   .arg(QDir::toNativeSeparators(folder)),
+                   .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
                system) +
            QLatin1Char('\n') +
            text(texts, "update_folder_advice",
@@ -219,6 +219,6 @@ QString DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recov
     return withReason(text(texts, "install_undofailed",
                            "An interrupted database update in %1 could not be undone; the databases may be "
                            "inconsistent. It is tried again at the next start:")
-                          .arg(QDir::toNativeSeparators(folder)),
+                          .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
                       recovery.system);
 }
