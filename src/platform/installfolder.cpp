@@ -153,10 +153,7 @@ bool IsOwnFolderName(const QString &name)
 bool IsOwnFolder(const QString &path)
 {
     const QFileInfo info(path);
-    if (info.isSymLink() || !info.isDir() || !IsOwnFolderName(info.fileName()))
-        return false;
-    return holdsMarker(path) ||
-           QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return !info.isSymLink() && info.isDir() && IsOwnFolderName(info.fileName()) && holdsMarker(path);
 }
 
 bool IsOwnTemporaryName(const QString &name)

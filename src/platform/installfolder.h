@@ -21,8 +21,8 @@ inline constexpr const char *kPackageDownloadName = "_dbupdate.zip";
 QString MakeOwnFolder(const QString &folder, const char *prefix, QString *error);
 // `name` has the form MakeOwnFolder gives it (either prefix, exactly as written).
 bool IsOwnFolderName(const QString &name);
-// `path` is a real folder (no link) of that form holding the marker, or an empty one (a
-// program killed before it wrote the marker).
+// `path` is a real folder (no link) of that form holding the marker. (A program killed between
+// making the folder and writing the marker leaves an empty folder that stays.)
 bool IsOwnFolder(const QString &path);
 // Temporary files the program writes beside a file while saving it ("lang.ini.AbCdEf").
 bool IsOwnTemporaryName(const QString &name);

@@ -79,7 +79,6 @@ TEST_F(InstallFolderTest, AStartRemovesWhatTheProgramLeftAndNothingOfTheUsers)
     write(QStringLiteral("program/") + QFileInfo(staging).fileName() + QStringLiteral("/a_settings.db3"),
           "half");
     ASSERT_FALSE(MakeOwnFolder(program(), kBackupPrefix, &why).isEmpty());
-    QDir(program()).mkdir(QStringLiteral("_unpack-Zz9Yy8")); // made, then killed before its marker
     write(QStringLiteral("program/_dbupdate.zip"), "half a download");
     write(QStringLiteral("program/lang.ini.AbCdEf"), "[common]\r\nla", 120); // a save cut off
     write(QStringLiteral("program/_install.journal.Qq1Ww2"), "quendral-inst", 120);
@@ -90,6 +89,7 @@ TEST_F(InstallFolderTest, AStartRemovesWhatTheProgramLeftAndNothingOfTheUsers)
         QDir(program()).mkdir(QLatin1String(folder));
         write(QStringLiteral("program/%1/notes.txt").arg(QLatin1String(folder)), "mine");
     }
+    QDir(program()).mkdir(QStringLiteral("_backup-Qq1Ww2")); // of the exact form, but without the marker
     write(QStringLiteral("outside/_install.marker"), kInstallMarkerText);
     QFile::link(outer.filePath(QStringLiteral("outside")), program(QStringLiteral("_unpack-qWeRtY")));
     for (const char *file : {"lang.ini.bak", "lang.ini.abcdefg", "lang.ini.ab-def", "_dbupdate.zip.part"})
@@ -103,6 +103,7 @@ TEST_F(InstallFolderTest, AStartRemovesWhatTheProgramLeftAndNothingOfTheUsers)
                                   "_BACKUP-aBcDeF/notes.txt",
                                   "_Unpack-abc123",
                                   "_Unpack-abc123/notes.txt",
+                                  "_backup-Qq1Ww2",
                                   "_backup-my-settings",
                                   "_backup-my-settings/notes.txt",
                                   "_dbupdate.zip.part",
