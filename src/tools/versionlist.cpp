@@ -52,8 +52,17 @@ QByteArray SerializeVersionList(const VersionList &list)
     writer.writeStartElement(QStringLiteral("VersionControl"));
     for (const VersionElement &e : list.nodes) {
         writer.writeStartElement(e.name);
-        for (const auto &[name, text] : e.children)
-            writer.writeTextElement(name, text);
+        for (const auto &[name, text] : e.children) {
+            writer.writeStartElement(name);
+            // A carriage return written as it is would read back as a line feed.
+            const QStringList parts = text.split(QLatin1Char('\r'));
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (i > 0)
+                    writer.writeEntityReference(QStringLiteral("#13"));
+                writer.writeCharacters(parts[i]);
+            }
+            writer.writeEndElement();
+        }
         writer.writeEndElement();
     }
     writer.writeEndDocument();
