@@ -247,27 +247,35 @@ TEST_F(UpdatePackageTest, AReadOnlyProgramFolderIsNamedBeforeAnyDownload)
     if (!readOnly.active())
         GTEST_SKIP() << "no way to make a folder read-only here";
     const QString system = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
-    const QString expected =
-        "The program folder " + QDir::toNativeSeparators(QDir::cleanPath(folder.path(QString()))) +
-        " cannot be written to, so the update cannot be stored there: " + system +
-        "\nCopy the program folder to a place you can write to (your home folder), start "
-        "the program from there and update that copy.";
+    const QString cause = "The program folder " +
+                          QDir::toNativeSeparators(QDir::cleanPath(folder.path(QString()))) +
+                          " cannot be written to, so the update cannot be stored there: " + system;
+    const QString advice =
+        "Copy the program folder to a place you can write to (your home folder), start the "
+        "program from there and update that copy.";
     QString label;
-    onUpdateWindow = [&label](TfrmUpdate &u) {
+    bool readable = false;
+    onUpdateWindow = [&](TfrmUpdate &u) {
         u.ui->btnInstall->click();
         label = u.ui->Label1->text();
+        // The whole text shows: the label has the lines it needs, above the notes.
+        const QLabel *l = u.ui->Label1;
+        readable = l->height() >= l->heightForWidth(l->width()) &&
+                   l->geometry().bottom() < u.ui->JvMemo1->geometry().top();
         return u.result();
     };
     TfrmInterface w;
     w.ui->DBUpdate->trigger();
-    EXPECT_EQ(label, expected);
+    EXPECT_EQ(label, cause + '\n' + advice);
+    EXPECT_TRUE(readable);
     ASSERT_EQ(kinds(), QStringList({"update", "info"}));
-    EXPECT_EQ(shown.last().text, expected);
+    EXPECT_EQ(shown.last().text, cause);
+    EXPECT_TRUE(w.ui->eMessage->toPlainText().contains(cause + '\n' + advice));
 
     shown.clear();
     setList(versionList("2.0", "2026-12-01", url("/Quendral-2.0.exe"), url("/db.zip")));
     w.ui->Update1->trigger();
-    EXPECT_EQ(label, expected);
+    EXPECT_EQ(label, cause + '\n' + advice);
     EXPECT_EQ(kinds(), QStringList({"update"}));
     EXPECT_TRUE(started.isEmpty());
     for (const char *download : {"GET /db.zip", "GET /Quendral-2.0.exe"})

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -22,6 +23,9 @@ namespace
 {
 
 constexpr int kReadTimeoutMs = 3000;
+// Between a grown label and the notes, and what is left of the notes at least.
+constexpr int kLabelGap = 3;
+constexpr int kLeastNotesHeight = 60;
 const QByteArray kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
 // Resets a flag on every way out of a run.
@@ -57,6 +61,8 @@ TfrmUpdate::TfrmUpdate(QWidget *owner)
     setFixedSize(493, 408);
     ui->ProgressBar1->hide();
     ui->JvMemo1->raise();
+    m_labelHeight = ui->Label1->height();
+    m_notesBottom = ui->JvMemo1->geometry().bottom() + 1;
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(96, 96));
 
     IdHTTP1->setAccept("text/html, */*");
@@ -101,10 +107,22 @@ void TfrmUpdate::IdHTTP2Work(qint64 workCount)
     ui->ProgressBar1->setValue(int(value));
 }
 
+// A reason longer than the label's lines takes the room it needs from the notes below it.
+void TfrmUpdate::showText(const QString &text)
+{
+    QLabel *label = ui->Label1;
+    label->setText(text);
+    const int height = qMax(m_labelHeight, label->heightForWidth(label->width()));
+    label->resize(label->width(), height);
+    const QRect notes = ui->JvMemo1->geometry();
+    const int top = qMin(label->y() + height + kLabelGap, m_notesBottom - kLeastNotesHeight);
+    ui->JvMemo1->setGeometry(notes.x(), top, notes.width(), m_notesBottom - top);
+}
+
 void TfrmUpdate::showFailure(const QString &why)
 {
     FLastError = why;
-    ui->Label1->setText(why.isEmpty() ? FFailText : FFailText + QLatin1Char('\n') + why);
+    showText(why.isEmpty() ? FFailText : FFailText + QLatin1Char('\n') + why);
     ui->btnInstall->setEnabled(true);
     ui->btnCancel->setEnabled(true);
 }
@@ -122,8 +140,8 @@ bool TfrmUpdate::folderWritable()
     if (ProbeFolderWritable(FInstallFolder, &why))
         return true;
     FFolderFault = DescribeFolderNotWritable(FTexts, FInstallFolder, why);
-    FLastError = FFolderFault;
-    ui->Label1->setText(FFolderFault);
+    FLastError = FFolderFault + QLatin1Char('\n') + FolderNotWritableAdvice(FTexts);
+    showText(FLastError);
     ui->btnInstall->setEnabled(false);
     return false;
 }

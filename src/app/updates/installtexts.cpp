@@ -102,12 +102,15 @@ QString describeBatchList(const Texts &texts, const PackageCheck &c)
 QString DescribeFolderNotWritable(const Texts &texts, const QString &folder, const QString &system)
 {
     return withReason(
-               text(texts, "update_folder_readonly",
-                    "The program folder %1 cannot be written to, so the update cannot be stored there:")
-                   .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
-               system) +
-           QLatin1Char('\n') +
-           text(texts, "update_folder_advice",
+        text(texts, "update_folder_readonly",
+             "The program folder %1 cannot be written to, so the update cannot be stored there:")
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
+        system);
+}
+
+QString FolderNotWritableAdvice(const Texts &texts)
+{
+    return text(texts, "update_folder_advice",
                 "Copy the program folder to a place you can write to (your home folder), start the program "
                 "from there and update that copy.");
 }

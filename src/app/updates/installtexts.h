@@ -9,8 +9,9 @@
 
 #include <QString>
 
-// The program folder cannot be written to: the reason and what the user can do.
+// The program folder cannot be written to, with the system's reason; and what the user can do.
 QString DescribeFolderNotWritable(const Texts &texts, const QString &folder, const QString &system);
+QString FolderNotWritableAdvice(const Texts &texts);
 // A failed download; `limitBytes` is the cap a TooLarge fault passed.
 QString DescribeDownloadFault(const Texts &texts, const HttpResult &result, qint64 limitBytes);
 // A package that could not be unpacked; `english` is the reason of any other fault.

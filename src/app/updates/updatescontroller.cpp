@@ -2,6 +2,7 @@
 
 #include "app/exceptiondisplay.h"
 #include "app/updates/frmupdate.h"
+#include "app/updates/installtexts.h"
 #include "link/devicesession.h"
 #include "link/deviceview.h"
 #include "platform/http.h"
@@ -243,13 +244,16 @@ void UpdatesController::RunDatabaseCheck()
         window.reset();
         FUpdateForm = nullptr;
 
-        if (installed)
+        if (installed) {
             databaseInstalled(newLangIni);
-        else if (!cancelled)
-            m_host.showInfo(folderFault.isEmpty()
-                                ? commonText("Upgrade_fail", "Update operate fail,Please try again!")
-                                : folderFault,
+        } else if (!cancelled && folderFault.isEmpty()) {
+            m_host.showInfo(commonText("Upgrade_fail", "Update operate fail,Please try again!"),
                             smLogAndDialog);
+        } else if (!cancelled) {
+            // The dialog keeps to what fits it; the log keeps what the user can do too.
+            m_host.showInfo(folderFault + QLatin1Char('\n') + FolderNotWritableAdvice(m_host.texts), smLog);
+            m_host.showInfo(folderFault, smDialog);
+        }
     });
 }
 
