@@ -1,4 +1,5 @@
-// The version list (version_control.xml, installed and online).
+// The version list (version_control.xml, installed and online): whatever a list reads as, an
+// install that records it writes a file that reads back the same.
 #include "fuzzinput.h"
 #include "tools/versionlist.h"
 
@@ -22,6 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     std::abort();
             }
         }
+        VersionList again;
+        if (!ParseVersionList(SerializeVersionList(list), &again, &error) ||
+            again.nodes.size() != list.nodes.size())
+            std::abort();
+        for (qsizetype n = 0; n < list.nodes.size(); ++n)
+            if (again.nodes[n].name != list.nodes[n].name ||
+                again.nodes[n].children != list.nodes[n].children)
+                std::abort();
     }
 
     static QTemporaryDir dir;

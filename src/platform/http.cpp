@@ -54,15 +54,15 @@ HttpResult HttpClient::getToFile(const QUrl &url, const QString &path)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         HttpResult result;
         result.url = url;
-        fail(&result, HttpFault::Transfer,
-             QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+        result.system = file.errorString();
+        fail(&result, HttpFault::Storage, QStringLiteral("Cannot create %1: %2").arg(path, result.system));
         return result;
     }
     HttpResult result = run("GET", url, &file, m_maxFileBytes);
     if (result.ok && !file.flush()) {
         result.ok = false;
-        fail(&result, HttpFault::Transfer,
-             QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        result.system = file.errorString();
+        fail(&result, HttpFault::Storage, QStringLiteral("Cannot write %1: %2").arg(path, result.system));
     }
     file.close();
     if (!result.ok)

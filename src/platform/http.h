@@ -26,7 +26,9 @@ enum class HttpFault {
     ConnectionRefused, // nobody listens there
     Tls,               // no secure connection: certificate not trusted, handshake failed
     HttpStatus,        // the server answered with an error status
-    Transfer,          // the answer broke off, ran long, or could not be stored
+    Transfer,          // the answer broke off or ran longer than it said
+    TooLarge,          // the answer is (or says it is) larger than the client takes
+    Storage,           // the answer could not be stored: `system` says why
     Address,           // not an address that may be fetched (no web address, plain http)
     Network,           // any other network failure
 };
@@ -42,6 +44,7 @@ struct HttpResult {
     qint64 received = 0;       // body bytes taken
     QByteArray body;           // get(): the body
     QString error;             // why it failed, in English; empty on success
+    QString system;            // a Storage fault: the system's reason ("No space left on device")
 };
 
 class HttpClient : public QObject
@@ -65,9 +68,11 @@ public:
     bool allowPlainHttp() const { return m_allowPlainHttp; }
     void setAccept(const QByteArray &accept) { m_accept = accept; }
     void setUserAgent(const QByteArray &agent) { m_userAgent = agent; }
-    // Larger bodies end the request with an error instead of filling memory or the disk.
+    // Larger bodies end the request (TooLarge) instead of filling memory or the disk, as soon
+    // as the answer announces such a size or has passed it.
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     void setMaxFileBytes(qint64 bytes) { m_maxFileBytes = bytes; }
+    qint64 maxFileBytes() const { return m_maxFileBytes; }
 
     // Called with the bytes taken so far and the announced total (-1 when unknown).
     std::function<void(qint64 received, qint64 total)> onProgress;

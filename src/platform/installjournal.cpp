@@ -1,12 +1,14 @@
 #include "platform/installjournal.h"
 
+#include "platform/installfolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
-#include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -39,10 +41,14 @@ bool present(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// A rename that replaces an existing file in one step.
-bool renameOver(const QString &from, const QString &to)
+// A rename that replaces an existing file in one step; *system gets the reason of a failure.
+bool renameOver(const QString &from, const QString &to, QString *system = nullptr)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (system)
+        *system = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 // The journal is read back at a start-up that may find anything in the folder: only plain
@@ -59,7 +65,20 @@ bool isPlainRelative(const QString &name)
 
 bool isOwnFolderName(const QString &name, const char *prefix)
 {
-    return name.startsWith(QLatin1String(prefix)) && !name.contains(QLatin1Char('/'));
+    return name.startsWith(QLatin1String(prefix)) && IsOwnFolderName(name);
+}
+
+// Every folder on the way to `relative` below `dir` is a real folder: a link among them would
+// lead a move or a removal out of the program folder.
+bool parentsAreFolders(const QDir &dir, const QString &relative)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    for (int n = 1; n < parts.size(); ++n) {
+        const QFileInfo parent(dir.filePath(parts.mid(0, n).join(QLatin1Char('/'))));
+        if (parent.isSymLink() || (present(parent.filePath()) && !parent.isDir()))
+            return false;
+    }
+    return true;
 }
 
 QByteArray serialize(const Plan &plan)
@@ -118,7 +137,7 @@ bool planMoves(const QDir &dir, const QStringList &files, Plan *plan, QString *e
                 continue;
             if (!present(info.filePath()))
                 plan->newFolders << parent;
-            else if (!info.isDir())
+            else if (!info.isDir() || info.isSymLink())
                 return fail(error, QStringLiteral("%1 is not a folder").arg(parent));
         }
         plan->moves.push_back({relative, present(target)});
@@ -127,32 +146,44 @@ bool planMoves(const QDir &dir, const QStringList &files, Plan *plan, QString *e
 }
 
 // Undoes the moves of a plan, newest first. Each step looks at what is there, so undoing
-// again after an interruption is harmless. False when a file could not be put back.
-bool rollBack(const QDir &dir, const Plan &plan)
+// again after an interruption is harmless. False when a file could not be put back (*system:
+// the first reason).
+bool rollBack(const QDir &dir, const Plan &plan, QString *system = nullptr)
 {
     const QDir staging(dir.filePath(plan.staging));
     const QDir backup(dir.filePath(plan.backup));
     bool ok = true;
+    const auto failed = [&](const QString &why) {
+        if (ok && system)
+            *system = why;
+        ok = false;
+    };
     for (auto it = plan.moves.rbegin(); it != plan.moves.rend(); ++it) {
         const QString target = dir.filePath(it->relative);
+        if (!parentsAreFolders(dir, it->relative)) {
+            failed(QStringLiteral("%1 lies behind a link").arg(it->relative));
+            continue;
+        }
+        QString why;
         if (it->replaces) {
             const QString saved = backup.filePath(it->relative);
-            if (present(saved) && !renameOver(saved, target))
-                ok = false;
-        } else if (!present(staging.filePath(it->relative)) && present(target) && !QFile::remove(target)) {
-            ok = false; // a new file that was already moved in
+            if (present(saved) && !renameOver(saved, target, &why))
+                failed(why);
+        } else if (!present(staging.filePath(it->relative)) && present(target)) {
+            QFile moved(target); // a new file that was already moved in
+            if (!moved.remove())
+                failed(moved.errorString());
         }
     }
     for (auto it = plan.newFolders.crbegin(); it != plan.newFolders.crend(); ++it)
-        dir.rmdir(*it); // only when empty
+        if (parentsAreFolders(dir, *it) && !QFileInfo(dir.filePath(*it)).isSymLink())
+            dir.rmdir(*it); // only when empty
     return ok;
 }
 
 void removeFolder(const QString &path)
 {
-    if (QFileInfo(path).isSymLink())
-        QFile::remove(path); // the link, never what it points at
-    else
+    if (IsOwnFolder(path))
         QDir(path).removeRecursively();
 }
 
@@ -188,15 +219,16 @@ InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder
     plan.staging = QFileInfo(stagingFolder).fileName();
     if (!planMoves(dir, files, &plan, error))
         return InstallOutcome::Failed;
-    QTemporaryDir backups(dir.filePath(QLatin1String(kBackupPrefix) + QStringLiteral("XXXXXX")));
-    if (!backups.isValid()) {
-        fail(error, QStringLiteral("Cannot create a temporary folder in %1").arg(folder));
+    QString why;
+    // The journal decides when the backup folder goes.
+    const QString backups = MakeOwnFolder(folder, kBackupPrefix, &why);
+    if (backups.isEmpty()) {
+        fail(error, QStringLiteral("Cannot create a temporary folder in %1: %2").arg(folder, why));
         return InstallOutcome::Failed;
     }
-    backups.setAutoRemove(false); // the journal decides when it goes
-    plan.backup = QFileInfo(backups.path()).fileName();
+    plan.backup = QFileInfo(backups).fileName();
     if (!writeJournal(dir, plan, error)) {
-        removeFolder(backups.path());
+        removeFolder(backups);
         return InstallOutcome::Failed;
     }
 
@@ -217,7 +249,7 @@ InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder
     for (const Move &move : plan.moves) {
         const QString target = dir.filePath(move.relative);
         if (move.replaces) {
-            const QString saved = QDir(backups.path()).filePath(move.relative);
+            const QString saved = QDir(backups).filePath(move.relative);
             if (!dir.mkpath(QFileInfo(saved).absolutePath()) || !renameOver(target, saved))
                 return undo(dir, plan, error, QStringLiteral("Cannot replace %1").arg(target));
             ++moves;
@@ -233,47 +265,29 @@ InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder
     // The install is done once its journal is gone.
     if (!QFile::remove(dir.filePath(QLatin1String(kInstallJournalName))))
         return undo(dir, plan, error, QStringLiteral("Cannot finish the install in %1").arg(folder));
-    removeFolder(backups.path());
+    removeFolder(backups);
     return InstallOutcome::Installed;
 }
 
-QString RecoverInterruptedInstall(const QString &folder)
+JournalUndo UndoInstallJournal(const QString &folder, QStringList *folders, QString *system)
 {
     const QDir dir(folder);
-    // By prefix, in any letter case as name filters match; not through name filters, which
-    // would compile regular expressions at every start.
-    const auto leftovers = [&] {
-        QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        names.removeIf([](const QString &name) {
-            return !name.startsWith(QLatin1String(kStagingPrefix), Qt::CaseInsensitive) &&
-                   !name.startsWith(QLatin1String(kBackupPrefix), Qt::CaseInsensitive);
-        });
-        return names;
-    };
     const QString journalPath = dir.filePath(QLatin1String(kInstallJournalName));
-    const bool journal = present(journalPath);
-    if (!journal && leftovers().isEmpty())
-        return QString();
-    QLockFile lock(dir.filePath(QLatin1String(kInstallLockName)));
-    if (!lock.tryLock(0))
-        return QString(); // another program is installing, or the folder is read-only
-
-    QString report = QStringLiteral("Leftovers of an earlier database update were removed.");
-    if (journal) {
-        QFile file(journalPath);
-        Plan plan;
-        if (!file.open(QIODevice::ReadOnly) || !parse(file.readAll(), &plan))
-            return QStringLiteral("%1 cannot be read; the folders of an interrupted database update were "
-                                  "kept.")
-                .arg(journalPath);
-        if (!rollBack(dir, plan))
-            return QStringLiteral("An interrupted database update could not be undone in %1; it is tried "
-                                  "again at the next start.")
-                .arg(folder);
-        QFile::remove(journalPath);
-        report = QStringLiteral("An interrupted database update was undone; the files are as before it.");
+    if (!present(journalPath))
+        return JournalUndo::NoJournal;
+    QFile file(journalPath);
+    Plan plan;
+    if (!file.open(QIODevice::ReadOnly) || !parse(file.readAll(), &plan))
+        return JournalUndo::Unreadable;
+    // Files are moved back out of these folders: only the install's own are trusted.
+    if (!IsOwnFolder(dir.filePath(plan.staging)) || !IsOwnFolder(dir.filePath(plan.backup)))
+        return JournalUndo::Unreadable;
+    *folders = {plan.staging, plan.backup};
+    if (!rollBack(dir, plan, system))
+        return JournalUndo::Failed;
+    if (!file.remove()) {
+        *system = file.errorString();
+        return JournalUndo::Failed;
     }
-    for (const QString &name : leftovers())
-        removeFolder(dir.filePath(name));
-    return report;
+    return JournalUndo::Undone;
 }

@@ -33,7 +33,13 @@ enum class InstallOutcome {
 InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder, const QStringList &files,
                              QString *error, const MoveProbe &probe = {});
 
-// At start-up: undoes an install that a journal shows as unfinished and removes staging and
-// backup folders left behind. A line for the log, empty when there was nothing to do. Does
-// nothing while another program holds the install lock of `folder`.
-QString RecoverInterruptedInstall(const QString &folder);
+enum class JournalUndo {
+    NoJournal,
+    Undone,     // every move undone and the journal removed
+    Unreadable, // the journal cannot be read, or names folders that are not the install's own
+    Failed,     // a file could not be put back (*system says why); the journal stays
+};
+// Undoes the install that the journal in `folder` shows unfinished. *folders receives the
+// staging and backup folders it names (relative), for the caller to remove. Call it only
+// while holding the install lock.
+JournalUndo UndoInstallJournal(const QString &folder, QStringList *folders, QString *system);

@@ -36,7 +36,9 @@ QList<QSslCertificate> &additionalAuthorities()
 struct Ending {
     bool idleTimeout = false;
     bool deadline = false;
-    QString failure; // a failure of ours (size cap, disk), which aborts the reply
+    HttpFault failureKind = HttpFault::None; // a failure of ours (size cap, disk), which aborts the reply
+    QString failure;
+    QString system; // the system's reason of a disk failure
     QList<QSslError> tlsErrors;
 };
 
@@ -94,9 +96,10 @@ void describeEnding(const QByteArray &verb, const QNetworkReply &reply, const En
     else if (ending.idleTimeout)
         fail(result, HttpFault::TimedOut,
              QStringLiteral("No answer from %1 within %2 ms").arg(host).arg(readTimeoutMs));
-    else if (!ending.failure.isEmpty())
-        fail(result, HttpFault::Transfer, ending.failure);
-    else if (result->status != 0 && (result->status < 200 || result->status > 299))
+    else if (!ending.failure.isEmpty()) {
+        fail(result, ending.failureKind, ending.failure);
+        result->system = ending.system;
+    } else if (result->status != 0 && (result->status < 200 || result->status > 299))
         fail(result, HttpFault::HttpStatus,
              QStringLiteral("The server answered %1 %2")
                  .arg(result->status)
@@ -165,19 +168,24 @@ void QtExchange::run(const HttpRequestSpec &spec, QIODevice *sink,
     Ending ending;
     qint64 total = -1;
 
+    const auto stop = [&](HttpFault kind, const QString &why) {
+        ending.failureKind = kind;
+        ending.failure = why;
+        reply->abort();
+    };
+    const auto tooLarge = [&] {
+        stop(HttpFault::TooLarge, QStringLiteral("The answer is larger than %1 bytes").arg(spec.maxBytes));
+    };
     const auto take = [&] {
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty() || !ending.failure.isEmpty())
             return;
-        if (result.received + chunk.size() > spec.maxBytes) {
-            ending.failure = QStringLiteral("The answer is larger than %1 bytes").arg(spec.maxBytes);
-            reply->abort();
-            return;
-        }
+        if (result.received + chunk.size() > spec.maxBytes)
+            return tooLarge();
         if (sink) {
             if (sink->write(chunk) != chunk.size()) {
-                ending.failure = QStringLiteral("Cannot write the download: %1").arg(sink->errorString());
-                reply->abort();
+                ending.system = sink->errorString();
+                stop(HttpFault::Storage, QStringLiteral("Cannot write the download: %1").arg(ending.system));
                 return;
             }
         } else {
@@ -199,6 +207,11 @@ void QtExchange::run(const HttpRequestSpec &spec, QIODevice *sink,
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         idle.start(spec.readTimeoutMs);
         total = parseContentLength(reply->rawHeader("Content-Length"));
+        // A body announced beyond the cap is not waited for.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (spec.verb != "HEAD" && total > spec.maxBytes && status >= 200 && status <= 299 &&
+            ending.failure.isEmpty())
+            tooLarge();
     });
     QObject::connect(reply, &QNetworkReply::redirected, &loop, [&] { idle.start(spec.readTimeoutMs); });
     QObject::connect(reply, &QNetworkReply::sslErrors, &loop,

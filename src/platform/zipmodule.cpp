@@ -1,6 +1,7 @@
 #include "platform/zipmodule.h"
 
 #include <QFile>
+#include <QSet>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -73,21 +74,53 @@ private:
     EntryHandle m_entry;
 };
 
+QString zipErrorText(int code)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return text;
+}
+
+ZipHandle openArchive(const QString &path, int flags, int *zipError)
+{
+    return ZipHandle(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | flags, zipError));
+}
+
+// The consistency check refuses a package that holds a name twice without saying which; opened
+// without it, the names tell.
+QString nameHeldTwice(const QString &path)
+{
+    int zipError = 0;
+    const ZipHandle archive = openArchive(path, 0, &zipError);
+    if (!archive)
+        return QString();
+    QSet<QByteArray> seen;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (!raw)
+            continue;
+        if (seen.contains(raw))
+            return QString::fromUtf8(raw);
+        seen.insert(raw);
+    }
+    return QString();
+}
+
 class LibZip : public ZipModule
 {
 public:
-    std::unique_ptr<ZipReader> open(const QString &path, QString *why) const override
+    std::unique_ptr<ZipReader> open(const QString &path, OpenFailure *failure) const override
     {
         int zipError = 0;
-        ZipHandle archive(
-            zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError));
+        ZipHandle archive = openArchive(path, ZIP_CHECKCONS, &zipError);
         if (archive)
             return std::make_unique<LibZipReader>(std::move(archive));
-        zip_error_t e;
-        zip_error_init_with_code(&e, zipError);
-        if (why)
-            *why = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
+        failure->why = zipErrorText(zipError);
+        if (zipError == ZIP_ER_EXISTS)
+            failure->nameTwice = nameHeldTwice(path);
         return nullptr;
     }
 };

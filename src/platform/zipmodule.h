@@ -26,7 +26,11 @@ public:
 class ZipModule
 {
 public:
+    struct OpenFailure {
+        QString why;       // libzip's reason
+        QString nameTwice; // a name the package holds more than once, when that is the reason
+    };
     virtual ~ZipModule() = default;
     // Nullptr when the file is no readable package.
-    virtual std::unique_ptr<ZipReader> open(const QString &path, QString *why) const = 0;
+    virtual std::unique_ptr<ZipReader> open(const QString &path, OpenFailure *failure) const = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/zipunpack.h"
 
+#include "platform/installfolder.h"
 #include "platform/module.h"
 #include "platform/zipmodule.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 
 bool IsSafeZipEntryName(const QString &name)
 {
@@ -39,17 +39,19 @@ ZipStaging::~ZipStaging()
         QDir(m_staging).removeRecursively();
 }
 
-bool ZipStaging::fail(QString *error, const QString &why)
+bool ZipStaging::fail(QString *error, const QString &why, UnpackFault fault, const QString &name)
 {
     m_failed = true;
+    m_fault = fault;
+    m_faultName = name;
     if (error)
         *error = why;
     return false;
 }
 
-// The first package makes the staging folder, beside the target so that the moves into place
-// stay on one file system.
-bool ZipStaging::prepare(QString *error)
+// The staging folder lies beside the target so that the moves into place stay on one file
+// system.
+bool ZipStaging::begin(QString *error)
 {
     if (!m_staging.isEmpty())
         return true;
@@ -57,14 +59,26 @@ bool ZipStaging::prepare(QString *error)
     if (!target.exists())
         return fail(error, QStringLiteral("The folder %1 does not exist").arg(m_target));
     m_lock = std::make_unique<QLockFile>(target.filePath(QLatin1String(kInstallLockName)));
-    if (!m_lock->tryLock(0))
-        return fail(error, QStringLiteral("Another program is installing an update in %1").arg(m_target));
-    QTemporaryDir staging(target.filePath(QLatin1String(kStagingPrefix) + QStringLiteral("XXXXXX")));
-    if (!staging.isValid())
-        return fail(error, QStringLiteral("Cannot create a temporary folder in %1").arg(m_target));
-    staging.setAutoRemove(false);
-    m_staging = staging.path();
+    QString why;
+    switch (TakeInstallLock(*m_lock, &why)) {
+    case InstallLockResult::Taken:
+        break;
+    case InstallLockResult::HeldByOther:
+        return fail(error, QStringLiteral("Another program is installing an update in %1").arg(m_target),
+                    UnpackFault::Locked);
+    case InstallLockResult::Failed:
+        return fail(error, QStringLiteral("Cannot lock %1: %2").arg(m_target, why));
+    }
+    const QString staging = MakeOwnFolder(m_target, kStagingPrefix, &why);
+    if (staging.isEmpty())
+        return fail(error, QStringLiteral("Cannot create a temporary folder in %1: %2").arg(m_target, why));
+    m_staging = staging;
     return true;
+}
+
+void ZipStaging::keepOnly(const QStringList &files)
+{
+    m_staged.removeIf([&files](const QString &name) { return !files.contains(name); });
 }
 
 bool ZipStaging::add(const QString &zipPath, QString *error)
@@ -75,13 +89,17 @@ bool ZipStaging::add(const QString &zipPath, QString *error)
     const ZipModule *zips = ModuleApi<const ZipModule>("zip", &why);
     if (!zips)
         return fail(error, why);
-    const std::unique_ptr<ZipReader> archive = zips->open(zipPath, &why);
+    ZipModule::OpenFailure failure;
+    const std::unique_ptr<ZipReader> archive = zips->open(zipPath, &failure);
+    if (!archive && !failure.nameTwice.isEmpty())
+        return fail(error, QStringLiteral("The package holds \"%1\" twice").arg(failure.nameTwice),
+                    UnpackFault::NameTwice, failure.nameTwice);
     if (!archive)
-        return fail(error, QStringLiteral("%1 is not a readable zip package: %2").arg(zipPath, why));
+        return fail(error, QStringLiteral("%1 is not a readable zip package: %2").arg(zipPath, failure.why));
     const qint64 count = archive->count();
     if (count <= 0)
         return fail(error, QStringLiteral("The package is empty"));
-    if (!checkEntries(*archive, count, error) || !prepare(error))
+    if (!checkEntries(*archive, count, error) || !begin(error))
         return false;
 
     const QDir staging(m_staging);
@@ -126,9 +144,11 @@ bool ZipStaging::checkEntries(ZipReader &archive, qint64 count, QString *error)
             return fail(error, QStringLiteral("The package holds a link or special file: \"%1\"").arg(name));
         const QString relative = name.endsWith(QLatin1Char('/')) ? name.chopped(1) : name;
         if (seen.contains(relative))
-            return fail(error, QStringLiteral("The package holds \"%1\" twice").arg(relative));
+            return fail(error, QStringLiteral("The package holds \"%1\" twice").arg(relative),
+                        UnpackFault::NameTwice, relative);
         seen.insert(relative);
-        if (m_options.protectedNames.contains(relative))
+        // The marker tells the install's folders from a user's: no package brings one.
+        if (m_options.protectedNames.contains(relative) || relative == QLatin1String(kInstallMarkerName))
             return fail(error, QStringLiteral("The package may not replace \"%1\"").arg(relative));
         if (m_options.acceptEntry && !m_options.acceptEntry(relative))
             return fail(error, QStringLiteral("A database package may not hold \"%1\"").arg(name));

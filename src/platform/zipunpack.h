@@ -41,6 +41,15 @@ struct ZipUnpackOptions {
 // backslashes, drive letters or other colons.
 bool IsSafeZipEntryName(const QString &name);
 
+// Why an unpack or install stopped, where the window words it itself; every other reason
+// is Other, with the English reason in the error text.
+enum class UnpackFault {
+    None,
+    Other,
+    Locked,    // another program is installing into the folder
+    NameTwice, // the package holds a name more than once (faultName())
+};
+
 // One install of one or more packages into a folder. add() may run on a worker thread;
 // requestStop() from any thread ends an unpack in progress (the moves, once begun, finish).
 // While it exists it holds the folder's install lock, so that a second program starting
@@ -53,18 +62,29 @@ public:
     ZipStaging(const ZipStaging &) = delete;
     ZipStaging &operator=(const ZipStaging &) = delete;
 
+    // Takes the folder's install lock and makes the staging folder; add() does it when not
+    // done before. A download into the folder begins with it, so that no other program takes
+    // the download for a leftover.
+    bool begin(QString *error);
     // Unpacks a package over what is staged already (a later package's file wins).
     bool add(const QString &zipPath, QString *error);
     bool isEmpty() const { return m_staged.isEmpty(); }
+    const QString &stagingFolder() const { return m_staging; }
+    const QStringList &stagedFiles() const { return m_staged; }
+    // Leaves only `files` of the staged ones to install (a check found the others unchanged).
+    void keepOnly(const QStringList &files);
     // Checks the staged files and moves them into place. *files: the relative names put there.
     bool install(QString *error, QStringList *files = nullptr);
     void requestStop() { m_stop = true; }
+    // Why the last failure happened, when the window words it itself.
+    UnpackFault fault() const { return m_fault; }
+    const QString &faultName() const { return m_faultName; }
 
 private:
-    bool prepare(QString *error);
     bool checkEntries(ZipReader &archive, qint64 count, QString *error);
     bool unpackEntry(ZipReader &archive, quint64 index, const QString &relative, QString *error);
-    bool fail(QString *error, const QString &why);
+    bool fail(QString *error, const QString &why, UnpackFault fault = UnpackFault::Other,
+              const QString &name = QString());
 
     QString m_target;
     ZipUnpackOptions m_options;
@@ -74,6 +94,8 @@ private:
     qint64 m_total = 0;
     bool m_failed = false; // what is staged is not whole
     bool m_keep = false;   // left for the next start
+    UnpackFault m_fault = UnpackFault::None;
+    QString m_faultName;
     std::atomic<bool> m_stop{false};
 };
 

@@ -1,39 +1,177 @@
 #include "tools/databasepackage.h"
 
 #include "link/settingsdb.h"
-#include "platform/inifile.h"
+#include "tools/packagefiles.h"
 #include "tools/versionlist.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace
 {
 
-bool refuse(QString *error, const QString &why)
+const QString kVersionListName = QStringLiteral("version_control.xml");
+const QString kDatabaseSuffix = QStringLiteral("_settings.db3");
+const QString kBatchListSuffix = QStringLiteral("_version_control.ini");
+
+PackageCheck refuse(PackageFault fault, const QString &file, const QString &item = QString(),
+                    const QString &detail = QString())
 {
-    if (error)
-        *error = why;
+    return {fault, file, item, QString(), detail};
+}
+
+bool sameContents(const QString &a, const QString &b)
+{
+    QFile first(a), second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+        first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        const QByteArray chunk = first.read(1 << 16);
+        if (chunk.isEmpty() || chunk != second.read(chunk.size()))
+            return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *why)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    *why = file.errorString();
     return false;
 }
 
-bool verifyFile(const QString &path, const QString &name, QString *error)
+class PackageChecker
 {
+public:
+    PackageChecker(const QString &installFolder, const QString &stagingFolder, const QStringList &files)
+        : m_installed(installFolder), m_staging(stagingFolder), m_files(files)
+    {
+    }
+
+    PackageCheck run(QStringList *files);
+
+private:
+    QString staged(const QString &name) const { return m_staging.filePath(name); }
+    QString installed(const QString &name) const { return m_installed.filePath(name); }
+    PackageCheck checkDatabases();
+    PackageCheck checkBatchLists() const;
+    PackageCheck takeDatabaseVersion();
+    PackageCheck checkRecordedVersion(const QStringList &changed) const;
+
+    QDir m_installed, m_staging;
+    QStringList m_files;
+    QMap<QString, QString> m_databaseVersions; // of the package's databases, by name
+    QString m_recordedVersion;                 // the database version the install leaves recorded
+    QString m_installedListFault;              // why the installed list cannot be read
+    bool m_newVersion = false;                 // the package's list records another version
+};
+
+PackageCheck PackageChecker::checkDatabases()
+{
+    for (const QString &name : m_files) {
+        if (!name.endsWith(kDatabaseSuffix))
+            continue;
+        QString version, why;
+        if (!CheckSettingsDatabase(staged(name), &version, &why))
+            return refuse(PackageFault::DatabaseBroken, name, QString(), why);
+        m_databaseVersions.insert(name, version);
+    }
+    return {};
+}
+
+PackageCheck PackageChecker::checkBatchLists() const
+{
+    for (const QString &name : m_files) {
+        if (!name.endsWith(kBatchListSuffix) || name.contains(QLatin1Char('/')))
+            continue;
+        const QString database = name.chopped(kBatchListSuffix.size()) + kDatabaseSuffix;
+        const QString path = m_files.contains(database) ? staged(database) : installed(database);
+        if (!QFileInfo(path).isFile())
+            return refuse(PackageFault::BatchListNoDatabase, name);
+        const PackageCheck check = CheckPackageBatchList(staged(name), name, path);
+        if (!check.ok())
+            return check;
+    }
+    return {};
+}
+
+// The installed list stays what it is but for the database version: the program version it
+// records is the installed program's, whatever the package's list says.
+PackageCheck PackageChecker::takeDatabaseVersion()
+{
+    VersionList installedList;
+    QString program;
+    // Sets the fault only when the list cannot be read.
+    LoadLocalVersions(installed(kVersionListName), &installedList, &program, &m_recordedVersion,
+                      &m_installedListFault);
+    if (!m_files.contains(kVersionListName))
+        return {};
+    QFile file(staged(kVersionListName));
+    VersionList packageList;
     QString why;
-    if (name.endsWith(QLatin1String("_settings.db3")) && !CheckSettingsDatabase(path, nullptr, &why))
-        return refuse(error,
-                      QStringLiteral("%1 in the package is no working settings database: %2").arg(name, why));
-    if (name == QLatin1String("version_control.xml")) {
-        VersionList list;
-        QString program, database;
-        if (!LoadLocalVersions(path, &list, &program, &database, &why))
-            return refuse(error, QStringLiteral("The package's version list is not valid: %1").arg(why));
+    if (!file.open(QIODevice::ReadOnly) || !ParseVersionList(file.readAll(), &packageList, &why))
+        return refuse(PackageFault::VersionListInvalid, kVersionListName, QString(),
+                      why.isEmpty() ? file.errorString() : why);
+    file.close();
+    const VersionElement *database = packageList.element(QStringLiteral("Database"));
+    const QString version = database ? database->child(QStringLiteral("Version")) : QString();
+    if (version.isEmpty())
+        return refuse(PackageFault::VersionListNoDatabase, kVersionListName);
+    if (!m_installedListFault.isEmpty())
+        return refuse(PackageFault::InstalledListUnreadable, kVersionListName, QString(),
+                      m_installedListFault);
+    m_newVersion = version != m_recordedVersion;
+    m_recordedVersion = version;
+    installedList.element(QStringLiteral("Database"))->setChild(QStringLiteral("Version"), version);
+    if (m_newVersion && !writeFile(staged(kVersionListName), SerializeVersionList(installedList), &why))
+        return refuse(PackageFault::CannotWrite, kVersionListName, QString(), why);
+    return {};
+}
+
+// The title and the firmware page show the recorded version for the databases: every
+// database the package changes must hold it.
+PackageCheck PackageChecker::checkRecordedVersion(const QStringList &changed) const
+{
+    for (const QString &name : changed) {
+        if (!name.endsWith(kDatabaseSuffix))
+            continue;
+        if (!m_installedListFault.isEmpty())
+            return refuse(PackageFault::InstalledListUnreadable, kVersionListName, QString(),
+                          m_installedListFault);
+        const QString version = m_databaseVersions.value(name);
+        if (version != m_recordedVersion)
+            return refuse(PackageFault::DatabaseVersionMismatch, name, version, m_recordedVersion);
     }
-    if (name == QLatin1String("lang.ini")) {
-        IniFile ini;
-        if (!ini.load(path, &why) || !ini.sectionExists(QStringLiteral("common")))
-            return refuse(error, QStringLiteral("The package's lang.ini has no [common] section"));
-    }
-    return true;
+    return {};
+}
+
+PackageCheck PackageChecker::run(QStringList *files)
+{
+    PackageCheck check = checkDatabases();
+    if (check.ok())
+        check = checkBatchLists();
+    if (check.ok() && m_files.contains(QStringLiteral("lang.ini")))
+        check =
+            CheckPackageLangIni(staged(QStringLiteral("lang.ini")), installed(QStringLiteral("lang.ini")));
+    if (check.ok())
+        check = takeDatabaseVersion();
+    if (!check.ok())
+        return check;
+    QStringList changed;
+    for (const QString &name : m_files)
+        if (name == kVersionListName ? m_newVersion : !sameContents(staged(name), installed(name)))
+            changed << name;
+    if (changed.isEmpty() || changed == QStringList{kVersionListName})
+        return refuse(PackageFault::NothingToInstall, QString());
+    check = checkRecordedVersion(changed);
+    if (check.ok())
+        *files = changed;
+    return check;
 }
 
 } // namespace
@@ -50,20 +188,32 @@ bool IsDatabasePackageEntry(const QString &relative)
            relative.endsWith(QLatin1String("_version_control.ini"));
 }
 
-bool VerifyDatabasePackage(const QString &stagingFolder, const QStringList &files, QString *error)
-{
-    const QDir staging(stagingFolder);
-    for (const QString &name : files)
-        if (!verifyFile(staging.filePath(name), name, error))
-            return false;
-    return true;
-}
-
 ZipUnpackOptions DatabasePackageOptions()
 {
     ZipUnpackOptions options;
     options.limits = {kMaxDatabasePackageEntries, kMaxDatabasePackageBytes, kMaxDatabasePackageBytes};
     options.acceptEntry = IsDatabasePackageEntry;
-    options.verify = VerifyDatabasePackage;
     return options;
+}
+
+const QStringList &UserLangIniKeys()
+{
+    // Written by the language menu and the calculator at exit, and by the set-up sheet dialog;
+    // "autoupdate" and "updatehost" are the user's to set.
+    static const QStringList keys = [] {
+        QStringList k = {QStringLiteral("lang"), QStringLiteral("autoupdate"), QStringLiteral("updatehost")};
+        for (int n = 1; n <= 19; ++n)
+            k << QStringLiteral("cacl%1").arg(n);
+        for (const char *choice : {"track", "traction", "surface", "type", "ecs", "rotor"})
+            k << QStringLiteral("export_%1_index").arg(QLatin1String(choice));
+        k << QStringLiteral("export_ecs_typed") << QStringLiteral("export_rotor_typed");
+        return k;
+    }();
+    return keys;
+}
+
+PackageCheck CheckDatabasePackage(const QString &installFolder, const QString &stagingFolder,
+                                  QStringList *files)
+{
+    return PackageChecker(installFolder, stagingFolder, *files).run(files);
 }

@@ -8,18 +8,69 @@
 
 // A package carries a few settings databases, their batch lists, the version list, lang.ini
 // and the help pages and pictures that go with them: a few MB. 64 MiB unpacked leaves ample
-// room for growth; anything beyond is no database package and is stopped there.
+// room for growth; anything beyond is no database package and is stopped there. The download
+// of a package is held to the same size.
 inline constexpr qint64 kMaxDatabasePackageBytes = qint64(64) << 20;
 inline constexpr int kMaxDatabasePackageEntries = 2000;
+// The shipped lang.ini is under 100 KB: a far larger one is no lang.ini of this program.
+inline constexpr qint64 kMaxPackageLangIniBytes = qint64(16) << 20;
 
 // The kinds of file a database package may hold: "*_settings.db3", "*_version_control.ini",
 // "version_control.xml" and "lang.ini" beside the program, and anything below "help/" and
 // "images/" (those folders included). Case-sensitive, as the program opens them.
 bool IsDatabasePackageEntry(const QString &relative);
 
-// The staged files of a package work: every settings database (CheckSettingsDatabase), the
-// version list and lang.ini (with its [common] section). False with the reason otherwise.
-bool VerifyDatabasePackage(const QString &stagingFolder, const QStringList &files, QString *error);
-
-// Unpack options that apply these rules and caps.
+// Unpack options that apply these kinds and caps.
 ZipUnpackOptions DatabasePackageOptions();
+
+// The [common] keys of lang.ini that hold the user's own choices: the interface language, the
+// automatic update check and its server, the calculator values and the set-up sheet choices.
+// A lang.ini from a package takes them over from the installed one.
+const QStringList &UserLangIniKeys();
+
+// Why a staged package is not installed. The window words each one; `file` is the package's
+// file at fault, `item` and `section` what in it, `detail` the system's or library's reason.
+enum class PackageFault {
+    None,
+    NothingToInstall,        // no database, batch list, lang.ini, help page or picture differs
+    CannotWrite,             // a staged file cannot be rewritten (detail)
+    DatabaseBroken,          // file, detail
+    DatabaseVersionMismatch, // file holds version `item`, the version list records `detail`
+    VersionListInvalid,      // detail
+    VersionListNoDatabase,   // the version list names no database version
+    InstalledListUnreadable, // the installed version_control.xml (detail)
+    LangIniUnreadable,       // detail
+    LangIniTooLarge,
+    LangIniNoTexts,          // no texts in the language whose key prefix is `item`
+    LangIniTextMissing,      // the installed file's text `item` is missing
+    LangIniModelMissing,     // the installed file's model section `section` is missing
+    LangIniModelError,       // the model of `section` does not load cleanly (detail)
+    BatchListUnreadable,     // file, detail
+    BatchListEmpty,          // file holds no controller section
+    BatchListMalformed,      // file, section
+    BatchListNoDatabase,     // file has no database beside it, in the package or installed
+    BatchListVersionMissing, // file names version `item` for `section`; `detail`: the database
+};
+
+struct PackageCheck {
+    PackageFault fault = PackageFault::None;
+    QString file;
+    QString item;
+    QString section;
+    QString detail;
+    bool ok() const { return fault == PackageFault::None; }
+};
+
+// Checks the staged files of a database package (`files`, relative to `stagingFolder`)
+// against the installed ones in `installFolder`, and readies them for the move into place:
+// - every settings database works, and each one that changes holds the database version
+//   the installed version list will record;
+// - every batch list reads and names only firmware versions its database holds;
+// - lang.ini reads, holds the texts of the four languages and every text and parameter model
+//   of the installed file, each model loading cleanly; it takes over the user's keys;
+// - version_control.xml gives only its database version: the file put in place is the
+//   installed one with that version;
+// - files equal to the installed ones are dropped from *files; when nothing but the version
+//   list is left, there is nothing to install.
+PackageCheck CheckDatabasePackage(const QString &installFolder, const QString &stagingFolder,
+                                  QStringList *files);

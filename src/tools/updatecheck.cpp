@@ -50,6 +50,8 @@ FaultText faultText(HttpFault fault)
     case HttpFault::Address:
         return {"update_fault_address", "%1 is not a valid https:// address."};
     case HttpFault::Transfer:
+    case HttpFault::TooLarge:
+    case HttpFault::Storage:
         return {"update_fault_transfer", "The transfer from %1 broke off or could not be stored."};
     case HttpFault::None:
     case HttpFault::Cancelled:

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 QString VersionElement::child(const QString &childName, bool *found) const
 {
@@ -16,12 +17,56 @@ QString VersionElement::child(const QString &childName, bool *found) const
     return QString();
 }
 
+void VersionElement::setChild(const QString &childName, const QString &text)
+{
+    for (auto &c : children)
+        if (c.first == childName) {
+            c.second = text;
+            return;
+        }
+    children.append({childName, text});
+}
+
 const VersionElement *VersionList::element(const QString &name) const
 {
     for (const VersionElement &e : nodes)
         if (e.name == name)
             return &e;
     return nullptr;
+}
+
+VersionElement *VersionList::element(const QString &name)
+{
+    for (VersionElement &e : nodes)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+QByteArray SerializeVersionList(const VersionList &list)
+{
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("VersionControl"));
+    for (const VersionElement &e : list.nodes) {
+        writer.writeStartElement(e.name);
+        for (const auto &[name, text] : e.children) {
+            writer.writeStartElement(name);
+            // A carriage return written as it is would read back as a line feed.
+            const QStringList parts = text.split(QLatin1Char('\r'));
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (i > 0)
+                    writer.writeEntityReference(QStringLiteral("#13"));
+                writer.writeCharacters(parts[i]);
+            }
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+    }
+    writer.writeEndDocument();
+    return xml;
 }
 
 bool ParseVersionList(const QByteArray &xml, VersionList *out, QString *error)

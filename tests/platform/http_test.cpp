@@ -3,6 +3,7 @@
 // cancel, size cap, an untrusted certificate), each named by its fault.
 #include "platform/http.h"
 #include "support/httpserver.h"
+#include "support/readonlyfolder.h"
 #include "support/testcert.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,28 @@ protected:
             res.set_content_provider(1000, "text/plain", [this](size_t, size_t, httplib::DataSink &sink) {
                 srv.hold(std::chrono::milliseconds(200));
                 return !srv.stopping() && sink.write("t", 1);
+            });
+        });
+        // 20000 bytes without a size: in chunks, and up to the closing of the connection.
+        srv.server.Get("/chunked", [](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](size_t offset, httplib::DataSink &sink) {
+                                                 if (offset >= 20000) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 const std::string part(2000, 'c');
+                                                 return sink.write(part.data(), part.size());
+                                             });
+        });
+        srv.server.Get("/unsized", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink &sink) {
+                if (offset >= 20000) {
+                    sink.done();
+                    return true;
+                }
+                const std::string part(2000, 'u');
+                return sink.write(part.data(), part.size());
             });
         });
         srv.start();
@@ -155,6 +178,52 @@ TEST_F(HttpTest, BodiesAreCappedAsTheyArrive)
     const HttpResult f = http.getToFile(url("/slow"), dir.filePath(QStringLiteral("x")));
     EXPECT_FALSE(f.ok);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
+}
+
+// A body beyond the cap ends its request: at once when the answer announces its size, as soon
+// as it passes the cap when it does not; nothing of it stays on the disk.
+TEST_F(HttpTest, ABodyBeyondTheCapEndsTheRequestAsSoonAsThatIsKnown)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x"));
+    http.setMaxFileBytes(10000);
+    const std::pair<const char *, qint64> cases[] = {{"/slow", 0}, {"/chunked", 10000}, {"/unsized", 10000}};
+    for (const auto &[route, mostReceived] : cases) {
+        const HttpResult r = http.getToFile(url(route), path);
+        EXPECT_FALSE(r.ok) << route;
+        EXPECT_EQ(r.fault, HttpFault::TooLarge) << route << ": " << r.error.toStdString();
+        EXPECT_LE(r.received, mostReceived) << route;
+        EXPECT_FALSE(QFile::exists(path)) << route;
+    }
+}
+
+// An answer without a size is whole when it ended cleanly: its last chunk came, or the
+// server closed the connection after the bytes.
+TEST_F(HttpTest, AnAnswerWithoutASizeIsWholeWhenItEndsCleanly)
+{
+    for (const char *route : {"/chunked", "/unsized"}) {
+        const HttpResult r = http.get(url(route));
+        EXPECT_TRUE(r.ok) << route << ": " << r.error.toStdString();
+        EXPECT_EQ(r.contentLength, -1) << route;
+        EXPECT_EQ(r.received, 20000) << route;
+        EXPECT_EQ(r.body.size(), 20000) << route;
+    }
+}
+
+// A download into a folder that cannot be written to fails before anything is fetched, with
+// the system's reason.
+TEST_F(HttpTest, ADownloadThatCannotBeStoredSaysWhy)
+{
+    QTemporaryDir dir;
+    ReadOnlyFolder readOnly(dir.path());
+    if (!readOnly.active())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+    const int requests = int(srv.log().size());
+    const HttpResult r = http.getToFile(url("/list.xml"), dir.filePath(QStringLiteral("x")));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.fault, HttpFault::Storage);
+    EXPECT_EQ(r.system, ::geteuid() == 0 ? "Read-only file system" : "Permission denied");
+    EXPECT_EQ(srv.log().size(), requests);
 }
 
 TEST_F(HttpTest, AnAnswerThatTricklesEndsAtTheDeadline)

@@ -1,5 +1,6 @@
 // Zip packages are unpacked whole into their folder or not at all: hostile names, links,
 // sizes beyond the caps, a refused check and a failing move all leave the folder as it was.
+#include "platform/installfolder.h"
 #include "platform/zipunpack.h"
 #include "support/foldersnapshot.h"
 #include "support/zipmaker.h"
@@ -194,37 +195,40 @@ TEST_F(ZipUnpackTest, AnInstallInterruptedBetweenItsMovesIsUndoneAtTheNextStart)
         QFile::remove(outer.filePath(QStringLiteral("package.zip")));
         EXPECT_TRUE(QFile::exists(QDir(target()).filePath(kInstallJournalName))) << stopAfter;
 
-        EXPECT_FALSE(RecoverInterruptedInstall(target()).isEmpty()) << stopAfter;
+        EXPECT_EQ(RecoverInterruptedInstall(target()).outcome, StartupRecovery::Outcome::Undone) << stopAfter;
         EXPECT_EQ(FolderSnapshot(target()), before) << stopAfter;
-        EXPECT_TRUE(RecoverInterruptedInstall(target()).isEmpty()) << "nothing left to do";
+        EXPECT_EQ(RecoverInterruptedInstall(target()).outcome, StartupRecovery::Outcome::Nothing)
+            << "nothing left to do";
     }
 }
 
-TEST_F(ZipUnpackTest, AnUnpackCutOffAndOldLeftoversAreRemovedAtTheNextStart)
+// What an unpack cut off leaves is the program's own and goes at the next start; folders of
+// similar names that the program did not make stay, and a link is never followed.
+TEST_F(ZipUnpackTest, AnUnpackCutOffIsRemovedAtTheNextStartAndNothingElse)
 {
-    const QMap<QString, QByteArray> before = FolderSnapshot(target());
-    ZipUnpackOptions options;
-    options.unpackProbe = [](int) { return false; };
-    QString error;
-    EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}}), target(), &error, nullptr, options));
-    EXPECT_NE(FolderSnapshot(target()), before); // the staging folder stayed, as after a crash
-
-    // Left by an earlier version that kept no journal; a link among them is removed as a link.
+    // Folders of the user's or of an earlier version that kept no marker.
     QDir(outer.path()).mkpath(QStringLiteral("elsewhere"));
     write(QStringLiteral("elsewhere/keep.txt"), "not ours");
     QDir(outer.path()).mkpath(QStringLiteral("program/_backup-a1b2c3/help"));
     write(QStringLiteral("program/_backup-a1b2c3/help/x.html"), "old");
     QFile::link(outer.filePath(QStringLiteral("elsewhere")),
                 outer.filePath(QStringLiteral("program/_unpack-link")));
+    const QMap<QString, QByteArray> before = FolderSnapshot(target());
+
+    ZipUnpackOptions options;
+    options.unpackProbe = [](int) { return false; };
+    QString error;
+    EXPECT_FALSE(UnpackZip(package({{"a_settings.db3", "new"}}), target(), &error, nullptr, options));
+    EXPECT_NE(FolderSnapshot(target()), before); // the staging folder stayed, as after a crash
 
     // Another program installing holds the lock: its folders are not touched.
     {
         QLockFile other(QDir(target()).filePath(kInstallLockName));
         ASSERT_TRUE(other.tryLock(0));
-        EXPECT_TRUE(RecoverInterruptedInstall(target()).isEmpty());
-        EXPECT_TRUE(QFileInfo::exists(outer.filePath(QStringLiteral("program/_backup-a1b2c3"))));
+        EXPECT_EQ(RecoverInterruptedInstall(target()).outcome, StartupRecovery::Outcome::Nothing);
+        EXPECT_NE(FolderSnapshot(target()), before);
     }
-    EXPECT_FALSE(RecoverInterruptedInstall(target()).isEmpty());
+    EXPECT_EQ(RecoverInterruptedInstall(target()).outcome, StartupRecovery::Outcome::LeftoversRemoved);
     EXPECT_EQ(FolderSnapshot(target()), before);
     EXPECT_EQ(FolderSnapshot(outer.filePath(QStringLiteral("elsewhere"))).value("keep.txt"), "not ours");
 }

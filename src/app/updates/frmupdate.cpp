@@ -1,6 +1,8 @@
 #include "app/updates/frmupdate.h"
 
+#include "app/updates/installtexts.h"
 #include "platform/http.h"
+#include "platform/installfolder.h"
 #include "platform/modal.h"
 #include "platform/shell.h"
 #include "platform/workerjob.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -20,6 +23,9 @@ namespace
 {
 
 constexpr int kReadTimeoutMs = 3000;
+// Between a grown label and the notes, and what is left of the notes at least.
+constexpr int kLabelGap = 3;
+constexpr int kLeastNotesHeight = 60;
 const QByteArray kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
 // Resets a flag on every way out of a run.
@@ -55,6 +61,8 @@ TfrmUpdate::TfrmUpdate(QWidget *owner)
     setFixedSize(493, 408);
     ui->ProgressBar1->hide();
     ui->JvMemo1->raise();
+    m_labelHeight = ui->Label1->height();
+    m_notesBottom = ui->JvMemo1->geometry().bottom() + 1;
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(96, 96));
 
     IdHTTP1->setAccept("text/html, */*");
@@ -63,6 +71,8 @@ TfrmUpdate::TfrmUpdate(QWidget *owner)
         SetUpUpdateClient(*client);
         client->onProgress = [this](qint64 received, qint64) { IdHTTP2Work(received); };
     }
+    // A package is stopped at its unpacked cap; its download needs no more.
+    IdHTTP1->setMaxFileBytes(kMaxDatabasePackageBytes);
     connect(ui->btnInstall, &QPushButton::clicked, this, &TfrmUpdate::btnInstallClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmUpdate::btnCancelClick);
 }
@@ -97,12 +107,43 @@ void TfrmUpdate::IdHTTP2Work(qint64 workCount)
     ui->ProgressBar1->setValue(int(value));
 }
 
+// A reason longer than the label's lines takes the room it needs from the notes below it.
+void TfrmUpdate::showText(const QString &text)
+{
+    QLabel *label = ui->Label1;
+    label->setText(text);
+    const int height = qMax(m_labelHeight, label->heightForWidth(label->width()));
+    label->resize(label->width(), height);
+    const QRect notes = ui->JvMemo1->geometry();
+    const int top = qMin(label->y() + height + kLabelGap, m_notesBottom - kLeastNotesHeight);
+    ui->JvMemo1->setGeometry(notes.x(), top, notes.width(), m_notesBottom - top);
+}
+
 void TfrmUpdate::showFailure(const QString &why)
 {
     FLastError = why;
-    ui->Label1->setText(why.isEmpty() ? FFailText : FFailText + QLatin1Char('\n') + why);
+    showText(why.isEmpty() ? FFailText : FFailText + QLatin1Char('\n') + why);
     ui->btnInstall->setEnabled(true);
     ui->btnCancel->setEnabled(true);
+}
+
+void TfrmUpdate::showUnpackFailure(const QString &english)
+{
+    showFailure(DescribeUnpackFault(FTexts, m_staging->fault(), m_staging->faultName(), english));
+}
+
+// Before anything is fetched: a folder the user cannot write to (a system-wide install) makes
+// every download fail, and trying again never helps.
+bool TfrmUpdate::folderWritable()
+{
+    QString why;
+    if (ProbeFolderWritable(FInstallFolder, &why))
+        return true;
+    FFolderFault = DescribeFolderNotWritable(FTexts, FInstallFolder, why);
+    FLastError = FFolderFault + QLatin1Char('\n') + FolderNotWritableAdvice(FTexts);
+    showText(FLastError);
+    ui->btnInstall->setEnabled(false);
+    return false;
 }
 
 void TfrmUpdate::btnInstallClick()
@@ -112,11 +153,14 @@ void TfrmUpdate::btnInstallClick()
     RunGuard guard(m_running);
     m_closing = false;
     FLastError.clear();
+    FFolderFault.clear();
     const QStringList addresses = DownloadAddresses(FDownloadList);
     if (addresses.isEmpty()) {
         showFailure(QStringLiteral("No download address"));
         return;
     }
+    if (!folderWritable())
+        return;
     ui->ProgressBar1->setValue(0);
     ui->ProgressBar1->show();
     ui->btnInstall->setEnabled(false);
@@ -125,6 +169,13 @@ void TfrmUpdate::btnInstallClick()
     rules.protectedNames += FProtectedNames;
     ZipStaging staging(FInstallFolder, rules);
     const StagingScope scope(m_staging, &staging);
+    // The install lock is held from the download on: another program starting meanwhile leaves
+    // the download alone.
+    QString error;
+    if (FDatabaseMode && !staging.begin(&error)) {
+        showUnpackFailure(error);
+        return;
+    }
     for (int i = 0; i < addresses.size(); ++i)
         if (!downloadAndInstall(addresses[i], i))
             return;
@@ -147,7 +198,7 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
         return false;
     }
     if (!result.ok) {
-        showFailure(DescribeFetchFault(FTexts, result));
+        showFailure(DescribeDownloadFault(FTexts, result, client->maxFileBytes()));
         return false;
     }
     if (FDatabaseMode) {
@@ -157,7 +208,7 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
         return staged;
     }
     if (kind == DownloadKind::Installer)
-        return startInstaller(path, result.received, result.contentLength, index);
+        return startInstaller(path, result, index);
     return true;
 }
 
@@ -169,21 +220,34 @@ bool TfrmUpdate::stagePackage(const QString &path)
     bool ok = false;
     RunOffGuiThread([&] { ok = m_staging->add(path, &error); });
     if (!ok && !m_closing)
-        showFailure(error);
+        showUnpackFailure(error);
     return ok && !m_closing;
 }
 
+// The package is checked against the installed files and readied (lang.ini keeps the user's
+// keys, the version list the installed program version) before anything is moved.
 bool TfrmUpdate::installStaged()
 {
     QString error;
-    QStringList files;
+    QStringList files = m_staging->stagedFiles();
+    PackageCheck check;
     bool ok = false;
     ui->btnCancel->setEnabled(false); // the moves into place are not broken off
-    RunOffGuiThread([&] { ok = m_staging->install(&error, &files); });
+    RunOffGuiThread([&] {
+        check = CheckDatabasePackage(FInstallFolder, m_staging->stagingFolder(), &files);
+        if (!check.ok())
+            return;
+        m_staging->keepOnly(files);
+        ok = m_staging->install(&error, &files);
+    });
     ui->btnCancel->setEnabled(true);
     if (!ok) {
-        if (!m_closing)
-            showFailure(error);
+        if (m_closing)
+            return false;
+        if (!check.ok())
+            showFailure(DescribePackageFault(FTexts, check));
+        else
+            showUnpackFailure(error);
         return false;
     }
     FDatabaseInstalled = true;
@@ -191,11 +255,17 @@ bool TfrmUpdate::installStaged()
     return true;
 }
 
-bool TfrmUpdate::startInstaller(const QString &path, qint64 received, qint64 announced, int index)
+bool TfrmUpdate::startInstaller(const QString &path, const HttpResult &result, int index)
 {
-    // Only an installer whose size the server told, and that arrived whole, is started.
-    const qint64 expected = index == 0 && FExpectedSize >= 0 ? FExpectedSize : announced;
-    if (announced < 0 || expected != received || QFileInfo(path).size() != received) {
+    // Only an installer that arrived whole is started: of the size the server told before (the
+    // size request) and in the answer, when it told one. An answer without a size is whole
+    // when it ended cleanly: its last chunk came, or the server closed after the bytes.
+    const qint64 received = result.received;
+    const qint64 expected = index == 0 ? FExpectedSize : -1;
+    const bool whole = (expected < 0 || expected == received) &&
+                       (result.contentLength < 0 || result.contentLength == received) &&
+                       QFileInfo(path).size() == received;
+    if (!whole) {
         QFile::remove(path);
         showFailure(QStringLiteral("The installer does not have the size the server gives"));
         return false;

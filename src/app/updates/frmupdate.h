@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class HttpClient;
+struct HttpResult;
 
 namespace Ui
 {
@@ -62,6 +63,9 @@ public:
     Texts FTexts;
     // Why the last run failed; empty when it did not.
     QString FLastError;
+    // The last run found the install folder read-only (or otherwise not writable): why, in
+    // the user's words (trying again does not change it); empty otherwise.
+    QString FFolderFault;
 
     HttpClient *IdHTTP1; // database downloads
     HttpClient *IdHTTP2; // program downloads
@@ -70,13 +74,18 @@ protected:
     void reject() override;
 
 private:
+    bool folderWritable();
     bool downloadAndInstall(const QString &address, int index);
     bool stagePackage(const QString &path);
     bool installStaged();
-    bool startInstaller(const QString &path, qint64 received, qint64 announced, int index);
+    bool startInstaller(const QString &path, const HttpResult &result, int index);
+    void showText(const QString &text);
     void showFailure(const QString &why);
+    void showUnpackFailure(const QString &english);
     bool confirmInstaller();
 
+    int m_labelHeight = 0; // of Label1 as laid out
+    int m_notesBottom = 0; // of JvMemo1 as laid out
     bool m_running = false;
     bool m_closing = false;
     ZipStaging *m_staging = nullptr; // the database packages of the running download

@@ -2,6 +2,7 @@
 
 #include "app/exceptiondisplay.h"
 #include "app/updates/frmupdate.h"
+#include "app/updates/installtexts.h"
 #include "link/devicesession.h"
 #include "link/deviceview.h"
 #include "platform/http.h"
@@ -238,14 +239,21 @@ void UpdatesController::RunDatabaseCheck()
         const bool installed = window->FDatabaseInstalled;
         const bool cancelled = window->FCancelled;
         const bool newLangIni = window->FInstalledFiles.contains(QStringLiteral("lang.ini"));
+        // Trying again does not help a folder the user cannot write to: they hear why instead.
+        const QString folderFault = window->FFolderFault;
         window.reset();
         FUpdateForm = nullptr;
 
-        if (installed)
+        if (installed) {
             databaseInstalled(newLangIni);
-        else if (!cancelled)
+        } else if (!cancelled && folderFault.isEmpty()) {
             m_host.showInfo(commonText("Upgrade_fail", "Update operate fail,Please try again!"),
                             smLogAndDialog);
+        } else if (!cancelled) {
+            // The dialog keeps to what fits it; the log keeps what the user can do too.
+            m_host.showInfo(folderFault + QLatin1Char('\n') + FolderNotWritableAdvice(m_host.texts), smLog);
+            m_host.showInfo(folderFault, smDialog);
+        }
     });
 }
 

@@ -11,11 +11,12 @@
 #include "app/startupfiles.h"
 #include "app/tools/calculatorcontroller.h"
 #include "app/tools/recordercontroller.h"
+#include "app/updates/installtexts.h"
 #include "app/updates/updatescontroller.h"
 #include "app/window/deviceviewfactory.h"
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
-#include "platform/installjournal.h"
+#include "platform/installfolder.h"
 #include "platform/tag.h"
 #include "ui_aboutpage.h"
 #include "ui_frminterface.h"
@@ -48,7 +49,7 @@ void TfrmInterface::SetProgramFolder(const QString &folder)
 TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::TfrmInterface)
 {
     // A database update cut off while it moved its files is undone before any of them is read.
-    const QString recovered = RecoverInterruptedInstall(ProgramFolder());
+    const StartupRecovery recovered = RecoverInterruptedInstall(ProgramFolder());
     m_startupLoad = LoadStartupFilesInBackground(ProgramFolder());
     ui->setupUi(this);
     FAboutPage = std::make_unique<PageForm<Ui::AboutPage>>(ui->Panel3);
@@ -72,9 +73,12 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectPages();
     ConnectFileMenus();
     ConnectPrintMenu();
-    if (!recovered.isEmpty())
-        ShowInfo(recovered, smLog);
     FormCreate();
+    // Told once lang.ini gives the words; a database that may be half old and half new is
+    // worth a dialog.
+    const QString recovery = DescribeStartupRecovery(FTexts, recovered, ProgramFolder());
+    if (!recovery.isEmpty())
+        ShowInfo(recovery, recovered.inconsistent() ? smLogAndDialog : smLog);
     m_started = true;
 }
 

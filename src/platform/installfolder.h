@@ -1,0 +1,70 @@
+#pragma once
+// The program folder as the database install uses it: the folders it makes for itself (told
+// apart from a user's folders of a similar name), its lock, a write probe, and what the next
+// start removes or undoes after the program was killed.
+#include "platform/installjournal.h"
+
+#include <QString>
+#include <QStringList>
+
+class QLockFile;
+
+// Every folder the install makes holds this file with these bytes, so that a start-up can
+// tell its own folders from a user's.
+inline constexpr const char *kInstallMarkerName = "_install.marker";
+inline constexpr const char *kInstallMarkerText = "quendral install folder\n";
+// The package download of the database update, removed when a start finds it.
+inline constexpr const char *kPackageDownloadName = "_dbupdate.zip";
+
+// Makes a folder `prefix` + six letters or digits inside `folder`, with the marker in it.
+// Empty with the system's reason in *error when it cannot.
+QString MakeOwnFolder(const QString &folder, const char *prefix, QString *error);
+// `name` has the form MakeOwnFolder gives it (either prefix, exactly as written).
+bool IsOwnFolderName(const QString &name);
+// `path` is a real folder (no link) of that form holding the marker. (A program killed between
+// making the folder and writing the marker leaves an empty folder that stays.)
+bool IsOwnFolder(const QString &path);
+// Temporary files the program writes beside a file while saving it ("lang.ini.AbCdEf").
+bool IsOwnTemporaryName(const QString &name);
+
+// Writes a file into `folder` and removes it again: false with the system's reason
+// ("Read-only file system", "Permission denied") when the folder cannot be written to.
+bool ProbeFolderWritable(const QString &folder, QString *systemReason);
+
+enum class InstallLockResult {
+    Taken,
+    HeldByOther, // a running program holds it (or one that cannot be told from running)
+    Failed,      // the lock file cannot be made: *systemReason says why
+};
+// Takes the install lock at once, clearing a lock (and the removal lock beside it) that a
+// killed program left: one naming a process that is gone, or an empty one that is not being
+// written right now. A lock of a running program is not waited for: the start-up must not
+// run events while the window is being built, and an install takes the lock only while the
+// user watches it.
+InstallLockResult TakeInstallLock(QLockFile &lock, QString *systemReason);
+
+// What the start-up found of an earlier install.
+struct StartupRecovery {
+    enum class Outcome {
+        Nothing,
+        LeftoversRemoved,  // files and folders of an install that never got to its moves
+        Undone,            // an interrupted install was undone: the files are as before it
+        Locked,            // a journal, but another running program holds the lock
+        JournalUnreadable, // a journal that cannot be read or names folders not ours
+        UndoFailed,        // undoing did not work (*system says why); tried again next start
+    };
+    Outcome outcome = Outcome::Nothing;
+    QString system; // the system's reason, when there is one
+    // The databases may be half old and half new.
+    bool inconsistent() const
+    {
+        return outcome == Outcome::Locked || outcome == Outcome::JournalUnreadable ||
+               outcome == Outcome::UndoFailed;
+    }
+};
+
+// At start-up, before anything reads the databases: undoes an install that its journal shows
+// unfinished, then removes what the program itself left behind: its own staging and backup
+// folders, the package download, temporary save files and a lock of a killed program.
+// Nothing else in the folder is touched.
+StartupRecovery RecoverInterruptedInstall(const QString &folder);

@@ -1,0 +1,346 @@
+// What a database package may change, and how a download is held to what it claims: through
+// Help > Database Update and Help > Update against the download server on 127.0.0.1, into a
+// program folder with the shipped files (also a read-only one, as a system-wide install is).
+#include "support/pagecontrols.h"
+#include "support/readonlyfolder.h"
+#include "tools/versionlist.h"
+#include "updaterig.h"
+
+#include <random>
+
+namespace
+{
+
+using namespace updaterig;
+
+const QString kFailed = QStringLiteral("Update operate fail,Please try again!");
+
+// Sends `bytes` in pieces, ending with the last chunk (chunked transfer, no size).
+void sendChunked(httplib::Response &res, const std::string &bytes)
+{
+    res.set_chunked_content_provider("application/octet-stream",
+                                     [bytes](size_t offset, httplib::DataSink &sink) {
+                                         if (offset >= bytes.size()) {
+                                             sink.done();
+                                             return true;
+                                         }
+                                         const size_t n = std::min<size_t>(7000, bytes.size() - offset);
+                                         return sink.write(bytes.data() + offset, n);
+                                     });
+}
+
+class UpdatePackageTest : public UpdateTest
+{
+protected:
+    void SetUp() override
+    {
+        httplib::Server &s = srv.server;
+        // Announces a package one byte larger than a package may be, and would send it slowly.
+        s.Get("/db-huge.zip", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(size_t(kMaxDatabasePackageBytes + 1), "application/zip",
+                                     [this](size_t, size_t, httplib::DataSink &sink) {
+                                         srv.hold(std::chrono::milliseconds(100));
+                                         return !srv.stopping() && sink.write("PK", 2);
+                                     });
+        });
+        // Sends without a size, on and on.
+        s.Get("/db-endless.zip", [this](const httplib::Request &req, httplib::Response &res) {
+            if (req.method == "HEAD")
+                return res.set_content("PK", "application/zip"); // the size request is answered
+            res.set_chunked_content_provider("application/zip", [this](size_t, httplib::DataSink &sink) {
+                const std::string part(1 << 20, 'e');
+                return !srv.stopping() && sink.write(part.data(), part.size());
+            });
+        });
+        // Installers whose size request tells their size, sent without one.
+        s.Get("/setup-chunked.exe", [](const httplib::Request &req, httplib::Response &res) {
+            if (req.method == "HEAD")
+                return res.set_content(kSetup.toStdString(), "application/octet-stream");
+            sendChunked(res, kSetup.toStdString());
+        });
+        s.Get("/setup-unsized.exe", [](const httplib::Request &req, httplib::Response &res) {
+            if (req.method == "HEAD")
+                return res.set_content(kSetup.toStdString(), "application/octet-stream");
+            res.set_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink &sink) {
+                if (offset >= size_t(kSetup.size())) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(kSetup.constData() + offset, size_t(kSetup.size()) - offset);
+            });
+        });
+        // Ends cleanly after half of what its size request told.
+        s.Get("/setup-cut.exe", [](const httplib::Request &req, httplib::Response &res) {
+            if (req.method == "HEAD")
+                return res.set_content(kSetup.toStdString(), "application/octet-stream");
+            sendChunked(res, kSetup.left(kSetup.size() / 2).toStdString());
+        });
+        UpdateTest::SetUp();
+        setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
+    }
+
+    // Help > Database Update with `package`, the Download button pressed once. The window's
+    // label after the download; the dialogs shown are in `shown`.
+    QString updateDatabase(const QByteArray &package, TfrmInterface *window = nullptr)
+    {
+        setPackage(package);
+        shown.clear();
+        QString label;
+        onUpdateWindow = [&label](TfrmUpdate &u) {
+            u.ui->btnInstall->click();
+            label = u.ui->Label1->text();
+            return u.result();
+        };
+        if (window) {
+            window->ui->DBUpdate->trigger();
+        } else {
+            TfrmInterface w;
+            w.ui->DBUpdate->trigger();
+        }
+        return label;
+    }
+    QByteArray shippedLangIni() const { return folder.read(QStringLiteral("lang.ini")); }
+};
+
+// A package's lang.ini that would lose the texts of a language or a controller's model (and
+// with them its pages) is refused whole: nothing of the package is installed, and the window
+// names the cause.
+TEST_F(UpdatePackageTest, ALangIniThatWouldLoseTextsOrModelsIsRefusedWhole)
+{
+    IniFile withoutModel;
+    withoutModel.parse(shippedLangIni());
+    withoutModel.eraseSection(QStringLiteral("AIRPLANE_ESC"));
+    std::mt19937 random(3);
+    QByteArray noise(200000, '\0');
+    for (char &c : noise)
+        c = char(random() & 0xff);
+    const QString noTexts = "The lang.ini of the package holds no texts in the language English.";
+    struct Case {
+        const char *what;
+        QByteArray langIni;
+        QString reason;
+    } cases[] = {
+        {"only [common]", "[common]\r\n", noTexts},
+        {"[common] and noise", "[common]\r\n" + noise, noTexts},
+        {"60 MB", "[common]\r\n" + QByteArray(60 << 20, ';'),
+         "The lang.ini of the package is larger than 16 MiB: it is no language file of this program."},
+        {"a model less", withoutModel.serialize(),
+         "The lang.ini of the package lacks the parameter model [AIRPLANE_ESC] that the installed one holds: "
+         "the controllers of that model would lose their pages."},
+    };
+    for (const Case &c : cases) {
+        const QMap<QString, QByteArray> before = allFiles();
+        const QString label =
+            updateDatabase(MakeZip(databaseEntries() + QList<ZipEntry>{{"lang.ini", c.langIni}}));
+        EXPECT_EQ(label, kFailed + '\n' + c.reason) << c.what;
+        ASSERT_EQ(kinds(), QStringList({"update", "info"})) << c.what;
+        EXPECT_EQ(shown.last().text, kFailed) << c.what;
+        EXPECT_EQ(allFiles(), before) << c.what;
+        // The package is offered again.
+        const TfrmInterface again;
+        EXPECT_EQ(again.updates().localDatabaseVersion(), "2026-12-01") << c.what;
+    }
+}
+
+// The user's own keys of lang.ini survive a package's lang.ini: what they chose is in the
+// installed file at once, not only after the exit saves it.
+TEST_F(UpdatePackageTest, TheUsersKeysCarryOverIntoAPackagesLangIni)
+{
+    QByteArray package = shippedLangIni();
+    package.replace("\r\nengTitle=KORVA TELIM Quendral\r\n", "\r\nengTitle=KORVA TELIM Quendral 2027\r\n");
+    {
+        TfrmInterface w;
+        w.ui->German1->trigger();
+        w.ui->Exit1->trigger(); // German is saved at exit
+    }
+    IniFile user(folder.path(QStringLiteral("lang.ini")));
+    for (const auto &[key, value] : {std::pair{"cacl5", "2507"}, std::pair{"export_track_index", "1"},
+                                     std::pair{"export_ecs_typed", "Zolta-V4"}})
+        user.writeString(QStringLiteral("common"), QLatin1String(key), QLatin1String(value));
+    ASSERT_TRUE(user.save());
+
+    TfrmInterface w;
+    const QString label =
+        updateDatabase(MakeZip(databaseEntries() + QList<ZipEntry>{{"lang.ini", package}}), &w);
+    ASSERT_EQ(kinds(), QStringList({"update", "info"})) << label.toStdString();
+    EXPECT_EQ(shown.last().text, QString::fromUtf8("Aktualisierung erfolgreich abgeschlossen!"));
+    const IniFile installed(folder.path(QStringLiteral("lang.ini")));
+    const QString common = QStringLiteral("common");
+    EXPECT_EQ(installed.readString(common, QStringLiteral("engTitle"), QString()),
+              "KORVA TELIM Quendral 2027");
+    EXPECT_EQ(installed.readString(common, QStringLiteral("lang"), QString()), "3");
+    EXPECT_EQ(installed.readString(common, QStringLiteral("cacl5"), QString()), "2507");
+    EXPECT_EQ(installed.readString(common, QStringLiteral("export_track_index"), QString()), "1");
+    EXPECT_EQ(installed.readString(common, QStringLiteral("export_ecs_typed"), QString()), "Zolta-V4");
+    EXPECT_TRUE(w.ui->German1->isChecked());
+}
+
+// A package's version list gives the database version only: one that says Software 9.9.9 does
+// not silence the offer of a newer program; one whose version its database does not hold is
+// refused, and a package that changes nothing installs nothing.
+TEST_F(UpdatePackageTest, APackageRecordsItsDatabaseVersionAndNothingElse)
+{
+    const QMap<QString, QByteArray> before = allFiles();
+    QList<ZipEntry> entries = databaseEntries();
+    entries[0].data = "<VersionControl><Software><Version>1.0.0</Version></Software>"
+                      "<Database><Version>2099-01-01</Version></Database></VersionControl>";
+    EXPECT_EQ(updateDatabase(MakeZip(entries)),
+              kFailed +
+                  "\nairplane_settings.db3 in the package holds the database version 2027-01-15, but the "
+                  "version list records 2099-01-01.");
+    EXPECT_EQ(allFiles(), before);
+
+    // The installed database with a new version list.
+    entries[1].data = folder.read(QStringLiteral("airplane_settings.db3"));
+    EXPECT_EQ(updateDatabase(MakeZip({databaseEntries()[0], entries[1]})),
+              kFailed +
+                  "\nThe package changes nothing: it holds no database, batch list, lang.ini, help page or "
+                  "picture that differs from the installed ones. Nothing was installed.");
+    ASSERT_EQ(kinds(), QStringList({"update", "info"}));
+    EXPECT_EQ(shown.last().text, kFailed);
+    EXPECT_EQ(allFiles(), before);
+
+    entries = databaseEntries();
+    entries[0].data = "<VersionControl><Software><Version>9.9.9</Version></Software>"
+                      "<Database><Version>2027-01-15</Version></Database></VersionControl>";
+    TfrmInterface w;
+    updateDatabase(MakeZip(entries), &w);
+    ASSERT_EQ(kinds(), QStringList({"update", "info"}));
+    EXPECT_EQ(shown.last().text, "Update operate finished successfully!");
+    EXPECT_EQ(w.updates().localProgramVersion(), "1.0.0");
+    EXPECT_EQ(w.updates().localDatabaseVersion(), "2027-01-15");
+    EXPECT_TRUE(w.windowTitle().endsWith("Database: 01-15-2027"));
+    VersionList recorded;
+    ASSERT_TRUE(ParseVersionList(folder.read(QStringLiteral("version_control.xml")), &recorded, nullptr));
+    EXPECT_EQ(recorded.element(QStringLiteral("Software"))->child(QStringLiteral("Version")), "1.0.0");
+
+    // A newer program is still offered.
+    shown.clear();
+    onUpdateWindow = nullptr;
+    setList(versionList("2.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
+    w.ui->Update1->trigger();
+    ASSERT_EQ(kinds(), QStringList({"update"}));
+    EXPECT_EQ(shown[0].text, "The wizard has found the following updates for application");
+}
+
+// A batch list that names a firmware version its database does not hold is refused.
+TEST_F(UpdatePackageTest, ABatchListNamingAVersionItsDatabaseLacksIsRefused)
+{
+    QByteArray list = folder.read(QStringLiteral("airplane_version_control.ini"));
+    ASSERT_TRUE(list.contains("version1_4=G1.30\n"));
+    list.replace("version1_4=G1.30\n", "version1_4=G1.39\n");
+    const QMap<QString, QByteArray> before = allFiles();
+    EXPECT_EQ(
+        updateDatabase(MakeZip(databaseEntries() + QList<ZipEntry>{{"airplane_version_control.ini", list}})),
+        kFailed + "\nThe batch list airplane_version_control.ini of the package names the firmware version "
+                  "G1.39 for [AIRPLANE QJ560_V1.00719KT], which airplane_settings.db3 does not hold.");
+    EXPECT_EQ(allFiles(), before);
+}
+
+// A program folder the user cannot write to (installed system-wide): the window says so before
+// anything is downloaded, and what to do; trying again would not help, so the closing message
+// says the same.
+TEST_F(UpdatePackageTest, AReadOnlyProgramFolderIsNamedBeforeAnyDownload)
+{
+    setPackage(databasePackage());
+    const QMap<QString, QByteArray> before = allFiles();
+    ReadOnlyFolder readOnly(folder.path(QString()));
+    if (!readOnly.active())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+    const QString system = ::geteuid() == 0 ? "Read-only file system" : "Permission denied";
+    const QString cause = "The program folder " +
+                          QDir::toNativeSeparators(QDir::cleanPath(folder.path(QString()))) +
+                          " cannot be written to, so the update cannot be stored there: " + system;
+    const QString advice =
+        "Copy the program folder to a place you can write to (your home folder), start the "
+        "program from there and update that copy.";
+    QString label;
+    bool readable = false;
+    onUpdateWindow = [&](TfrmUpdate &u) {
+        u.ui->btnInstall->click();
+        label = u.ui->Label1->text();
+        // The whole text shows: the label has the lines it needs, above the notes.
+        const QLabel *l = u.ui->Label1;
+        readable = l->height() >= l->heightForWidth(l->width()) &&
+                   l->geometry().bottom() < u.ui->JvMemo1->geometry().top();
+        return u.result();
+    };
+    TfrmInterface w;
+    w.ui->DBUpdate->trigger();
+    EXPECT_EQ(label, cause + '\n' + advice);
+    EXPECT_TRUE(readable);
+    ASSERT_EQ(kinds(), QStringList({"update", "info"}));
+    EXPECT_EQ(shown.last().text, cause);
+    EXPECT_TRUE(page::LogText(w).contains(cause + '\n' + advice));
+
+    shown.clear();
+    setList(versionList("2.0", "2026-12-01", url("/Quendral-2.0.exe"), url("/db.zip")));
+    w.ui->Update1->trigger();
+    EXPECT_EQ(label, cause + '\n' + advice);
+    EXPECT_EQ(kinds(), QStringList({"update"}));
+    EXPECT_TRUE(started.isEmpty());
+    for (const char *download : {"GET /db.zip", "GET /Quendral-2.0.exe"})
+        EXPECT_FALSE(srv.log().contains(QLatin1String(download))) << download;
+    EXPECT_EQ(allFiles(), before);
+}
+
+// A database download is held to the size a package may have: stopped at once when the server
+// announces more, and as soon as it passes that size when it announces nothing.
+TEST_F(UpdatePackageTest, ADatabaseDownloadIsStoppedAtThePackageLimit)
+{
+    for (const char *address : {"/db-huge.zip", "/db-endless.zip"}) {
+        setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url(address)));
+        const QMap<QString, QByteArray> before = allFiles();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(updateDatabase(QByteArray()),
+                  kFailed + "\nThe download from 127.0.0.1 was stopped: it is larger than 64 MiB.")
+            << address;
+        EXPECT_LT(clock.elapsed(), 20000) << address;
+        EXPECT_EQ(allFiles(), before) << address;
+    }
+}
+
+// An installer sent without a size is started when it arrived whole: its last chunk came or
+// the server closed after its bytes, and it has the size the size request told.
+TEST_F(UpdatePackageTest, AnInstallerWithoutASizeIsStartedWhenItArrivedWhole)
+{
+    struct Case {
+        const char *address;
+        bool startedIt;
+    } cases[] = {{"/setup-chunked.exe", true}, {"/setup-unsized.exe", true}, {"/setup-cut.exe", false}};
+    onUpdateWindow = [](TfrmUpdate &u) {
+        u.ui->btnInstall->click();
+        return u.result();
+    };
+    for (const Case &c : cases) {
+        setList(versionList("2.0", "2026-12-01", url(c.address), url("/db.zip")));
+        shown.clear();
+        started.clear();
+        TfrmInterface w;
+        w.show();
+        w.ui->Update1->trigger();
+        EXPECT_EQ(kinds().contains("question"), c.startedIt) << c.address;
+        EXPECT_EQ(started.size(), c.startedIt ? 1 : 0) << c.address;
+        if (c.startedIt) {
+            EXPECT_EQ(folder.read(QStringLiteral("_setup.exe")), kSetup) << c.address;
+            EXPECT_FALSE(w.isVisible()) << c.address; // closed for the installer
+        }
+        folder.remove(QStringLiteral("_setup.exe"));
+    }
+}
+
+// A package that holds a name twice is refused with that name, not a library's "File already
+// exists".
+TEST_F(UpdatePackageTest, APackageHoldingANameTwiceSaysSo)
+{
+    QList<ZipEntry> entries = databaseEntries();
+    entries << ZipEntry{"airplane_settings.db4", entries[1].data};
+    QByteArray twice = MakeZip(entries);
+    twice.replace("airplane_settings.db4", "airplane_settings.db3");
+    const QMap<QString, QByteArray> before = allFiles();
+    EXPECT_EQ(updateDatabase(twice), kFailed + "\nThe package holds airplane_settings.db3 twice.");
+    EXPECT_EQ(allFiles(), before);
+}
+
+} // namespace

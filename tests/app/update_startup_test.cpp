@@ -1,0 +1,134 @@
+// The start after a database update was cut off (the program killed during the download, the
+// unpack or the moves into place, or during the recovery of the start after): the start puts
+// the files back or removes what the update left, says so in the message log, says when the
+// databases may be inconsistent, and leaves the user's own files and folders alone.
+#include "platform/installjournal.h"
+#include "support/killedprogram.h"
+#include "support/pagecontrols.h"
+#include "support/readonlyfolder.h"
+#include "updaterig.h"
+
+#include <QDateTime>
+#include <QLockFile>
+
+namespace
+{
+
+using namespace updaterig;
+
+class UpdateStartupTest : public UpdateTest
+{
+protected:
+    void SetUp() override
+    {
+        UpdateTest::SetUp();
+        setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
+        setPackage(MakeZip(databaseEntries() + QList<ZipEntry>{{"help/new/notes.html", "notes"}}));
+    }
+    // Help > Database Update, Download, and the program dies where `rules` stop it.
+    void killedUpdate(const std::function<void(ZipUnpackOptions &)> &rules)
+    {
+        onUpdateWindow = [&rules](TfrmUpdate &u) {
+            rules(u.FPackageRules);
+            u.ui->btnInstall->click();
+            return u.result();
+        };
+        TfrmInterface w;
+        w.ui->DBUpdate->trigger();
+        onUpdateWindow = nullptr;
+        shown.clear();
+    }
+    void writeFile(const QString &name, const QByteArray &bytes, qint64 ageSeconds = 0)
+    {
+        folder.write(name, bytes);
+        QFile f(folder.path(name));
+        if (ageSeconds > 0 && f.open(QIODevice::ReadOnly))
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                          QFileDevice::FileModificationTime);
+    }
+    QString lockPath() const { return folder.path(QLatin1String(kInstallLockName)); }
+    static QString log(TfrmInterface &w) { return page::LogText(w); }
+};
+
+// What a killed update left is removed at the next start: its unpack folder, the download, a
+// cut-off save of lang.ini and its lock. The user's folders and files that merely look alike stay.
+TEST_F(UpdateStartupTest, AStartRemovesWhatAKilledUpdateLeftAndKeepsTheUsersFiles)
+{
+    QDir(folder.path(QString())).mkpath(QStringLiteral("_backup-my-settings"));
+    writeFile(QStringLiteral("_backup-my-settings/lang.ini"), "[common]\r\nlang=3\r\n");
+    QDir(folder.path(QString())).mkpath(QStringLiteral("_Unpack-2024"));
+    writeFile(QStringLiteral("_Unpack-2024/notes.txt"), "mine");
+    writeFile(QStringLiteral("lang.ini.bak"), "mine", 120);
+    const QMap<QString, QByteArray> users = allFiles();
+
+    killedUpdate([](ZipUnpackOptions &rules) { rules.unpackProbe = [](int) { return false; }; });
+    ASSERT_NE(allFiles(), users); // the unpack folder stayed, as after a kill
+    writeFile(QStringLiteral("_dbupdate.zip"), "PK half a download");
+    writeFile(QStringLiteral("lang.ini.AbCdEf"), "[common]\r\nla", 120);
+    LeaveLockOfKilledProgram(lockPath());
+
+    TfrmInterface w;
+    EXPECT_TRUE(log(w).contains("Leftovers of an earlier database update were removed."))
+        << log(w).toStdString();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(allFiles(), users);
+    EXPECT_EQ(w.updates().localDatabaseVersion(), "2026-12-01");
+}
+
+// The program died during the moves into place; the start after that was killed too, while it
+// cleared the lock, and left the lock and Qt's removal lock behind. The next start still puts
+// every file back before anything reads the databases.
+TEST_F(UpdateStartupTest, AStartAfterAKilledRecoveryStillUndoesTheInstall)
+{
+    const QMap<QString, QByteArray> before = allFiles();
+    for (int moves : {2, 4}) {
+        killedUpdate([moves](ZipUnpackOptions &rules) {
+            rules.moveProbe = [moves](int done) { return done < moves; };
+        });
+        ASSERT_TRUE(QFile::exists(folder.path(QLatin1String(kInstallJournalName)))) << moves;
+        LeaveLockOfKilledProgram(lockPath());
+        writeFile(QLatin1String(kInstallLockName) + QStringLiteral(".rmlock"), "");
+
+        TfrmInterface w;
+        EXPECT_TRUE(log(w).contains("An interrupted database update was undone; the files are as before it."))
+            << moves << ": " << log(w).toStdString();
+        EXPECT_TRUE(shown.isEmpty()) << moves;
+        EXPECT_EQ(allFiles(), before) << moves;
+        EXPECT_EQ(w.updates().localDatabaseVersion(), "2026-12-01") << moves;
+        EXPECT_TRUE(w.windowTitle().endsWith("Database: 12-01-2026")) << moves;
+    }
+}
+
+// When the start cannot undo the install (another copy of the program that runs holds the lock,
+// or the folder cannot be written to), it says that the databases may be inconsistent.
+TEST_F(UpdateStartupTest, AnInstallThatCannotBeUndoneSaysTheDatabasesMayBeInconsistent)
+{
+    killedUpdate([](ZipUnpackOptions &rules) { rules.moveProbe = [](int done) { return done < 3; }; });
+    const QMap<QString, QByteArray> during = allFiles();
+    {
+        QLockFile other(lockPath());
+        ASSERT_TRUE(other.tryLock(0));
+        TfrmInterface w;
+        ASSERT_EQ(kinds(), QStringList({"info"}));
+        EXPECT_EQ(shown[0].text, "An interrupted database update was not undone: another copy of the program "
+                                 "holds the install lock. The databases may be inconsistent; close the other "
+                                 "copy and start the program again.");
+        EXPECT_TRUE(log(w).contains("The databases may be inconsistent"));
+    }
+    EXPECT_EQ(allFiles(), during);
+
+    shown.clear();
+    ReadOnlyFolder readOnly(folder.path(QString()));
+    if (!readOnly.active())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+    TfrmInterface w;
+    ASSERT_EQ(kinds(), QStringList({"info"}));
+    EXPECT_EQ(shown[0].text,
+              "An interrupted database update in " + QDir::cleanPath(folder.path(QString())) +
+                  " could not be undone; the databases may be inconsistent. It is tried again at "
+                  "the next start: " +
+                  (::geteuid() == 0 ? "Read-only file system" : "Permission denied"));
+    EXPECT_EQ(allFiles(), during);
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// What a start-up does to the program folder after the program was killed: it undoes an
+// install its journal shows unfinished, also when the start before was killed in the middle
+// of that; it removes what the program itself left behind and nothing of the user's.
+#include "platform/installfolder.h"
+#include "platform/zipunpack.h"
+#include "support/foldersnapshot.h"
+#include "support/killedprogram.h"
+#include "support/readonlyfolder.h"
+#include "support/zipmaker.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Outcome = StartupRecovery::Outcome;
+
+class InstallFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(outer.path()).mkpath(QStringLiteral("program/help"));
+        QDir(outer.path()).mkpath(QStringLiteral("outside"));
+        write(QStringLiteral("program/a_settings.db3"), "old database");
+        write(QStringLiteral("program/lang.ini"), "[common]\r\nlang=2\r\n");
+        write(QStringLiteral("program/help/old.html"), "old page");
+        write(QStringLiteral("outside/keep.txt"), "not the program's");
+    }
+    void write(const QString &name, const QByteArray &bytes, qint64 ageSeconds = 0)
+    {
+        QFile f(outer.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
+        f.write(bytes);
+        f.close(); // before the time is set: closing writes and stamps the file
+        if (ageSeconds > 0 && f.open(QIODevice::ReadOnly))
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                          QFileDevice::FileModificationTime);
+    }
+    QString program(const QString &name = QString()) const
+    {
+        return outer.filePath(QStringLiteral("program/") + name);
+    }
+    // An install stopped after `moves` moves into place, as a killed program leaves it.
+    void interruptedInstall(int moves)
+    {
+        write(QStringLiteral("package.zip"), MakeZip({{"a_settings.db3", "new database"},
+                                                      {"lang.ini", "[common]\r\nlang=1\r\n"},
+                                                      {"help/new/page.html", "new page"}}));
+        ZipUnpackOptions options;
+        options.moveProbe = [moves](int done) { return done < moves; };
+        QString error;
+        ASSERT_FALSE(
+            UnpackZip(outer.filePath(QStringLiteral("package.zip")), program(), &error, nullptr, options));
+        ASSERT_TRUE(QFile::exists(program(QLatin1String(kInstallJournalName))));
+        QFile::remove(outer.filePath(QStringLiteral("package.zip")));
+    }
+    QMap<QString, QByteArray> outside() const
+    {
+        return FolderSnapshot(outer.filePath(QStringLiteral("outside")));
+    }
+
+    QTemporaryDir outer; // "program", the folder of the program, and "outside" beside it
+};
+
+// A folder of the user's that begins like the program's own, in any letter case, and one of
+// the exact form that the program did not mark as its own, stay with all they hold; so do a
+// link of that form (never followed) and files that only resemble the program's temporary ones.
+TEST_F(InstallFolderTest, AStartRemovesWhatTheProgramLeftAndNothingOfTheUsers)
+{
+    QString why;
+    const QString staging = MakeOwnFolder(program(), kStagingPrefix, &why);
+    ASSERT_FALSE(staging.isEmpty()) << why.toStdString();
+    write(QStringLiteral("program/") + QFileInfo(staging).fileName() + QStringLiteral("/a_settings.db3"),
+          "half");
+    ASSERT_FALSE(MakeOwnFolder(program(), kBackupPrefix, &why).isEmpty());
+    write(QStringLiteral("program/_dbupdate.zip"), "half a download");
+    write(QStringLiteral("program/lang.ini.AbCdEf"), "[common]\r\nla", 120); // a save cut off
+    write(QStringLiteral("program/_install.journal.Qq1Ww2"), "quendral-inst", 120);
+    LeaveLockOfKilledProgram(program(QLatin1String(kInstallLockName)));
+
+    // The user's.
+    for (const char *folder : {"_backup-my-settings", "_BACKUP-aBcDeF", "_Unpack-abc123", "_unpack-abc123"}) {
+        QDir(program()).mkdir(QLatin1String(folder));
+        write(QStringLiteral("program/%1/notes.txt").arg(QLatin1String(folder)), "mine");
+    }
+    QDir(program()).mkdir(QStringLiteral("_backup-Qq1Ww2")); // of the exact form, but without the marker
+    write(QStringLiteral("outside/_install.marker"), kInstallMarkerText);
+    QFile::link(outer.filePath(QStringLiteral("outside")), program(QStringLiteral("_unpack-qWeRtY")));
+    for (const char *file : {"lang.ini.bak", "lang.ini.abcdefg", "lang.ini.ab-def", "_dbupdate.zip.part"})
+        write(QStringLiteral("program/") + QLatin1String(file), "mine", 120);
+    write(QStringLiteral("program/lang.ini.NeWnEw"), "[common]", 0); // a save going on right now
+    const QMap<QString, QByteArray> outsideBefore = outside();
+
+    EXPECT_EQ(RecoverInterruptedInstall(program()).outcome, Outcome::LeftoversRemoved);
+    const QStringList left = FolderSnapshot(program()).keys();
+    const QStringList expected = {"_BACKUP-aBcDeF",
+                                  "_BACKUP-aBcDeF/notes.txt",
+                                  "_Unpack-abc123",
+                                  "_Unpack-abc123/notes.txt",
+                                  "_backup-Qq1Ww2",
+                                  "_backup-my-settings",
+                                  "_backup-my-settings/notes.txt",
+                                  "_dbupdate.zip.part",
+                                  "_unpack-abc123",
+                                  "_unpack-abc123/notes.txt",
+                                  "_unpack-qWeRtY",
+                                  "a_settings.db3",
+                                  "help",
+                                  "help/old.html",
+                                  "lang.ini",
+                                  "lang.ini.NeWnEw",
+                                  "lang.ini.ab-def",
+                                  "lang.ini.abcdefg",
+                                  "lang.ini.bak"};
+    // The link's target is listed through it; only the names below the program folder count.
+    QStringList own = left;
+    own.removeIf([](const QString &name) { return name.startsWith(QLatin1String("_unpack-qWeRtY/")); });
+    EXPECT_EQ(own.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(outside(), outsideBefore);
+    EXPECT_EQ(RecoverInterruptedInstall(program()).outcome, Outcome::Nothing);
+}
+
+// The start after a killed install was itself killed while clearing the lock: the lock of a
+// program that is gone and the empty removal lock Qt makes beside it stay. The next start
+// still takes the lock and puts every file back.
+TEST_F(InstallFolderTest, AStartKilledDuringItsRecoveryDoesNotBlockTheNext)
+{
+    const QMap<QString, QByteArray> before = FolderSnapshot(program());
+    for (int moves : {1, 3, 5}) {
+        interruptedInstall(moves);
+        LeaveLockOfKilledProgram(program(QLatin1String(kInstallLockName)));
+        write(QStringLiteral("program/") + QLatin1String(kInstallLockName) + QStringLiteral(".rmlock"), "");
+
+        const StartupRecovery recovery = RecoverInterruptedInstall(program());
+        EXPECT_EQ(recovery.outcome, Outcome::Undone) << moves << " " << recovery.system.toStdString();
+        EXPECT_EQ(FolderSnapshot(program()), before) << moves;
+    }
+}
+
+// Another program that runs holds the lock: the user is told that the databases may be
+// inconsistent, and nothing is touched.
+TEST_F(InstallFolderTest, ALockOfARunningProgramIsReportedAndLeftAlone)
+{
+    interruptedInstall(3);
+    const QMap<QString, QByteArray> during = FolderSnapshot(program());
+    {
+        QLockFile running(program(QLatin1String(kInstallLockName)));
+        ASSERT_TRUE(running.tryLock(0));
+        const StartupRecovery recovery = RecoverInterruptedInstall(program());
+        EXPECT_EQ(recovery.outcome, Outcome::Locked);
+        EXPECT_TRUE(recovery.inconsistent());
+    }
+    EXPECT_EQ(FolderSnapshot(program()), during);
+}
+
+// A journal is read back at a start that may find anything: one that names folders the
+// program did not make, or files behind a link, moves nothing out of them.
+TEST_F(InstallFolderTest, AJournalLeadsNothingOutOfTheProgramsOwn)
+{
+    QString why;
+    const QString staging = QFileInfo(MakeOwnFolder(program(), kStagingPrefix, &why)).fileName();
+    const QString backup = QFileInfo(MakeOwnFolder(program(), kBackupPrefix, &why)).fileName();
+    QDir(program()).mkdir(QStringLiteral("_backup-my-settings"));
+    write(QStringLiteral("program/_backup-my-settings/a_settings.db3"), "the user's copy");
+    QFile::link(outer.filePath(QStringLiteral("outside")), program(QStringLiteral("linked")));
+    struct Case {
+        const char *what;
+        QString journal;
+        Outcome outcome;
+    } cases[] = {
+        {"the user's folder as backup",
+         QStringLiteral(
+             "quendral-install 1\nstaging %1\nbackup _backup-my-settings\nreplace a_settings.db3\n")
+             .arg(staging),
+         Outcome::JournalUnreadable},
+        {"a new file behind a link",
+         QStringLiteral("quendral-install 1\nstaging %1\nbackup %2\nadd linked/keep.txt\n")
+             .arg(staging, backup),
+         Outcome::UndoFailed},
+        {"not a journal", QStringLiteral("rm -rf help\n"), Outcome::JournalUnreadable},
+    };
+    for (const Case &c : cases) {
+        write(QStringLiteral("program/") + QLatin1String(kInstallJournalName), c.journal.toUtf8());
+        const QMap<QString, QByteArray> before = FolderSnapshot(program());
+        const QMap<QString, QByteArray> outsideBefore = outside();
+        const StartupRecovery recovery = RecoverInterruptedInstall(program());
+        EXPECT_EQ(recovery.outcome, c.outcome) << c.what;
+        EXPECT_TRUE(recovery.inconsistent()) << c.what;
+        EXPECT_EQ(FolderSnapshot(program()), before) << c.what;
+        EXPECT_EQ(outside(), outsideBefore) << c.what;
+    }
+}
+
+// A folder that became read-only: the undo names the system's reason and is done at the first
+// start that can write again.
+TEST_F(InstallFolderTest, AnUndoThatCannotWriteSaysWhyAndIsTriedAgain)
+{
+    const QMap<QString, QByteArray> before = FolderSnapshot(program());
+    interruptedInstall(3);
+    const QMap<QString, QByteArray> during = FolderSnapshot(program());
+    {
+        ReadOnlyFolder readOnly(program());
+        if (!readOnly.active())
+            GTEST_SKIP() << "no way to make a folder read-only here";
+        const StartupRecovery recovery = RecoverInterruptedInstall(program());
+        EXPECT_EQ(recovery.outcome, Outcome::UndoFailed);
+        EXPECT_EQ(recovery.system, "Read-only file system");
+        EXPECT_EQ(FolderSnapshot(program()), during);
+    }
+    EXPECT_EQ(RecoverInterruptedInstall(program()).outcome, Outcome::Undone);
+    EXPECT_EQ(FolderSnapshot(program()), before);
+}
+
+TEST(InstallFolderNames, OnlyTheProgramsOwnFormsAreItsOwn)
+{
+    const std::pair<const char *, bool> folders[] = {
+        {"_unpack-Ab12Cd", true},  {"_backup-zzzzzz", true}, {"_backup-my-settings", false},
+        {"_UNPACK-Ab12Cd", false}, {"_unpack-Ab12C", false}, {"_unpack-Ab12Cde", false},
+        {"_unpack-Ab-2Cd", false}, {"_backup-", false},      {"unpack-Ab12Cd", false},
+    };
+    for (const auto &[name, own] : folders)
+        EXPECT_EQ(IsOwnFolderName(QString::fromUtf8(name)), own) << name;
+    const std::pair<const char *, bool> files[] = {
+        {"lang.ini.AbCdEf", true},       {"_install.journal.a1B2c3", true},
+        {"_install.probe.zZ9yY8", true}, {"lang.ini.AbCdE", false},
+        {"lang.ini.bak", false},         {"LANG.INI.AbCdEf", false},
+        {"lang.ini.AbCdEf~", false},     {"version_control.xml.AbCdEf", false},
+    };
+    for (const auto &[name, own] : files)
+        EXPECT_EQ(IsOwnTemporaryName(QString::fromUtf8(name)), own) << name;
+}
+
+} // namespace
