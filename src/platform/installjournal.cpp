@@ -28,10 +28,10 @@ struct Plan {
     std::vector<Move> moves;
 };
 
-bool fail(QString *error, const QString &why)
+bool fail(UserText *error, UserText why)
 {
     if (error)
-        *error = why;
+        *error = std::move(why);
     return false;
 }
 
@@ -122,13 +122,15 @@ bool parse(const QByteArray &bytes, Plan *plan)
 
 // Which files replace old ones and which folders must be made; refuses what cannot be
 // moved (a folder where a file should go, a file where a folder should be).
-bool planMoves(const QDir &dir, const QStringList &files, Plan *plan, QString *error)
+bool planMoves(const QDir &dir, const QStringList &files, Plan *plan, UserText *error)
 {
     for (const QString &relative : files) {
         const QString target = dir.filePath(relative);
         const QFileInfo existing(target);
         if (existing.isDir() && !existing.isSymLink())
-            return fail(error, QStringLiteral("%1 is a folder; the package cannot replace it").arg(relative));
+            return fail(
+                error,
+                {"install_folder_in_way", "%1 is a folder; the package cannot replace it", {relative}});
         const QStringList parts = relative.split(QLatin1Char('/'));
         for (int n = 1; n < parts.size(); ++n) {
             const QString parent = parts.mid(0, n).join(QLatin1Char('/'));
@@ -138,7 +140,7 @@ bool planMoves(const QDir &dir, const QStringList &files, Plan *plan, QString *e
             if (!present(info.filePath()))
                 plan->newFolders << parent;
             else if (!info.isDir() || info.isSymLink())
-                return fail(error, QStringLiteral("%1 is not a folder").arg(parent));
+                return fail(error, {"install_not_folder", "%1 is not a folder", {parent}});
         }
         plan->moves.push_back({relative, present(target)});
     }
@@ -187,23 +189,27 @@ void removeFolder(const QString &path)
         QDir(path).removeRecursively();
 }
 
-bool writeJournal(const QDir &dir, const Plan &plan, QString *error)
+bool writeJournal(const QDir &dir, const Plan &plan, UserText *error)
 {
     QSaveFile file(dir.filePath(QLatin1String(kInstallJournalName)));
     if (!file.open(QIODevice::WriteOnly) || file.write(serialize(plan)) < 0 || !file.commit())
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        return fail(error, {"file_unwritable",
+                            "Cannot write %1:",
+                            {QFileInfo(file.fileName()).fileName()},
+                            file.errorString()});
     return true;
 }
 
 // After a failed move: undo the others. When that worked the journal and the backups go;
 // otherwise they stay for the next start to try again.
-InstallOutcome undo(const QDir &dir, const Plan &plan, QString *error, const QString &why)
+InstallOutcome undo(const QDir &dir, const Plan &plan, UserText *error, UserText why)
 {
-    *error = why;
     if (!rollBack(dir, plan)) {
-        *error += QStringLiteral("; the old files are put back at the next start");
+        *error = UserText("install_undo_later", "%1; the old files are put back at the next start")
+                     .with(std::move(why));
         return InstallOutcome::LeftForRecovery;
     }
+    *error = std::move(why);
     QFile::remove(dir.filePath(QLatin1String(kInstallJournalName)));
     removeFolder(dir.filePath(plan.backup));
     return InstallOutcome::Failed;
@@ -212,7 +218,7 @@ InstallOutcome undo(const QDir &dir, const Plan &plan, QString *error, const QSt
 } // namespace
 
 InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder, const QStringList &files,
-                             QString *error, const MoveProbe &probe)
+                             UserText *error, const MoveProbe &probe)
 {
     const QDir dir(folder);
     Plan plan;
@@ -223,7 +229,7 @@ InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder
     // The journal decides when the backup folder goes.
     const QString backups = MakeOwnFolder(folder, kBackupPrefix, &why);
     if (backups.isEmpty()) {
-        fail(error, QStringLiteral("Cannot create a temporary folder in %1: %2").arg(folder, why));
+        fail(error, {"unpack_no_staging", "Cannot create a temporary folder in %1:", {folder}, why});
         return InstallOutcome::Failed;
     }
     plan.backup = QFileInfo(backups).fileName();
@@ -236,35 +242,36 @@ InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder
     const auto carryOn = [&] {
         if (!probe || probe(moves))
             return true;
-        fail(error, QStringLiteral("Stopped after %1 moves; the old files are put back at the next start")
-                        .arg(moves));
+        fail(error, {"install_stopped",
+                     "Stopped after %1 moves; the old files are put back at the next start",
+                     {QString::number(moves)}});
         return false;
     };
     if (!carryOn())
         return InstallOutcome::LeftForRecovery;
     for (const QString &relative : plan.newFolders)
         if (!dir.mkdir(relative))
-            return undo(dir, plan, error, QStringLiteral("Cannot create the folder %1").arg(relative));
+            return undo(dir, plan, error, {"install_no_folder", "Cannot create the folder %1", {relative}});
     const QDir staging(stagingFolder);
     for (const Move &move : plan.moves) {
         const QString target = dir.filePath(move.relative);
         if (move.replaces) {
             const QString saved = QDir(backups).filePath(move.relative);
             if (!dir.mkpath(QFileInfo(saved).absolutePath()) || !renameOver(target, saved))
-                return undo(dir, plan, error, QStringLiteral("Cannot replace %1").arg(target));
+                return undo(dir, plan, error, {"install_no_replace", "Cannot replace %1", {move.relative}});
             ++moves;
             if (!carryOn())
                 return InstallOutcome::LeftForRecovery;
         }
         if (!renameOver(staging.filePath(move.relative), target))
-            return undo(dir, plan, error, QStringLiteral("Cannot put %1 in place").arg(target));
+            return undo(dir, plan, error, {"install_no_place", "Cannot put %1 in place", {move.relative}});
         ++moves;
         if (!carryOn())
             return InstallOutcome::LeftForRecovery;
     }
     // The install is done once its journal is gone.
     if (!QFile::remove(dir.filePath(QLatin1String(kInstallJournalName))))
-        return undo(dir, plan, error, QStringLiteral("Cannot finish the install in %1").arg(folder));
+        return undo(dir, plan, error, {"install_no_finish", "Cannot finish the install in %1", {folder}});
     removeFolder(backups);
     return InstallOutcome::Installed;
 }

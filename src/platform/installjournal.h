@@ -7,6 +7,7 @@
 // the journal is the moment the install counts as done; the folders are cleaned up after.
 // A journal found later means the install never got there: its moves are undone, newest
 // first, which is safe to repeat when undoing itself is interrupted.
+#include "platform/usertext.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,7 +32,7 @@ enum class InstallOutcome {
 // Moves `files` (relative names) from `stagingFolder` (a folder inside `folder`) into
 // `folder`. Unless installed, the reason is in *error. The staging folder is the caller's.
 InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder, const QStringList &files,
-                             QString *error, const MoveProbe &probe = {});
+                             UserText *error, const MoveProbe &probe = {});
 
 enum class JournalUndo {
     NoJournal,

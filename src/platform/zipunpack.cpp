@@ -39,13 +39,14 @@ ZipStaging::~ZipStaging()
         QDir(m_staging).removeRecursively();
 }
 
-bool ZipStaging::fail(QString *error, const QString &why, UnpackFault fault, const QString &name)
+bool ZipStaging::fail(QString *error, const UserText &why, UnpackFault fault, const QString &name)
 {
     m_failed = true;
     m_fault = fault;
     m_faultName = name;
+    m_reason = why;
     if (error)
-        *error = why;
+        *error = why.inEnglish();
     return false;
 }
 
@@ -57,21 +58,23 @@ bool ZipStaging::begin(QString *error)
         return true;
     const QDir target(m_target);
     if (!target.exists())
-        return fail(error, QStringLiteral("The folder %1 does not exist").arg(m_target));
+        return fail(error, UserText("unpack_no_folder", "The folder %1 does not exist", {m_target}));
     m_lock = std::make_unique<QLockFile>(target.filePath(QLatin1String(kInstallLockName)));
     QString why;
     switch (TakeInstallLock(*m_lock, &why)) {
     case InstallLockResult::Taken:
         break;
     case InstallLockResult::HeldByOther:
-        return fail(error, QStringLiteral("Another program is installing an update in %1").arg(m_target),
+        return fail(error,
+                    UserText("unpack_locked", "Another program is installing an update in %1", {m_target}),
                     UnpackFault::Locked);
     case InstallLockResult::Failed:
-        return fail(error, QStringLiteral("Cannot lock %1: %2").arg(m_target, why));
+        return fail(error, UserText("unpack_lock_failed", "Cannot lock %1:", {m_target}, why));
     }
     const QString staging = MakeOwnFolder(m_target, kStagingPrefix, &why);
     if (staging.isEmpty())
-        return fail(error, QStringLiteral("Cannot create a temporary folder in %1: %2").arg(m_target, why));
+        return fail(
+            error, UserText("unpack_no_staging", "Cannot create a temporary folder in %1:", {m_target}, why));
     m_staging = staging;
     return true;
 }
@@ -84,21 +87,23 @@ void ZipStaging::keepOnly(const QStringList &files)
 bool ZipStaging::add(const QString &zipPath, QString *error)
 {
     if (m_failed)
-        return fail(error, QStringLiteral("The update has already failed"));
+        return fail(error, UserText("unpack_failed_before", "The update has already failed"));
     QString why;
     const ZipModule *zips = ModuleApi<const ZipModule>("zip", &why);
     if (!zips)
-        return fail(error, why);
+        return fail(error, UserText::Verbatim(why));
     ZipModule::OpenFailure failure;
     const std::unique_ptr<ZipReader> archive = zips->open(zipPath, &failure);
     if (!archive && !failure.nameTwice.isEmpty())
-        return fail(error, QStringLiteral("The package holds \"%1\" twice").arg(failure.nameTwice),
+        return fail(error,
+                    UserText("update_package_twice", "The package holds %1 twice.", {failure.nameTwice}),
                     UnpackFault::NameTwice, failure.nameTwice);
     if (!archive)
-        return fail(error, QStringLiteral("%1 is not a readable zip package: %2").arg(zipPath, failure.why));
+        return fail(error, UserText("unpack_not_zip", "%1 is not a readable zip package:",
+                                    {QFileInfo(zipPath).fileName()}, failure.why));
     const qint64 count = archive->count();
     if (count <= 0)
-        return fail(error, QStringLiteral("The package is empty"));
+        return fail(error, UserText("unpack_empty", "The package is empty"));
     if (!checkEntries(*archive, count, error) || !begin(error))
         return false;
 
@@ -109,7 +114,7 @@ bool ZipStaging::add(const QString &zipPath, QString *error)
         if (name.endsWith(QLatin1Char('/')))
             continue; // folders are made for the files in them
         if (!QDir().mkpath(QFileInfo(staging.filePath(name)).absolutePath()))
-            return fail(error, QStringLiteral("Cannot create the folder of %1").arg(name));
+            return fail(error, UserText("unpack_no_subfolder", "Cannot create the folder of %1", {name}));
         if (!unpackEntry(*archive, quint64(i), name, error))
             return false;
         ++unpacked;
@@ -117,11 +122,12 @@ bool ZipStaging::add(const QString &zipPath, QString *error)
             m_staged << name;
         if (m_options.unpackProbe && !m_options.unpackProbe(int(m_staged.size()))) {
             m_keep = true;
-            return fail(error, QStringLiteral("Stopped after %1 files").arg(m_staged.size()));
+            return fail(error, UserText("unpack_stopped_after", "Stopped after %1 files",
+                                        {QString::number(m_staged.size())}));
         }
     }
     if (unpacked == 0)
-        return fail(error, QStringLiteral("The package holds no files"));
+        return fail(error, UserText("unpack_no_files", "The package holds no files"));
     return true;
 }
 
@@ -131,35 +137,41 @@ bool ZipStaging::checkEntries(ZipReader &archive, qint64 count, QString *error)
 {
     const ZipLimits &limits = m_options.limits;
     if (count + m_staged.size() > limits.maxEntries)
-        return fail(error, QStringLiteral("The package holds more than %1 entries").arg(limits.maxEntries));
+        return fail(error, UserText("unpack_too_many", "The package holds more than %1 entries",
+                                    {QString::number(limits.maxEntries)}));
     QSet<QString> seen;
     qint64 stated = m_total;
     for (qint64 i = 0; i < count; ++i) {
         const ZipReader::Entry entry = archive.entry(quint64(i));
         const QString &name = entry.name;
         if (!IsSafeZipEntryName(name))
-            return fail(error,
-                        QStringLiteral("The package holds an entry outside its folder: \"%1\"").arg(name));
+            return fail(error, UserText("unpack_outside",
+                                        "The package holds an entry outside its folder: \"%1\"", {name}));
         if (!entry.plain)
-            return fail(error, QStringLiteral("The package holds a link or special file: \"%1\"").arg(name));
+            return fail(error,
+                        UserText("unpack_link", "The package holds a link or special file: \"%1\"", {name}));
         const QString relative = name.endsWith(QLatin1Char('/')) ? name.chopped(1) : name;
         if (seen.contains(relative))
-            return fail(error, QStringLiteral("The package holds \"%1\" twice").arg(relative),
+            return fail(error, UserText("update_package_twice", "The package holds %1 twice.", {relative}),
                         UnpackFault::NameTwice, relative);
         seen.insert(relative);
         // The marker tells the install's folders from a user's: no package brings one.
         if (m_options.protectedNames.contains(relative) || relative == QLatin1String(kInstallMarkerName))
-            return fail(error, QStringLiteral("The package may not replace \"%1\"").arg(relative));
+            return fail(error,
+                        UserText("unpack_protected", "The package may not replace \"%1\"", {relative}));
         if (m_options.acceptEntry && !m_options.acceptEntry(relative))
-            return fail(error, QStringLiteral("A database package may not hold \"%1\"").arg(name));
+            return fail(error,
+                        UserText("unpack_not_allowed", "A database package may not hold \"%1\"", {name}));
         if (!entry.sizeKnown)
             continue;
         if (entry.size > quint64(limits.maxEntryBytes))
-            return fail(error, QStringLiteral("%1 in the package is larger than allowed").arg(relative));
+            return fail(error, UserText("unpack_entry_too_large", "%1 in the package is larger than allowed",
+                                        {relative}));
         stated += qint64(entry.size);
         if (stated > limits.maxTotalBytes)
-            return fail(error, QStringLiteral("The package is larger than allowed when unpacked (%1 bytes)")
-                                   .arg(limits.maxTotalBytes));
+            return fail(error, UserText("unpack_too_large",
+                                        "The package is larger than allowed when unpacked (%1 bytes)",
+                                        {QString::number(limits.maxTotalBytes)}));
     }
     return true;
 }
@@ -169,45 +181,51 @@ bool ZipStaging::unpackEntry(ZipReader &archive, quint64 index, const QString &r
 {
     QString why;
     if (!archive.open(index, &why))
-        return fail(error, QStringLiteral("Cannot read %1 in the package: %2").arg(relative, why));
+        return fail(error,
+                    UserText("unpack_entry_unreadable", "Cannot read %1 in the package:", {relative}, why));
     const QString path = QDir(m_staging).filePath(relative);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(error, QStringLiteral("Cannot create %1: %2").arg(path, out.errorString()));
+        return fail(error, UserText("file_unwritable", "Cannot write %1:", {QFileInfo(path).fileName()},
+                                    out.errorString()));
     const ZipLimits &limits = m_options.limits;
     qint64 written = 0;
     char buffer[65536];
     for (;;) {
         if (m_stop)
-            return fail(error, QStringLiteral("Stopped"));
+            return fail(error, UserText("unpack_stopped", "Stopped"));
         const qint64 n = archive.read(buffer, sizeof buffer, &why);
         if (n < 0)
-            return fail(error, QStringLiteral("Cannot read %1 in the package: %2").arg(relative, why));
+            return fail(error, UserText("unpack_entry_unreadable",
+                                        "Cannot read %1 in the package:", {relative}, why));
         if (n == 0)
             break;
         written += n;
         m_total += n;
         if (written > limits.maxEntryBytes || m_total > limits.maxTotalBytes)
-            return fail(error, QStringLiteral("%1 in the package is larger than allowed").arg(relative));
+            return fail(error, UserText("unpack_entry_too_large", "%1 in the package is larger than allowed",
+                                        {relative}));
         if (out.write(buffer, n) != n)
-            return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+            return fail(error, UserText("file_unwritable", "Cannot write %1:", {QFileInfo(path).fileName()},
+                                        out.errorString()));
     }
     if (!out.flush())
-        return fail(error, QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+        return fail(error, UserText("file_unwritable", "Cannot write %1:", {QFileInfo(path).fileName()},
+                                    out.errorString()));
     return true;
 }
 
 bool ZipStaging::install(QString *error, QStringList *files)
 {
     if (m_failed || m_staged.isEmpty())
-        return fail(error, QStringLiteral("Nothing to install"));
+        return fail(error, UserText("unpack_nothing", "Nothing to install"));
     if (m_options.verify && !m_options.verify(m_staging, m_staged, error)) {
         m_failed = true;
         return false;
     }
     if (m_stop)
-        return fail(error, QStringLiteral("Stopped"));
-    QString why;
+        return fail(error, UserText("unpack_stopped", "Stopped"));
+    UserText why;
     const InstallOutcome outcome = MoveIntoPlace(m_target, m_staging, m_staged, &why, m_options.moveProbe);
     if (outcome != InstallOutcome::Installed) {
         m_keep = outcome == InstallOutcome::LeftForRecovery;

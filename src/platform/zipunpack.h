@@ -4,6 +4,7 @@
 // staged files passed) are they moved into place through an install journal, so that the
 // target ends with all of the new files or none of them, also when the program dies midway.
 #include "platform/installjournal.h"
+#include "platform/usertext.h"
 
 #include <QLockFile>
 #include <QString>
@@ -79,11 +80,13 @@ public:
     // Why the last failure happened, when the window words it itself.
     UnpackFault fault() const { return m_fault; }
     const QString &faultName() const { return m_faultName; }
+    // Why the last step failed, to be put in the user's language.
+    const UserText &reason() const { return m_reason; }
 
 private:
     bool checkEntries(ZipReader &archive, qint64 count, QString *error);
     bool unpackEntry(ZipReader &archive, quint64 index, const QString &relative, QString *error);
-    bool fail(QString *error, const QString &why, UnpackFault fault = UnpackFault::Other,
+    bool fail(QString *error, const UserText &why, UnpackFault fault = UnpackFault::Other,
               const QString &name = QString());
 
     QString m_target;
@@ -96,6 +99,7 @@ private:
     bool m_keep = false;   // left for the next start
     UnpackFault m_fault = UnpackFault::None;
     QString m_faultName;
+    UserText m_reason;
     std::atomic<bool> m_stop{false};
 };
 

@@ -129,7 +129,11 @@ void TfrmUpdate::showFailure(const QString &why)
 
 void TfrmUpdate::showUnpackFailure(const QString &english)
 {
-    showFailure(DescribeUnpackFault(FTexts, m_staging->fault(), m_staging->faultName(), english));
+    // The staging knows why in a form the user's language can take; a check of the staged
+    // files (which comes in its own words) passes its text.
+    const UserText &reason = m_staging->reason();
+    const QString why = reason.isEmpty() ? english : FTexts.say(reason);
+    showFailure(DescribeUnpackFault(FTexts, m_staging->fault(), m_staging->faultName(), why));
 }
 
 // Before anything is fetched: a folder the user cannot write to (a system-wide install) makes
