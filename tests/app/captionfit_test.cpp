@@ -47,7 +47,7 @@ TEST(CaptionFit, EveryCaptionFitsInEveryLanguage)
             if (auto *control = w->findChild<QWidget *>(c.control)) // menu items size themselves
                 shown.append({control, captionOf(control)});
         for (const char *key : {"DisConnect", "Connect"})
-            shown.append({w->ui->btnConnect, w->CommonText(key, "")});
+            shown.append({w->ui->btnConnect, w->texts().CommonText(key, "")});
         for (QAction *kind : {w->ui->LCDProgramCard1, w->ui->ESCSpeedController1}) {
             kind->trigger();
             EXPECT_LE(CaptionOverflow(w->ui->Label1, w->ui->Label1->text()), 0)

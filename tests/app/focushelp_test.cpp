@@ -63,7 +63,7 @@ TEST(FocusHelp, FirmwareAndCalculatorBoxesShowTheirHelp)
         ASSERT_TRUE(box && box->isVisible()) << c.box;
         EXPECT_TRUE(shownHelp(*w).isEmpty()); // navigation clears the panel
         box->setFocus(Qt::MouseFocusReason);
-        const QString expected = w->CommonText(c.key, "");
+        const QString expected = w->texts().CommonText(c.key, "");
         ASSERT_FALSE(expected.isEmpty()) << c.key;
         EXPECT_TRUE(user::waitFor([&] { return shownHelp(*w) == expected; }, 500))
             << c.box << ": " << shownHelp(*w).toStdString();
@@ -75,8 +75,8 @@ TEST(FocusHelp, FirmwareAndCalculatorBoxesShowTheirHelp)
     programBox->trigger();
     user::click(w->NavigationItem(8));
     page::Control<QLineEdit>(*w, "eHardware")->setFocus(Qt::MouseFocusReason);
-    EXPECT_TRUE(
-        user::waitFor([&] { return shownHelp(*w) == w->CommonText("lcd_upgrade_hardware_help", "?"); }, 500))
+    EXPECT_TRUE(user::waitFor(
+        [&] { return shownHelp(*w) == w->texts().CommonText("lcd_upgrade_hardware_help", "?"); }, 500))
         << shownHelp(*w).toStdString();
 }
 

@@ -2,6 +2,7 @@
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
 #include "app/navlist.h"
+#include "app/progresswindow.h"
 #include "app/tools/calculatorcontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "app/window/frminterface.h"
@@ -118,7 +119,7 @@ TEST_F(MainWindowTest, EveryCaptionFollowsTheLanguage)
         edit.writeInteger("common", "lang", c.lang);
         edit.save();
         auto w = start();
-        EXPECT_EQ(w->GetLangKey("Title"), QString(c.prefix) + "Title");
+        EXPECT_EQ(w->texts().GetLangKey("Title"), QString(c.prefix) + "Title");
         for (const FixedCaption &caption : FixedCaptions()) {
             // Label1 shows the ticked device kind instead of its own key.
             if (QLatin1String(caption.control) == QLatin1String("Label1"))
@@ -155,7 +156,7 @@ TEST_F(MainWindowTest, MissingOrEmptyLangIniIsNamedAndNeverReplacedByAStub)
             EXPECT_TRUE(folder.dialogs[0].contains("texts")) << folder.dialogs[0].toStdString();
             EXPECT_TRUE(page::LogText(*w).contains(folder.path("lang.ini")));
             w->ui->German1->trigger();
-            EXPECT_EQ(w->GetLangKey("x"), "dex");
+            EXPECT_EQ(w->texts().GetLangKey("x"), "dex");
         }
         // Nothing is written in its place at exit.
         if (content.isNull())
@@ -267,19 +268,19 @@ TEST_F(MainWindowTest, InfoDialogCaptionFollowsTheLanguage)
 TEST_F(MainWindowTest, ProgressWindowReplacesAndCapsTheBar)
 {
     auto w = start();
-    w->OpenProgress(100);
-    TfrmProgress *first = w->progressForm();
-    w->AdvanceProgress(60);
-    w->AdvanceProgress(60); // would pass the maximum: not applied
-    EXPECT_EQ(w->progressForm()->findChild<QProgressBar *>("ProgressBar1")->value(), 60);
-    w->SetProgress(100);
-    EXPECT_EQ(w->progressForm()->findChild<QProgressBar *>("ProgressBar1")->value(), 100);
-    w->OpenProgress(240);
-    EXPECT_NE(w->progressForm(), first);
-    EXPECT_EQ(w->progressForm()->findChild<QProgressBar *>("ProgressBar1")->value(), 0);
+    w->progress().open(100);
+    TfrmProgress *first = w->progress().form();
+    w->progress().advance(60);
+    w->progress().advance(60); // would pass the maximum: not applied
+    EXPECT_EQ(w->progress().form()->findChild<QProgressBar *>("ProgressBar1")->value(), 60);
+    w->progress().set(100);
+    EXPECT_EQ(w->progress().form()->findChild<QProgressBar *>("ProgressBar1")->value(), 100);
+    w->progress().open(240);
+    EXPECT_NE(w->progress().form(), first);
+    EXPECT_EQ(w->progress().form()->findChild<QProgressBar *>("ProgressBar1")->value(), 0);
     EXPECT_EQ(w->findChildren<TfrmProgress *>().size(), 1);
-    w->CloseProgress();
-    EXPECT_EQ(w->progressForm(), nullptr);
+    w->progress().close();
+    EXPECT_EQ(w->progress().form(), nullptr);
 }
 
 TEST_F(MainWindowTest, NavigationShowsOnePageAndTheHelpColumn)
@@ -292,9 +293,7 @@ TEST_F(MainWindowTest, NavigationShowsOnePageAndTheHelpColumn)
     } cases[] = {{9, "tabLayout10", true}, {8, "tabLayout9", false}, {0, "tabLayout1", false},
                  {6, "tabLayout7", true},  {1, "tabLayout2", true},  {7, "tabLayout8", true}};
     for (const auto &c : cases) {
-        QObject sender;
-        sender.setProperty("tag", c.tag);
-        w->ListBoxItemClick(&sender);
+        w->ShowPage(c.tag);
         for (int n = 1; n <= 10; ++n) {
             const QString name = QString("tabLayout%1").arg(n);
             const QWidget *page = w->findChild<QWidget *>(name); // made when first shown
@@ -304,26 +303,10 @@ TEST_F(MainWindowTest, NavigationShowsOnePageAndTheHelpColumn)
         EXPECT_EQ(w->ui->Panel2->width(), 215);
         EXPECT_EQ(w->ui->web->x(), 1080); // out of view until a control has the focus
     }
-    QObject outside;
-    outside.setProperty("tag", 12);
-    w->ListBoxItemClick(&outside);
+    w->ShowPage(12);
     for (int n = 1; n <= 10; ++n)
         EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden()) << n;
     EXPECT_TRUE(w->ui->Panel6->isHidden());
-}
-
-TEST_F(MainWindowTest, SectionReadersUseTheFirstNamedSectionOnly)
-{
-    auto w = start();
-    w->langIni()->writeString("S2", "key", "two");
-    w->langIni()->writeString("S3", "key", "three");
-    w->langIni()->writeString("S3", "other", "only-in-three");
-    EXPECT_EQ(w->ReadSectionString("", "S2", "S3", "", "key", "d"), "two");
-    EXPECT_EQ(w->ReadSectionString("", "S2", "S3", "", "other", "d"), "d");
-    EXPECT_EQ(w->ReadSectionString("", "", "", "", "key", "d"), "d");
-    w->langIni()->writeString("S2", "n", "0x10");
-    EXPECT_EQ(w->ReadSectionInteger("s2", "", "", "", "N", 0), 16);
-    EXPECT_FALSE(w->ReadSectionBool("nosuch", "S2", "", "", "n", false));
 }
 
 } // namespace

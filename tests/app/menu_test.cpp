@@ -171,7 +171,7 @@ TEST_F(MenuTest, LanguageClicksKeepOneLanguageTicked)
         for (QAction *a : {w->ui->English1, w->ui->Chinese1, w->ui->German1, w->ui->Japanese1})
             ticked += a->isChecked() ? 1 : 0;
         EXPECT_EQ(ticked, 1);
-        EXPECT_EQ(w->GetLangKey(""), c.prefix);
+        EXPECT_EQ(w->texts().GetLangKey(""), c.prefix);
         EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
     }
 }

@@ -298,9 +298,16 @@ TEST_F(PrintSheetTest, SheetOfTheLargestModelInEveryLanguage)
     showLargestDemo();
     ASSERT_GT(w->pages().version().tab, 0);
 
-    for (TUiLanguage language : {ulEnglish, ulChinese, ulGerman, ulJapanese}) {
+    const struct {
+        TUiLanguage language;
+        QAction *item;
+    } languages[] = {{ulEnglish, w->ui->English1},
+                     {ulChinese, w->ui->Chinese1},
+                     {ulGerman, w->ui->German1},
+                     {ulJapanese, w->ui->Japanese1}};
+    for (const auto &[language, item] : languages) {
         SCOPED_TRACE(int(language));
-        w->SetUiLanguage(language);
+        item->trigger();
         const QString name = QStringLiteral("sheet%1.pdf").arg(int(language));
         answer = folder.path(name);
         opened.clear();
@@ -315,8 +322,9 @@ TEST_F(PrintSheetTest, SheetOfTheLargestModelInEveryLanguage)
         const QString text = bare(run("pdftotext", {"-layout", answer, "-"}));
         QStringList expected = Captions(*w, language);
         ASSERT_GT(expected.size(), w->pages().version().tab) << "the model shows no curve editor";
-        expected << w->CommonText("export_title", "Setup Sheet")
-                 << w->CommonText("export_version", "Written by Quendral %1")
+        expected << w->texts().CommonText("export_title", "Setup Sheet")
+                 << w->texts()
+                        .CommonText("export_version", "Written by Quendral %1")
                         .arg(w->updates().localProgramVersion());
         for (const QString &caption : expected)
             EXPECT_TRUE(text.contains(bare(caption)))

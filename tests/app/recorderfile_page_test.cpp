@@ -34,7 +34,7 @@ protected:
         w->show();
         // The user's way: the motor-checker kind, then the recorder page.
         w->ui->MotorChecker1->trigger();
-        w->ListBoxItemClick(w->NavigationItem(9));
+        w->ShowPage(ptRecorder);
     }
     QString cell(QTableWidget *grid, int row, int column) const
     {

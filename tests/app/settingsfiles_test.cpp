@@ -101,14 +101,14 @@ TEST_F(SettingsFilesTest, ExportThenImportLeavesTheControllersBytes)
         folder.dialogs.clear();
 
         answer = folder.path(QStringLiteral("%1.txt").arg(s.firmware));
-        w->Export1Click();
+        w->ui->Export1->trigger();
         const QByteArray exported = fileBytes(QStringLiteral("%1.txt").arg(s.firmware));
         ASSERT_FALSE(exported.isEmpty());
         EXPECT_TRUE(
             exported.contains("\r\n[" + SettingsSectionName(w->session().Identity()).toUtf8() + "]\r\n"));
 
         scramble(w->pages(), 5);
-        w->Import1Click();
+        w->ui->Import1->trigger();
         EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
 
         Image sent = image;
@@ -120,7 +120,7 @@ TEST_F(SettingsFilesTest, ExportThenImportLeavesTheControllersBytes)
             }
         // The pages show the file's values: exporting them again gives the same file.
         answer = folder.path(QStringLiteral("again.txt"));
-        w->Export1Click();
+        w->ui->Export1->trigger();
         // (The profile name comes back without the blanks that pad it in the controller.)
         EXPECT_EQ(withoutTrailingBlanks(fileBytes(QStringLiteral("again.txt"))),
                   withoutTrailingBlanks(exported));
@@ -142,13 +142,13 @@ TEST_F(SettingsFilesTest, DemoModelsOfTheVersionMenuRoundTrip)
         scramble(w->pages(), 3);
         const PageValues shown = w->pages().pageValues();
         answer = folder.path(QStringLiteral("demo.txt"));
-        w->Export1Click();
+        w->ui->Export1->trigger();
         // The section names the model, so no other model takes the file.
         EXPECT_TRUE(
             fileBytes("demo.txt").contains("\r\n[Demo " + item->data().toString().toUtf8() + "]\r\n"));
 
         scramble(w->pages(), 4);
-        w->Import1Click();
+        w->ui->Import1->trigger();
         for (int k : ListedParameters(w->pages().version())) {
             EXPECT_EQ(w->pages().pageValues().items[k].option, shown.items[k].option) << k;
             EXPECT_DOUBLE_EQ(w->pages().pageValues().items[k].number, shown.items[k].number) << k;

@@ -60,7 +60,7 @@ TEST(StartupNotes, StayInTheLogThroughTheScansAndGoToStandardError)
     StderrCapture captured;
     auto w = std::make_unique<TfrmInterface>();
     int scans = 0;
-    QObject::connect(w->hidController(), &HidController::deviceChange, [&] { ++scans; });
+    QObject::connect(w->findChild<HidController *>(), &HidController::deviceChange, [&] { ++scans; });
     ASSERT_TRUE(user::waitFor([&] { return scans == 1; }));
     const auto log = [&] { return page::LogText(*w); };
     const auto keptBoth = [&] { return log().contains("[NoDemo]") && log().contains("broken.png"); };
@@ -69,7 +69,7 @@ TEST(StartupNotes, StayInTheLogThroughTheScansAndGoToStandardError)
     // The log keeps what it was told through the next scan, newest on top.
     w->ShowInfo("a message after the scan", smLog);
     EXPECT_TRUE(log().startsWith("a message after the scan"));
-    w->HidCtlDeviceChange();
+    w->session().DeviceChange(); // as the box coming or going
     EXPECT_TRUE(user::waitFor(keptBoth)) << log().toStdString();
     EXPECT_TRUE(log().startsWith("a message after the scan")) << log().toStdString();
 

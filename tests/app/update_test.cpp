@@ -14,8 +14,8 @@ TEST_F(UpdateTest, UpToDateIsShownOnlyToAUserWhoAsked)
 {
     setList(versionList("1.0.0", "2026-12-01", url("/Quendral-2.0.exe"), url("/db.zip")));
     TfrmInterface w;
-    w.Update1Click(&w);
-    w.DBUpdateClick(&w);
+    w.updates().Update1Click(true);
+    w.updates().DBUpdateClick(true);
     EXPECT_TRUE(shown.isEmpty());
 
     w.ui->Update1->trigger();
@@ -40,7 +40,7 @@ TEST_F(UpdateTest, TheFirstActivationOffersANewerProgramAndStartsItsInstaller)
     };
     TfrmInterface w;
     w.show();
-    w.FormActivate();                 // in case the platform did not activate it
+    w.updates().FormActivate();       // in case the platform did not activate it
     EXPECT_TRUE(srv.log().isEmpty()); // the check runs behind the window being shown
     ASSERT_TRUE(runUntil([&] { return !shown.isEmpty() && !w.isVisible(); }));
     ASSERT_EQ(kinds(), QStringList({"update", "question"}));
@@ -58,7 +58,7 @@ TEST_F(UpdateTest, TheFirstActivationOffersANewerProgramAndStartsItsInstaller)
 
     // Activations later run nothing.
     shown.clear();
-    w.FormActivate();
+    w.updates().FormActivate();
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown.isEmpty());
 }
@@ -161,8 +161,8 @@ TEST_F(UpdateTest, AServerThatFailsIsReportedOnlyToAUserWhoAsked)
             setList(c.list, c.status);
         shown.clear();
         TfrmInterface w;
-        w.Update1Click(&w);
-        w.DBUpdateClick(&w);
+        w.updates().Update1Click(true);
+        w.updates().DBUpdateClick(true);
         EXPECT_TRUE(shown.isEmpty()) << c.what;
         EXPECT_FALSE(page::LogText(w).contains("Network fault")) << c.what;
 
@@ -187,7 +187,7 @@ TEST_F(UpdateTest, TheAutomaticDatabaseCheckRunsWhenTheProgramEntryHasNoUrl)
         return u.result();
     };
     TfrmInterface w;
-    w.FormActivate();
+    w.updates().FormActivate();
     ASSERT_TRUE(runUntil([&] { return !shown.isEmpty() && !w.updates().checks().running(); }));
     ASSERT_EQ(kinds(), QStringList({"update"}));
     EXPECT_EQ(shown[0].title, "Check Updates for Database");
@@ -226,7 +226,7 @@ TEST_F(UpdateTest, ASlowServerEndsAtTheDeadlineAndTheMenuIsAnsweredAfterIt)
     });
     QElapsedTimer clock;
     clock.start();
-    w.FormActivate();
+    w.updates().FormActivate();
     ASSERT_TRUE(runUntil([&] { return shown.size() >= 2 && !w.updates().checks().running(); }, 20000));
     EXPECT_GE(clock.elapsed(), 4500);
     EXPECT_LT(clock.elapsed(), 9000);
@@ -344,7 +344,7 @@ TEST_F(UpdateTest, AServerThatNeverAnswersCostsOneTimeOut)
     TfrmInterface w;
     QElapsedTimer clock;
     clock.start();
-    w.FormActivate();
+    w.updates().FormActivate();
     ASSERT_TRUE(runUntil([&] { return !silent.log().isEmpty() && !w.updates().checks().running(); }, 20000));
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_TRUE(shown.isEmpty());
@@ -550,7 +550,7 @@ TEST_F(UpdateTest, AUserWhoSwitchedCommunicationOffKeepsItOffAfterAnInstall)
         return u.result();
     };
     TfrmInterface w;
-    w.btnConnectClick();
+    w.ui->btnConnect->click();
     ASSERT_FALSE(w.session().commEnabled());
     w.ui->DBUpdate->trigger();
     ASSERT_EQ(kinds(), QStringList({"update", "info"}));

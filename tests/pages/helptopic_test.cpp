@@ -31,3 +31,23 @@ TEST(HelpTopic, FirmwarePageTopicsTakeTheProgramBoxTextsOnlyForTheIdentityBoxes)
     for (int topic : {-1, 0, 98, 106})
         EXPECT_TRUE(HelpTopicText(model, Texts(ulEnglish, &ini), topic, true).isEmpty()) << topic;
 }
+
+TEST(HelpTopic, ParameterTopicsTakeTheModelsTextInTheLanguage)
+{
+    VERSION model;
+    model.item = 2;
+    model.items[0]._ehelp = QStringLiteral("English");
+    model.items[0]._dhelp = QStringLiteral("Deutsch");
+    model.site._ehelp = QStringLiteral("Profiles");
+    model.items[5]._ehelp = QStringLiteral("beyond the loaded items");
+    const IniFile ini;
+    const struct {
+        TUiLanguage language;
+        int topic;
+        const char *text;
+    } cases[] = {{ulEnglish, 0, "English"}, {ulGerman, 0, "Deutsch"}, {ulEnglish, 99, "Profiles"},
+                 {ulEnglish, 5, ""},        {ulEnglish, 40, ""},      {ulEnglish, 98, ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(HelpTopicText(model, Texts(c.language, &ini), c.topic, false), QString::fromUtf8(c.text))
+            << c.topic;
+}

@@ -8,6 +8,7 @@
 #include "app/pageform.h"
 #include "app/pages/pagescontroller.h"
 #include "app/programfolder.h"
+#include "app/progresswindow.h"
 #include "app/startupfiles.h"
 #include "app/tools/calculatorcontroller.h"
 #include "app/tools/recordercontroller.h"
@@ -50,7 +51,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
 {
     // A database update cut off while it moved its files is undone before any of them is read.
     const StartupRecovery recovered = RecoverInterruptedInstall(ProgramFolder());
-    m_startupLoad = LoadStartupFilesInBackground(ProgramFolder());
+    FStartupLoad = LoadStartupFilesInBackground(ProgramFolder());
     ui->setupUi(this);
     FAboutPage = std::make_unique<PageForm<Ui::AboutPage>>(ui->Panel3);
     FAboutPage->page(nullptr);
@@ -61,11 +62,12 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    m_deviceView = CreateWindowDeviceView(*this);
-    FSession = std::make_unique<DeviceSession>(*m_deviceView, *HidCtl, *Timer1);
-    m_firmware = CreateFirmware(*this);
-    m_recorder = CreateRecorder(*this);
-    m_calculator = CreateCalculator(*this);
+    FProgress = std::make_unique<ProgressWindow>(*this, FTexts);
+    FDeviceView = CreateWindowDeviceView(*this);
+    FSession = std::make_unique<DeviceSession>(*FDeviceView, *HidCtl, *Timer1);
+    FFirmware = CreateFirmware(*this);
+    FRecorder = CreateRecorder(*this);
+    FCalculator = CreateCalculator(*this);
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
@@ -79,7 +81,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     const QString recovery = DescribeStartupRecovery(FTexts, recovered, ProgramFolder());
     if (!recovery.isEmpty())
         ShowInfo(recovery, recovered.inconsistent() ? smLogAndDialog : smLog);
-    m_started = true;
+    FStarted = true;
 }
 
 TfrmInterface::~TfrmInterface()
@@ -110,12 +112,12 @@ NavItem *TfrmInterface::NavigationItem(int n) const
 
 void TfrmInterface::FormCreate()
 {
-    m_updates->GetXMLDBVersion();
+    FUpdates->GetXMLDBVersion();
 
     const QString langPath = ProgramFolder() + QStringLiteral("lang.ini");
-    StartupFiles files = m_startupLoad.get();
+    StartupFiles files = FStartupLoad.get();
     FLangIni = std::move(files.langIni);
-    m_startupPictures = std::move(files.pictures);
+    FStartupPictures = std::move(files.pictures);
     FTexts.setIni(FLangIni.get());
     const IniFile::LoadStatus langIni = FLangIni->loadStatus();
     // Without lang.ini there are no translations: these say it in English.
@@ -152,7 +154,7 @@ void TfrmInterface::FormCreate()
 
 void TfrmInterface::FormActivate()
 {
-    m_updates->FormActivate();
+    FUpdates->FormActivate();
 }
 
 void TfrmInterface::changeEvent(QEvent *event)
@@ -164,7 +166,7 @@ void TfrmInterface::changeEvent(QEvent *event)
 
 bool TfrmInterface::DeviceWorkRunning() const
 {
-    return FSession->isBusy() || FSession->polling() || m_firmware->upgradeRunning();
+    return FSession->isBusy() || FSession->polling() || FFirmware->upgradeRunning();
 }
 
 void TfrmInterface::closeEvent(QCloseEvent *event)
@@ -174,23 +176,23 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
     if (DeviceWorkRunning()) {
         event->ignore();
         // A poll pass is over in moments; a transfer the user waits for is worth a word.
-        if (!m_closeWhenIdle && (FSession->isBusy() || m_firmware->upgradeRunning()))
+        if (!FCloseWhenIdle && (FSession->isBusy() || FFirmware->upgradeRunning()))
             ShowInfo(CommonText(
                          QStringLiteral("close_waits"),
                          QStringLiteral("The window closes once the transfer to the controller has ended.")),
                      smLog);
-        m_closeWhenIdle = true;
+        FCloseWhenIdle = true;
         return;
     }
-    m_updates->dropWaitingChecks();
+    FUpdates->dropWaitingChecks();
     QMainWindow::closeEvent(event);
 }
 
 void TfrmInterface::DeviceWorkEnded()
 {
-    if (!m_closeWhenIdle || DeviceWorkRunning())
+    if (!FCloseWhenIdle || DeviceWorkRunning())
         return;
-    m_closeWhenIdle = false;
+    FCloseWhenIdle = false;
     // After the handler that ended the work has returned.
     EventPump::instance().post(0, [self = QPointer<TfrmInterface>(this)] {
         if (self)
@@ -200,9 +202,9 @@ void TfrmInterface::DeviceWorkEnded()
 
 void TfrmInterface::KeepOpenAfterFailure()
 {
-    if (!m_closeWhenIdle)
+    if (!FCloseWhenIdle)
         return;
-    m_closeWhenIdle = false;
+    FCloseWhenIdle = false;
     ShowInfo(CommonText(QStringLiteral("close_cancelled"),
                         QStringLiteral("The transfer failed, so the window stays open: you can try again.")),
              smLog);
@@ -217,7 +219,7 @@ void TfrmInterface::FormDestroy()
         return;
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());
-    m_calculator->SaveValues(*FLangIni);
+    FCalculator->SaveValues(*FLangIni);
     // Written whole to a new file that replaces the old one, UTF-8 without byte-order mark.
     QString error;
     if (!FLangIni->save(&error))

@@ -1,7 +1,7 @@
 #pragma once
-// The main window: the frame, its menus and pages, and the feature controllers that own the
-// program's state. The window's handlers keep their names and forward to the controllers;
-// their definitions are grouped by feature in the frminterface_*.cpp files of this folder.
+// The main window: the frame (menus, navigation, the shared bar with the lamps, Apply, Default
+// and Connect, the help column) and the feature controllers, each of which owns its page and
+// its handlers. The window's own members are grouped in the frminterface_*.cpp files.
 
 #include "app/messagelog.h"
 #include "app/startupfiles.h"
@@ -33,6 +33,7 @@ class CalculatorController;
 class TfrmInfo;
 struct SetupSheetSource;
 class TfrmProgress;
+class ProgressWindow;
 class UpdatesController;
 class PagesController;
 class QAction;
@@ -75,10 +76,50 @@ public:
     static QString ProgramFolder();
     static void SetProgramFolder(const QString &folder);
 
-    // ---- Life cycle (src/app/window/frminterface.cpp)
+    // After the event loop: lang.ini keeps the language and the calculator's values.
+    void FormDestroy();
+
+    // ---- The features under the frame, each owning its page
+    DeviceSession &session() const { return *FSession; }
+    PagesController &pages() const { return *FPages; }
+    FirmwareController &firmware() const { return *FFirmware; }
+    RecorderController &recorder() const { return *FRecorder; }
+    CalculatorController &calculator() const { return *FCalculator; }
+    UpdatesController &updates() const { return *FUpdates; }
+
+    // ---- The frame
+    // A message to the log (firmware page), the message dialog or both (TInfoMode).
+    void ShowInfo(const QString &text, int mode);
+    // Navigation item n (1..10), and the page of navigation tag `tag` (TPageTag), made when it
+    // is first needed.
+    NavItem *NavigationItem(int n) const;
+    QWidget *PageOf(int tag);
+    // Shows the page of `tag` alone, as its navigation item does.
+    void ShowPage(int tag);
+    // What the set-up sheet dialog takes from the window (File > Print Settings).
+    SetupSheetSource SetupSheetInput();
+    // The interface language and the texts read in it; lang.ini as loaded at start (or after a
+    // database install replaced it).
+    const Texts &texts() const { return FTexts; }
+    IniFile *langIni() const { return FLangIni.get(); }
+    // The message dialog, while shown (or kept for reuse), and the progress window.
+    TfrmInfo *infoForm() const { return FInfoForm; }
+    ProgressWindow &progress() const { return *FProgress; }
+
+    // The frame's form: menus, navigation, the shared bar and the help column.
+    Ui::TfrmInterface *ui;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The session's view reports into the frame and the features.
+    friend class WindowDeviceView;
+
+    // ---- Life cycle (frminterface.cpp)
     void FormCreate();
     void FormActivate();
-    void FormDestroy();
     // A device transfer, a poll pass or an upgrade (also while it awaits the box's return)
     // holds the link: closing the window then waits for its end.
     bool DeviceWorkRunning() const;
@@ -87,48 +128,39 @@ public:
     // A transfer the user waited for failed: a close asked for meanwhile is not carried out,
     // so that the user can try again (the log says so).
     void KeepOpenAfterFailure();
-    // A close asked for while the link was held waits to be carried out.
-    bool closeRequested() const { return m_closeWhenIdle; }
+    // The window is being closed for good: nothing more is saved or shown.
+    bool formDestroyed() const { return FDestroyed; }
+    // lang.ini was read and holds sections. A file that could not be read is kept as it is,
+    // and a missing or empty one is not replaced by a stub that would hide the loss.
+    bool LangIniSavable() const { return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded; }
 
-    // ---- Texts (src/app/window/frminterface_lang.cpp)
-    QString GetLangKey(const QString &base) const;
-    // The [common] text of a base key in the interface language.
-    QString CommonText(const QString &base, const QString &def) const;
-    QString ReadSectionString(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
-                              const QString &key, const QString &def) const;
-    int ReadSectionInteger(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
-                           const QString &key, int def) const;
-    bool ReadSectionBool(const QString &s1, const QString &s2, const QString &s3, const QString &s4,
-                         const QString &key, bool def) const;
-    // The interface language: it follows the language menu's tick, which SetUiLanguage sets.
-    TUiLanguage UiLanguage() const;
+    // ---- Texts and language (frminterface_lang.cpp)
+    QString CommonText(const QString &base, const QString &def) const { return FTexts.CommonText(base, def); }
+    TUiLanguage UiLanguage() const { return FTexts.language(); }
+    // The language follows the language menu's tick, which this sets.
     void SetUiLanguage(TUiLanguage language);
     void ApplyLanguage();
+    // The title: the program's name and the installed database version.
+    void ShowWindowTitle();
+    QString DatabaseVersionForTitle() const;
 
-    // ---- Messages and progress (src/app/window/frminterface_info.cpp)
-    void ShowInfo(const QString &text, int mode);
-    // Opens a fresh progress window for a transfer of `maximum` bytes.
-    void OpenProgress(int maximum);
-    void CloseProgress();
-    // A second line under the progress window's label.
-    void ProgressNote(const QString &note);
-    // Block transfers move the bar: by n sent bytes, or to the running received count.
-    void AdvanceProgress(int bytes);
-    void SetProgress(int value);
-
-    // ---- Menus and device kinds (src/app/window/frminterface_menu.cpp)
+    // ---- Menus and device kinds (frminterface_menu.cpp)
+    void ConnectMenus();
     void VersionClick(QAction *sender);
     void DeviceKindClick(QAction *kind);
     void Exit1Click();
     void StyleClick(QAction *sender);
     void Help2Click();
     void History1Click();
+    void About1Click();
+    bool IsLanguageItem(const QAction *item) const;
+    QAction *TickedVersionItem() const;
     // Hands a document or an address to the desktop. A local file that is missing, or one no
     // handler opens, is named in the log and the message dialog; false then.
     bool OpenDocument(const QUrl &url);
     QString HelpPageName() const;
 
-    // ---- Context help (src/app/window/frminterface_help.cpp)
+    // ---- Context help (frminterface_help.cpp)
     void ShowHelpPanel(int index);
     // Loads program folder + name into the picture when the name is set and the file exists.
     void LoadImageFile(QLabel *image, const QString &name);
@@ -139,152 +171,70 @@ public:
     // their help through the pages' focus handler, as the page controls do.
     void FirmwarePageMade(QWidget *page);
 
-    // ---- Device link (src/app/link): handlers that call the device session
-    // The firmware page: its settings database, targets and upgrade
-    // (src/app/link/firmwarecontroller.h).
-    FirmwareController &firmware();
-    const FirmwareController &firmware() const;
-    // Settings database and firmware page for the identified controller.
-    void SelectDatabase();
-    void ShowDeviceInfo();
-    // Device scan on arrival or removal of a HID device.
+    // ---- The shared bar (frminterface_link.cpp, frminterface_settings.cpp)
     void HidCtlDeviceChange();
+    void Timer1Timer();
     // Both lamps dark; write, restore and upgrade buttons and the value controls disabled.
     void DarkenDeviceControls();
-    // The one place that decides the write, restore and upgrade buttons and the profile row,
-    // from the session's, the pages' and the firmware page's state.
+    // The one place that decides the write, restore and upgrade buttons, the lamps and the
+    // profile row, from the session's, the pages' and the firmware page's state.
     void RefreshSharedControls();
-    void Timer1Timer();
+    void ConnectSettingsButtons();
     void btnUpdateClick();
     void btnDefaultClick();
     void btnConnectClick();
-    // The firmware page's Update button.
-    void btnUpgradeClick();
-    // The write and restore buttons run only outside demo mode, when idle and identified.
-    bool DeviceButtonAllowed() const;
-    void ConnectSettingsButtons();
+    // Apply and Default: the session's command under an operation and its result in a dialog.
+    void RunSettingsCommand(DeviceSession::UserRequest request, void (TfrmInterface::*handler)(),
+                            QString (DeviceSession::*command)(), const char *key, const char *what);
 
-    // ---- Parameter pages (src/app/pages; the forwards in src/app/window/frminterface_pages.cpp)
-    // Makes the pages' controller; before any page is built or focus help connected.
-    void ConnectPages();
-    PagesController &pages();
-    const PagesController &pages() const;
-    // Handlers of the page controls.
-    void itemChange(QObject *sender);
-    void ProfileChange(QComboBox *combo);
-    void itemEnterFocus(QObject *sender);
-    void btnShowClick();
-
-    // ---- Settings files: File > Export and File > Import (src/app/window/frminterface_files.cpp)
-    void Export1Click();
-    void Import1Click();
-    void ConnectFileMenus();
-    // File > Print Settings: the PDF setup sheet (src/app/window/frminterface_print.cpp).
-    void Print1Click();
-    // What the set-up sheet dialog takes from the window.
-    SetupSheetSource SetupSheetInput();
-    void ConnectPrintMenu();
-
-    // ---- Online updates (src/app/updates; the forwards in src/app/window/frminterface_update.cpp)
-    // Help > Update and Help > Database Update. The window itself as sender marks the
-    // automatic run of the first activation, which shows nothing but a newer version.
-    void Update1Click(QObject *sender);
-    void DBUpdateClick(QObject *sender);
-    // Makes the update checks' controller and connects the two menu items to it.
-    void ConnectUpdateMenus();
-    UpdatesController &updates();
-    const UpdatesController &updates() const;
-    // ---- Data recorder page (src/app/tools/recordercontroller.h)
-    RecorderController &recorder();
-    const RecorderController &recorder() const;
-
-    // ---- Dialogs of the menus (src/app/dialogs)
-    void About1Click();
-
-    // ---- Navigation (src/app/window/frminterface_nav.cpp)
-    void ListBoxItemClick(QObject *sender);
-    // The page of navigation tag `tag` (TPageTag), made when it is first needed.
-    QWidget *PageOf(int tag);
-    NavItem *NavigationItem(int n) const; // ListBoxItem<n>, n = 1..10
-
-    // ---- Calculator page (src/app/tools/calculatorcontroller.h)
-    CalculatorController &calculator();
-    const CalculatorController &calculator() const;
-
-    // ---- What the window owns, for its controllers, views and dialogs
-    // The link to the box and the attached controller.
-    DeviceSession &session() { return *FSession; }
-    const DeviceSession &session() const { return *FSession; }
-    // The HID controller and the poll timer, components of the window made with it.
-    HidController *hidController() const { return HidCtl; }
-    PollTimer *pollTimer() const { return Timer1; }
-    // lang.ini as loaded at start (or after a database install replaced it).
-    IniFile *langIni() const { return FLangIni.get(); }
-    // lang.ini was read and holds sections. A file that could not be read is kept as it is,
-    // and a missing or empty one is not replaced by a stub that would hide the loss.
-    bool LangIniSavable() const { return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded; }
-    // The interface language and the texts read in it.
-    const Texts &texts() const { return FTexts; }
-    // The message dialog and the progress window, while shown (or kept for reuse).
-    TfrmInfo *infoForm() const { return FInfoForm; }
-    TfrmProgress *progressForm() const { return FProgressForm; }
-    // The window is being closed for good: nothing more is saved or shown.
-    bool formDestroyed() const { return FDestroyed; }
-
-    Ui::TfrmInterface *ui;
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    // ---- Fields, in their declared order
-    HidController *HidCtl = CreateHidCtl(this);
-    PollTimer *Timer1 = CreateTimer1(this);
-    // The session reports through the view.
-    std::unique_ptr<DeviceView> m_deviceView;
-    std::unique_ptr<DeviceSession> FSession;
-    std::unique_ptr<IniFile> FLangIni;
-    TfrmInfo *FInfoForm = nullptr;
-    MessageLog FLog;
-    TfrmProgress *FProgressForm = nullptr;
-    bool FDestroyed = false;
-    Texts FTexts;
-
+    // ---- The features' making
     static HidController *CreateHidCtl(TfrmInterface *window);
     static PollTimer *CreateTimer1(TfrmInterface *window);
     static std::unique_ptr<FirmwareController> CreateFirmware(TfrmInterface &window);
     static std::unique_ptr<RecorderController> CreateRecorder(TfrmInterface &window);
     static std::unique_ptr<CalculatorController> CreateCalculator(TfrmInterface &window);
+    void ConnectPages();
+    void ConnectUpdateMenus();
+    void ReloadLangIni();
 
+    // ---- File > Export, Import and Print Settings (frminterface_files.cpp, _print.cpp)
+    void ConnectFileMenus();
+    void Export1Click();
+    void Import1Click();
+    void ConnectPrintMenu();
+    void Print1Click();
+
+    // ---- Navigation (frminterface_nav.cpp)
     void BuildNavigationItems();
-    // The pages, filled from `settings` when not null.
-    void BuildPages(const uint8_t *settings);
-    void ConnectMenus();
-    // Apply and Default: the session's command under an operation, its result in a dialog,
-    // and the button again while the controller answers.
-    void RunSettingsCommand(DeviceSession::UserRequest request, void (TfrmInterface::*handler)(),
-                            QString (DeviceSession::*command)(), const char *key, const char *what);
-    bool IsLanguageItem(const QAction *item) const;
-    QAction *TickedVersionItem() const;
-    // The title: the program's name and the installed database version.
-    void ShowWindowTitle();
-    QString DatabaseVersionForTitle() const;
+    void ListBoxItemClick(QObject *sender);
 
-    std::unique_ptr<FirmwareController> m_firmware;
-    std::unique_ptr<RecorderController> m_recorder;
-    std::unique_ptr<CalculatorController> m_calculator;
+    // ---- Fields, in their declared order
+    HidController *HidCtl = CreateHidCtl(this);
+    PollTimer *Timer1 = CreateTimer1(this);
+    // The session reports through the view.
+    std::unique_ptr<DeviceView> FDeviceView;
+    std::unique_ptr<DeviceSession> FSession;
+    std::unique_ptr<IniFile> FLangIni;
+    TfrmInfo *FInfoForm = nullptr;
+    MessageLog FLog;
+    std::unique_ptr<ProgressWindow> FProgress;
+    bool FDestroyed = false;
+    Texts FTexts;
 
-    bool m_languageChosen = false;   // start-up has taken the language from lang.ini
-    bool m_versionItemsMade = false; // the Demo Mode menu lists the models of lang.ini
-    bool m_started = false;          // the constructor has run; the device scans follow
-    bool m_closeWhenIdle = false;    // the user closed the window while the link was held
+    std::unique_ptr<FirmwareController> FFirmware;
+    std::unique_ptr<RecorderController> FRecorder;
+    std::unique_ptr<CalculatorController> FCalculator;
+
+    bool FLanguageChosen = false;   // start-up has taken the language from lang.ini
+    bool FVersionItemsMade = false; // the Demo Mode menu lists the models of lang.ini
+    bool FStarted = false;          // the constructor has run; the device scans follow
+    bool FCloseWhenIdle = false;    // the user closed the window while the link was held
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
-    std::future<StartupFiles> m_startupLoad;
-    QHash<QString, QImage> m_startupPictures;
-    std::unique_ptr<UpdatesController> m_updates;
-    std::unique_ptr<PagesController> m_pages;
+    std::future<StartupFiles> FStartupLoad;
+    QHash<QString, QImage> FStartupPictures;
+    std::unique_ptr<UpdatesController> FUpdates;
+    std::unique_ptr<PagesController> FPages;
     // The About page, the first one shown.
     std::unique_ptr<PageForm<Ui::AboutPage>> FAboutPage;
 };

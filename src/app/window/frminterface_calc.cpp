@@ -12,13 +12,3 @@ std::unique_ptr<CalculatorController> TfrmInterface::CreateCalculator(TfrmInterf
     window.closing = [&w] { return w.formDestroyed(); };
     return std::make_unique<CalculatorController>(w.texts(), std::move(window));
 }
-
-CalculatorController &TfrmInterface::calculator()
-{
-    return *m_calculator;
-}
-
-const CalculatorController &TfrmInterface::calculator() const
-{
-    return *m_calculator;
-}

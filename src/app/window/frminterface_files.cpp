@@ -28,7 +28,7 @@ void TfrmInterface::ConnectFileMenus()
 
 void TfrmInterface::Export1Click()
 {
-    if (m_pages->version().tab < 1)
+    if (FPages->version().tab < 1)
         return;
     const QString file = ChooseFile(this, TFileKind::SettingsExport);
     if (file.isEmpty())
@@ -41,7 +41,7 @@ void TfrmInterface::Export1Click()
         texts.columnCount = FLangIni->readInteger(QStringLiteral("common"), QStringLiteral("colnumber"), 3);
     }
     const QByteArray bytes =
-        SettingsExportText(m_pages->version(), m_pages->pageValues(), FSession->Identity(), texts);
+        SettingsExportText(FPages->version(), FPages->pageValues(), FSession->Identity(), texts);
     QString error;
     if (!WriteSettingsFile(file, bytes, &error))
         ShowInfo(
@@ -52,7 +52,7 @@ void TfrmInterface::Export1Click()
 
 void TfrmInterface::Import1Click()
 {
-    if (m_pages->version().tab < 1 || FSession->isBusy())
+    if (FPages->version().tab < 1 || FSession->isBusy())
         return;
     const QString file = ChooseFile(this, TFileKind::SettingsImport);
     if (file.isEmpty())
@@ -69,7 +69,7 @@ void TfrmInterface::Import1Click()
     }
     SettingsImport import;
     UserText why;
-    switch (ParseSettingsImport(m_pages->version(), m_pages->pageValues(), in.read(kMaxSettingsFileBytes),
+    switch (ParseSettingsImport(FPages->version(), FPages->pageValues(), in.read(kMaxSettingsFileBytes),
                                 FSession->Identity(), &import, &why)) {
     case SettingsImportError::ForeignFile:
         ShowInfo(
@@ -82,5 +82,5 @@ void TfrmInterface::Import1Click()
     case SettingsImportError::None:
         break;
     }
-    m_pages->ImportSettings(import);
+    FPages->ImportSettings(import);
 }

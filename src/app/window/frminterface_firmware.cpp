@@ -25,32 +25,7 @@ std::unique_ptr<FirmwareController> TfrmInterface::CreateFirmware(TfrmInterface 
     window.pageMade = [&w](QWidget *page) { w.FirmwarePageMade(page); };
     window.upgradeEnded = [&w] { w.DeviceWorkEnded(); };
     window.sharedControlsChanged = [&w] { w.RefreshSharedControls(); };
-    window.closeRequested = [&w] { return w.closeRequested(); };
+    window.closeRequested = [&w] { return w.FCloseWhenIdle; };
     window.keepOpenAfterFailure = [&w] { w.KeepOpenAfterFailure(); };
     return std::make_unique<FirmwareController>(w.session(), w.texts(), std::move(window));
-}
-
-FirmwareController &TfrmInterface::firmware()
-{
-    return *m_firmware;
-}
-
-const FirmwareController &TfrmInterface::firmware() const
-{
-    return *m_firmware;
-}
-
-void TfrmInterface::SelectDatabase()
-{
-    m_firmware->SelectDatabase();
-}
-
-void TfrmInterface::ShowDeviceInfo()
-{
-    m_firmware->ShowDeviceInfo();
-}
-
-void TfrmInterface::btnUpgradeClick()
-{
-    m_firmware->btnUpgradeClick();
 }

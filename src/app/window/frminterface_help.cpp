@@ -20,7 +20,7 @@ void TfrmInterface::FirmwarePageMade(QWidget *page)
     // handler (their tags name the help topics, 100-103 and 105).
     for (const char *name : {"eController", "eHardware", "eFirmware", "cbFirmware", "eMessage"})
         if (QWidget *box = page->findChild<QWidget *>(QLatin1String(name)))
-            box->installEventFilter(m_pages->pageEvents());
+            box->installEventFilter(FPages->pageEvents());
 }
 
 void TfrmInterface::PlaceHelpBrowser(bool inView)
@@ -42,7 +42,7 @@ void TfrmInterface::ShowHelpPanel(int index)
         return;
 
     const bool programBox = FSession->deviceKind() == TDeviceKind::dkProgramCard;
-    const QString topicText = HelpTopicText(m_pages->version(), FTexts, index, programBox);
+    const QString topicText = HelpTopicText(FPages->version(), FTexts, index, programBox);
     QString text;
     for (const HelpPart &part :
          ResolveHelpText(topicText, ProgramFolder() + QStringLiteral("help/"), FSession->Identity())) {
@@ -91,9 +91,9 @@ void TfrmInterface::LoadImageFile(QLabel *image, const QString &name)
     if (!QFile::exists(path))
         return;
     // Decoded while the window was being built.
-    if (const auto ready = m_startupPictures.constFind(name); ready != m_startupPictures.constEnd()) {
+    if (const auto ready = FStartupPictures.constFind(name); ready != FStartupPictures.constEnd()) {
         image->setPixmap(QPixmap::fromImage(*ready));
-        m_startupPictures.erase(ready);
+        FStartupPictures.erase(ready);
         return;
     }
     const QImage picture = ReadPicture(path);

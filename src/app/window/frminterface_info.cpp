@@ -16,7 +16,7 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
 {
     if (mode != smDialog) {
         FLog.add(text);
-        if (!m_started) {
+        if (!FStarted) {
             // Start-up notes explain what is missing for the whole run: also for a start
             // from a terminal.
             std::fprintf(stderr, "quendral: %s\n", qPrintable(text));
@@ -41,52 +41,4 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
                         main.top() + (main.height() - dialog.height()) / 2);
         RunModal(FInfoForm);
     }
-}
-
-void TfrmInterface::OpenProgress(int maximum)
-{
-    CloseProgress();
-    FProgressForm = new TfrmProgress(this);
-    FProgressForm->setStyle(style());
-    FProgressForm->ui->Label1->setText(
-        CommonText(QStringLiteral("Process"), QStringLiteral("Progress Status: Please Wait...")));
-    FProgressForm->ui->ProgressBar1->setMaximum(maximum);
-    FProgressForm->ui->ProgressBar1->setValue(0);
-    const QRect main = frameGeometry();
-    FProgressForm->move(main.center() - QPoint(FProgressForm->width() / 2, FProgressForm->height() / 2));
-    FProgressForm->show();
-}
-
-void TfrmInterface::ProgressNote(const QString &note)
-{
-    if (!FProgressForm)
-        return;
-    // Two lines above the bar.
-    QLabel *label = FProgressForm->ui->Label1;
-    label->setGeometry(label->x(), 8, label->width(), 38);
-    label->setText(CommonText(QStringLiteral("Process"), QStringLiteral("Progress Status: Please Wait...")) +
-                   QLatin1Char('\n') + note);
-}
-
-void TfrmInterface::CloseProgress()
-{
-    delete FProgressForm;
-    FProgressForm = nullptr;
-}
-
-void TfrmInterface::AdvanceProgress(int bytes)
-{
-    if (FProgressForm)
-        SetProgress(FProgressForm->ui->ProgressBar1->value() + bytes);
-}
-
-void TfrmInterface::SetProgress(int value)
-{
-    if (!FProgressForm)
-        return;
-    QProgressBar *bar = FProgressForm->ui->ProgressBar1;
-    if (value > bar->maximum())
-        return; // a value past the maximum is not applied
-    bar->setValue(value);
-    FProgressForm->repaint();
 }

@@ -51,11 +51,6 @@ std::optional<bool> parseBoolText(const QString &text)
 
 } // namespace
 
-TUiLanguage TfrmInterface::UiLanguage() const
-{
-    return FTexts.language();
-}
-
 void TfrmInterface::SetUiLanguage(TUiLanguage language)
 {
     // The language follows the tick (ConnectMenus); the group unticks the others.
@@ -63,48 +58,6 @@ void TfrmInterface::SetUiLanguage(TUiLanguage language)
     for (QAction *item : {ui->Chinese1, ui->English1, ui->German1, ui->Japanese1})
         if (Tag(item) == chosen)
             item->setChecked(true);
-}
-
-QString TfrmInterface::GetLangKey(const QString &base) const
-{
-    return FTexts.GetLangKey(base);
-}
-
-QString TfrmInterface::CommonText(const QString &base, const QString &def) const
-{
-    return FTexts.CommonText(base, def);
-}
-
-namespace
-{
-const QString *firstSection(const QString &s1, const QString &s2, const QString &s3, const QString &s4)
-{
-    for (const QString *s : {&s1, &s2, &s3, &s4})
-        if (!s->isEmpty())
-            return s;
-    return nullptr;
-}
-} // namespace
-
-QString TfrmInterface::ReadSectionString(const QString &s1, const QString &s2, const QString &s3,
-                                         const QString &s4, const QString &key, const QString &def) const
-{
-    const QString *s = firstSection(s1, s2, s3, s4);
-    return s && FLangIni ? FLangIni->readString(*s, key, def) : def;
-}
-
-int TfrmInterface::ReadSectionInteger(const QString &s1, const QString &s2, const QString &s3,
-                                      const QString &s4, const QString &key, int def) const
-{
-    const QString *s = firstSection(s1, s2, s3, s4);
-    return s && FLangIni ? FLangIni->readInteger(*s, key, def) : def;
-}
-
-bool TfrmInterface::ReadSectionBool(const QString &s1, const QString &s2, const QString &s3,
-                                    const QString &s4, const QString &key, bool def) const
-{
-    const QString *s = firstSection(s1, s2, s3, s4);
-    return s && FLangIni ? FLangIni->readBool(*s, key, def) : def;
 }
 
 void TfrmInterface::ShowWindowTitle()
@@ -117,7 +70,7 @@ void TfrmInterface::ShowWindowTitle()
 
 QString TfrmInterface::DatabaseVersionForTitle() const
 {
-    const QString &v = m_updates->localDatabaseVersion();
+    const QString &v = FUpdates->localDatabaseVersion();
     if (UiLanguage() == ulChinese || UiLanguage() == ulJapanese)
         return v;
     // Year-month-day is shown month-day-year: 2018-05-21 becomes 05-21-2018.
@@ -132,8 +85,8 @@ void TfrmInterface::ApplyLanguage()
     const IniFile &ini = *FLangIni;
 
     // 1. Language, at start-up only.
-    if (!m_languageChosen) {
-        m_languageChosen = true;
+    if (!FLanguageChosen) {
+        FLanguageChosen = true;
         SetUiLanguage(Texts::FromValue(ini.readInteger(kCommon, QStringLiteral("lang"), ulEnglish)));
     }
 
@@ -166,20 +119,20 @@ void TfrmInterface::ApplyLanguage()
     ApplyCaptions(this, FTexts);
 
     // 8. Connect button.
-    m_deviceView->connectSwitched(FSession->commEnabled());
+    FDeviceView->connectSwitched(FSession->commEnabled());
 
     // 9. Device label: the caption of the device kind served.
     QAction *kind = FSession->deviceKind() == TDeviceKind::dkProgramCard    ? ui->LCDProgramCard1
                     : FSession->deviceKind() == TDeviceKind::dkMotorChecker ? ui->MotorChecker1
                                                                             : ui->ESCSpeedController1;
     ui->Label1->setText(withoutAccessKey(kind->text()));
-    m_firmware->ApplyLanguage();
-    m_recorder->ApplyLanguage();
-    m_calculator->ApplyLanguage();
+    FFirmware->ApplyLanguage();
+    FRecorder->ApplyLanguage();
+    FCalculator->ApplyLanguage();
 
     // 10. First run: one menu item per device-version section, calculator values, "autoupdate".
-    if (!m_versionItemsMade) {
-        m_versionItemsMade = true;
+    if (!FVersionItemsMade) {
+        FVersionItemsMade = true;
         QStringList offered;
         for (const QString &section : sections) {
             if (section == kCommon)
@@ -211,8 +164,8 @@ void TfrmInterface::ApplyLanguage()
             connect(item, &QAction::triggered, this, [this, item] { VersionClick(item); });
             ui->Version1->addAction(item);
         }
-        m_calculator->LoadValues(ini);
-        m_updates->takeAutoUpdateSetting(ini);
+        FCalculator->LoadValues(ini);
+        FUpdates->takeAutoUpdateSetting(ini);
     }
 
     // 11. Navigation background.
@@ -234,7 +187,7 @@ void TfrmInterface::ApplyLanguage()
             }
 
     // 13. Settings database for the current device type.
-    SelectDatabase();
+    FFirmware->SelectDatabase();
 
     // The connect button shows either of its two captions.
     FitCaption(ui->btnConnect, {CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect")),

@@ -35,32 +35,32 @@ void TfrmInterface::Timer1Timer()
 
 void TfrmInterface::DarkenDeviceControls()
 {
-    m_firmware->WithdrawUpgrade();
-    m_pages->EnableItemControls(false);
+    FFirmware->WithdrawUpgrade();
+    FPages->EnableItemControls(false);
     RefreshSharedControls();
 }
 
 void TfrmInterface::RefreshSharedControls()
 {
-    if (!m_pages || !m_firmware)
+    if (!FPages || !FFirmware)
         return; // still being made
     const DeviceSession &s = *FSession;
     // A supported controller answers and may be sent something.
     const bool controller = !s.demoMode() && s.commEnabled() && s.connected() && s.deviceLampOn();
     // ... and the pages show the values read from it.
-    const bool pagesRead = controller && s.settingsRead() && m_pages->showsController(s.Identity());
-    const bool writable = pagesRead && m_firmware->listable() && m_pages->version().tab > 0;
-    ui->btnUpdate->setEnabled(writable && !m_pages->softwareTooOld());
+    const bool pagesRead = controller && s.settingsRead() && FPages->showsController(s.Identity());
+    const bool writable = pagesRead && FFirmware->listable() && FPages->version().tab > 0;
+    ui->btnUpdate->setEnabled(writable && !FPages->softwareTooOld());
     ui->btnDefault->setEnabled(writable);
     if (auto *upgrade = findChild<QPushButton *>(QStringLiteral("btnUpgrade")))
-        upgrade->setEnabled(controller && m_firmware->upgradeOffered());
+        upgrade->setEnabled(controller && FFirmware->upgradeOffered());
     ui->Circle1->setFill(QString::fromLatin1(s.deviceLampOn() ? Lamp::On : Lamp::Off));
-    ui->Circle2->setFill(QString::fromLatin1(m_firmware->transferLampLit() ? Lamp::On : Lamp::Off));
+    ui->Circle2->setFill(QString::fromLatin1(FFirmware->transferLampLit() ? Lamp::On : Lamp::Off));
     // A profile is chosen and named on the pages of the controller it is read from (or on a
     // demonstration model's pages, which have none).
     const bool profileRow = s.demoMode() || pagesRead;
     if (auto *mode = findChild<QWidget *>(QStringLiteral("cbMode")))
         mode->setEnabled(profileRow);
     if (auto *name = findChild<QWidget *>(QStringLiteral("eName")))
-        name->setEnabled(profileRow && m_pages->pageValues().profileNameEnabled);
+        name->setEnabled(profileRow && FPages->pageValues().profileNameEnabled);
 }

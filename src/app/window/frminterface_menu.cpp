@@ -92,11 +92,11 @@ void TfrmInterface::VersionClick(QAction *sender)
         FSession->SetDemoMode(version->isChecked());
         ui->Demo1->setChecked(FSession->demoMode());
         FSession->ForgetController();
-        m_pages->LoadParameterModel(version->data().toString());
+        FPages->LoadParameterModel(version->data().toString());
     } else {
-        m_pages->LoadParameterModel(QString());
+        FPages->LoadParameterModel(QString());
     }
-    m_pages->BuildParameterPages();
+    FPages->BuildParameterPages();
     ui->ListBox1->setSelectedIndex(0);
     ListBoxItemClick(NavigationItem(1));
 }
@@ -140,8 +140,8 @@ void TfrmInterface::DeviceKindClick(QAction *kind)
         ListBoxItemClick(NavigationItem(1));
         FSession->SetDeviceKind(k.device);
         ui->GroupBox2->setVisible(k.escControls);
-        m_pages->LoadParameterModel(QString());
-        m_pages->BuildParameterPages();
+        FPages->LoadParameterModel(QString());
+        FPages->BuildParameterPages();
         kind->setChecked(true);
         ui->btnConnect->setVisible(k.escControls);
         // Without the connect switch beside it, the device label has the group's width for

@@ -18,11 +18,11 @@ QWidget *TfrmInterface::PageOf(int tag)
     case ptAbout:
         return FAboutPage->page(nullptr);
     case ptFirmware:
-        return m_firmware->page();
+        return FFirmware->page();
     case ptRecorder:
-        return m_recorder->page();
+        return FRecorder->page();
     case ptCalculator:
-        return m_calculator->page();
+        return FCalculator->page();
     default:
         return findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(tag + 1));
     }
@@ -30,13 +30,17 @@ QWidget *TfrmInterface::PageOf(int tag)
 
 void TfrmInterface::ListBoxItemClick(QObject *sender)
 {
-    const int t = Tag(sender);
+    ShowPage(Tag(sender));
+}
+
+void TfrmInterface::ShowPage(int t)
+{
     // Pages not shown yet are made now.
     QWidget *shown = PageOf(t);
     for (QWidget *page : ui->Panel3->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         page->setVisible(page == shown);
     if (t == ptCalculator)
-        m_calculator->Calculate();
+        FCalculator->Calculate();
     ui->Panel6->setVisible((t >= ptParam1 && t <= ptFirmware) || t == ptCalculator);
     // The callout loses its pointer until a control takes the focus; clearing the panel
     // also puts the browser out of view.

@@ -6,7 +6,7 @@
 #include "ui_frminterface.h"
 void TfrmInterface::ConnectPages()
 {
-    m_pages = std::make_unique<PagesController>(PagesHost{
+    FPages = std::make_unique<PagesController>(PagesHost{
         *this,
         ui->Panel3,
         ui->Panel6,
@@ -25,34 +25,4 @@ void TfrmInterface::ConnectPages()
         [this](QObject *item) { ListBoxItemClick(item); },
         [this](int topic) { ShowHelpPanel(topic); },
     });
-}
-
-PagesController &TfrmInterface::pages()
-{
-    return *m_pages;
-}
-
-const PagesController &TfrmInterface::pages() const
-{
-    return *m_pages;
-}
-
-void TfrmInterface::itemChange(QObject *sender)
-{
-    m_pages->itemChange(sender);
-}
-
-void TfrmInterface::ProfileChange(QComboBox *)
-{
-    m_pages->ProfileChange();
-}
-
-void TfrmInterface::itemEnterFocus(QObject *sender)
-{
-    m_pages->itemEnterFocus(sender);
-}
-
-void TfrmInterface::btnShowClick()
-{
-    m_pages->btnShowClick();
 }

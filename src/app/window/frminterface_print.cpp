@@ -97,13 +97,13 @@ public:
         pdf.addJpeg(name, EncodeJpeg(image, 100));
         const int y = onPage(p.y);
         pdf.drawImage(name, left + p.x, top - y - p.h, p.w, p.h);
-        pdf.setFont(FontOf(w.UiLanguage()), captionSize);
+        pdf.setFont(FontOf(w.texts().language()), captionSize);
         pdf.textOut(left + p.x + 60, top - y, caption);
     }
     void showPage(int n)
     {
         w.ui->ListBox1->setSelectedIndex(n);
-        w.ListBoxItemClick(w.NavigationItem(n + 1));
+        w.ShowPage(n); // navigation item n + 1
         w.repaint();
     }
     // The page area down to the last control of the page shown: the empty rest would only
@@ -134,11 +134,12 @@ public:
 
 bool AskOpenSheet(TfrmInterface &w, const QString &file)
 {
-    return AskYesNo(&w, w.texts(), w.windowTitle(),
-                    w.CommonText(QStringLiteral("printopen"), QStringLiteral("The setup sheet is written:")) +
-                        QLatin1Char(' ') + QFileInfo(file).fileName() + QLatin1Char('\n') +
-                        w.CommonText(QStringLiteral("printopenask"), QStringLiteral("Open it now?")),
-                    QStringLiteral("PrintOpenQuestion"));
+    return AskYesNo(
+        &w, w.texts(), w.windowTitle(),
+        w.texts().CommonText(QStringLiteral("printopen"), QStringLiteral("The setup sheet is written:")) +
+            QLatin1Char(' ') + QFileInfo(file).fileName() + QLatin1Char('\n') +
+            w.texts().CommonText(QStringLiteral("printopenask"), QStringLiteral("Open it now?")),
+        QStringLiteral("PrintOpenQuestion"));
 }
 
 double PageCaptionSize(TUiLanguage language)
@@ -170,7 +171,7 @@ bool WriteHeader(SheetWriter &sheet, const QString &file, int *height)
 void WritePages(SheetWriter &sheet, SheetFlow &flow)
 {
     TfrmInterface &w = sheet.w;
-    const TUiLanguage language = w.UiLanguage();
+    const TUiLanguage language = w.texts().language();
     const int pages = std::min<int>(w.pages().version().tab, kMaxPages);
     for (int n = 1; n <= pages; ++n) {
         const TTabPage &page = w.pages().version().tabs[size_t(n - 1)];
@@ -188,7 +189,7 @@ void WritePages(SheetWriter &sheet, SheetFlow &flow)
 void WriteCurveEditors(SheetWriter &sheet, SheetFlow &flow)
 {
     TfrmInterface &w = sheet.w;
-    const TUiLanguage language = w.UiLanguage();
+    const TUiLanguage language = w.texts().language();
     const double captionSize = language == ulChinese ? 34 : 38;
     const int pages = std::min<int>(w.pages().version().tab, kMaxPages);
     for (int n = 1; n <= pages; ++n) {
@@ -221,20 +222,20 @@ void WriteCalculator(SheetWriter &sheet, SheetFlow &flow)
 {
     TfrmInterface &w = sheet.w;
     w.ui->ListBox1->setSelectedIndex(w.pages().version().tab + 2);
-    w.ListBoxItemClick(w.NavigationItem(10));
+    w.ShowPage(ptCalculator);
     w.repaint();
     const QImage picture = sheet.pageArea();
     const SheetPlacement p = sheet.placement(QStringLiteral("export_calc"), flow.next(ScreenSizeOf(picture)));
     sheet.place(QStringLiteral("ListBoxItem10"), picture, p,
-                w.CommonText(QStringLiteral("TabCale"), QStringLiteral("Speed Calculator")),
-                PageCaptionSize(w.UiLanguage()));
+                w.texts().CommonText(QStringLiteral("TabCale"), QStringLiteral("Speed Calculator")),
+                PageCaptionSize(w.texts().language()));
 }
 
 void WriteTitleLines(SheetWriter &sheet)
 {
     TfrmInterface &w = sheet.w;
-    const PdfFont font = FontOf(w.UiLanguage());
-    const QString title = w.CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet"));
+    const PdfFont font = FontOf(w.texts().language());
+    const QString title = w.texts().CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet"));
     if (!title.isEmpty()) {
         sheet.onPage(0);
         sheet.pdf.setFont(font, sheet.key("export_title_size", kTitleSize));
@@ -242,7 +243,7 @@ void WriteTitleLines(SheetWriter &sheet)
                           sheet.top - sheet.key("export_title_y", kTitleY), title);
     }
     QString version =
-        w.CommonText(QStringLiteral("export_version"), QStringLiteral("Written by Quendral %1"));
+        w.texts().CommonText(QStringLiteral("export_version"), QStringLiteral("Written by Quendral %1"));
     if (version.contains(QLatin1String("%1")))
         version = version.arg(w.updates().localProgramVersion()).trimmed();
     if (!version.isEmpty()) {
@@ -272,7 +273,7 @@ SetupSheetSource TfrmInterface::SetupSheetInput()
 
 void TfrmInterface::Print1Click()
 {
-    if (m_pages->version().tab < 1)
+    if (FPages->version().tab < 1)
         return;
     const QString file = ChooseFile(this, TFileKind::SetupSheet);
     if (file.isEmpty())

@@ -11,13 +11,3 @@ std::unique_ptr<RecorderController> TfrmInterface::CreateRecorder(TfrmInterface 
     window.message = [&w](const QString &text, TInfoMode mode) { w.ShowInfo(text, mode); };
     return std::make_unique<RecorderController>(w.session(), w.texts(), std::move(window));
 }
-
-RecorderController &TfrmInterface::recorder()
-{
-    return *m_recorder;
-}
-
-const RecorderController &TfrmInterface::recorder() const
-{
-    return *m_recorder;
-}

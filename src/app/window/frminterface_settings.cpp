@@ -13,11 +13,6 @@ void TfrmInterface::ConnectSettingsButtons()
     connect(ui->btnConnect, &QPushButton::clicked, this, &TfrmInterface::btnConnectClick);
 }
 
-bool TfrmInterface::DeviceButtonAllowed() const
-{
-    return FSession->DeviceButtonAllowed();
-}
-
 void TfrmInterface::btnUpdateClick()
 {
     RunSettingsCommand(DeviceSession::UserRequest::WriteSettings, &TfrmInterface::btnUpdateClick,
@@ -36,7 +31,7 @@ void TfrmInterface::RunSettingsCommand(DeviceSession::UserRequest request, void 
     // A click during a poll pass runs once the pass has ended.
     if (FSession->DeferUntilIdle(request, [this, handler] { (this->*handler)(); }))
         return;
-    if (!DeviceButtonAllowed())
+    if (!FSession->DeviceButtonAllowed())
         return;
     {
         DeviceSession::Operation operation(*FSession);
@@ -45,7 +40,7 @@ void TfrmInterface::RunSettingsCommand(DeviceSession::UserRequest request, void 
         // The edits a failed write did not bring to the controller come back over the read
         // that follows, if that finds the controller as it was.
         if (!done && request == DeviceSession::UserRequest::WriteSettings)
-            m_pages->KeepEditsForReread();
+            FPages->KeepEditsForReread();
         const QString base = QLatin1String(key) + (done ? QLatin1String("_succ") : QLatin1String("_fail"));
         QString text = CommonText(base, QLatin1String(what) +
                                             (done ? QLatin1String("...ok!") : QLatin1String("...fail!")));

@@ -5,6 +5,7 @@
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
+#include "app/progresswindow.h"
 #include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "app/window/frminterface.h"
@@ -75,33 +76,33 @@ void WindowDeviceView::message(const QString &text, TInfoMode mode)
 
 void WindowDeviceView::openProgress(int maximum)
 {
-    w.OpenProgress(maximum);
+    w.progress().open(maximum);
 }
 
 void WindowDeviceView::showProgress()
 {
-    if (w.progressForm())
-        w.progressForm()->show();
+    if (w.progress().form())
+        w.progress().form()->show();
 }
 
 void WindowDeviceView::advanceProgress(int bytes)
 {
-    w.AdvanceProgress(bytes);
+    w.progress().advance(bytes);
 }
 
 void WindowDeviceView::setProgress(int value)
 {
-    w.SetProgress(value);
+    w.progress().set(value);
 }
 
 void WindowDeviceView::progressNote(const QString &note)
 {
-    w.ProgressNote(note);
+    w.progress().note(note);
 }
 
 void WindowDeviceView::closeProgress()
 {
-    w.CloseProgress();
+    w.progress().close();
 }
 
 void WindowDeviceView::deviceLamp(bool /*on*/)
@@ -223,8 +224,8 @@ void WindowDeviceView::connectSwitched(bool on)
 void WindowDeviceView::controllerSupported()
 {
     w.pages().StartModelLoad();
-    w.SelectDatabase();
-    w.ShowDeviceInfo();
+    w.firmware().SelectDatabase();
+    w.firmware().ShowDeviceInfo();
     // Over the firmware page that shows what the controller now runs.
     w.firmware().ControllerIdentified(w.session().Identity());
     for (QAction *item : w.ui->Version1->actions())
@@ -236,7 +237,7 @@ void WindowDeviceView::settingsRead()
     // The write buttons need the model's page count: take the model over before the
     // firmware page lights them.
     w.pages().WaitModelLoaded();
-    w.ShowDeviceInfo();
+    w.firmware().ShowDeviceInfo();
     w.pages().BuildPagesFromRead();
 }
 

@@ -307,7 +307,7 @@ TEST(ControllerBehindTheBox, ReadsThatKeepFailingSayTheyReadAgain)
     TfrmInterface &w = *rig.window;
     QStringList captions;
     rig.box.log = [&](const QString &) {
-        if (TfrmProgress *progress = w.progressForm())
+        if (TfrmProgress *progress = w.progress().form())
             if (!captions.contains(progress->ui->Label1->text()))
                 captions << progress->ui->Label1->text();
     };

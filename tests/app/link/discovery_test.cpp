@@ -55,8 +55,8 @@ TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
     EXPECT_FALSE(w.session().settingsRead());
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
     EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
-    EXPECT_TRUE(page::LogText(w).contains("note")); // what happened stays readable
-    EXPECT_FALSE(w.pollTimer()->isEnabled());
+    EXPECT_TRUE(page::LogText(w).contains("note"));        // what happened stays readable
+    EXPECT_FALSE(w.findChild<PollTimer *>()->isEnabled()); // no polling without a box
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
 
     rig.transport.replug(path);
@@ -105,7 +105,7 @@ TEST(Discovery, PulledOutDuringTheReadAndPluggedInAgain)
     rig.run(0);
     EXPECT_FALSE(w.session().connected());
     EXPECT_FALSE(w.session().isBusy());
-    EXPECT_EQ(w.progressForm(), nullptr);
+    EXPECT_EQ(w.progress().form(), nullptr);
     EXPECT_TRUE(w.isEnabled());
     rig.run(1500);
     EXPECT_TRUE(identified(w));

@@ -208,7 +208,7 @@ TEST_F(FirmwarePageTest, VersionLabelByLanguage)
 TEST_F(FirmwarePageTest, NoDeviceTypeLeavesTheLabelAlone)
 {
     const QString caption = page::Control<QLabel>(*w, "lVersion")->text();
-    w->SelectDatabase();
+    w->firmware().SelectDatabase(QString());
     EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), caption);
     EXPECT_TRUE(w->firmware().databasePath().isEmpty());
 }

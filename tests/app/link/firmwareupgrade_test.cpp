@@ -126,7 +126,7 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
     EXPECT_EQ(rig.box.stats.upgrades, 1);
     EXPECT_EQ(w.firmware().statusKey(), "upgrade_succ");
     EXPECT_TRUE(rig.log().contains("Update firmware(Version QJ560-G1.30)...")) << rig.log().toStdString();
-    EXPECT_EQ(w.progressForm(), nullptr);
+    EXPECT_EQ(w.progress().form(), nullptr);
 
     // The next poll identifies the controller with its new firmware and the page shows it.
     ASSERT_TRUE(rig.settled());
@@ -357,7 +357,7 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.session().isBusy());
     EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());
-    EXPECT_EQ(w.progressForm(), nullptr);
+    EXPECT_EQ(w.progress().form(), nullptr);
 
     // Back in, identified as before, ready for another try.
     ASSERT_TRUE(rig.settled());
@@ -535,7 +535,7 @@ TEST(FirmwareUpgrade, AfterDisconnectUpdateIsOff)
     user::click(w.ui->btnConnect);
     EXPECT_FALSE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
     rig.transport.writeLog.clear();
-    w.btnUpgradeClick();
+    w.firmware().btnUpgradeClick(); // as a click that came in before the switch
     rig.run(1000);
     EXPECT_TRUE(rig.shown.isEmpty());
     EXPECT_EQ(rig.writesOfCommand(bcFirmwarePart1), 0);

@@ -46,7 +46,7 @@ TEST(InTheUsersLanguage, ReadsAgainAreToldInTheLogAndTheProgressWindow)
     TfrmInterface &w = *rig.window;
     QStringList captions;
     rig.box.log = [&](const QString &) {
-        if (TfrmProgress *progress = w.progressForm())
+        if (TfrmProgress *progress = w.progress().form())
             captions << progress->ui->Label1->text();
     };
     ASSERT_TRUE(rig.time.pump.pumpUntil(

@@ -55,7 +55,7 @@ TEST(Identification, SupportedControllerIsReadAutomatically)
     EXPECT_EQ(w.session().layout(), LayoutOfFamily(TSettingsFamily::Generic));
     EXPECT_EQ(w.session().autoReadCount(), 0);
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::On);
-    EXPECT_EQ(w.progressForm(), nullptr);
+    EXPECT_EQ(w.progress().form(), nullptr);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.session().isBusy());
     EXPECT_FALSE(w.session().polling());
@@ -319,7 +319,7 @@ TEST(AutomaticRead, AShortReadLeavesWritingOff)
     EXPECT_FALSE(w.session().settingsRead());
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_FALSE(w.ui->btnDefault->isEnabled());
-    w.btnUpdateClick();
+    emit w.ui->btnUpdate->clicked(); // the handler, whatever the button shows
     EXPECT_EQ(box.stats.writesCompleted, 0);
     EXPECT_TRUE(rig.folder.dialogs.isEmpty());
 }

@@ -342,7 +342,7 @@ TEST(RecorderPage, ChineseCaptionsLoadTheirFontWhenThePageOpens)
     RecorderRig rig;
     rig.identify();
     TfrmInterface &w = *rig.window;
-    ASSERT_EQ(w.UiLanguage(), ulEnglish);
+    ASSERT_EQ(w.texts().language(), ulEnglish);
     w.show();
     w.grab();
     EXPECT_FALSE(fileMapped(chineseFont));

@@ -66,12 +66,12 @@ TEST(SettingsRoad, ButtonsDoNothingInDemoModeOrWhileBusy)
     TfrmInterface &w = *rig.window;
     const int writes = rig.transport.writeLog.size();
     w.session().SetDemoMode(true);
-    w.btnUpdateClick();
-    w.btnDefaultClick();
+    emit w.ui->btnUpdate->clicked(); // the handler, whatever the button shows
+    emit w.ui->btnDefault->clicked();
     w.session().SetDemoMode(false);
     {
         DeviceSession::Operation operation(w.session());
-        w.btnUpdateClick();
+        emit w.ui->btnUpdate->clicked(); // the handler, whatever the button shows
     }
     EXPECT_EQ(rig.transport.writeLog.size(), writes);
     EXPECT_EQ(rig.box.stats.writesCompleted, 0);
@@ -126,7 +126,7 @@ TEST(SettingsRoad, AWriteThatFailsHalfWayIsReportedAndReleasesTheWindow)
         w.ui->btnUpdate->click();
         EXPECT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...fail!") << fault.name;
         EXPECT_TRUE(rig.idle()) << fault.name;
-        EXPECT_EQ(w.progressForm(), nullptr) << fault.name;
+        EXPECT_EQ(w.progress().form(), nullptr) << fault.name;
         EXPECT_EQ(rig.box.stats.writesCompleted, 0) << fault.name;
     }
 }

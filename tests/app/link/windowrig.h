@@ -1,5 +1,6 @@
 #pragma once
 // The main window with simulated boxes plugged into its HID controller, on virtual time.
+#include "app/progresswindow.h"
 #include "app/window/frminterface.h"
 #include "link/linkrig.h"
 #include "platform/hidcontroller.h"

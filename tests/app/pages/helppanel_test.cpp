@@ -3,6 +3,7 @@
 #include "ui_frminterface.h"
 
 #include <QDir>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -10,20 +11,56 @@
 namespace
 {
 
+// A supported controller whose pages follow the [HELP] model of lang.ini.
+const char *const kType = "HELP";
+const char *const kHardware = "QJ520_V1.00719KT";
+
 class HelpPanelTest : public ::testing::Test, public PagesWindow
 {
 protected:
     void SetUp() override
     {
         useBox();
-        start();
         folder.write("help/brake.png", folder.read("help/cutoff.png"));
         folder.write("help/BRAKE.PNG", "not a picture\r\nsecond line");
         folder.write("help/notes.txt", "first\nsecond\n");
         folder.write("help/Set the brake force", "a file of that name");
-        folder.write("help/manual_A1B2.html", "<html><body>manual</body></html>");
-        ASSERT_TRUE(identify("HELP", "A1B2", "F1")); // identified, not read
-        EditModel(w->pages(), [](VERSION &m) { m.item = 2; });
+        folder.write(QStringLiteral("help/manual_%1.html").arg(kHardware),
+                     "<html><body>manual</body></html>");
+        model("demo", "0");
+        model("tab", "1");
+        model("item", "2");
+        model("site_enabled", "1");
+        model("site_evalue", "Mode 1|Mode 2");
+        model("tab1_group", "0,1");
+        for (const char *item : {"item1", "item2"}) {
+            model(QString::fromLatin1(item) + "_mode", "0");
+            model(QString::fromLatin1(item) + "_evalue", "A|B");
+        }
+    }
+    // A key of the model, written before the window starts.
+    void model(const QString &key, const QString &value)
+    {
+        IniFile ini(folder.path("lang.ini"));
+        ini.writeString(kType, key, value);
+        ini.save();
+    }
+    // The window starts and reads the controller, whose first page is shown.
+    void startAndRead()
+    {
+        start();
+        w->show();
+        ASSERT_TRUE(identify(kType, kHardware, "F1"));
+        ASSERT_TRUE(w->session().settingsRead());
+        w->ShowPage(ptParam1);
+    }
+    // The control takes the focus, as a click or Tab gives it.
+    void focus(const QString &name)
+    {
+        QWidget *box = page::Control<QWidget>(*w, name);
+        ASSERT_TRUE(box) << name.toStdString();
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &in);
     }
     QWidget *panel() const { return control<QWidget>("helpLayout"); }
     QStringList labelTexts() const
@@ -61,57 +98,52 @@ TEST_F(HelpPanelTest, HelpPartsByKind)
         {"", nullptr, 0, false},
     };
     for (const auto &c : cases) {
-        EditModel(w->pages(), [&c](VERSION &m) { m.items[1]._ehelp = QString::fromUtf8(c.help); });
-        w->ShowHelpPanel(1);
-        ASSERT_TRUE(panel()) << c.help;
-        EXPECT_EQ(labelTexts(), c.text ? QStringList{QString::fromUtf8(c.text)} : QStringList()) << c.help;
-        EXPECT_EQ(pictures(), c.pictures) << c.help;
-        EXPECT_EQ(w->ui->web->x(), c.page ? 650 : 1080) << c.help;
+        SCOPED_TRACE(c.help);
+        model("item2_ehelp", QString::fromUtf8(c.help));
+        startAndRead();
+        focus("cbItem0"); // the first row's help, then the second's in its place
+        focus("cbItem1");
+        ASSERT_TRUE(panel());
+        EXPECT_EQ(labelTexts(), c.text ? QStringList{QString::fromUtf8(c.text)} : QStringList());
+        EXPECT_EQ(pictures(), c.pictures);
+        EXPECT_EQ(w->ui->web->x(), c.page ? 650 : 1080);
         if (c.page) {
-            EXPECT_EQ(w->ui->web->source().fileName(), "manual_A1B2.html");
+            EXPECT_EQ(w->ui->web->source().fileName(), QStringLiteral("manual_%1.html").arg(kHardware));
         }
         const QRect area = c.pictures
                                ? QRect(14, 3, w->ui->Panel2->width() - 17, w->ui->Panel2->height() - 7)
                                : QRect(20, 8, w->ui->Panel2->width() - 20, w->ui->Panel2->height() - 16);
-        EXPECT_EQ(panel()->geometry(), area) << c.help;
+        EXPECT_EQ(panel()->geometry(), area);
+        EXPECT_EQ(w->findChildren<QWidget *>("helpLayout").size(), 1);
     }
-    EXPECT_EQ(w->findChildren<QWidget *>("helpLayout").size(), 1);
 }
 
 TEST_F(HelpPanelTest, TopicsAndLanguages)
 {
-    EditModel(w->pages(), [](VERSION &m) {
-        m.items[0]._ehelp = "English";
-        m.items[0]._dhelp = "Deutsch";
-        m.site._ehelp = "Profiles";
-        m.items[5]._ehelp = "beyond the loaded items";
-    });
-    w->ShowHelpPanel(0);
-    EXPECT_EQ(labelTexts(), QStringList{"English"});
-    w->ui->German1->setChecked(true);
-    w->ShowHelpPanel(0);
-    EXPECT_EQ(labelTexts(), QStringList{"Deutsch"});
-    w->ui->English1->setChecked(true);
-    w->ShowHelpPanel(99);
-    EXPECT_EQ(labelTexts(), QStringList{"Profiles"});
-    for (int topic : {5, 40, 98, 106, -1}) {
-        w->ShowHelpPanel(topic);
-        EXPECT_TRUE(labelTexts().isEmpty()) << topic;
-        EXPECT_EQ(w->ui->web->x(), 1080);
-    }
-
+    model("item1_ehelp", "English");
+    model("item1_dhelp", "Deutsch");
+    model("site_ehelp", "Profiles");
     IniFile ini(folder.path("lang.ini"));
     ini.writeString("common", "engupgrade_controller_help", "The controller");
     ini.writeString("common", "englcd_upgrade_controller_help", "The program box");
     ini.writeString("common", "engcalc_help", "Calculator");
     ini.save();
-    start();
-    w->ShowHelpPanel(100);
+    startAndRead();
+
+    focus("cbItem0");
+    EXPECT_EQ(labelTexts(), QStringList{"English"});
+    w->ui->German1->trigger();
+    focus("cbItem0");
+    EXPECT_EQ(labelTexts(), QStringList{"Deutsch"});
+    w->ui->English1->trigger();
+    focus("cbMode");
+    EXPECT_EQ(labelTexts(), QStringList{"Profiles"});
+    focus("eController");
     EXPECT_EQ(labelTexts(), QStringList{"The controller"});
     w->ui->LCDProgramCard1->trigger();
-    w->ShowHelpPanel(100);
+    focus("eController");
     EXPECT_EQ(labelTexts(), QStringList{"The program box"});
-    w->ShowHelpPanel(104);
+    focus("calcTextBox1");
     EXPECT_EQ(labelTexts(), QStringList{"Calculator"});
 }
 

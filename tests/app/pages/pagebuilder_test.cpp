@@ -1,10 +1,12 @@
 #include "app/navlist.h"
 #include "pageswindow.h"
+#include "platform/inifile.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -274,10 +276,13 @@ TEST_F(PageBuilderTest, RowsThatCannotBeBuiltAsWrittenAreReportedAndBuiltSound)
 
 TEST_F(PageBuilderTest, FocusPointsTheCalloutAndShowsHelp)
 {
+    IniFile ini(folder.path("lang.ini"));
+    ini.writeString("LAYOUT", "item4_ehelp", "Third help");
+    ini.save();
     start();
     showDemo("LAYOUT");
-    EditModel(w->pages(), [](VERSION &m) { m.items[3]._ehelp = "Third help"; });
-    w->itemEnterFocus(control<QComboBox>("cbItem3"));
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(control<QComboBox>("cbItem3"), &in);
     // inside the group box at 8: 8 + 62 - 5
     EXPECT_EQ(w->ui->Panel2->property("calloutOffset").toInt(), 65);
     EXPECT_EQ(w->ui->Panel2->width(), 226);
