@@ -26,7 +26,7 @@ UserText UnopenedBoxNote()
 }
 
 DeviceSession::DeviceSession(DeviceView &view, HidController &hid, PollTimer &timer, QObject *parent)
-    : QObject(parent), m_view(view), m_hid(hid), m_timer(timer), m_link(*this, EventPump::instance())
+    : QObject(parent), FView(view), FHid(hid), FTimer(timer), FLink(*this, EventPump::instance())
 {
 }
 
@@ -38,28 +38,28 @@ DeviceSession::~DeviceSession()
 // ---- Operations and the busy discipline
 
 DeviceSession::Operation::Operation(DeviceSession &session, bool stoppable)
-    : m_session(session), m_stoppable(stoppable)
+    : FSession(session), FStoppable(stoppable)
 {
-    m_session.beginOperation(stoppable);
+    FSession.beginOperation(stoppable);
 }
 
 DeviceSession::Operation::~Operation()
 {
-    m_session.FBusy = false;
-    if (m_stoppable)
-        m_session.m_view.setStoppableBusy(false);
+    FSession.FBusy = false;
+    if (FStoppable)
+        FSession.FView.setStoppableBusy(false);
     else
-        m_session.m_view.setBusy(false);
-    m_session.endOperation();
+        FSession.FView.setBusy(false);
+    FSession.endOperation();
 }
 
 void DeviceSession::beginOperation(bool stoppable)
 {
     FBusy = true;
     if (stoppable)
-        m_view.setStoppableBusy(true);
+        FView.setStoppableBusy(true);
     else
-        m_view.setBusy(true);
+        FView.setBusy(true);
 }
 
 void DeviceSession::endOperation()
@@ -68,7 +68,7 @@ void DeviceSession::endOperation()
         return;
     runPendingChange();
     runDeferredRequest();
-    m_view.idle();
+    FView.idle();
 }
 
 bool DeviceSession::DeferUntilIdle(UserRequest kind, std::function<void()> request)
@@ -76,35 +76,35 @@ bool DeviceSession::DeferUntilIdle(UserRequest kind, std::function<void()> reque
     if (!FBusy && !FPolling)
         return false;
     // A second click before the first has run would run the operation twice.
-    const bool waiting = std::any_of(m_deferred.cbegin(), m_deferred.cend(),
+    const bool waiting = std::any_of(FDeferred.cbegin(), FDeferred.cend(),
                                      [kind](const Deferred &d) { return d.kind == kind; });
     if (!waiting)
-        m_deferred.append({kind, std::move(request)});
+        FDeferred.append({kind, std::move(request)});
     return true;
 }
 
 QList<DeviceSession::UserRequest> DeviceSession::waitingRequests() const
 {
     QList<UserRequest> kinds;
-    for (const Deferred &d : m_deferred)
+    for (const Deferred &d : FDeferred)
         kinds << d.kind;
     return kinds;
 }
 
 void DeviceSession::runDeferredRequest()
 {
-    if (m_deferred.isEmpty() || m_deferredPosted)
+    if (FDeferred.isEmpty() || FDeferredPosted)
         return;
     // Posted behind a pending device change, and so that the pass that ended returns first.
-    m_deferredPosted = true;
+    FDeferredPosted = true;
     QPointer<DeviceSession> self(this);
-    m_link.pump().post(0, [self] {
+    FLink.pump().post(0, [self] {
         if (!self)
             return;
-        self->m_deferredPosted = false;
-        if (self->FBusy || self->FPolling || self->m_deferred.isEmpty())
+        self->FDeferredPosted = false;
+        if (self->FBusy || self->FPolling || self->FDeferred.isEmpty())
             return; // runs when that has ended
-        const Deferred next = self->m_deferred.takeFirst();
+        const Deferred next = self->FDeferred.takeFirst();
         next.run();
         // A request that found nothing to do started no operation whose end would go on.
         if (self && !self->FBusy && !self->FPolling)
@@ -114,29 +114,29 @@ void DeviceSession::runDeferredRequest()
 
 void DeviceSession::runPendingChange()
 {
-    if (!m_changePending || m_changePosted)
+    if (!FChangePending || FChangePosted)
         return;
     // Posted, so the handler that ended the operation returns before the link is reset.
-    m_changePosted = true;
+    FChangePosted = true;
     QPointer<DeviceSession> self(this);
-    m_link.pump().post(0, [self] {
+    FLink.pump().post(0, [self] {
         if (!self)
             return;
-        self->m_changePosted = false;
-        if (self->m_changePending)
+        self->FChangePosted = false;
+        if (self->FChangePending)
             self->DeviceChange();
     });
 }
 
 bool DeviceSession::DeviceButtonAllowed() const
 {
-    return !FDemoMode && !FBusy && FConnected && FCommEnabled && m_deviceLamp;
+    return !FDemoMode && !FBusy && FConnected && FCommEnabled && FDeviceLamp;
 }
 
 void DeviceSession::setDeviceLamp(bool on)
 {
-    m_deviceLamp = on;
-    m_view.deviceLamp(on);
+    FDeviceLamp = on;
+    FView.deviceLamp(on);
 }
 
 void DeviceSession::log(const QString &text) const
@@ -161,63 +161,63 @@ void DeviceSession::DeviceChange()
     // Resetting the link under a running operation would let a poll, an identification and a
     // rebuild of the pages run inside its wait.
     if (FBusy || FPolling) {
-        m_changePending = true;
+        FChangePending = true;
         return;
     }
-    m_changePending = false;
+    FChangePending = false;
     detachDevice();
-    for (const Box &box : std::as_const(m_boxes))
-        m_hid.release(box.device);
+    for (const Box &box : std::as_const(FBoxes))
+        FHid.release(box.device);
     ResetConnection();
-    m_boxes.clear();
-    m_selected = -1;
-    for (const HidDeviceInfo &device : m_hid.enumerate())
+    FBoxes.clear();
+    FSelected = -1;
+    for (const HidDeviceInfo &device : FHid.enumerate())
         HidCtlEnumerate(device);
     QStringList names;
-    for (const Box &box : std::as_const(m_boxes))
+    for (const Box &box : std::as_const(FBoxes))
         names << box.name;
-    m_view.boxesListed(names, m_selected);
+    FView.boxesListed(names, FSelected);
     SelectDevice();
 }
 
 void DeviceSession::HidCtlEnumerate(const HidDeviceInfo &device)
 {
     if (device.vendorId == kBoxVendorId && device.productId == kBoxProductId) {
-        if (HidDevice *opened = m_hid.checkOut(device)) {
-            m_boxes.append({device.productName, opened});
-            m_selected = int(m_boxes.size()) - 1; // the last box found stays selected
+        if (HidDevice *opened = FHid.checkOut(device)) {
+            FBoxes.append({device.productName, opened});
+            FSelected = int(FBoxes.size()) - 1; // the last box found stays selected
         }
     }
 }
 
 bool DeviceSession::boxSelected() const
 {
-    return !m_boxes.isEmpty() && m_selected >= 0;
+    return !FBoxes.isEmpty() && FSelected >= 0;
 }
 
 void DeviceSession::SelectDevice()
 {
     if (FPendingUpgrade.isEmpty())
-        m_view.closeProgress();
+        FView.closeProgress();
     if (!boxSelected())
         return;
-    FHidDevice = m_boxes[m_selected].device;
+    FHidDevice = FBoxes[FSelected].device;
     if (FHidDevice->isReadWrite()) {
         HidDevice *device = FHidDevice;
         FHidDevice->setInputHandler(
             [this, device](const uint8_t *data, int size) { HidDeviceData(device, data, size); });
     } else {
         // Polled all the same, but no reply can ever arrive.
-        m_view.message(m_view.say(UnopenedBoxNote()), smLog);
+        FView.message(FView.say(UnopenedBoxNote()), smLog);
     }
     FAutoReadCount = 0;
-    m_timer.start();
+    FTimer.start();
 }
 
 void DeviceSession::ResetConnection()
 {
-    m_timer.stop();
-    m_link.emptySlot();
+    FTimer.stop();
+    FLink.emptySlot();
     FDeviceType.clear();
     FHardwareVersion.clear();
     FFirmwareVersion.clear();
@@ -225,13 +225,13 @@ void DeviceSession::ResetConnection()
     FPolling = false;
     FConnected = false;
     FBusy = false;
-    m_identifyFailLogged = false;
+    FIdentifyFailLogged = false;
     // An image read from the previous controller is never offered for writing.
     FSettingsRead = false;
-    m_view.readBlink(false);
-    m_view.transferBlink(false);
-    m_deviceLamp = false;
-    m_view.linkReset();
+    FView.readBlink(false);
+    FView.transferBlink(false);
+    FDeviceLamp = false;
+    FView.linkReset();
 }
 
 void DeviceSession::HidDeviceData(HidDevice *device, const uint8_t *data, int size)
@@ -240,19 +240,19 @@ void DeviceSession::HidDeviceData(HidDevice *device, const uint8_t *data, int si
     if (device != FHidDevice)
         return;
     slot().store(data, size);
-    m_link.pump().wake();
+    FLink.pump().wake();
 }
 
 void DeviceSession::Timer1Timer()
 {
     if (FDemoMode || !boxSelected() || FBusy || FPolling)
         return;
-    if (m_changePending) {
+    if (FChangePending) {
         DeviceChange();
         return;
     }
     // The user's requests go before the next pass.
-    if (!m_deferred.isEmpty()) {
+    if (!FDeferred.isEmpty()) {
         runDeferredRequest();
         return;
     }
@@ -283,7 +283,7 @@ uint8_t DeviceSession::modeByte() const
     if (FAutoRead)
         return 0xFF;
     // Without profiles or a selection: 0xFF.
-    const int profile = m_requestedProfile >= 0 ? m_requestedProfile : m_view.profileIndex();
+    const int profile = FRequestedProfile >= 0 ? FRequestedProfile : FView.profileIndex();
     return profile < 0 ? 0xFF : uint8_t(profile);
 }
 
@@ -294,39 +294,39 @@ bool DeviceSession::programCardKind() const
 
 void DeviceSession::transferLamp(bool on)
 {
-    m_view.transferBlink(on);
+    FView.transferBlink(on);
 }
 
 void DeviceSession::showProgress()
 {
-    m_view.showProgress();
+    FView.showProgress();
 }
 
 void DeviceSession::advanceProgress(int bytes)
 {
-    m_view.advanceProgress(bytes);
+    FView.advanceProgress(bytes);
 }
 
 void DeviceSession::setProgress(int value)
 {
-    m_view.setProgress(value);
+    FView.setProgress(value);
 }
 
 void DeviceSession::recorderBatch(const uint8_t *data, int size)
 {
-    m_view.recorderBatch(data, size);
+    FView.recorderBatch(data, size);
 }
 
 // ---- Operations
 
 QString DeviceSession::GetInformation(bool keep)
 {
-    m_view.waitCursor(true);
+    FView.waitCursor(true);
     QString result = QStringLiteral("Error.");
     std::array<uint8_t, kDeviceInfoCapacity> reply{};
-    BlockTransfer transfer(m_link);
+    BlockTransfer transfer(FLink);
     if (!transfer.receive(bcGetInformation, reply.data(), int(reply.size()), false)) {
-        m_view.waitCursor(false);
+        FView.waitCursor(false);
         return QStringLiteral("Get Information Fail.");
     }
     const DeviceInfoReply info = ParseDeviceInfoReply(reply.data(), reply.size());
@@ -348,7 +348,7 @@ QString DeviceSession::GetInformation(bool keep)
     FHardwareVersion = info.hardware;
     FFirmwareVersion = info.firmware;
     FLayout = LayoutOfFamily(SettingsFamilyOf(FDeviceType, FHardwareVersion));
-    m_view.waitCursor(false);
+    FView.waitCursor(false);
     return result;
 }
 
@@ -357,7 +357,7 @@ QString DeviceSession::readImage()
     // Collected aside: the image changes only when the read brought all the family needs.
     std::vector<uint8_t> collected(FSettingsImage.size());
     int received = 0;
-    BlockTransfer transfer(m_link);
+    BlockTransfer transfer(FLink);
     if (!transfer.receive(bcReadSettings, collected.data(), int(collected.size()), false, &received))
         return QStringLiteral("Get Settings Fail.");
     const int needed = FLayout.blockStart + FLayout.blockLength;
@@ -367,7 +367,7 @@ QString DeviceSession::readImage()
         return QStringLiteral("Get Settings Fail.");
     }
     std::copy_n(collected.begin(), received, FSettingsImage.begin());
-    m_controllerImage = FSettingsImage;
+    FControllerImage = FSettingsImage;
     log(QStringLiteral("settings read: %1 bytes, crc %2")
             .arg(received)
             .arg(CalcCrc16(FSettingsImage.data(), size_t(received)), 4, 16, QLatin1Char('0')));
@@ -376,56 +376,56 @@ QString DeviceSession::readImage()
 
 QString DeviceSession::GetSettings()
 {
-    if (!m_deviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
+    if (!FDeviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
         return QStringLiteral("USB Error");
-    m_view.readBlink(true);
+    FView.readBlink(true);
     QString result = QStringLiteral("Error.");
-    if (m_link.handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 50,
-                              BoxLink::HandshakePause::AfterFailedTry, [this] { return busy(); }))
+    if (FLink.handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 50,
+                             BoxLink::HandshakePause::AfterFailedTry, [this] { return busy(); }))
         result = readImage();
-    m_view.readBlink(false);
+    FView.readBlink(false);
     return result;
 }
 
 QString DeviceSession::UpdateSettings()
 {
-    if (!m_deviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
+    if (!FDeviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
         return QStringLiteral("USB Error");
     // Pages that were never filled from this controller hold no values of its own to write.
     if (!FSettingsRead)
         return QStringLiteral("Update Settings Fail.");
     QString result = QStringLiteral("Error.");
-    m_view.pagesToSettings(FSettingsImage);
+    FView.pagesToSettings(FSettingsImage);
     const int start = FLayout.blockStart;
     const int length = FLayout.blockLength;
     if (start < 0 || length < 0 || start + length > int(FSettingsImage.size()))
         return QStringLiteral("Update Settings Fail.");
-    if (!m_link.handshakeReady(result, QStringLiteral("Connect Fail"), QStringLiteral("Return Fail"), 50,
-                               BoxLink::HandshakePause::AfterFailedTry,
-                               [this] { return FConnected && busy(); }))
+    if (!FLink.handshakeReady(result, QStringLiteral("Connect Fail"), QStringLiteral("Return Fail"), 50,
+                              BoxLink::HandshakePause::AfterFailedTry,
+                              [this] { return FConnected && busy(); }))
         return result;
     if (const QString other = ConfirmController(); !other.isEmpty())
         return other;
-    m_view.openProgress(length);
-    BlockTransfer transfer(m_link);
+    FView.openProgress(length);
+    BlockTransfer transfer(FLink);
     if (transfer.send(bcWriteSettings, FSettingsImage.data() + start, length, 500)) {
         result.clear();
-        std::copy_n(FSettingsImage.begin() + start, length, m_controllerImage.begin() + start);
+        std::copy_n(FSettingsImage.begin() + start, length, FControllerImage.begin() + start);
     } else {
         result = QStringLiteral("Update Settings Fail.");
     }
-    m_view.closeProgress();
+    FView.closeProgress();
     return result;
 }
 
 QString DeviceSession::RestoreDefaults()
 {
     QString result;
-    if (FConnected && !m_deviceLamp)
+    if (FConnected && !FDeviceLamp)
         return QStringLiteral("USB Error");
     // The box first, then its acknowledgement of command 10; no pause between tries.
-    if (!m_link.handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 0,
-                               BoxLink::HandshakePause::AfterFailedTry, [this] { return FConnected; })) {
+    if (!FLink.handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 0,
+                              BoxLink::HandshakePause::AfterFailedTry, [this] { return FConnected; })) {
         if (result != QLatin1String("Connect Fail."))
             FConnected = false;
         return result;
@@ -433,19 +433,19 @@ QString DeviceSession::RestoreDefaults()
     if (const QString other = ConfirmController(); !other.isEmpty())
         return other;
     for (int tries = 0; tries < 5 && FConnected; ++tries) {
-        if (!m_link.SendCommand(bcRestoreDefaults))
+        if (!FLink.SendCommand(bcRestoreDefaults))
             return QStringLiteral("SendCommand Fail.");
-        if (m_link.WaitReply(bcAck) != rrExpected) {
+        if (FLink.WaitReply(bcAck) != rrExpected) {
             result = QStringLiteral("Return Fail.");
             continue;
         }
-        m_view.openProgress(ProfileReadProgressMax(FHardwareVersion));
+        FView.openProgress(ProfileReadProgressMax(FHardwareVersion));
         result = GetSettings();
         if (result.isEmpty())
-            m_view.settingsToPages();
+            FView.settingsToPages();
         else
-            m_view.pagesDisabled();
-        m_view.closeProgress();
+            FView.pagesDisabled();
+        FView.closeProgress();
         return result;
     }
     FConnected = false;
@@ -472,13 +472,13 @@ QString DeviceSession::ConfirmController()
 QString DeviceSession::ReadProfile(int profile)
 {
     Operation operation(*this);
-    m_requestedProfile = profile;
-    m_view.openProgress(ProfileReadProgressMax(FHardwareVersion));
+    FRequestedProfile = profile;
+    FView.openProgress(ProfileReadProgressMax(FHardwareVersion));
     const QString result = GetSettings(); // the read carries the requested profile
-    m_requestedProfile = -1;
+    FRequestedProfile = -1;
     if (result.isEmpty())
-        m_view.settingsToPages();
-    m_view.closeProgress();
+        FView.settingsToPages();
+    FView.closeProgress();
     return result;
 }
 
@@ -487,32 +487,32 @@ bool DeviceSession::ReadRecorder(uint8_t *destination, int capacity)
     Operation operation(*this, true);
     struct Reading {
         DeviceSession &s;
-        explicit Reading(DeviceSession &session) : s(session) { s.m_recorderReading = true; }
+        explicit Reading(DeviceSession &session) : s(session) { s.FRecorderReading = true; }
         ~Reading()
         {
-            s.m_recorderReading = false;
-            s.m_stopRequested = false;
+            s.FRecorderReading = false;
+            s.FStopRequested = false;
         }
     } reading(*this);
-    const bool complete = BlockTransfer(m_link).receive(bcReadRecorder, destination, capacity, true);
+    const bool complete = BlockTransfer(FLink).receive(bcReadRecorder, destination, capacity, true);
     // A read the link ended counts the controller as gone. After Stop it is still there: it
     // stays identified, so the next poll pass keeps the user on the page (and finds out if
     // the controller is gone after all).
-    if (m_stopRequested)
+    if (FStopRequested)
         FConnected = true;
     return complete;
 }
 
 void DeviceSession::StopRecorderRead()
 {
-    if (m_recorderReading)
-        m_stopRequested = true;
+    if (FRecorderReading)
+        FStopRequested = true;
 }
 
 void DeviceSession::ForgetController()
 {
     setDeviceLamp(false);
-    m_view.transferLamp(false);
+    FView.transferLamp(false);
     FDeviceType.clear();
     FHardwareVersion.clear();
     FFirmwareVersion.clear();
@@ -539,22 +539,22 @@ void DeviceSession::SwitchCommunication()
         FPolling = false;
         FAutoReadCount = 0;
     }
-    m_view.connectSwitched(FCommEnabled);
+    FView.connectSwitched(FCommEnabled);
 }
 
 // ---- The poll pass
 
 bool DeviceSession::keepAlive()
 {
-    EventPump &pump = m_link.pump();
+    EventPump &pump = FLink.pump();
     quint64 began = 0;
     for (int tries = 0; tries < 5; ++tries) {
         if (tries > 0)
             pump.pumpUntil([] { return false; }, began + 150);
         began = pump.tickCount();
-        if (!m_link.SendCommand(bcHandshake))
+        if (!FLink.SendCommand(bcHandshake))
             return false;
-        if (m_link.CheckReply(bcReady) == rrExpected)
+        if (FLink.CheckReply(bcReady) == rrExpected)
             return true;
     }
     return false;
@@ -563,7 +563,7 @@ bool DeviceSession::keepAlive()
 void DeviceSession::PollDevice()
 {
     FPolling = true;
-    m_view.transferLamp(false);
+    FView.transferLamp(false);
     bool succeeded = false;
 
     // Keep-alive, or the one disconnect command while communication is off.
@@ -572,21 +572,21 @@ void DeviceSession::PollDevice()
         answering = keepAlive();
         if (!answering)
             FConnected = false;
-    } else if (FDisconnectSent == 0 && m_link.SendCommand(bcDisconnect)) {
+    } else if (FDisconnectSent == 0 && FLink.SendCommand(bcDisconnect)) {
         ++FDisconnectSent;
     }
 
     if (answering && !FConnected) {
         FBusy = true;
-        m_view.setBusy(true);
+        FView.setBusy(true);
         identify(succeeded);
-        m_view.setBusy(false);
+        FView.setBusy(false);
         FAutoRead = false;
     }
 
     if (!succeeded && !FConnected) {
         setDeviceLamp(false);
-        m_view.linkLost();
+        FView.linkLost();
     }
     FBusy = false;
     FPolling = false;
@@ -598,16 +598,16 @@ void DeviceSession::identify(bool &succeeded)
     const QString error = GetInformation(true);
     if (!error.isEmpty()) {
         // The box answers but no controller identifies itself: said once, not every pass.
-        if (!m_identifyFailLogged)
-            m_view.message(m_view.say({"no_identity",
-                                       "The program box answers, but the controller did not identify itself "
-                                       "(%1). Check its cable and its power.",
-                                       {error}}),
-                           smLog);
-        m_identifyFailLogged = true;
+        if (!FIdentifyFailLogged)
+            FView.message(FView.say({"no_identity",
+                                     "The program box answers, but the controller did not identify itself "
+                                     "(%1). Check its cable and its power.",
+                                     {error}}),
+                          smLog);
+        FIdentifyFailLogged = true;
         return;
     }
-    m_identifyFailLogged = false;
+    FIdentifyFailLogged = false;
     log(QStringLiteral("controller identified: %1 / %2 / %3")
             .arg(FDeviceType, FHardwareVersion, FFirmwareVersion));
     if (!IsSupportedDevice(FDeviceType, FHardwareVersion, FFirmwareVersion)) {
@@ -616,18 +616,18 @@ void DeviceSession::identify(bool &succeeded)
         FConnected = true;
         FSettingsRead = false;
         FAutoRead = false;
-        m_deviceLamp = false;
-        m_view.deviceControlsOff();
+        FDeviceLamp = false;
+        FView.deviceControlsOff();
         log(QStringLiteral("controller not supported"));
-        m_view.message(
-            m_view.text(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")),
+        FView.message(
+            FView.text(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")),
             smDialog);
         return;
     }
     succeeded = true;
     // The image is zeroed below: it counts as read only once a read fills it.
     FSettingsRead = false;
-    m_view.controllerSupported();
+    FView.controllerSupported();
     FConnected = true;
     setDeviceLamp(true);
     FSettingsImage.fill(0);
@@ -640,43 +640,42 @@ void DeviceSession::readAutomatically(bool &succeeded)
 {
     ++FAutoReadCount;
     if (FAutoReadCount <= kAutoReadTries) {
-        m_view.openProgress(AutoReadProgressMax(FDeviceType, FHardwareVersion));
+        FView.openProgress(AutoReadProgressMax(FDeviceType, FHardwareVersion));
         // A slow or failing read takes long: the user sees which try runs.
-        const QString attempt =
-            m_view.text(QStringLiteral("read_attempt"), QStringLiteral("Attempt %1 of %2"))
-                .arg(FAutoReadCount)
-                .arg(kAutoReadTries);
-        m_view.progressNote(attempt);
+        const QString attempt = FView.text(QStringLiteral("read_attempt"), QStringLiteral("Attempt %1 of %2"))
+                                    .arg(FAutoReadCount)
+                                    .arg(kAutoReadTries);
+        FView.progressNote(attempt);
         if (FAutoReadCount > 1)
-            m_view.message(m_view
-                               .text(QStringLiteral("read_again"),
-                                     QStringLiteral("The settings could not be read: reading them again "
-                                                    "(attempt %1 of %2)."))
-                               .arg(FAutoReadCount)
-                               .arg(kAutoReadTries),
-                           smLog);
+            FView.message(FView
+                              .text(QStringLiteral("read_again"),
+                                    QStringLiteral("The settings could not be read: reading them again "
+                                                   "(attempt %1 of %2)."))
+                              .arg(FAutoReadCount)
+                              .arg(kAutoReadTries),
+                          smLog);
         const QString read = GetSettings();
         if (!read.isEmpty()) {
             log(QStringLiteral("automatic settings read failed (%1, pass %2)").arg(read).arg(FAutoReadCount));
             FConnected = false;
             FSettingsRead = false;
-            m_view.pagesDisabled();
+            FView.pagesDisabled();
             setDeviceLamp(true);
-            m_view.closeProgress();
+            FView.closeProgress();
             succeeded = false;
             return;
         }
         FAutoReadCount = 0;
         FSettingsRead = true;
-        m_view.settingsRead();
+        FView.settingsRead();
         setDeviceLamp(true);
-        m_view.closeProgress();
+        FView.closeProgress();
     } else if (FAutoReadCount == kAutoReadTries + 1) {
         // Pages without device values: the zeroed image is not the controller's.
         FSettingsRead = false;
-        m_view.message(
-            m_view.text(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")),
+        FView.message(
+            FView.text(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")),
             smDialog);
-        m_view.settingsNotRead();
+        FView.settingsNotRead();
     }
 }

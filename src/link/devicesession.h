@@ -48,8 +48,8 @@ public:
         // A stoppable operation leaves the view usable for its stop control alone.
         Operation(DeviceSession &session, bool stoppable);
 
-        DeviceSession &m_session;
-        bool m_stoppable;
+        DeviceSession &FSession;
+        bool FStoppable;
     };
 
     // ---- Discovery and the poll timer
@@ -171,11 +171,11 @@ public:
     // The database version a failed program-box upgrade goes on with; empty: none pending.
     const QString &pendingUpgrade() const { return FPendingUpgrade; }
     // The controller's image as the last read brought it or the last write left it.
-    const std::array<uint8_t, kSettingsImageSize> &controllerImage() const { return m_controllerImage; }
+    const std::array<uint8_t, kSettingsImageSize> &controllerImage() const { return FControllerImage; }
     // A supported controller is identified (the device lamp is lit).
-    bool deviceLampOn() const { return m_deviceLamp; }
+    bool deviceLampOn() const { return FDeviceLamp; }
     // A device change waits for the running operation.
-    bool deviceChangePending() const { return m_changePending; }
+    bool deviceChangePending() const { return FChangePending; }
     // Mode byte of commands 9 and 10.
     uint8_t modeByte() const override;
 
@@ -190,7 +190,7 @@ private:
     ReceiveSlot slot() override { return {&FRxBuffer, &FRxSize, &FRxAvailable}; }
     void setConnected(bool on) override { FConnected = on; }
     // A pending device change or the user's stop ends a running transfer at its next pass.
-    bool busy() const override { return FBusy && !m_changePending && !m_stopRequested; }
+    bool busy() const override { return FBusy && !FChangePending && !FStopRequested; }
     bool programCardKind() const override;
     void transferLamp(bool on) override;
     void showProgress() override;
@@ -249,29 +249,29 @@ private:
     DeviceBlock FDeviceBlock{};
     QString FPendingUpgrade;
 
-    DeviceView &m_view;
-    HidController &m_hid;
-    PollTimer &m_timer;
-    BoxLink m_link;
-    QList<Box> m_boxes;
-    int m_selected = -1;
-    bool m_deviceLamp = false;
-    bool m_changePending = false;
-    bool m_changePosted = false;
+    DeviceView &FView;
+    HidController &FHid;
+    PollTimer &FTimer;
+    BoxLink FLink;
+    QList<Box> FBoxes;
+    int FSelected = -1;
+    bool FDeviceLamp = false;
+    bool FChangePending = false;
+    bool FChangePosted = false;
     struct Deferred {
         UserRequest kind;
         std::function<void()> run;
     };
-    QList<Deferred> m_deferred;
-    bool m_deferredPosted = false;
+    QList<Deferred> FDeferred;
+    bool FDeferredPosted = false;
     // The profile a profile read asks for; -1: the one the pages hold.
-    int m_requestedProfile = -1;
+    int FRequestedProfile = -1;
     // A recorder read runs; the user stopped it.
-    bool m_recorderReading = false;
-    bool m_stopRequested = false;
+    bool FRecorderReading = false;
+    bool FStopRequested = false;
     // An identification that failed is logged once, until one succeeds again.
-    bool m_identifyFailLogged = false;
-    std::array<uint8_t, kSettingsImageSize> m_controllerImage{};
+    bool FIdentifyFailLogged = false;
+    std::array<uint8_t, kSettingsImageSize> FControllerImage{};
 };
 
 // How far an upgrade reached the controller, and the firmware it reported afterwards (empty

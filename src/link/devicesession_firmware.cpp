@@ -16,11 +16,11 @@ QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString 
             *outcome = {reached, reported};
         return result;
     };
-    if (!m_deviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
+    if (!FDeviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
         return report(QStringLiteral("USB Error"));
     // The list the user chose from was made for the controller identified then.
     if (!GetInformation(false).isEmpty()) {
-        m_view.closeProgress();
+        FView.closeProgress();
         log(QStringLiteral("firmware upgrade to %1: the controller is no longer the one identified")
                 .arg(version));
         return report(QStringLiteral("ESC Error."));
@@ -30,24 +30,24 @@ QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString 
         FirmwareSource{databasePath, FDeviceType, FHardwareVersion, version, FDeviceBlock, FMaskValid});
     if (!image.versionName.isEmpty()) {
         const QString drive = QString::fromLatin1(kUpgradeDriveKey);
-        m_view.upgradeStatus(drive);
-        m_view.message(FirmwareStatusLine(m_view.text(drive, QString::fromLatin1(kUpgradeDriveDefault)),
-                                          image.versionName, FHardwareVersion),
-                       smLog);
+        FView.upgradeStatus(drive);
+        FView.message(FirmwareStatusLine(FView.text(drive, QString::fromLatin1(kUpgradeDriveDefault)),
+                                         image.versionName, FHardwareVersion),
+                      smLog);
     }
     for (const UserText &note : image.notes)
-        m_view.message(m_view.say(note), smLog);
+        FView.message(FView.say(note), smLog);
     // Nothing reaches the controller unless both parts passed every check.
     if (!image.error.isEmpty()) {
-        m_view.closeProgress();
+        FView.closeProgress();
         log(QStringLiteral("firmware upgrade to %1: %2").arg(version, image.error));
         return report(image.error);
     }
 
-    m_view.openProgress(int(image.part1.size() + image.part2.size()));
+    FView.openProgress(int(image.part1.size() + image.part2.size()));
     QString result = SendFirmwareImage(
-        m_link, image, [this](int value, int /*maximum*/) { m_view.setProgress(value); }, &reached);
-    m_view.closeProgress();
+        FLink, image, [this](int value, int /*maximum*/) { FView.setProgress(value); }, &reached);
+    FView.closeProgress();
     if (result.isEmpty())
         result = ConfirmFirmware(version, &reported);
     log(QStringLiteral("firmware upgrade to %1: %2")
@@ -59,16 +59,16 @@ QString DeviceSession::ConfirmFirmware(const QString &version, QString *reported
 {
     // The controller restarts with its new firmware: the upgrade is done only once it reports
     // that version. Whatever it reports, the next poll identifies it anew and reads it again.
-    EventPump &pump = m_link.pump();
+    EventPump &pump = FLink.pump();
     const quint64 start = pump.tickCount();
     bool back = false;
     while (!back && busy() && pump.tickCount() - start < quint64(FirmwareTransfer::kComebackMs)) {
-        m_link.WaitMilliseconds(FirmwareTransfer::kComebackPassMs);
-        back = m_link.SendCommand(bcHandshake) && m_link.CheckReply(bcReady) == rrExpected;
+        FLink.WaitMilliseconds(FirmwareTransfer::kComebackPassMs);
+        back = FLink.SendCommand(bcHandshake) && FLink.CheckReply(bcReady) == rrExpected;
     }
     std::array<uint8_t, kDeviceInfoCapacity> reply{};
     const bool answered =
-        back && BlockTransfer(m_link).receive(bcGetInformation, reply.data(), int(reply.size()), false);
+        back && BlockTransfer(FLink).receive(bcGetInformation, reply.data(), int(reply.size()), false);
     FConnected = false;
     FAutoReadCount = 0;
     if (!answered)
@@ -91,9 +91,9 @@ bool DeviceSession::AwaitProgramBox(const std::function<bool()> &cancelled)
 {
     // Not an operation: the poll may identify the box meanwhile. The view stays closed to the
     // user until the wait is over.
-    m_view.setBusy(true);
-    const bool back = ::AwaitProgramBox(m_link, FirmwareTransfer::kComebackMs, cancelled);
-    m_view.setBusy(false);
+    FView.setBusy(true);
+    const bool back = ::AwaitProgramBox(FLink, FirmwareTransfer::kComebackMs, cancelled);
+    FView.setBusy(false);
     if (!back)
         FPendingUpgrade.clear();
     return back;

@@ -337,7 +337,7 @@ void CurveEditor::LoadTable(const TableBytes &table, int nodeLimit)
     FYScale = 1.0f;
     FYOffset = 0.0f;
     FLockPoint = 0;
-    m_curveOpened = false;
+    FCurveOpened = false;
     FValues.fill(0);
     for (int j = 0; j < kTableLength; ++j)
         FValues[size_t(j)] = table[size_t(j)];
@@ -359,8 +359,8 @@ void CurveEditor::LoadCurve(const CurvePoints &curve, const RpmRange &range, int
     FNodeCount = kCurveLength;
     FSelected = false;
     const int k = LockPoint();
-    m_opened = curve;
-    m_curveOpened = true;
+    FOpened = curve;
+    FCurveOpened = true;
     for (int j = 0; j < kCurveLength; ++j) {
         int v = RoundHalfEven(double(int(curve[size_t(j)]) - range.min) / double(FYScale));
         if (j >= k - 1)
@@ -371,7 +371,7 @@ void CurveEditor::LoadCurve(const CurvePoints &curve, const RpmRange &range, int
         // the maximum again, and one above it keeps its RPM.
         FValues[size_t(j)] = v;
     }
-    std::copy_n(FValues.begin(), kCurveLength, m_openedUnits.begin());
+    std::copy_n(FValues.begin(), kCurveLength, FOpenedUnits.begin());
 }
 
 TableBytes CurveEditor::Table() const
@@ -384,8 +384,8 @@ TableBytes CurveEditor::Table() const
 
 CurvePoints CurveEditor::Curve(const RpmRange &range) const
 {
-    if (m_curveOpened && std::equal(m_openedUnits.begin(), m_openedUnits.end(), FValues.begin()))
-        return m_opened;
+    if (FCurveOpened && std::equal(FOpenedUnits.begin(), FOpenedUnits.end(), FValues.begin()))
+        return FOpened;
     CurvePoints curve{};
     for (int j = 0; j < kCurveLength; ++j) {
         const double v = std::trunc(double(FValues[size_t(j)]) * double(FYScale) + range.min);

@@ -120,7 +120,7 @@ private:
 
     bool FSelected = false; // FSelectedNode names a node the keys may move
     // The curve as LoadCurve got it, and the editor values it opened as.
-    CurvePoints m_opened{};
-    std::array<std::int32_t, kCurveLength> m_openedUnits{};
-    bool m_curveOpened = false;
+    CurvePoints FOpened{};
+    std::array<std::int32_t, kCurveLength> FOpenedUnits{};
+    bool FCurveOpened = false;
 };

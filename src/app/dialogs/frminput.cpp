@@ -60,7 +60,7 @@ TfrmInput::TfrmInput(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmInput)
         auto *g = new QButtonGroup(this);
         for (int i = 0; i < size; ++i)
             g->addButton(radios[next++], i);
-        m_groups.append(g);
+        FGroups.append(g);
     }
     for (QComboBox *box : {ui->eEcs, ui->eRotor}) {
         box->setEditable(false);
@@ -85,19 +85,19 @@ TfrmInput::~TfrmInput()
 QList<QRadioButton *> TfrmInput::group(int n) const
 {
     QList<QRadioButton *> buttons;
-    for (QAbstractButton *b : m_groups[n - 1]->buttons())
+    for (QAbstractButton *b : FGroups[n - 1]->buttons())
         buttons.append(static_cast<QRadioButton *>(b));
     return buttons;
 }
 
 int TfrmInput::checkedIndex(int n) const
 {
-    return m_groups[n - 1]->checkedId();
+    return FGroups[n - 1]->checkedId();
 }
 
 void TfrmInput::setChecked(int n, int index)
 {
-    QButtonGroup *g = m_groups[n - 1];
+    QButtonGroup *g = FGroups[n - 1];
     // An exclusive group cannot uncheck its last button.
     g->setExclusive(false);
     for (QAbstractButton *b : g->buttons())

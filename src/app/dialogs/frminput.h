@@ -68,5 +68,5 @@ private:
     // Position of the checked button of group n (1..4), or -1.
     int checkedIndex(int n) const;
     void setChecked(int n, int index);
-    QList<QButtonGroup *> m_groups;
+    QList<QButtonGroup *> FGroups;
 };

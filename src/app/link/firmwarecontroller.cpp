@@ -19,8 +19,8 @@
 #include <utility>
 
 FirmwareController::FirmwareController(DeviceSession &session, const Texts &texts, Window window)
-    : m_session(session), m_texts(texts), m_window(std::move(window)),
-      FPage(std::make_unique<PageForm<Ui::FirmwarePage>>(m_window.pageArea))
+    : FSession(session), FTexts(texts), FWindow(std::move(window)),
+      FPage(std::make_unique<PageForm<Ui::FirmwarePage>>(FWindow.pageArea))
 {
 }
 
@@ -37,18 +37,18 @@ QWidget *FirmwareController::page()
         ApplyLanguage();
         ShowBoxes();
         ShowTargets();
-        m_window.pageMade(FPage->widget());
-        m_window.sharedControlsChanged();
+        FWindow.pageMade(FPage->widget());
+        FWindow.sharedControlsChanged();
     });
 }
 
 void FirmwareController::ApplyLanguage()
 {
     if (FPage->made())
-        ApplyCaptions(FPage->widget(), m_texts);
+        ApplyCaptions(FPage->widget(), FTexts);
     // The program box shows the Device menu's caption as its name.
-    if (m_session.deviceKind() == TDeviceKind::dkProgramCard && !FBoxes.controller.isEmpty()) {
-        FBoxes.controller = m_window.programBoxCaption();
+    if (FSession.deviceKind() == TDeviceKind::dkProgramCard && !FBoxes.controller.isEmpty()) {
+        FBoxes.controller = FWindow.programBoxCaption();
         ShowBoxes();
     }
 }
@@ -84,34 +84,34 @@ void FirmwareController::ShowTargets()
 
 void FirmwareController::SelectDatabase()
 {
-    SelectDatabase(m_session.deviceType());
+    SelectDatabase(FSession.deviceType());
 }
 
 void FirmwareController::SelectDatabase(const QString &deviceType)
 {
     if (deviceType.isEmpty())
         return;
-    const QStringList paths = FindSettingsDatabases(m_window.programFolder());
+    const QStringList paths = FindSettingsDatabases(FWindow.programFolder());
     FBoxes.version = QString();
 
     const DatabaseMatch match = FindDatabaseForType(paths, deviceType);
     for (const QString &problem : match.problems)
-        m_window.message(m_texts.say({"database_unreadable", "Cannot read settings database %1", {problem}}),
-                         smLog);
+        FWindow.message(FTexts.say({"database_unreadable", "Cannot read settings database %1", {problem}}),
+                        smLog);
     // Without a match the previous controller's database is forgotten, so its firmware can
     // never be offered to (or flashed into) this controller.
     FDatabasePath = match.path;
     FDbVersion = match.version;
     if (!FDbVersion.isEmpty())
         FBoxes.version =
-            DatabaseVersionLabel(m_texts.CommonText(QStringLiteral("Version"), QString()), FDbVersion,
-                                 m_window.installedDatabaseVersion(), m_texts.language() == ulChinese);
+            DatabaseVersionLabel(FTexts.CommonText(QStringLiteral("Version"), QString()), FDbVersion,
+                                 FWindow.installedDatabaseVersion(), FTexts.language() == ulChinese);
     ShowBoxes();
 }
 
 void FirmwareController::ShowDeviceInfo()
 {
-    ShowDeviceInfo(m_session.Identity(), m_session.settingsRead());
+    ShowDeviceInfo(FSession.Identity(), FSession.settingsRead());
 }
 
 void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bool settingsRead)
@@ -127,10 +127,10 @@ void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bo
 
     if (!haveList) {
         if (!FDatabasePath.isEmpty())
-            m_window.message(
-                m_texts.say({"database_unreadable",
-                             "Cannot read settings database %1",
-                             {QFileInfo(FDatabasePath).fileName() + QStringLiteral(": ") + error}}),
+            FWindow.message(
+                FTexts.say({"database_unreadable",
+                            "Cannot read settings database %1",
+                            {QFileInfo(FDatabasePath).fileName() + QStringLiteral(": ") + error}}),
                 smLog);
         if (!controller.deviceType.isEmpty() && !controller.hardware.isEmpty() &&
             !controller.firmware.isEmpty()) {
@@ -157,9 +157,9 @@ void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bo
 // The controller and hardware boxes, by device kind.
 void FirmwareController::FillIdentityBoxes(const ControllerIdentity &controller, bool selectPage)
 {
-    const TDeviceKind kind = m_session.deviceKind();
+    const TDeviceKind kind = FSession.deviceKind();
     if (kind == TDeviceKind::dkProgramCard) {
-        FBoxes.controller = m_window.programBoxCaption();
+        FBoxes.controller = FWindow.programBoxCaption();
         FBoxes.hardware = controller.deviceType == QLatin1String("PROGRAMECARD")
                               ? QStringLiteral("TELIM V1.0")
                               : HardwareModelName(controller.hardware);
@@ -170,7 +170,7 @@ void FirmwareController::FillIdentityBoxes(const ControllerIdentity &controller,
     // The motor-checker kind is already set up; choosing its menu item again here would reset
     // the link in the middle of the identification that called us.
     if (selectPage && kind != TDeviceKind::dkEsc)
-        m_window.showFirmwarePage();
+        FWindow.showFirmwarePage();
 }
 
 // The page's boxes, the transfer lamp and the buttons: `listable` says the database holds
@@ -187,25 +187,25 @@ void FirmwareController::EnableFirmwareControls(const ControllerIdentity &contro
     // Once the settings are read, a controller no database lists is told why it cannot be
     // written; before the read the buttons are off anyway.
     if (read && !listable)
-        m_window.message(m_texts
-                             .CommonText(QStringLiteral("no_database"),
-                                         QStringLiteral("No settings database lists %1 %2: Apply and Default "
-                                                        "stay unavailable."))
-                             .arg(controller.deviceType, controller.hardware),
-                         smLog);
+        FWindow.message(FTexts
+                            .CommonText(QStringLiteral("no_database"),
+                                        QStringLiteral("No settings database lists %1 %2: Apply and Default "
+                                                       "stay unavailable."))
+                            .arg(controller.deviceType, controller.hardware),
+                        smLog);
     SetOffered(!FTargets.isEmpty());
 }
 
 void FirmwareController::SetOffered(bool offered)
 {
     FOffered = offered;
-    m_window.sharedControlsChanged();
+    FWindow.sharedControlsChanged();
 }
 
 void FirmwareController::DimTransferLamp()
 {
     FTransferLamp = false;
-    m_window.sharedControlsChanged();
+    FWindow.sharedControlsChanged();
 }
 
 void FirmwareController::WithdrawUpgrade()
@@ -255,15 +255,15 @@ void FirmwareController::btnUpgradeClick()
 bool FirmwareController::AskYesNo(const UserText &question) const
 {
     return ::AskYesNo(
-        m_window.frame, m_texts,
-        m_texts.CommonText(QStringLiteral("InfoTitle"), QString::fromLatin1(kUpgradeQuestionCaption)),
-        m_texts.say(question));
+        FWindow.frame, FTexts,
+        FTexts.CommonText(QStringLiteral("InfoTitle"), QString::fromLatin1(kUpgradeQuestionCaption)),
+        FTexts.say(question));
 }
 
 // The retry goes on only with the pending version and does not retry itself.
 void FirmwareController::Upgrade(bool retry)
 {
-    DeviceSession &s = m_session;
+    DeviceSession &s = FSession;
     // A click during a poll pass runs once the pass has ended.
     if (!retry &&
         s.DeferUntilIdle(DeviceSession::UserRequest::UpgradeFirmware, [this] { btnUpgradeClick(); }))
@@ -275,7 +275,7 @@ void FirmwareController::Upgrade(bool retry)
         ~Running()
         {
             --c.FUpgradeRuns;
-            c.m_window.upgradeEnded();
+            c.FWindow.upgradeEnded();
         }
     } running(*this);
 
@@ -303,26 +303,26 @@ void FirmwareController::Upgrade(bool retry)
     ui->cbFirmware->setFocus();
     const bool awaitBox = RunUpgrade(FTargets[index].version);
     // A close asked for while the box restarts ends the wait: the retry has not begun.
-    if (awaitBox && s.AwaitProgramBox(m_window.closeRequested) && !retry)
+    if (awaitBox && s.AwaitProgramBox(FWindow.closeRequested) && !retry)
         Upgrade(true);
     if (s.deviceLampOn() && !FTargets.isEmpty() && !upgradeUnconfirmed())
         SetOffered(true);
-    m_window.frame->setEnabled(true);
+    FWindow.frame->setEnabled(true);
 }
 
 bool FirmwareController::RunUpgrade(const QString &chosen)
 {
-    DeviceSession &s = m_session;
+    DeviceSession &s = FSession;
     DeviceSession::Operation operation(s);
     // The list is taken: a retry needs the controller listed again.
     SetOffered(false);
     s.BeginUpgrade(chosen);
 
     const BatchList batches(BatchListPath(FDatabasePath), s.deviceType(), s.hardwareVersion());
-    const UpgradeChoice choice = ChooseUpgradeTarget(batches, m_texts.prefix(), s.firmwareVersion(), chosen,
+    const UpgradeChoice choice = ChooseUpgradeTarget(batches, FTexts.prefix(), s.firmwareVersion(), chosen,
                                                      [this](const UserText &q) { return AskYesNo(q); });
     if (!choice.message.isEmpty())
-        m_window.message(m_texts.say(choice.message), smLogAndDialog);
+        FWindow.message(FTexts.say(choice.message), smLogAndDialog);
 
     bool awaitBox = false;
     if (!choice.target.isEmpty()) {
@@ -333,33 +333,33 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
         const FirmwareStage stage = outcome.stage;
         if (result.isEmpty()) {
             FStatusKey = QString::fromLatin1(kUpgradeSuccessKey);
-            m_window.message(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
-                             smLogAndDialog);
+            FWindow.message(FTexts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
+                            smLogAndDialog);
             // The session has left the controller to the next poll, which identifies it with
             // its new firmware and reads it again.
         } else if (result == QLatin1String(kUpgradeUnconfirmed)) {
             // Both parts went out; a controller that restarts slowly may well have taken them.
             // Its next identification tells, and no second upgrade is offered until then.
             FAwaited = {s.Identity(), choice.target};
-            m_window.message(
-                m_texts.CommonText(QStringLiteral("upgrade_pending"),
-                                   QStringLiteral("Both parts of the firmware were sent, but the "
-                                                  "controller has not answered since it restarted. "
-                                                  "Whether the update succeeded is shown once the "
-                                                  "controller is identified again.")),
+            FWindow.message(
+                FTexts.CommonText(QStringLiteral("upgrade_pending"),
+                                  QStringLiteral("Both parts of the firmware were sent, but the "
+                                                 "controller has not answered since it restarted. "
+                                                 "Whether the update succeeded is shown once the "
+                                                 "controller is identified again.")),
                 smLogAndDialog);
         } else {
             FStatusKey = QString::fromLatin1(kUpgradeFailKey);
             // The program box restarts into its loader after a failed transfer: the upgrade
             // goes on once it answers again. A box that took both parts is not sent them again.
             awaitBox = s.deviceKind() == TDeviceKind::dkProgramCard && stage != FirmwareStage::BothSent;
-            m_window.keepOpenAfterFailure();
+            FWindow.keepOpenAfterFailure();
             // Whether the controller was touched is what the user needs to know next.
             const QString shown =
                 result == QLatin1String(kUpgradeNotTaken)
-                    ? m_texts.say(UpgradeNotTakenNote(before, outcome.reported, choice.target))
+                    ? FTexts.say(UpgradeNotTakenNote(before, outcome.reported, choice.target))
                     : result;
-            m_window.message(FailureMessage(shown, stage, awaitBox), smLogAndDialog);
+            FWindow.message(FailureMessage(shown, stage, awaitBox), smLogAndDialog);
         }
     }
     if (!awaitBox)
@@ -376,22 +376,22 @@ QString FirmwareController::FailureMessage(const QString &result, FirmwareStage 
                          result == QLatin1String(FirmwareError::HexDecode);
     if (damaged)
         // No retry mends a damaged entry.
-        text = m_texts
+        text = FTexts
                    .CommonText(QStringLiteral("upgrade_damaged"),
                                QStringLiteral("Update failed (%1): this firmware in the settings database is "
                                               "damaged, and trying again will not help. Install the settings "
                                               "database again."))
                    .arg(result);
     else if (retryFollows)
-        text = m_texts
+        text = FTexts
                    .CommonText(QStringLiteral("upgrade_retry"),
                                QStringLiteral("Update failed (%1). The program box restarts: once it "
                                               "answers again, Update goes on with the same version."))
                    .arg(result);
     else
-        text = UpgradeFailureMessage(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
+        text = UpgradeFailureMessage(FTexts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
                                      result);
-    return text + QLatin1Char('\n') + m_texts.say(FirmwareStageNote(stage));
+    return text + QLatin1Char('\n') + FTexts.say(FirmwareStageNote(stage));
 }
 
 void FirmwareController::ControllerIdentified(const ControllerIdentity &controller)
@@ -409,14 +409,14 @@ void FirmwareController::ConfirmAwaitedUpgrade(const ControllerIdentity &control
         return;
     if (controller.firmware == awaited.target) {
         FStatusKey = QString::fromLatin1(kUpgradeSuccessKey);
-        m_window.message(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
-                         smLogAndDialog);
+        FWindow.message(FTexts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
+                        smLogAndDialog);
         return;
     }
     FStatusKey = QString::fromLatin1(kUpgradeFailKey);
-    m_window.message(
-        UpgradeFailureMessage(m_texts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
-                              m_texts.say(UpgradeNotTakenNote(awaited.controller.firmware,
-                                                              controller.firmware, awaited.target))),
+    FWindow.message(
+        UpgradeFailureMessage(FTexts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
+                              FTexts.say(UpgradeNotTakenNote(awaited.controller.firmware, controller.firmware,
+                                                             awaited.target))),
         smLogAndDialog);
 }

@@ -140,9 +140,9 @@ private:
     // tells the result.
     void ConfirmAwaitedUpgrade(const ControllerIdentity &controller);
 
-    DeviceSession &m_session;
-    const Texts &m_texts;
-    Window m_window;
+    DeviceSession &FSession;
+    const Texts &FTexts;
+    Window FWindow;
     std::unique_ptr<PageForm<Ui::FirmwarePage>> FPage;
 
     QString FDatabasePath;

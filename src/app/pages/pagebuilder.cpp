@@ -63,7 +63,7 @@ public:
 
 const PagesHost &PageBuilder::host() const
 {
-    return m_pages.m_host;
+    return m_pages.FHost;
 }
 
 void PageBuilder::report(const UserText &text)

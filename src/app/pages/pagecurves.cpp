@@ -54,7 +54,7 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
         return TItemEdit::None;
     const int mode = value->mode;
     if (mode == imComboChart) {
-        if (m_host.session.offersRpmChart() && FShowButton)
+        if (FHost.session.offersRpmChart() && FShowButton)
             FShowButton->setEnabled(true);
         return TItemEdit::None;
     }
@@ -73,13 +73,12 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
     if (mode == imCurveGraph)
         request.input.lockIndex = selectedIndex(FPageValues, item._locklink);
     request.input.maxNode = item._maxnode;
-    request.detail =
-        ByLanguage(m_host.language(), item._cdetail, item._edetail, item._ddetail, item._jdetail);
-    request.texts = ReadEditorTexts(m_host.commonText);
+    request.detail = ByLanguage(FHost.language(), item._cdetail, item._edetail, item._ddetail, item._jdetail);
+    request.texts = ReadEditorTexts(FHost.commonText);
     const bool graph = mode == imTableGraph || mode == imCurveGraph;
-    QWidget &window = m_host.window;
+    QWidget &window = FHost.window;
     request.at =
-        graph ? besideNavigation(window, *m_host.navigationPanel) : atRightEdge(window, QSize(650, 380));
+        graph ? besideNavigation(window, *FHost.navigationPanel) : atRightEdge(window, QSize(650, 380));
 
     QString refusal;
     if (graph && FCaptureMode) {
@@ -87,10 +86,10 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
         RpmRange range;
         std::unique_ptr<TfrmGraph> editor = PrepareCurveEditor(&window, request, &range, &refusal);
         if (!editor) {
-            m_host.showInfo(refusal, smLog);
+            FHost.showInfo(refusal, smLog);
             return TItemEdit::Refused;
         }
-        m_host.helpColumn->hide();
+        FHost.helpColumn->hide();
         FGraphForm = editor.release();
         FGraphForm->show();
         return TItemEdit::Left;
@@ -98,14 +97,14 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
 
     // Pages rebuilt while the editor is open (a device arriving) take this box with them.
     QPointer<QWidget> box = pageControl(QStringLiteral("eItem%1").arg(k));
-    const bool helpShown = !m_host.helpColumn->isHidden();
+    const bool helpShown = !FHost.helpColumn->isHidden();
     if (graph)
-        m_host.helpColumn->hide();
+        FHost.helpColumn->hide();
     const std::optional<QString> edited = EditCurve(&window, request, &refusal);
     if (graph)
-        m_host.helpColumn->setVisible(helpShown);
+        FHost.helpColumn->setVisible(helpShown);
     if (!refusal.isEmpty()) {
-        m_host.showInfo(refusal, smLogAndDialog);
+        FHost.showInfo(refusal, smLogAndDialog);
         return TItemEdit::Refused;
     }
     if (!box)
@@ -120,30 +119,29 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
 void PagesController::btnShowClick()
 {
     SpeedChartRequest request;
-    const auto &block = m_host.session.deviceBlock();
-    request.chartInput =
-        ChartInputFromDeviceBlock(block.data(), int(block.size()), m_host.session.demoMode());
-    request.texts = ReadEditorTexts(m_host.commonText);
-    request.at = besideNavigation(m_host.window, *m_host.navigationPanel);
-    const bool helpShown = !m_host.helpColumn->isHidden();
-    m_host.helpColumn->hide();
-    ShowSpeedChart(&m_host.window, request);
-    m_host.helpColumn->setVisible(helpShown);
+    const auto &block = FHost.session.deviceBlock();
+    request.chartInput = ChartInputFromDeviceBlock(block.data(), int(block.size()), FHost.session.demoMode());
+    request.texts = ReadEditorTexts(FHost.commonText);
+    request.at = besideNavigation(FHost.window, *FHost.navigationPanel);
+    const bool helpShown = !FHost.helpColumn->isHidden();
+    FHost.helpColumn->hide();
+    ShowSpeedChart(&FHost.window, request);
+    FHost.helpColumn->setVisible(helpShown);
 }
 
-PagesController::CaptureScope::CaptureScope(PagesController &pages) : m_pages(pages)
+PagesController::CaptureScope::CaptureScope(PagesController &pages) : FPages(pages)
 {
-    m_pages.FCaptureMode = true;
+    FPages.FCaptureMode = true;
 }
 
 PagesController::CaptureScope::~CaptureScope()
 {
     // Closes the editor left open for a capture, whatever way the capture ended.
-    if (m_pages.FGraphForm) {
-        m_pages.FGraphForm->close();
-        delete m_pages.FGraphForm.data();
+    if (FPages.FGraphForm) {
+        FPages.FGraphForm->close();
+        delete FPages.FGraphForm.data();
     }
-    m_pages.FGraphForm.clear();
-    m_pages.FCaptureMode = false;
-    m_pages.m_host.helpColumn->show();
+    FPages.FGraphForm.clear();
+    FPages.FCaptureMode = false;
+    FPages.FHost.helpColumn->show();
 }

@@ -51,7 +51,7 @@ QObject *CreatePageEvents(QObject &owner, std::function<void(QObject *)> focused
 
 QWidget *PagesController::pageControl(const QString &name) const
 {
-    return m_host.window.findChild<QWidget *>(name);
+    return FHost.window.findChild<QWidget *>(name);
 }
 
 void PagesController::itemChange(QObject *sender)
@@ -85,7 +85,7 @@ void PagesController::itemChange(QObject *sender)
         if (!v || track->value() < 0 || track->value() >= v->steps.size())
             return;
         FPageValues.setNumber(k, v->steps[track->value()]);
-        if (auto *label = m_host.window.findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
+        if (auto *label = FHost.window.findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
             label->setText(TrackValueText(v->number));
     }
 }
@@ -100,31 +100,31 @@ PagesController::TItemEdit PagesController::ApplyCustomEntry(int k)
         return TItemEdit::None;
     // The user chose the custom entry: its value is next to edit.
     companion->setFocus();
-    if (ModeHasSpin(v.mode) || m_host.session.isBusy())
+    if (ModeHasSpin(v.mode) || FHost.session.isBusy())
         return TItemEdit::None;
     return EditItemText(k);
 }
 
 void PagesController::ChooseProfile(int index)
 {
-    const DeviceSession &session = m_host.session;
+    const DeviceSession &session = FHost.session;
     // Demonstration pages have no controller to read: the choice is theirs at once.
     if (session.demoMode() || !session.connected()) {
         FPageValues.chooseProfile(index);
         return;
     }
-    m_chosenProfile = index;
+    FChosenProfile = index;
     ProfileChange();
 }
 
 void PagesController::ProfileChange()
 {
-    DeviceSession &session = m_host.session;
+    DeviceSession &session = FHost.session;
     if (session.DeferUntilIdle(DeviceSession::UserRequest::ReadProfile, [this] { ProfileChange(); }))
         return;
     // The latest choice is read; until then a write stores the values shown under the
     // profile they belong to.
-    const int wanted = std::exchange(m_chosenProfile, -1);
+    const int wanted = std::exchange(FChosenProfile, -1);
     if (wanted < 0)
         return;
     if (!session.connected() || wanted == FPageValues.profile) {
@@ -136,9 +136,9 @@ void PagesController::ProfileChange()
     if (!result.isEmpty()) {
         // The pages still hold the profile they held: the row shows it again.
         ShowPageValues();
-        m_host.showInfo(m_host.commonText(QStringLiteral("profile_fail"),
-                                          QStringLiteral("Read profile from ESC...fail!")),
-                        smLog);
+        FHost.showInfo(
+            FHost.commonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!")),
+            smLog);
     }
 }
 
@@ -155,9 +155,9 @@ void PagesController::itemEnterFocus(QObject *sender)
         topic = Tag(widget);
     }
     // The callout points at the focused control.
-    QWidget *callout = m_host.helpCallout;
+    QWidget *callout = FHost.helpCallout;
     callout->setProperty("calloutOffset", offset);
     callout->setProperty("calloutLength", 11);
     callout->setGeometry(-7, callout->y(), 226, callout->height());
-    m_host.showHelp(topic);
+    FHost.showHelp(topic);
 }

@@ -18,10 +18,10 @@ namespace
 constexpr quint64 kModelLoadLimitMs = 10000;
 } // namespace
 
-PagesController::PagesController(PagesHost host) : m_host(std::move(host))
+PagesController::PagesController(PagesHost host) : FHost(std::move(host))
 {
     // One handler for the page controls, made before any page is built.
-    FPageEvents = CreatePageEvents(m_host.window, [this](QObject *control) { itemEnterFocus(control); });
+    FPageEvents = CreatePageEvents(FHost.window, [this](QObject *control) { itemEnterFocus(control); });
     // The parameter pages start empty; a model's build fills them.
     PageBuilder(*this).recreateLayouts();
 }
@@ -35,10 +35,10 @@ void PagesController::applyModelNotes(const ModelLoadNotes &notes)
 {
     const int icons[4] = {1, 8, 9, 10};
     for (int i = 0; i < 4; ++i)
-        if (NavItem *item = m_host.navigationItem(icons[i]))
-            m_host.loadImage(item->image(), notes.icons[size_t(i)]);
+        if (NavItem *item = FHost.navigationItem(icons[i]))
+            FHost.loadImage(item->image(), notes.icons[size_t(i)]);
     for (const UserText &problem : notes.problems)
-        m_host.showInfo(m_host.say(problem), smLog);
+        FHost.showInfo(FHost.say(problem), smLog);
 }
 
 void PagesController::LoadParameterModel(const QString &section)
@@ -47,18 +47,18 @@ void PagesController::LoadParameterModel(const QString &section)
     // first so that its waiter is released.
     if (FPageThread && !FPageThread->taken)
         TakeOverModelLoad();
-    DeviceSession &session = m_host.session;
+    DeviceSession &session = FHost.session;
     // The same controller's model again (a language change): the pages come back with the
     // values they show now, unsent edits included, not with the last read. They are kept in
     // an image of their own for the rebuild.
-    m_shownSettings.clear();
+    FShownSettings.clear();
     if (section.isEmpty() && FPagesFilled && session.connected() && session.settingsRead()) {
-        m_shownSettings.assign(session.settingsImage().begin(), session.settingsImage().end());
-        ControlsToSettings(ImageSpan(m_shownSettings.data(), kImageSize));
+        FShownSettings.assign(session.settingsImage().begin(), session.settingsImage().end());
+        ControlsToSettings(ImageSpan(FShownSettings.data(), kImageSize));
     }
     if (!section.isEmpty())
         session.NameDemoModel(section);
-    const IniFile *langIni = m_host.langIni();
+    const IniFile *langIni = FHost.langIni();
     if (!langIni)
         return;
     const QString chosen = ChooseModelSections(*langIni, section, session.deviceType(),
@@ -78,9 +78,9 @@ void PagesController::StartModelLoad()
     }
     FPageReady = false;
     const IniFile noIni;
-    const IniFile *langIni = m_host.langIni();
-    auto *thread = new MyThread(true, langIni ? *langIni : noIni, m_host.session.Identity(), &m_host.window);
-    QObject::connect(thread, &QThread::finished, &m_host.window, [this, guard = QPointer<MyThread>(thread)] {
+    const IniFile *langIni = FHost.langIni();
+    auto *thread = new MyThread(true, langIni ? *langIni : noIni, FHost.session.Identity(), &FHost.window);
+    QObject::connect(thread, &QThread::finished, &FHost.window, [this, guard = QPointer<MyThread>(thread)] {
         if (guard && guard == FPageThread) {
             TakeOverModelLoad();
             EventPump::instance().wake();
@@ -122,10 +122,10 @@ bool PagesController::WaitModelLoaded()
         },
         pump.tickCount() + kModelLoadLimitMs);
     if (!FPageReady)
-        m_host.showInfo(
-            m_host.say({"model_slow",
-                        "The parameter model of %1 did not load within %2 seconds; no pages are shown.",
-                        {m_host.session.deviceType(), QString::number(kModelLoadLimitMs / 1000)}}),
+        FHost.showInfo(
+            FHost.say({"model_slow",
+                       "The parameter model of %1 did not load within %2 seconds; no pages are shown.",
+                       {FHost.session.deviceType(), QString::number(kModelLoadLimitMs / 1000)}}),
             smLog);
     return FPageReady;
 }
@@ -137,81 +137,80 @@ void PagesController::UseModel(VERSION model)
 
 void PagesController::KeepEditsForReread()
 {
-    const DeviceSession &session = m_host.session;
+    const DeviceSession &session = FHost.session;
     const ControllerIdentity controller = session.Identity();
-    m_unsentEdits = UnsentEdits();
+    FUnsentEdits = UnsentEdits();
     if (!showsController(controller) || session.demoMode())
         return;
-    m_unsentEdits = UnsentEdits::Of(session.controllerImage(), PagesImageFormat(), FVersion, FPageValues,
-                                    m_host.language());
-    m_unsentController = controller;
+    FUnsentEdits = UnsentEdits::Of(session.controllerImage(), PagesImageFormat(), FVersion, FPageValues,
+                                   FHost.language());
+    FUnsentController = controller;
 }
 
 void PagesController::BuildParameterPages()
 {
-    const std::vector<uint8_t> shown = std::exchange(m_shownSettings, {});
+    const std::vector<uint8_t> shown = std::exchange(FShownSettings, {});
     if (!shown.empty())
         BuildPages(shown.data());
     else
-        BuildPages(m_host.session.settingsRead() ? m_host.session.settingsImage().data() : nullptr);
+        BuildPages(FHost.session.settingsRead() ? FHost.session.settingsImage().data() : nullptr);
 }
 
 void PagesController::BuildPagesFromRead()
 {
-    m_shownSettings.clear();
-    const DeviceSession &session = m_host.session;
+    FShownSettings.clear();
+    const DeviceSession &session = FHost.session;
     BuildPages(session.settingsRead() ? session.settingsImage().data() : nullptr, true);
 }
 
 void PagesController::BuildParameterPages(ImageView settings)
 {
-    m_shownSettings.clear();
+    FShownSettings.clear();
     BuildPages(settings.data());
 }
 
 void PagesController::BuildPages(const uint8_t *settings, bool read)
 {
     FPagesFilled = false;
-    m_chosenProfile = -1;
-    m_pagesController = ControllerIdentity();
-    const DeviceSession &session = m_host.session;
+    FChosenProfile = -1;
+    FPagesController = ControllerIdentity();
+    const DeviceSession &session = FHost.session;
     const ControllerIdentity controller = session.Identity();
     const bool identified = session.connected() && !controller.deviceType.isEmpty() &&
                             !controller.hardware.isEmpty() && !controller.firmware.isEmpty();
     PageBuilder(*this).build(identified && settings);
     // Pages without device values show the model's defaults; they are never written.
     if (identified && settings) {
-        m_pagesController = controller;
+        FPagesController = controller;
         const ImageView image(settings, kImageSize);
-        if (read && !m_unsentEdits.isEmpty()) {
+        if (read && !FUnsentEdits.isEmpty()) {
             QString note;
             const std::vector<uint8_t> shown = ApplyKeptEdits(image, &note);
             FillPagesFromImage(ImageView(shown.data(), kImageSize));
             // Told over the pages it is about.
-            m_host.showInfo(note, smLogAndDialog);
+            FHost.showInfo(note, smLogAndDialog);
         } else {
             FillPagesFromImage(image);
         }
     }
-    m_host.sharedControlsChanged();
+    FHost.sharedControlsChanged();
 }
 
 std::vector<uint8_t> PagesController::ApplyKeptEdits(ImageView read, QString *note)
 {
     std::vector<uint8_t> image(read.begin(), read.end());
-    const UnsentEdits edits = std::exchange(m_unsentEdits, {});
-    if (m_unsentController == m_pagesController && edits.fits(read)) {
+    const UnsentEdits edits = std::exchange(FUnsentEdits, {});
+    if (FUnsentController == FPagesController && edits.fits(read)) {
         edits.applyTo(ImageSpan(image.data(), kImageSize));
-        *note = m_host.commonText(
-            QStringLiteral("edits_kept"),
-            QStringLiteral("The controller was read again. The pages keep your changes that "
-                           "were not written to it: press Apply to write them."));
-    } else {
         *note =
-            m_host.commonText(QStringLiteral("edits_dropped"),
-                              QStringLiteral("The controller was read again and holds other settings than "
-                                             "before: the pages show what it holds now. Your changes that "
-                                             "were not written to it are gone."));
+            FHost.commonText(QStringLiteral("edits_kept"),
+                             QStringLiteral("The controller was read again. The pages keep your changes that "
+                                            "were not written to it: press Apply to write them."));
+    } else {
+        *note = FHost.commonText(QStringLiteral("edits_dropped"),
+                                 QStringLiteral("The controller was read again and holds other settings than "
+                                                "before: the pages show what it holds now. Your changes that "
+                                                "were not written to it are gone."));
     }
     return image;
 }

@@ -118,7 +118,7 @@ public:
     // The pages show the values read from `controller`.
     bool showsController(const ControllerIdentity &controller) const
     {
-        return FPagesFilled && m_pagesController == controller;
+        return FPagesFilled && FPagesController == controller;
     }
 
     // ---- Handlers of the page controls
@@ -148,7 +148,7 @@ public:
         CaptureScope &operator=(const CaptureScope &) = delete;
 
     private:
-        PagesController &m_pages;
+        PagesController &FPages;
     };
 
     // ---- State
@@ -159,7 +159,7 @@ public:
     // The profile the pages hold values of (the one a write stores them in).
     int profileIndex() const { return FPageValues.profile; }
     // The profile the user chose whose values are yet to be read; -1: none.
-    int chosenProfile() const { return m_chosenProfile; }
+    int chosenProfile() const { return FChosenProfile; }
     bool softwareTooOld() const { return FSoftwareTooOld; }
     bool pageReady() const { return FPageReady; }
     const MyThread *pageThread() const { return FPageThread; }
@@ -181,11 +181,11 @@ private:
     void applyModelNotes(const ModelLoadNotes &notes);
     QWidget *pageControl(const QString &name) const;
 
-    PagesHost m_host;
+    PagesHost FHost;
     VERSION FVersion;
     PageValues FPageValues;
     bool FPagesFilled = false;
-    int m_chosenProfile = -1;
+    int FChosenProfile = -1;
     bool FSoftwareTooOld = false;
     MyThread *FPageThread = nullptr;
     bool FPageReady = false;
@@ -195,9 +195,9 @@ private:
     QObject *FPageEvents = nullptr;
     // The controller the pages were filled from; the edits kept from a failed write to it, and
     // whose they are.
-    ControllerIdentity m_pagesController;
-    UnsentEdits m_unsentEdits;
-    ControllerIdentity m_unsentController;
+    ControllerIdentity FPagesController;
+    UnsentEdits FUnsentEdits;
+    ControllerIdentity FUnsentController;
     // The values the pages showed before a language change, for the rebuild that follows.
-    std::vector<uint8_t> m_shownSettings;
+    std::vector<uint8_t> FShownSettings;
 };

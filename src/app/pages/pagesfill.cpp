@@ -11,21 +11,21 @@
 PageImageFormat PagesController::PagesImageFormat() const
 {
     // The one place the pages read the link's identity and layout.
-    const DeviceSession &session = m_host.session;
+    const DeviceSession &session = FHost.session;
     return {session.layout(), SettingsFamilyOf(session.deviceType(), session.hardwareVersion()),
             session.deviceType()};
 }
 
 void PagesController::ShowPageValues()
 {
-    if (m_chosenProfile < 0) {
-        PageWidgets(m_host.pageArea).show(FPageValues);
+    if (FChosenProfile < 0) {
+        PageWidgets(FHost.pageArea).show(FPageValues);
         return;
     }
     // The profile row shows the user's choice while its values are on their way.
     PageValues shown = FPageValues;
-    shown.profile = m_chosenProfile;
-    PageWidgets(m_host.pageArea).show(shown);
+    shown.profile = FChosenProfile;
+    PageWidgets(FHost.pageArea).show(shown);
 }
 
 void PagesController::ShowValues(const PageValues &values)
@@ -44,8 +44,8 @@ void PagesController::SettingsToControls()
 {
     // A restore or a profile read shows what the controller sent: edits kept from a failed
     // write belong to the values it replaced.
-    m_unsentEdits = UnsentEdits();
-    FillPagesFromImage(m_host.session.settingsImage());
+    FUnsentEdits = UnsentEdits();
+    FillPagesFromImage(FHost.session.settingsImage());
 }
 
 void PagesController::FillPagesFromImage(ImageView image)
@@ -53,21 +53,21 @@ void PagesController::FillPagesFromImage(ImageView image)
     const FillReport report = ImageToValues(image, PagesImageFormat(), FVersion, FPageValues);
     FSoftwareTooOld = report.tooOld;
     for (const UserText &error : report.modelErrors)
-        m_host.showInfo(m_host.say(UserText("model_error", "Model error: %1").with(error)), smLog);
+        FHost.showInfo(FHost.say(UserText("model_error", "Model error: %1").with(error)), smLog);
     // Hidden, disabled and forced states follow the device values.
     LinkRuleRunner(FVersion, FPageValues).applyAll();
     FPagesFilled = true;
     ShowPageValues();
-    m_host.sharedControlsChanged();
+    FHost.sharedControlsChanged();
 
     if (FSoftwareTooOld) {
-        m_host.shownPages->setSelectedIndex(0);
-        m_host.showInfo(m_host.commonText(QStringLiteral("please_upgrade_soft"),
-                                          QStringLiteral("Please update software!")),
-                        smDialog);
+        FHost.shownPages->setSelectedIndex(0);
+        FHost.showInfo(FHost.commonText(QStringLiteral("please_upgrade_soft"),
+                                        QStringLiteral("Please update software!")),
+                       smDialog);
     } else {
-        m_host.shownPages->setSelectedIndex(1);
-        m_host.openPage(m_host.navigationItem(m_host.session.deviceKind() == TDeviceKind::dkEsc ? 2 : 8));
+        FHost.shownPages->setSelectedIndex(1);
+        FHost.openPage(FHost.navigationItem(FHost.session.deviceKind() == TDeviceKind::dkEsc ? 2 : 8));
     }
 }
 

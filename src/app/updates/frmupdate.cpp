@@ -61,8 +61,8 @@ TfrmUpdate::TfrmUpdate(QWidget *owner)
     setFixedSize(493, 408);
     ui->ProgressBar1->hide();
     ui->JvMemo1->raise();
-    m_labelHeight = ui->Label1->height();
-    m_notesBottom = ui->JvMemo1->geometry().bottom() + 1;
+    FLabelHeight = ui->Label1->height();
+    FNotesBottom = ui->JvMemo1->geometry().bottom() + 1;
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(96, 96));
 
     IdHTTP1->setAccept("text/html, */*");
@@ -91,9 +91,9 @@ void TfrmUpdate::btnCancelClick()
 void TfrmUpdate::reject()
 {
     // Closing during a download ends the download; the run then stops where it is.
-    m_closing = true;
-    if (m_staging)
-        m_staging->requestStop();
+    FClosing = true;
+    if (FStaging)
+        FStaging->requestStop();
     IdHTTP1->cancel();
     IdHTTP2->cancel();
     QDialog::reject();
@@ -112,11 +112,11 @@ void TfrmUpdate::showText(const QString &text)
 {
     QLabel *label = ui->Label1;
     label->setText(text);
-    const int height = qMax(m_labelHeight, label->heightForWidth(label->width()));
+    const int height = qMax(FLabelHeight, label->heightForWidth(label->width()));
     label->resize(label->width(), height);
     const QRect notes = ui->JvMemo1->geometry();
-    const int top = qMin(label->y() + height + kLabelGap, m_notesBottom - kLeastNotesHeight);
-    ui->JvMemo1->setGeometry(notes.x(), top, notes.width(), m_notesBottom - top);
+    const int top = qMin(label->y() + height + kLabelGap, FNotesBottom - kLeastNotesHeight);
+    ui->JvMemo1->setGeometry(notes.x(), top, notes.width(), FNotesBottom - top);
 }
 
 void TfrmUpdate::showFailure(const QString &why)
@@ -131,9 +131,9 @@ void TfrmUpdate::showUnpackFailure(const QString &english)
 {
     // The staging knows why in a form the user's language can take; a check of the staged
     // files (which comes in its own words) passes its text.
-    const UserText &reason = m_staging->reason();
+    const UserText &reason = FStaging->reason();
     const QString why = reason.isEmpty() ? english : FTexts.say(reason);
-    showFailure(DescribeUnpackFault(FTexts, m_staging->fault(), m_staging->faultName(), why));
+    showFailure(DescribeUnpackFault(FTexts, FStaging->fault(), FStaging->faultName(), why));
 }
 
 // Before anything is fetched: a folder the user cannot write to (a system-wide install) makes
@@ -152,10 +152,10 @@ bool TfrmUpdate::folderWritable()
 
 void TfrmUpdate::btnInstallClick()
 {
-    if (m_running)
+    if (FRunning)
         return;
-    RunGuard guard(m_running);
-    m_closing = false;
+    RunGuard guard(FRunning);
+    FClosing = false;
     FLastError.clear();
     FFolderFault.clear();
     const QStringList addresses = DownloadAddresses(FDownloadList);
@@ -172,7 +172,7 @@ void TfrmUpdate::btnInstallClick()
     ZipUnpackOptions rules = FPackageRules;
     rules.protectedNames += FProtectedNames;
     ZipStaging staging(FInstallFolder, rules);
-    const StagingScope scope(m_staging, &staging);
+    const StagingScope scope(FStaging, &staging);
     // The install lock is held from the download on: another program starting meanwhile leaves
     // the download alone.
     QString error;
@@ -185,7 +185,7 @@ void TfrmUpdate::btnInstallClick()
             return;
     if (FDatabaseMode && !staging.isEmpty() && !installStaged())
         return;
-    if (!m_closing)
+    if (!FClosing)
         accept();
 }
 
@@ -197,7 +197,7 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
     HttpClient *client = FDatabaseMode ? IdHTTP1 : IdHTTP2;
     QFile::remove(path); // always one of our own download names
     const HttpResult result = client->getToFile(QUrl(address), path);
-    if (m_closing || FCancelled || result.cancelled) {
+    if (FClosing || FCancelled || result.cancelled) {
         QFile::remove(path);
         return false;
     }
@@ -222,10 +222,10 @@ bool TfrmUpdate::stagePackage(const QString &path)
 {
     QString error;
     bool ok = false;
-    RunOffGuiThread([&] { ok = m_staging->add(path, &error); });
-    if (!ok && !m_closing)
+    RunOffGuiThread([&] { ok = FStaging->add(path, &error); });
+    if (!ok && !FClosing)
         showUnpackFailure(error);
-    return ok && !m_closing;
+    return ok && !FClosing;
 }
 
 // The package is checked against the installed files and readied (lang.ini keeps the user's
@@ -233,20 +233,20 @@ bool TfrmUpdate::stagePackage(const QString &path)
 bool TfrmUpdate::installStaged()
 {
     QString error;
-    QStringList files = m_staging->stagedFiles();
+    QStringList files = FStaging->stagedFiles();
     PackageCheck check;
     bool ok = false;
     ui->btnCancel->setEnabled(false); // the moves into place are not broken off
     RunOffGuiThread([&] {
-        check = CheckDatabasePackage(FInstallFolder, m_staging->stagingFolder(), &files);
+        check = CheckDatabasePackage(FInstallFolder, FStaging->stagingFolder(), &files);
         if (!check.ok())
             return;
-        m_staging->keepOnly(files);
-        ok = m_staging->install(&error, &files);
+        FStaging->keepOnly(files);
+        ok = FStaging->install(&error, &files);
     });
     ui->btnCancel->setEnabled(true);
     if (!ok) {
-        if (m_closing)
+        if (FClosing)
             return false;
         if (!check.ok())
             showFailure(DescribePackageFault(FTexts, check));

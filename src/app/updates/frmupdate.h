@@ -84,9 +84,9 @@ private:
     void showUnpackFailure(const QString &english);
     bool confirmInstaller();
 
-    int m_labelHeight = 0; // of Label1 as laid out
-    int m_notesBottom = 0; // of JvMemo1 as laid out
-    bool m_running = false;
-    bool m_closing = false;
-    ZipStaging *m_staging = nullptr; // the database packages of the running download
+    int FLabelHeight = 0; // of Label1 as laid out
+    int FNotesBottom = 0; // of JvMemo1 as laid out
+    bool FRunning = false;
+    bool FClosing = false;
+    ZipStaging *FStaging = nullptr; // the database packages of the running download
 };

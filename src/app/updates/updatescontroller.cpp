@@ -84,7 +84,7 @@ struct UpdatesController::CheckTexts {
 };
 
 UpdatesController::UpdatesController(UpdatesHost host)
-    : m_host(std::move(host)), FUpdateDeadlineMs(checkDeadlineSetting())
+    : FHost(std::move(host)), FUpdateDeadlineMs(checkDeadlineSetting())
 {
 }
 
@@ -103,7 +103,7 @@ QPointer<TfrmUpdate> UpdatesController::updateForm() const
 void UpdatesController::GetXMLDBVersion()
 {
     QString error;
-    if (!LoadLocalVersions(m_host.programFolder() + QStringLiteral("version_control.xml"), &FXmlRoot,
+    if (!LoadLocalVersions(FHost.programFolder() + QStringLiteral("version_control.xml"), &FXmlRoot,
                            &FLocalProgramVersion, &FLocalDatabaseVersion, &error)) {
         // Start-up carries on with empty installed versions: every later step expects the
         // language file, the frame bytes and the flags.
@@ -143,7 +143,7 @@ void UpdatesController::StartAutoUpdateChecks()
 {
     // Behind the window being shown. A server that cannot be reached ends the run after the
     // program check, so the user waits for one time-out at most.
-    QTimer::singleShot(0, &m_host.window, [this] {
+    QTimer::singleShot(0, &FHost.window, [this] {
         const bool busy = FUpdateChecks.running();
         FUpdateChecks.add(UpdateKind::Program, true);
         FUpdateChecks.add(UpdateKind::Database, true);
@@ -171,10 +171,10 @@ void UpdatesController::RequestUpdateCheck(UpdateKind kind, bool automatic)
     if (!busy) {
         RunUpdateChecks();
     } else if (!automatic) {
-        m_host.showInfo(commonText("UpdateRunning",
-                                   "An update check is running; the one you asked for follows "
-                                   "as soon as the server replies."),
-                        smLog);
+        FHost.showInfo(commonText("UpdateRunning",
+                                  "An update check is running; the one you asked for follows "
+                                  "as soon as the server replies."),
+                       smLog);
     }
 }
 
@@ -197,7 +197,7 @@ template <typename Check> void UpdatesController::runCheck(Check check)
     } catch (const std::exception &) {
         FUpdateForm = nullptr;
         if (FUpdateChecks.runningAsked())
-            m_host.showInfo(
+            FHost.showInfo(
                 commonText("network_connect_fail", "Network fault!Please check network connection."), smLog);
     }
 }
@@ -217,7 +217,7 @@ void UpdatesController::RunProgramCheck()
         RunModal(window.get());
         if (window->FInstallerStarted) {
             FUpdateChecks.dropWaiting();
-            m_host.window.close(); // the installer replaces the program
+            FHost.window.close(); // the installer replaces the program
         }
     });
 }
@@ -247,12 +247,12 @@ void UpdatesController::RunDatabaseCheck()
         if (installed) {
             databaseInstalled(newLangIni);
         } else if (!cancelled && folderFault.isEmpty()) {
-            m_host.showInfo(commonText("Upgrade_fail", "Update operate fail,Please try again!"),
-                            smLogAndDialog);
+            FHost.showInfo(commonText("Upgrade_fail", "Update operate fail,Please try again!"),
+                           smLogAndDialog);
         } else if (!cancelled) {
             // The dialog keeps to what fits it; the log keeps what the user can do too.
-            m_host.showInfo(folderFault + QLatin1Char('\n') + FolderNotWritableAdvice(m_host.texts), smLog);
-            m_host.showInfo(folderFault, smDialog);
+            FHost.showInfo(folderFault + QLatin1Char('\n') + FolderNotWritableAdvice(FHost.texts), smLog);
+            FHost.showInfo(folderFault, smDialog);
         }
     });
 }
@@ -261,26 +261,26 @@ void UpdatesController::RunDatabaseCheck()
 // the user had it, also when a step below fails.
 void UpdatesController::databaseInstalled(bool newLangIni)
 {
-    DeviceSession &session = m_host.session;
+    DeviceSession &session = FHost.session;
     const ConnectSwitchRestore restore(session);
     if (session.commEnabled())
         session.SwitchCommunication();
-    m_host.showInfo(commonText("upgrade_succ", "Update operate finished successfully!"), smLogAndDialog);
+    FHost.showInfo(commonText("upgrade_succ", "Update operate finished successfully!"), smLogAndDialog);
     GetXMLDBVersion();
     if (newLangIni)
-        m_host.reloadLangIni();
-    m_host.showTitle();
-    m_host.selectDatabase();
+        FHost.reloadLangIni();
+    FHost.showTitle();
+    FHost.selectDatabase();
 }
 
 QString UpdatesController::commonText(const char *key, const char *def) const
 {
-    return m_host.texts.CommonText(QLatin1String(key), QLatin1String(def));
+    return FHost.texts.CommonText(QLatin1String(key), QLatin1String(def));
 }
 
 QString UpdatesController::updateHost() const
 {
-    const IniFile *langIni = m_host.texts.ini();
+    const IniFile *langIni = FHost.texts.ini();
     return UpdateHost(
         langIni ? langIni->readString(QStringLiteral("common"), QLatin1String(kUpdateHostKey), QString())
                 : QString());
@@ -302,7 +302,7 @@ std::unique_ptr<HttpClient> UpdatesController::makeClient() const
 UpdatesController::ListFetch UpdatesController::fetchVersionList(HttpClient &http, UpdateKind kind,
                                                                  QString *fault, QString *detail)
 {
-    const Texts &texts = m_host.texts;
+    const Texts &texts = FHost.texts;
     const QUrl url = VersionListUrl(updateHost());
     http.setMaxBodyBytes(kMaxVersionListBytes);
     const HttpResult reply = http.get(url);
@@ -337,9 +337,9 @@ bool UpdatesController::fetchForCheck(HttpClient &http, UpdateKind kind)
     if (fetched == ListFetch::NoList)
         FUpdateChecks.dropWaitingAutomatic();
     if (FUpdateChecks.runningAsked())
-        m_host.showInfo(commonText("network_connect_fail", "Network fault!Please check network connection.") +
-                            QLatin1Char('\n') + fault,
-                        smLogAndDialog);
+        FHost.showInfo(commonText("network_connect_fail", "Network fault!Please check network connection.") +
+                           QLatin1Char('\n') + fault,
+                       smLogAndDialog);
     return false;
 }
 
@@ -370,8 +370,8 @@ bool UpdatesController::offersNewer(HttpClient &http, UpdateKind kind, const Che
 
 std::unique_ptr<TfrmUpdate> UpdatesController::makeUpdateWindow(const WindowTexts &texts) const
 {
-    QWidget &owner = m_host.window;
-    const QString folder = m_host.programFolder();
+    QWidget &owner = FHost.window;
+    const QString folder = FHost.programFolder();
     auto window = std::make_unique<TfrmUpdate>(&owner);
     window->setStyle(owner.style());
     window->setWindowTitle(commonText(texts.captionKey, texts.captionDefault));
@@ -387,7 +387,7 @@ std::unique_ptr<TfrmUpdate> UpdatesController::makeUpdateWindow(const WindowText
     window->FConfirmText =
         commonText("UpdateStartSetup", "The installer has been downloaded. Start it now? The "
                                        "program closes while the installer runs.");
-    window->FTexts = m_host.texts;
+    window->FTexts = FHost.texts;
     const bool plainHttp = IsPlainHttpHost(updateHost());
     window->IdHTTP1->setAllowPlainHttp(plainHttp);
     window->IdHTTP2->setAllowPlainHttp(plainHttp);
@@ -406,8 +406,8 @@ void UpdatesController::showUpToDate(TfrmUpdate &window)
 {
     window.ui->btnInstall->hide();
     window.ui->JvMemo1->clear();
-    if (const IniFile *langIni = m_host.texts.ini())
-        m_host.loadImage(window.ui->Image1, langIni->readString(QStringLiteral("common"),
-                                                                QStringLiteral("updateimage"), QString()));
+    if (const IniFile *langIni = FHost.texts.ini())
+        FHost.loadImage(window.ui->Image1, langIni->readString(QStringLiteral("common"),
+                                                               QStringLiteral("updateimage"), QString()));
     RunModal(&window);
 }

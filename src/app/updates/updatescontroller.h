@@ -99,7 +99,7 @@ private:
     void showUpToDate(TfrmUpdate &window);
     void databaseInstalled(bool newLangIni);
 
-    UpdatesHost m_host;
+    UpdatesHost FHost;
     VersionList FXmlRoot; // the last loaded version list
     QString FLocalProgramVersion;
     QString FServerProgramVersion;
