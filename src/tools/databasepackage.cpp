@@ -196,22 +196,6 @@ ZipUnpackOptions DatabasePackageOptions()
     return options;
 }
 
-const QStringList &UserLangIniKeys()
-{
-    // Written by the language menu and the calculator at exit, and by the set-up sheet dialog;
-    // "autoupdate" and "updatehost" are the user's to set.
-    static const QStringList keys = [] {
-        QStringList k = {QStringLiteral("lang"), QStringLiteral("autoupdate"), QStringLiteral("updatehost")};
-        for (int n = 1; n <= 19; ++n)
-            k << QStringLiteral("cacl%1").arg(n);
-        for (const char *choice : {"track", "traction", "surface", "type", "ecs", "rotor"})
-            k << QStringLiteral("export_%1_index").arg(QLatin1String(choice));
-        k << QStringLiteral("export_ecs_typed") << QStringLiteral("export_rotor_typed");
-        return k;
-    }();
-    return keys;
-}
-
 PackageCheck CheckDatabasePackage(const QString &installFolder, const QString &stagingFolder,
                                   QStringList *files)
 {

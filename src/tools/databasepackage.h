@@ -2,6 +2,7 @@
 // What a database package may hold and when it counts as working: the rules the database
 // update holds a package to before anything of it replaces the installed files.
 #include "platform/zipunpack.h"
+#include "tools/packagecheck.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +13,6 @@
 // of a package is held to the same size.
 inline constexpr qint64 kMaxDatabasePackageBytes = qint64(64) << 20;
 inline constexpr int kMaxDatabasePackageEntries = 2000;
-// The shipped lang.ini is under 100 KB: a far larger one is no lang.ini of this program.
-inline constexpr qint64 kMaxPackageLangIniBytes = qint64(16) << 20;
-
 // The kinds of file a database package may hold: "*_settings.db3", "*_version_control.ini",
 // "version_control.xml" and "lang.ini" beside the program, and anything below "help/" and
 // "images/" (those folders included). Case-sensitive, as the program opens them.
@@ -22,44 +20,6 @@ bool IsDatabasePackageEntry(const QString &relative);
 
 // Unpack options that apply these kinds and caps.
 ZipUnpackOptions DatabasePackageOptions();
-
-// The [common] keys of lang.ini that hold the user's own choices: the interface language, the
-// automatic update check and its server, the calculator values and the set-up sheet choices.
-// A lang.ini from a package takes them over from the installed one.
-const QStringList &UserLangIniKeys();
-
-// Why a staged package is not installed. The window words each one; `file` is the package's
-// file at fault, `item` and `section` what in it, `detail` the system's or library's reason.
-enum class PackageFault {
-    None,
-    NothingToInstall,        // no database, batch list, lang.ini, help page or picture differs
-    CannotWrite,             // a staged file cannot be rewritten (detail)
-    DatabaseBroken,          // file, detail
-    DatabaseVersionMismatch, // file holds version `item`, the version list records `detail`
-    VersionListInvalid,      // detail
-    VersionListNoDatabase,   // the version list names no database version
-    InstalledListUnreadable, // the installed version_control.xml (detail)
-    LangIniUnreadable,       // detail
-    LangIniTooLarge,
-    LangIniNoTexts,          // no texts in the language whose key prefix is `item`
-    LangIniTextMissing,      // the installed file's text `item` is missing
-    LangIniModelMissing,     // the installed file's model section `section` is missing
-    LangIniModelError,       // the model of `section` does not load cleanly (detail)
-    BatchListUnreadable,     // file, detail
-    BatchListEmpty,          // file holds no controller section
-    BatchListMalformed,      // file, section
-    BatchListNoDatabase,     // file has no database beside it, in the package or installed
-    BatchListVersionMissing, // file names version `item` for `section`; `detail`: the database
-};
-
-struct PackageCheck {
-    PackageFault fault = PackageFault::None;
-    QString file;
-    QString item;
-    QString section;
-    QString detail;
-    bool ok() const { return fault == PackageFault::None; }
-};
 
 // Checks the staged files of a database package (`files`, relative to `stagingFolder`)
 // against the installed ones in `installFolder`, and readies them for the move into place:

@@ -1,9 +1,18 @@
 #pragma once
 // The checks of the two text files a database package may bring besides its databases: its
 // lang.ini against the installed one, and a firmware batch list against its database.
-#include "tools/databasepackage.h"
+#include "tools/packagecheck.h"
 
 #include <QString>
+#include <QStringList>
+
+// The shipped lang.ini is under 100 KB: a far larger one is no lang.ini of this program.
+inline constexpr qint64 kMaxPackageLangIniBytes = qint64(16) << 20;
+
+// The [common] keys of lang.ini that hold the user's own choices: the interface language, the
+// automatic update check and its server, the calculator values and the set-up sheet choices.
+// A lang.ini from a package takes them over from the installed one.
+const QStringList &UserLangIniKeys();
 
 // Checks the package's lang.ini (`staged`) against the installed one (`installed`, which may
 // be missing) and writes the user's keys of the installed file into it.

@@ -2,6 +2,7 @@
 // the installed ones: checked against a real program folder with the shipped files.
 #include "support/programfolder.h"
 #include "tools/databasepackage.h"
+#include "tools/packagefiles.h"
 #include "tools/versionlist.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "app/updates/installtexts.h"
 
+#include "tools/packagefiles.h"
 #include "tools/updatecheck.h"
 
 #include <QDir>

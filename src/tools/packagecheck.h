@@ -1,0 +1,37 @@
+#pragma once
+// The outcome of checking a database package before it is installed: why it is refused, and
+// what of it is at fault.
+#include <QString>
+
+// Why a staged package is not installed. The window words each one; `file` is the package's
+// file at fault, `item` and `section` what in it, `detail` the system's or library's reason.
+enum class PackageFault {
+    None,
+    NothingToInstall,        // no database, batch list, lang.ini, help page or picture differs
+    CannotWrite,             // a staged file cannot be rewritten (detail)
+    DatabaseBroken,          // file, detail
+    DatabaseVersionMismatch, // file holds version `item`, the version list records `detail`
+    VersionListInvalid,      // detail
+    VersionListNoDatabase,   // the version list names no database version
+    InstalledListUnreadable, // the installed version_control.xml (detail)
+    LangIniUnreadable,       // detail
+    LangIniTooLarge,
+    LangIniNoTexts,          // no texts in the language whose key prefix is `item`
+    LangIniTextMissing,      // the installed file's text `item` is missing
+    LangIniModelMissing,     // the installed file's model section `section` is missing
+    LangIniModelError,       // the model of `section` does not load cleanly (detail)
+    BatchListUnreadable,     // file, detail
+    BatchListEmpty,          // file holds no controller section
+    BatchListMalformed,      // file, section
+    BatchListNoDatabase,     // file has no database beside it, in the package or installed
+    BatchListVersionMissing, // file names version `item` for `section`; `detail`: the database
+};
+
+struct PackageCheck {
+    PackageFault fault = PackageFault::None;
+    QString file;
+    QString item;
+    QString section;
+    QString detail;
+    bool ok() const { return fault == PackageFault::None; }
+};
