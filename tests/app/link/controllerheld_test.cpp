@@ -299,18 +299,9 @@ TEST(ControllerBehindTheBox, TheConnectSwitchReadsAgainAfterTheReadsGaveUp)
 TEST(ControllerBehindTheBox, ReadsThatKeepFailingSayTheyReadAgain)
 {
     SettingsRig rig;
-    rig.box.applyPreset(QStringLiteral("generic"));
-    rig.box.faults.command = bcReadSettings; // identified, but every read refused
-    rig.box.faults.nakStorm = -1;
-    rig.boxPath = rig.transport.plug(&rig.box);
-    rig.window = &rig.start();
+    rig.plugRefusingReads(); // identified, but every read refused
     TfrmInterface &w = *rig.window;
-    QStringList captions;
-    rig.box.log = [&](const QString &) {
-        if (TfrmProgress *progress = w.progress().form())
-            if (!captions.contains(progress->ui->Label1->text()))
-                captions << progress->ui->Label1->text();
-    };
+    const QStringList &captions = rig.progressCaptions;
     ASSERT_TRUE(rig.time.pump.pumpUntil(
         [&] { return rig.folder.dialogs.contains("Read ESC Settings Error!"); }, rig.time.now() + 120000));
     EXPECT_GT(rig.box.stats.infoRequests, 2);

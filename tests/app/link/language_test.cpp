@@ -38,17 +38,9 @@ TEST(InTheUsersLanguage, ReadsAgainAreToldInTheLogAndTheProgressWindow)
     IniFile ini(rig.folder.path(QStringLiteral("lang.ini")));
     ini.writeInteger(QStringLiteral("common"), QStringLiteral("lang"), ulGerman);
     ASSERT_TRUE(ini.save());
-    rig.box.applyPreset(QStringLiteral("generic"));
-    rig.box.faults.command = bcReadSettings;
-    rig.box.faults.nakStorm = -1;
-    rig.boxPath = rig.transport.plug(&rig.box);
-    rig.window = &rig.start();
+    rig.plugRefusingReads();
     TfrmInterface &w = *rig.window;
-    QStringList captions;
-    rig.box.log = [&](const QString &) {
-        if (TfrmProgress *progress = w.progress().form())
-            captions << progress->ui->Label1->text();
-    };
+    const QStringList &captions = rig.progressCaptions;
     ASSERT_TRUE(rig.time.pump.pumpUntil(
         [&] { return rig.folder.dialogs.contains("Fehler beim Lesen der Reglereinstellungen!"); },
         rig.time.now() + 120000));

@@ -1,11 +1,13 @@
 #pragma once
 // A main window with a generic controller whose image its shipped model shows whole, on
 // virtual time.
+#include "app/frmprogress.h"
 #include "link/deviceidentity.h"
 #include "pages/modelloader.h"
 #include "pages/paramodel.h"
 #include "platform/inifile.h"
 #include "platform/textutils.h"
+#include "ui_frmprogress.h"
 #include "windowrig.h"
 
 #include <QComboBox>
@@ -71,4 +73,21 @@ struct SettingsRig : WindowRig {
         return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
     }
     bool idle() const { return !window->session().isBusy() && window->isEnabled(); }
+
+    // Plugs in a controller that is identified but refuses every read, starts the window and
+    // gathers the captions its progress window shows meanwhile.
+    void plugRefusingReads()
+    {
+        box.applyPreset(QStringLiteral("generic"));
+        box.faults.command = bcReadSettings;
+        box.faults.nakStorm = -1;
+        boxPath = transport.plug(&box);
+        window = &start();
+        box.log = [this](const QString &) {
+            if (TfrmProgress *progress = window->progress().form())
+                if (!progressCaptions.contains(progress->ui->Label1->text()))
+                    progressCaptions << progress->ui->Label1->text();
+        };
+    }
+    QStringList progressCaptions;
 };
