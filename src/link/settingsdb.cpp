@@ -83,7 +83,7 @@ bool CheckSettingsDatabase(const QString &path, QString *version, QString *error
         return refuse(db.errorMessage());
     const QString found = versions.step() == SqliteStatement::Row ? versions.columnText(0) : QString();
     if (found.isEmpty())
-        return refuse(QStringLiteral("it holds no database version"));
+        return refuse(QString());
     if (version)
         *version = found;
     return true;

@@ -28,7 +28,8 @@ DatabaseMatch FindDatabaseForType(const QStringList &paths, const QString &devic
 
 // Whether `path` is a settings database the program can work with: its pages are sound, the
 // four settings tables have the columns the program's queries read, and it has a version
-// (into *version). False with the reason in *error.
+// (into *version). False with the library's reason in *error, or with *error empty for a
+// database that is sound but holds no version.
 bool CheckSettingsDatabase(const QString &path, QString *version, QString *error);
 
 // Firmware version texts of one controller, highest software key first. False (with the

@@ -78,7 +78,8 @@ PackageCheck PackageChecker::checkDatabases()
             continue;
         QString version, why;
         if (!CheckSettingsDatabase(staged(name), &version, &why))
-            return refuse(PackageFault::DatabaseBroken, name, QString(), why);
+            return refuse(why.isEmpty() ? PackageFault::DatabaseNoVersion : PackageFault::DatabaseBroken,
+                          name, QString(), why);
         m_databaseVersions.insert(name, version);
     }
     return {};

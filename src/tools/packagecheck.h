@@ -10,6 +10,7 @@ enum class PackageFault {
     NothingToInstall,        // no database, batch list, lang.ini, help page or picture differs
     CannotWrite,             // a staged file cannot be rewritten (detail)
     DatabaseBroken,          // file, detail
+    DatabaseNoVersion,       // file is sound but holds no database version
     DatabaseVersionMismatch, // file holds version `item`, the version list records `detail`
     VersionListInvalid,      // detail
     VersionListNoDatabase,   // the version list names no database version

@@ -237,6 +237,8 @@ TEST_F(DatabasePackageCheck, AVersionListThatDisagreesWithItsDatabasesIsRefused)
         {"no database version",
          "<VersionControl><Software><Version>1.0.0</Version></Software></VersionControl>",
          airplaneDatabase("2027-01-15"), PackageFault::VersionListNoDatabase, "", ""},
+        {"a database without its version", versionList("1.0.0", "2027-01-15"),
+         airplaneDatabase("2027-01-15", "delete from dbversion;"), PackageFault::DatabaseNoVersion, "", ""},
     };
     for (const Case &c : cases) {
         if (!c.list.isEmpty())

@@ -165,6 +165,11 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
             text(texts, "update_database_broken", "%1 in the package is no working settings database:")
                 .arg(c.file),
             c.detail);
+    case PackageFault::DatabaseNoVersion:
+        return text(texts, "update_database_noversion",
+                    "%1 in the package holds no database version: it cannot be told apart from the installed "
+                    "one.")
+            .arg(c.file);
     case PackageFault::DatabaseVersionMismatch:
         return text(texts, "update_database_version",
                     "%1 in the package holds the database version %2, but the version list records %3.")
