@@ -13,6 +13,8 @@ class TfrmInfo : public QDialog
 public:
     explicit TfrmInfo(QWidget *owner);
     ~TfrmInfo() override;
+    // The message, with the dialog sized to show all of it.
+    void ShowText(const QString &text);
     void btnOkClick();
     Ui::TfrmInfo *ui;
 };

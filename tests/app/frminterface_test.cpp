@@ -250,6 +250,29 @@ TEST_F(MainWindowTest, ShowInfoModes)
     EXPECT_EQ(w->infoForm(), dialog);
 }
 
+// A long message makes the dialog larger instead of cutting lines off; a short one keeps its
+// size, and the Ok button stays below the text.
+TEST_F(MainWindowTest, TheInfoDialogShowsAllOfALongMessage)
+{
+    auto w = start();
+    const QString sentence = QStringLiteral("Es antwortet ein anderer Regler als der, dessen Einstellungen "
+                                            "angezeigt werden: Es wurde nichts an ihn gesendet. ");
+    for (int sentences : {0, 1, 3, 8}) {
+        const QString text = QStringLiteral("Einstellungen zum Regler senden...fehlgeschlagen!\n") +
+                             sentence.repeated(sentences);
+        w->ShowInfo(text, smDialog);
+        const TfrmInfo *dialog = w->infoForm();
+        const QLabel *label = dialog->findChild<QLabel *>("Label1");
+        const QWidget *ok = dialog->findChild<QWidget *>("btnOk");
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << sentences;
+        EXPECT_GE(ok->y(), label->geometry().bottom()) << sentences;
+        EXPECT_LE(ok->geometry().bottom(), dialog->height()) << sentences;
+        if (sentences == 0) {
+            EXPECT_EQ(dialog->size(), QSize(314, 152));
+        }
+    }
+}
+
 TEST_F(MainWindowTest, InfoDialogCaptionFollowsTheLanguage)
 {
     IniFile ini(folder.path("lang.ini"));

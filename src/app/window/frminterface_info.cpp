@@ -31,10 +31,10 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
         // Stacked above the main window by the window system all the same.
         KeepAbove(FInfoForm, this);
         FInfoForm->setStyle(style());
-        FInfoForm->ui->Label1->setText(text);
         FInfoForm->setWindowTitle(CommonText(QStringLiteral("InfoTitle"), QStringLiteral("Information")));
         FInfoForm->ui->btnOk->setText(CommonText(QStringLiteral("btn_Ok"), QStringLiteral("Ok")));
         FitCaption(FInfoForm->ui->btnOk);
+        FInfoForm->ShowText(text);
         const QRect main = frameGeometry();
         const QRect dialog = FInfoForm->frameGeometry();
         FInfoForm->move(main.left() + (main.width() - dialog.width()) / 2,
