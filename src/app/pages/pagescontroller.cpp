@@ -187,13 +187,19 @@ void PagesController::BuildPages(const uint8_t *settings, bool read)
             QString note;
             const std::vector<uint8_t> shown = ApplyKeptEdits(image, &note);
             FillPagesFromImage(ImageView(shown.data(), kImageSize));
-            // Told over the pages it is about.
-            FHost.showInfo(note, smLogAndDialog);
+            // Told over the pages it is about, once the read has ended.
+            FNoteAfterRead = note;
         } else {
             FillPagesFromImage(image);
         }
     }
     FHost.sharedControlsChanged();
+}
+
+void PagesController::TellNoteAfterRead()
+{
+    if (!FNoteAfterRead.isEmpty())
+        FHost.showInfo(std::exchange(FNoteAfterRead, QString()), smLogAndDialog);
 }
 
 std::vector<uint8_t> PagesController::ApplyKeptEdits(ImageView read, QString *note)

@@ -115,6 +115,8 @@ public:
     // that follows, and shown again over it when that read finds the controller holding
     // what it held before everywhere else (the same controller, perhaps partly written).
     void KeepEditsForReread();
+    // The link is free after that read: the user is told whether the edits were kept.
+    void TellNoteAfterRead();
     // The pages show the values read from `controller`.
     bool showsController(const ControllerIdentity &controller) const
     {
@@ -198,6 +200,7 @@ private:
     ControllerIdentity FPagesController;
     UnsentEdits FUnsentEdits;
     ControllerIdentity FUnsentController;
+    QString FNoteAfterRead;
     // The values the pages showed before a language change, for the rebuild that follows.
     std::vector<uint8_t> FShownSettings;
 };

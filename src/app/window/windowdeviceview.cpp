@@ -266,6 +266,7 @@ void WindowDeviceView::pagesDisabled()
 void WindowDeviceView::idle()
 {
     w.RefreshSharedControls();
+    w.pages().TellNoteAfterRead();
     w.DeviceWorkEnded();
 }
 

@@ -3,6 +3,7 @@
 // simulated controllers and virtual time.
 #include "app/frmprogress.h"
 #include "app/pages/pagescontroller.h"
+#include "platform/modal.h"
 #include "settingsrig.h"
 #include "support/pagecontrols.h"
 #include "support/useractions.h"
@@ -106,6 +107,17 @@ TEST(UnsentEdits, AFailedWriteKeepsThemOnlyOverTheControllerAsItWas)
         rig.box.faults.lostAckToHost = {2, -1};
         rig.combo(0)->setCurrentIndex(3);
         rig.folder.dialogs.clear();
+        // The note comes once the read has ended, not over its progress window.
+        bool toldWhileBusy = false;
+        SetModalRunner([&](QDialog *d) {
+            QStringList texts;
+            for (QLabel *l : d->findChildren<QLabel *>())
+                texts << l->text();
+            rig.folder.dialogs << texts.join(QLatin1Char('|'));
+            if (rig.folder.dialogs.last().contains(*c.dialog))
+                toldWhileBusy = w.session().isBusy() || w.session().polling() || w.progress().form();
+            return 1;
+        });
         user::click(w.ui->btnUpdate);
         ASSERT_TRUE(anyContains(rig.folder.dialogs, "Send Settings to ESC...fail!"));
         c.meanwhile(rig, other);
@@ -121,6 +133,7 @@ TEST(UnsentEdits, AFailedWriteKeepsThemOnlyOverTheControllerAsItWas)
         EXPECT_TRUE(anyContains(rig.folder.dialogs, *c.dialog))
             << rig.folder.dialogs.join('\n').toStdString();
         EXPECT_TRUE(page::LogText(w).contains(*c.dialog));
+        EXPECT_FALSE(toldWhileBusy);
 
         rig.box.faults = SimFaults();
         user::click(w.ui->btnUpdate);
