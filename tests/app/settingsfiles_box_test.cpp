@@ -1,7 +1,7 @@
 // Export, edits, import and Apply against simulated controllers of every settings family:
 // the controller ends up with the bytes it had.
 #include "app/link/windowrig.h"
-#include "app/pages/pagescontroller.h"
+#include "app/pages/pageedits.h"
 #include "pages/pagevalues.h"
 #include "platform/modal.h"
 #include "ui_frminterface.h"
@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -64,7 +65,16 @@ TEST(SettingsFilesOnTheBox, ExportEditImportApplyKeepsTheControllersBytes)
                 edited.setNumber(k, p.maximum);
         }
         edited.setProfileName(QStringLiteral("Changed"));
-        w.pages().ShowValues(edited);
+        const user::PageEditor editor(
+            w,
+            [&rig, &w](const QString &file) {
+                const QString kept = std::exchange(rig.answer, file);
+                w.ui->Import1->trigger();
+                rig.answer = kept;
+            },
+            rig.folder.path(QStringLiteral("edits.txt")));
+        const QStringList missed = editor.edit(edited);
+        ASSERT_TRUE(missed.isEmpty()) << missed.join(',').toStdString();
         w.ui->Import1->trigger();
         ASSERT_TRUE(rig.folder.dialogs.isEmpty()) << rig.folder.dialogs.join('\n').toStdString();
 

@@ -1,5 +1,6 @@
 // File > Export and File > Import on the sample models: the file dialog answered with a fixed
 // name, the pages filled from controller images and written back.
+#include "app/pages/pageedits.h"
 #include "app/pages/pageswindow.h"
 #include "app/pages/sampleimages.h"
 #include "pages/rowvalues.h"
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -43,12 +45,6 @@ PageValues scrambled(PageValues v, const VERSION &m, unsigned seed)
     }
     v.setProfileName(QStringLiteral("Other"));
     return v;
-}
-
-// The pages show their values changed at random.
-void scramble(PagesController &pages, unsigned seed)
-{
-    pages.ShowValues(scrambled(pages.pageValues(), pages.version(), seed));
 }
 
 class SettingsFilesTest : public ::testing::Test, public PagesWindow
@@ -84,6 +80,22 @@ protected:
         folder.dialogs.clear();
     }
     QByteArray fileBytes(const QString &name) const { return folder.read(name); }
+    // The user changes the values the pages show at random, through their controls (curves
+    // and tables from a settings file of other ones).
+    void scramble(unsigned seed)
+    {
+        const user::PageEditor editor(
+            *w,
+            [this](const QString &file) {
+                const QString kept = std::exchange(answer, file);
+                w->ui->Import1->trigger();
+                answer = kept;
+            },
+            folder.path(QStringLiteral("edits.txt")));
+        const QStringList missed =
+            editor.edit(scrambled(w->pages().pageValues(), w->pages().version(), seed));
+        EXPECT_TRUE(missed.isEmpty()) << missed.join(',').toStdString();
+    }
 
     QString answer; // the file the dialog returns, empty: the user cancels
     QStringList fileDialogs;
@@ -107,7 +119,7 @@ TEST_F(SettingsFilesTest, ExportThenImportLeavesTheControllersBytes)
         EXPECT_TRUE(
             exported.contains("\r\n[" + SettingsSectionName(w->session().Identity()).toUtf8() + "]\r\n"));
 
-        scramble(w->pages(), 5);
+        scramble(5);
         w->ui->Import1->trigger();
         EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
 
@@ -139,7 +151,7 @@ TEST_F(SettingsFilesTest, DemoModelsOfTheVersionMenuRoundTrip)
         if (w->pages().version().tab < 1)
             continue;
         ++demos;
-        scramble(w->pages(), 3);
+        scramble(3);
         const PageValues shown = w->pages().pageValues();
         answer = folder.path(QStringLiteral("demo.txt"));
         w->ui->Export1->trigger();
@@ -147,7 +159,7 @@ TEST_F(SettingsFilesTest, DemoModelsOfTheVersionMenuRoundTrip)
         EXPECT_TRUE(
             fileBytes("demo.txt").contains("\r\n[Demo " + item->data().toString().toUtf8() + "]\r\n"));
 
-        scramble(w->pages(), 4);
+        scramble(4);
         w->ui->Import1->trigger();
         for (int k : ListedParameters(w->pages().version())) {
             EXPECT_EQ(w->pages().pageValues().items[k].option, shown.items[k].option) << k;
@@ -176,7 +188,8 @@ TEST_F(SettingsFilesTest, FileExportFromTheMenuBar)
     ASSERT_TRUE(w->menuBar()->actions().contains(w->ui->File1->menuAction()));
     ASSERT_TRUE(w->ui->File1->actions().contains(w->ui->Export1));
 
-    EditModel(w->pages(), [](VERSION &m) { m.tab = 0; }); // no pages: no dialog
+    // Started without a controller or a demonstration model: no pages, no dialog.
+    ASSERT_EQ(w->pages().version().tab, 0);
     w->ui->Export1->trigger();
     EXPECT_TRUE(fileDialogs.isEmpty());
 
@@ -273,7 +286,7 @@ TEST_F(SettingsFilesTest, ADemoModelsFileIsRefusedByEveryOtherDemoModel)
         for (QAction *to : models) {
             SCOPED_TRACE(from->text().toStdString() + " into " + to->text().toStdString());
             to->trigger();
-            scramble(w->pages(), 7);
+            scramble(7);
             const PageValues before = w->pages().pageValues();
             folder.dialogs.clear();
             w->ui->Import1->trigger();

@@ -130,11 +130,6 @@ bool PagesController::WaitModelLoaded()
     return FPageReady;
 }
 
-void PagesController::UseModel(VERSION model)
-{
-    FVersion = std::move(model);
-}
-
 void PagesController::KeepEditsForReread()
 {
     const DeviceSession &session = FHost.session;

@@ -83,8 +83,6 @@ public:
     bool WaitModelLoaded();
     // Takes the model of a finished worker over and sets pageReady().
     void TakeOverModelLoad();
-    // The pages follow `model` from now on, as though it had been loaded.
-    void UseModel(VERSION model);
 
     // ---- Building and filling
     // The pages of the identified controller: filled from its settings once they are read,
@@ -107,8 +105,6 @@ public:
     void FillPagesFromImage(ImageView image);
     // The widgets show the page values.
     void ShowPageValues();
-    // The pages show `values`, as though the user had set them.
-    void ShowValues(const PageValues &values);
     // A settings file's values, checked against the model, replace the shown ones.
     void ImportSettings(const SettingsImport &import);
     // A write failed: the user's edits the controller has not taken are kept for the read

@@ -28,12 +28,6 @@ void PagesController::ShowPageValues()
     PageWidgets(FHost.pageArea).show(shown);
 }
 
-void PagesController::ShowValues(const PageValues &values)
-{
-    FPageValues = values;
-    ShowPageValues();
-}
-
 void PagesController::ImportSettings(const SettingsImport &import)
 {
     ApplySettingsImport(FVersion, FPageValues, import);

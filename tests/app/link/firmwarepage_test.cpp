@@ -1,38 +1,37 @@
-// The database choice and the firmware page of the main window, against the generated databases.
+// The database choice and the firmware page of the main window, against the generated databases,
+// for controllers identified through the simulated box.
 #include "app/lamp.h"
 #include "app/link/firmwarecontroller.h"
-#include "app/pages/modeledit.h"
-#include "app/window/frminterface.h"
+#include "app/pages/pageswindow.h"
+#include "link/boxpackets.h"
 #include "platform/sqlitedb.h"
 #include "support/pagecontrols.h"
-#include "support/programfolder.h"
 #include "ui_frminterface.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace
 {
 
-class FirmwarePageTest : public ::testing::Test
+class FirmwarePageTest : public ::testing::Test, public PagesWindow
 {
 protected:
     void SetUp() override
     {
         // The program folder holds the generated sample databases.
         ASSERT_TRUE(QFile::exists(folder.path("airplane_settings.db3")));
-        w = std::make_unique<TfrmInterface>();
-        EditModel(w->pages(), [](VERSION &m) { m.tab = 3; });
+        useBox();
+        start();
     }
-    // The page for a controller as an identification shows it.
-    void identify(const char *type, const char *hardware, const char *firmware, bool settingsRead = true)
+    // A controller the program does not read is never shown on this page by an identification.
+    // For the type whose only database lists such hardware, the page is filled by the
+    // operations an identification runs, as though its settings were read.
+    void showUnreadController(const char *type, const char *hardware, const char *firmware)
     {
-        controller = {type, hardware, firmware};
-        read = settingsRead;
-        w->firmware().SelectDatabase(controller.deviceType);
-        w->firmware().ShowDeviceInfo(controller, read);
+        w->firmware().SelectDatabase(QString::fromLatin1(type));
+        w->firmware().ShowDeviceInfo({type, hardware, firmware}, true);
     }
     QStringList targets() const
     {
@@ -41,14 +40,9 @@ protected:
             entries << page::Control<QComboBox>(*w, "cbFirmware")->itemText(i);
         return entries;
     }
-    QString log() const { return page::LogText(*w); }
+    QString logText() const { return page::LogText(*w); }
     static QString on() { return Lamp::On; }
     static QString off() { return Lamp::Off; }
-
-    ProgramFolder folder;
-    std::unique_ptr<TfrmInterface> w;
-    ControllerIdentity controller; // the one last shown
-    bool read = false;
 };
 
 TEST_F(FirmwarePageTest, SampleControllersFillThePage)
@@ -56,6 +50,7 @@ TEST_F(FirmwarePageTest, SampleControllersFillThePage)
     struct {
         const char *type, *hardware, *firmware, *database, *shownHardware, *shownFirmware;
         QStringList targets;
+        bool read; // the program reads the controller
     } cases[] = {
         {"AIRPLANE",
          "QJ560_V1.00719KT",
@@ -63,38 +58,48 @@ TEST_F(FirmwarePageTest, SampleControllersFillThePage)
          "airplane_settings.db3",
          "QXM-DV130A",
          "G1.20",
-         {"G1.30 (Beta)", "G1.20", "G1.10", "G1.00"}},
+         {"G1.30 (Beta)", "G1.20", "G1.10", "G1.00"},
+         true},
         {"AIRPLANE_PID",
          "QJ540V1_120719KT",
          "P2.05",
          "airplane_settings.db3",
          "QXM-DV100A",
          "P2.05",
-         {"KS2.10", "P2.05", "P2.00"}},
+         {"KS2.10", "P2.05", "P2.00"},
+         true},
         {"Veltrion_V4",
          "QJ520_V2.00719KT",
          "VR4.20",
          "series_settings.db3",
          "QJ520_V2.00719KT",
          "VR4.20 (Beta)",
-         {"VR4.20 (Beta)", "V4.10", "V4.00"}},
+         {"VR4.20 (Beta)", "V4.10", "V4.00"},
+         true},
         {"CAR_ESC",
          "QJ710SD_V1.2",
          "C2.01",
          "car_settings.db3",
          "QJ710SD_V1.2",
          "C2.01",
-         {"C2.05", "C2.01", "C1.05"}},
+         {"C2.05", "C2.01", "C1.05"},
+         false},
         {"AIRPLANE_ESC",
          "QXM-DV80A00719KT",
          "A3.01",
          "airplane_settings.db3",
          "QXM-DV80A",
          "A3.01",
-         {"A3.05", "A3.01", "A2.10"}},
+         {"A3.05", "A3.01", "A2.10"},
+         true},
     };
     for (const auto &c : cases) {
-        identify(c.type, c.hardware, c.firmware);
+        if (c.read) {
+            ASSERT_TRUE(identify(c.type, c.hardware, c.firmware)) << c.type;
+            ASSERT_TRUE(w->session().settingsRead()) << c.type;
+        } else {
+            showUnreadController(c.type, c.hardware, c.firmware);
+        }
         EXPECT_EQ(w->firmware().databasePath(), folder.path(c.database)) << c.type;
         EXPECT_EQ(w->firmware().databaseVersion(), "2026-12-01");
         EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), "Database Version: 12-01-2026");
@@ -107,18 +112,35 @@ TEST_F(FirmwarePageTest, SampleControllersFillThePage)
                                                                  page::Control<QLineEdit>(*w, "eFirmware"),
                                                                  page::Control<QComboBox>(*w, "cbFirmware")})
             EXPECT_TRUE(enabled->isEnabled()) << c.type << " " << enabled->objectName().toStdString();
-        // The buttons themselves follow the identified controller (none here) as well.
+        // The buttons themselves follow the identified controller as well.
         EXPECT_TRUE(w->firmware().upgradeOffered()) << c.type;
         EXPECT_TRUE(w->firmware().listable()) << c.type;
-        EXPECT_EQ(w->ui->Circle2->fill(), on()); // the device lamp is the session's: no box here
+        EXPECT_EQ(w->ui->Circle2->fill(), on()) << c.type; // its settings are read
     }
-    EXPECT_TRUE(log().isEmpty()) << log().toStdString();
+    // Nothing about the databases is logged (the identifications' own lines are not looked at).
+    EXPECT_FALSE(logText().contains("database", Qt::CaseInsensitive)) << logText().toStdString();
 }
 
 TEST_F(FirmwarePageTest, TheTransferLampWaitsForASettingsRead)
 {
     for (const bool read : {false, true}) {
-        identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20", read);
+        SCOPED_TRACE(read);
+        // Unread: the box refuses every settings read, until the program gives up.
+        box().faults = SimFaults();
+        if (!read) {
+            box().faults.command = bcReadSettings;
+            box().faults.nakStorm = -1;
+        }
+        folder.dialogs.clear();
+        identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20");
+        ASSERT_TRUE(pump().pumpUntil(
+            [&] {
+                const DeviceSession &s = w->session();
+                return s.connected() && !s.isBusy() &&
+                       (s.settingsRead() || folder.dialogs.contains("Read ESC Settings Error!"));
+            },
+            pump().tickCount() + 120000));
+        ASSERT_EQ(w->session().settingsRead(), read);
         EXPECT_EQ(w->ui->Circle2->fill(), read ? on() : off());
         EXPECT_TRUE(w->firmware().upgradeOffered());
     }
@@ -126,7 +148,7 @@ TEST_F(FirmwarePageTest, TheTransferLampWaitsForASettingsRead)
 
 TEST_F(FirmwarePageTest, FirmwareOutsideEveryBatchIsOfferedNothing)
 {
-    identify("AIRPLANE", "QJ560_V1.00719KT", "G0.90");
+    ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G0.90"));
     EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
     EXPECT_FALSE(page::Control<QComboBox>(*w, "cbFirmware")->isEnabled());
     EXPECT_FALSE(w->firmware().upgradeOffered());
@@ -137,10 +159,11 @@ TEST_F(FirmwarePageTest, FirmwareOutsideEveryBatchIsOfferedNothing)
 
 TEST_F(FirmwarePageTest, NoMatchingDatabaseShowsNoneOfThePreviousTargets)
 {
-    identify("CAR_ESC", "QJ710SD_V1.2", "C1.05");
+    ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
     ASSERT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 4);
 
-    identify("BOAT_ESC", "QJ850_YT_V1", "Y1.00");
+    // A controller of a type that no database lists.
+    ASSERT_TRUE(identify("BOAT_ESC", "QJ520_V1.00719KT", "Y1.00"));
     EXPECT_TRUE(w->firmware().databasePath().isEmpty());
     EXPECT_TRUE(w->firmware().databaseVersion().isEmpty());
     EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), "");
@@ -149,21 +172,29 @@ TEST_F(FirmwarePageTest, NoMatchingDatabaseShowsNoneOfThePreviousTargets)
     EXPECT_FALSE(w->firmware().upgradeOffered());
     EXPECT_FALSE(w->firmware().listable());
     EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "BOAT_ESC");
-    EXPECT_EQ(page::Control<QLineEdit>(*w, "eHardware")->text(), "QJ850_YT_V1");
+    EXPECT_EQ(page::Control<QLineEdit>(*w, "eHardware")->text(), "QJ520_V1.00719KT");
     EXPECT_EQ(page::Control<QLineEdit>(*w, "eFirmware")->text(), "Y1.00");
     EXPECT_EQ(w->ui->Circle2->fill(), off());
 }
 
 TEST_F(FirmwarePageTest, AVanishedDatabaseShowsNoTargets)
 {
-    identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20");
+    ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
     ASSERT_GT(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
-    folder.remove("airplane_settings.db3");
-    w->firmware().ShowDeviceInfo(controller, read);
+    // Identified again, the database goes while the controller's settings are read.
+    const int reads = box().stats.readRequests;
+    box().log = [&](const QString &) {
+        if (box().stats.readRequests > reads)
+            folder.remove("airplane_settings.db3");
+    };
+    ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
+    box().log = nullptr;
+    ASSERT_FALSE(QFile::exists(folder.path("airplane_settings.db3")));
     EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
     EXPECT_FALSE(w->firmware().upgradeOffered());
     EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "AIRPLANE");
-    EXPECT_TRUE(log().contains("Cannot read settings database airplane_settings.db3")) << log().toStdString();
+    EXPECT_TRUE(logText().contains("Cannot read settings database airplane_settings.db3"))
+        << logText().toStdString();
 }
 
 TEST_F(FirmwarePageTest, AnUnreadableDatabaseDoesNotStopTheSearch)
@@ -177,17 +208,18 @@ TEST_F(FirmwarePageTest, AnUnreadableDatabaseDoesNotStopTheSearch)
         SqliteStatement drop(db, "drop table splash");
         ASSERT_EQ(drop.step(), SqliteStatement::Done);
     }
-    identify("Veltrion_V4", "QJ520_V2.00719KT", "V4.10");
+    ASSERT_TRUE(identify("Veltrion_V4", "QJ520_V2.00719KT", "V4.10"));
     EXPECT_EQ(w->firmware().databasePath(), folder.path("series_settings.db3"));
     EXPECT_EQ(targets(), QStringList({"VR4.20 (Beta)", "V4.10", "V4.00"}));
-    EXPECT_TRUE(log().contains("Cannot read settings database a_settings.db3")) << log().toStdString();
-    EXPECT_TRUE(log().contains("ab_settings.db3: no such table: splash")) << log().toStdString();
+    EXPECT_TRUE(logText().contains("Cannot read settings database a_settings.db3"))
+        << logText().toStdString();
+    EXPECT_TRUE(logText().contains("ab_settings.db3: no such table: splash")) << logText().toStdString();
 }
 
 TEST_F(FirmwarePageTest, ProgramBoxKindShowsTheBoxAndItsPage)
 {
     w->ui->LCDProgramCard1->trigger(); // the device kind, as the user chooses it
-    identify("PROGRAMECARD", "QJ630_V2.1", "B1.00");
+    ASSERT_TRUE(identify("PROGRAMECARD", "QJ630_V2.1", "B1.00"));
     EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "TELIM Multifunction Program Box");
     EXPECT_EQ(page::Control<QLineEdit>(*w, "eHardware")->text(), "TELIM V1.0");
     EXPECT_EQ(targets(), QStringList({"B1.02", "B1.00"}));
@@ -197,11 +229,10 @@ TEST_F(FirmwarePageTest, ProgramBoxKindShowsTheBoxAndItsPage)
 
 TEST_F(FirmwarePageTest, VersionLabelByLanguage)
 {
-    w->ui->Chinese1->setChecked(true);
-    identify("CAR_ESC", "QJ710SD_V1.2", "C1.05");
+    w->ui->Chinese1->trigger();
+    ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
     EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), QString::fromUtf8("資料庫版本: 2026-12-01"));
-    w->ui->German1->setChecked(true);
-    w->firmware().SelectDatabase(controller.deviceType);
+    w->ui->German1->trigger();
     EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), "Datenbankversion: 12-01-2026");
 }
 

@@ -5,6 +5,7 @@
 #include "app/dialogs/frmgraph.h"
 #include "app/dialogs/frmspeed.h"
 #include "app/navlist.h"
+#include "app/pages/pageedits.h"
 #include "pages/curvemath.h"
 #include "pageswindow.h"
 #include "platform/inifile.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -89,6 +92,32 @@ void chooseCustom(TfrmInterface &w, int k)
 class CurveEditing : public ::testing::Test, public PagesWindow
 {
 protected:
+    CurveEditing()
+    {
+        // File > Import takes the file the test wrote; other dialogs are recorded and closed.
+        SetModalRunner([this](QDialog *d) {
+            if (auto *files = qobject_cast<QFileDialog *>(d)) {
+                files->selectFile(m_imported);
+                return int(QDialog::Accepted);
+            }
+            QStringList texts;
+            for (QLabel *l : d->findChildren<QLabel *>())
+                texts << l->text();
+            folder.dialogs << texts.join(QLatin1Char('|'));
+            return 1;
+        });
+    }
+    // The pages edited as a user edits them (stored curves and tables from a settings file).
+    user::PageEditor editor()
+    {
+        return user::PageEditor(
+            *w,
+            [this](const QString &file) {
+                m_imported = file;
+                w->ui->Import1->trigger();
+            },
+            folder.path(QStringLiteral("stored.txt")));
+    }
     TfrmInterface &demo(const QString &section, const SimIdentity *identifiedBefore = nullptr)
     {
         TfrmInterface &win = start();
@@ -102,6 +131,9 @@ protected:
         return win;
     }
     const PageValue &value(int k) const { return w->pages().pageValues().items[size_t(k)]; }
+
+private:
+    QString m_imported; // the file File > Import is given
 };
 
 // Hex digits of 16-bit points or bytes, written out here so that the stored texts of the
@@ -220,15 +252,20 @@ TEST_F(CurveEditing, OkWithoutAnEditStoresTheSameBytes)
             }
             for (const Stored &c : cases) {
                 SCOPED_TRACE(model.toStdString() + " item " + std::to_string(k) + " " + c.hex.toStdString());
-                // The pages show the stored text as read from a controller.
+                // The pages show the stored text, as a settings file brings it, in its range.
                 PageValues shown = opened;
                 shown.items[size_t(k)].text = c.hex;
                 if (c.minLink >= 0) {
                     shown.items[size_t(c.minLink)].option = c.minEntry;
                     shown.items[size_t(c.maxLink)].option = c.maxEntry;
                 }
-                win.pages().ShowValues(shown);
+                const QStringList missed = editor().edit(shown);
+                ASSERT_TRUE(missed.isEmpty()) << missed.join(',').toStdString();
                 ASSERT_EQ(value(k).text.toStdString(), c.hex.toStdString());
+                if (c.minLink >= 0) {
+                    ASSERT_EQ(value(c.minLink).option, c.minEntry);
+                    ASSERT_EQ(value(c.maxLink).option, c.maxEntry);
+                }
                 bool ran = false;
                 user::whenShown<QDialog>(
                     [](QDialog &d) {
@@ -464,12 +501,14 @@ TEST_F(CurveEditing, LeavingAnEditorKeepsTheStoredTextOnTheCustomEntry)
 
 TEST_F(CurveEditing, ACurveWhoseMinimumIsNotBelowItsMaximumDoesNotOpen)
 {
+    // A model whose curve (parameter 6) takes its minimum from the maximum combo and the other
+    // way round.
+    IniFile ini(folder.path(QStringLiteral("lang.ini")));
+    ini.writeString(kCar, QStringLiteral("item7_minlink"), QStringLiteral("5"));
+    ini.writeString(kCar, QStringLiteral("item7_maxlink"), QStringLiteral("4"));
+    ASSERT_TRUE(ini.save());
     TfrmInterface &win = demo(kCar);
-    // A model whose curve takes its minimum from the maximum combo and the other way round.
-    EditModel(win.pages(), [](VERSION &m) {
-        m.items[6]._minlink = QStringLiteral("5");
-        m.items[6]._maxlink = QStringLiteral("4");
-    });
+    ASSERT_EQ(win.pages().version().items[6]._minlink, QStringLiteral("5"));
     const QString before = value(6).text;
     const int shown = combo(win, 6)->currentIndex();
     folder.dialogs.clear();

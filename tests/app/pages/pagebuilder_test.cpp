@@ -217,6 +217,12 @@ QStringList listed(TfrmInterface &w)
 
 TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
 {
+    // The calculator's device types keep two pages; the program box's model keeps none.
+    IniFile ini(folder.path("lang.ini"));
+    for (const char *type : {"AIRPLANE_ESC", "AIRPLANE_ESC_HV"})
+        ini.writeString(type, "tab", "2");
+    ini.writeString("PROGRAMECARD", "tab", "0");
+    ASSERT_TRUE(ini.save());
     useBox();
     start();
     showDemo("LAYOUT");
@@ -230,17 +236,15 @@ TEST_F(PageBuilderTest, NavigationListsThePagesThatExist)
     w->pages().BuildParameterPages();
     EXPECT_EQ(listed(*w).join(','), "1,8");
 
-    // The calculator follows the firmware page for the calculator device types (identified,
-    // here on hardware the program does not read).
+    // The calculator follows the firmware page for the calculator device types (identified
+    // and read, their pages built from the read).
     for (const char *type : {"AIRPLANE_ESC", "AIRPLANE_ESC_HV"}) {
-        ASSERT_TRUE(identify(type, "HW", "F")) << type;
-        EditModel(w->pages(), [](VERSION &m) { m.tab = 2; });
-        w->pages().BuildParameterPages();
+        ASSERT_TRUE(identify(type, "QXM-DV80A00719KT", "F")) << type;
+        ASSERT_TRUE(w->session().settingsRead()) << type;
         EXPECT_EQ(listed(*w).join(','), "1,2,3,8,10") << type;
     }
-    ASSERT_TRUE(identify("PROGRAMECARD", "HW", "F"));
-    EditModel(w->pages(), [](VERSION &m) { m.tab = 0; });
-    w->pages().BuildParameterPages();
+    ASSERT_TRUE(identify("PROGRAMECARD", "QJ630_V2.1", "F"));
+    ASSERT_TRUE(w->session().settingsRead());
     EXPECT_EQ(listed(*w).join(','), "1");
     w->ui->LCDProgramCard1->trigger();
     w->pages().BuildParameterPages();

@@ -1,7 +1,6 @@
 #pragma once
 // A main window over a program folder whose lang.ini also holds the page test models, and,
 // for tests that need an identified controller, a simulated box on virtual time.
-#include "app/pages/modeledit.h"
 #include "app/pages/pagescontroller.h"
 #include "app/window/frminterface.h"
 #include "link/linkrig.h"
