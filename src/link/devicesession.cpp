@@ -597,6 +597,10 @@ void DeviceSession::identify(bool &succeeded)
 {
     const QString error = GetInformation(true);
     if (!error.isEmpty()) {
+        // A box plugged in or pulled out cut the request short (the system reports a plug
+        // as several changes): the controller is asked again once the boxes are listed anew.
+        if (FChangePending)
+            return;
         // The box answers but no controller identifies itself: said once, not every pass.
         if (!FIdentifyFailLogged)
             FView.message(FView.say({"no_identity",

@@ -66,6 +66,25 @@ TEST(Discovery, ReplugResetsAndIdentifiesAfresh)
     EXPECT_EQ(box.stats.readRequests, 2); // a new automatic read
 }
 
+// A box plugged in while the program starts, or reported by the system as several changes,
+// is identified without a word of a fault: an identification that a further change cut short
+// is no controller that failed to answer.
+TEST(Discovery, ABoxPluggedInAsTheProgramStartsIsIdentifiedWithoutAFaultNote)
+{
+    for (bool secondChange : {false, true}) {
+        SCOPED_TRACE(secondChange);
+        WindowRig rig;
+        SimBox box;
+        TfrmInterface &w = rig.start();
+        rig.transport.plug(&box);
+        if (secondChange)
+            rig.time.pump.post(150, [&] { emit rig.transport.devicesChanged(); });
+        rig.run(1000);
+        ASSERT_TRUE(identified(w));
+        EXPECT_FALSE(page::LogText(w).contains("did not identify itself")) << page::LogText(w).toStdString();
+    }
+}
+
 // A pulled-out box takes its controller's identity off the firmware page: nothing there may
 // look like a controller that can still be updated.
 TEST(Discovery, APulledOutBoxLeavesNoIdentityToUpdate)
