@@ -6,10 +6,6 @@
 #include "platform/sqlitedb.h"
 #include "platform/textutils.h"
 
-const char *const kFirmwareImageQuery =
-    "select a.version, a.bootloader from software a left join controller b on a.controller_key=b.key "
-    "left join splash c on b.splash_key=c.key where b.name=? and c.title=?  and a.bootloader_version=? "
-    "order by a.key desc";
 const char *const kFirmwareNonce = "quartzend";
 
 namespace FirmwareError
