@@ -67,15 +67,30 @@ bool ZipStaging::prepare(QString *error)
     return true;
 }
 
-bool ZipStaging::add(const QString &zipPath, QString *error)
+bool ZipStaging::add(const QString &zipPath, UserText *error)
+{
+    UserText missing;
+    const ZipModule *zips = ModuleApi<ZipModule>("zip", &missing);
+    if (!zips) {
+        m_failed = true;
+        if (error)
+            *error = missing;
+        return false;
+    }
+    QString why;
+    if (unpack(*zips, zipPath, &why))
+        return true;
+    if (error)
+        *error = UserText::Verbatim(why);
+    return false;
+}
+
+bool ZipStaging::unpack(const ZipModule &zips, const QString &zipPath, QString *error)
 {
     if (m_failed)
         return fail(error, QStringLiteral("The update has already failed"));
     QString why;
-    const ZipModule *zips = ModuleApi<const ZipModule>("zip", &why);
-    if (!zips)
-        return fail(error, why);
-    const std::unique_ptr<ZipReader> archive = zips->open(zipPath, &why);
+    const std::unique_ptr<ZipReader> archive = zips.open(zipPath, &why);
     if (!archive)
         return fail(error, QStringLiteral("%1 is not a readable zip package: %2").arg(zipPath, why));
     const qint64 count = archive->count();
@@ -202,5 +217,11 @@ bool UnpackZip(const QString &zipPath, const QString &targetFolder, QString *err
                const ZipUnpackOptions &options)
 {
     ZipStaging staging(targetFolder, options);
-    return staging.add(zipPath, error) && staging.install(error, files);
+    UserText why;
+    if (!staging.add(zipPath, &why)) {
+        if (error)
+            *error = why.inEnglish();
+        return false;
+    }
+    return staging.install(error, files);
 }

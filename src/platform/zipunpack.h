@@ -4,6 +4,7 @@
 // staged files passed) are they moved into place through an install journal, so that the
 // target ends with all of the new files or none of them, also when the program dies midway.
 #include "platform/installjournal.h"
+#include "platform/usertext.h"
 
 #include <QLockFile>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class ZipModule;
 class ZipReader;
 
 struct ZipLimits {
@@ -53,14 +55,17 @@ public:
     ZipStaging(const ZipStaging &) = delete;
     ZipStaging &operator=(const ZipStaging &) = delete;
 
-    // Unpacks a package over what is staged already (a later package's file wins).
-    bool add(const QString &zipPath, QString *error);
+    // Unpacks a package over what is staged already (a later package's file wins). The reason
+    // of a failure is the library's or this class's English, or a keyed text when the zip
+    // part of the program cannot be loaded.
+    bool add(const QString &zipPath, UserText *error);
     bool isEmpty() const { return m_staged.isEmpty(); }
     // Checks the staged files and moves them into place. *files: the relative names put there.
     bool install(QString *error, QStringList *files = nullptr);
     void requestStop() { m_stop = true; }
 
 private:
+    bool unpack(const ZipModule &zips, const QString &zipPath, QString *error);
     bool prepare(QString *error);
     bool checkEntries(ZipReader &archive, qint64 count, QString *error);
     bool unpackEntry(ZipReader &archive, quint64 index, const QString &relative, QString *error);

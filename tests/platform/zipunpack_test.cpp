@@ -158,17 +158,18 @@ TEST_F(ZipUnpackTest, PackagesOfOneInstallGoInTogetherOrNotAtAll)
 {
     const QMap<QString, QByteArray> before = FolderSnapshot(target());
     QString error;
+    UserText why;
     {
         ZipStaging staging(target(), {});
-        ASSERT_TRUE(staging.add(package({{"a_settings.db3", "first"}, {"help/a.html", "a"}}), &error));
-        EXPECT_FALSE(staging.add(package({{"../b.db3", "x"}}), &error));
+        ASSERT_TRUE(staging.add(package({{"a_settings.db3", "first"}, {"help/a.html", "a"}}), &why));
+        EXPECT_FALSE(staging.add(package({{"../b.db3", "x"}}), &why));
         EXPECT_FALSE(staging.install(&error));
     }
     EXPECT_EQ(FolderSnapshot(target()), before);
 
     ZipStaging staging(target(), {});
-    ASSERT_TRUE(staging.add(package({{"a_settings.db3", "first"}, {"help/a.html", "a"}}), &error));
-    ASSERT_TRUE(staging.add(package({{"a_settings.db3", "second"}}), &error));
+    ASSERT_TRUE(staging.add(package({{"a_settings.db3", "first"}, {"help/a.html", "a"}}), &why));
+    ASSERT_TRUE(staging.add(package({{"a_settings.db3", "second"}}), &why));
     QStringList files;
     ASSERT_TRUE(staging.install(&error, &files)) << error.toStdString();
     EXPECT_EQ(files, QStringList({"a_settings.db3", "help/a.html"}));

@@ -165,11 +165,11 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
 // Cancel stops it.
 bool TfrmUpdate::stagePackage(const QString &path)
 {
-    QString error;
+    UserText error;
     bool ok = false;
     RunOffGuiThread([&] { ok = m_staging->add(path, &error); });
     if (!ok && !m_closing)
-        showFailure(error);
+        showFailure(FTexts.say(error));
     return ok && !m_closing;
 }
 
