@@ -144,9 +144,9 @@ void fillImages(sqlite3 *db, const QString &what)
         const QByteArray plain = buildImage(text(4), text(3), firmware);
         const QByteArray keyText = QByteArray::number(plain.size()) + name.toUtf8();
         QByteArray sealed;
-        QString error;
+        UserText error;
         if (!EaxEncrypt(keyText, QByteArrayLiteral("quartzend"), plain, &sealed, &error))
-            die(QStringLiteral("%1: image %2: %3").arg(what, name, error));
+            die(QStringLiteral("%1: image %2: %3").arg(what, name, error.inEnglish()));
         sqlite3_bind_blob(update, 1, sealed.constData(), int(sealed.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(update, 2, key);
         if (sqlite3_step(update) != SQLITE_DONE)

@@ -6,10 +6,6 @@
 #include "platform/sqlitedb.h"
 #include "platform/textutils.h"
 
-const char *const kFirmwareImageQuery =
-    "select a.version, a.bootloader from software a left join controller b on a.controller_key=b.key "
-    "left join splash c on b.splash_key=c.key where b.name=? and c.title=?  and a.bootloader_version=? "
-    "order by a.key desc";
 const char *const kFirmwareNonce = "quartzend";
 
 namespace FirmwareError
@@ -179,10 +175,11 @@ FirmwareImage PrepareFirmwareImage(const FirmwareSource &source)
              "Firmware %1: the key text is longer than %2 bytes; its first %2 bytes are used.",
              {image.versionName, QString::number(kEaxTextLimit)}});
     QByteArray plain;
-    QString why;
+    UserText why;
     if (!EaxDecrypt(key, QByteArray(kFirmwareNonce), sealed, &plain, &why)) {
         image.notes.push_back(
-            {"firmware_decrypt", "Firmware %1: decryption failed: %2", {image.versionName, why}});
+            UserText{"firmware_decrypt", "Firmware %1: decryption failed: %2", {image.versionName}}.with(
+                why));
         return failed(image, FirmwareError::File);
     }
 

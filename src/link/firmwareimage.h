@@ -12,7 +12,6 @@
 #include <array>
 #include <vector>
 
-extern const char *const kFirmwareImageQuery;
 // The EAX nonce text of every image.
 extern const char *const kFirmwareNonce;
 

@@ -1,6 +1,5 @@
 #include "link/settingsdb.h"
 
-#include "link/firmwareimage.h"
 #include "platform/sqlitedb.h"
 
 #include <QDir>
@@ -12,6 +11,10 @@ const char *const kDbVersionQuery = "select a.name, 'ok' as value from dbversion
 const char *const kFirmwareListQuery =
     "select a.key, a.bootloader_version from software a left join controller b on a.controller_key=b.key "
     "left join splash c on b.splash_key=c.key where b.name=? and c.title=? order by a.key desc";
+const char *const kFirmwareImageQuery =
+    "select a.version, a.bootloader from software a left join controller b on a.controller_key=b.key "
+    "left join splash c on b.splash_key=c.key where b.name=? and c.title=?  and a.bootloader_version=? "
+    "order by a.key desc";
 
 QStringList FindSettingsDatabases(const QString &folder)
 {

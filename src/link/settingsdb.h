@@ -11,6 +11,8 @@
 extern const char *const kSplashQuery;
 extern const char *const kDbVersionQuery;
 extern const char *const kFirmwareListQuery;
+// The image of one firmware version (PrepareFirmwareImage).
+extern const char *const kFirmwareImageQuery;
 
 // Full paths of the settings databases in `folder`, by file name.
 QStringList FindSettingsDatabases(const QString &folder);

@@ -1,7 +1,6 @@
 #include "platform/cryptomodule.h"
 
-#include "platform/crypto.h"
-
+#include <QObject>
 #include <tomcrypt.h>
 
 #include <array>
@@ -33,16 +32,16 @@ bool eaxRun(bool encrypt, const QByteArray &keyText, const QByteArray &nonceText
             *error = why;
         return false;
     };
-    if (keyText.size() > kEaxTextLimit)
-        return fail(QStringLiteral("key text longer than %1 bytes").arg(kEaxTextLimit));
-    if (nonceText.size() > kEaxTextLimit)
-        return fail(QStringLiteral("nonce text longer than %1 bytes").arg(kEaxTextLimit));
+    if (keyText.size() > CryptoModule::kTextLimit)
+        return fail(QStringLiteral("key text longer than %1 bytes").arg(CryptoModule::kTextLimit));
+    if (nonceText.size() > CryptoModule::kTextLimit)
+        return fail(QStringLiteral("nonce text longer than %1 bytes").arg(CryptoModule::kTextLimit));
     const int cipher = aesIndex();
     if (cipher < 0)
         return fail(QStringLiteral("wrong cipher"));
 
-    std::array<unsigned char, 32> key{};
-    std::array<unsigned char, 32> nonce{};
+    std::array<unsigned char, CryptoModule::kTextLimit> key{};
+    std::array<unsigned char, CryptoModule::kTextLimit> nonce{};
     std::memcpy(key.data(), keyText.constData(), size_t(keyText.size()));
     std::memcpy(nonce.data(), nonceText.constData(), size_t(nonceText.size()));
     // The library checks every pointer, even for zero lengths.
@@ -82,8 +81,15 @@ QString hashToHex(const char *hashName, const QByteArray &data)
         QByteArray(reinterpret_cast<const char *>(digest.data()), int(length)).toHex());
 }
 
-class TomCrypt : public CryptoModule
+} // namespace
+
+// The module's root object, handed out by QPluginLoader.
+class TomCrypt : public QObject, public CryptoModule
 {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QUENDRAL_CRYPTO_IID)
+    Q_INTERFACES(CryptoModule)
+
 public:
     bool eax(bool encrypt, const QByteArray &keyText, const QByteArray &nonceText, const QByteArray &input,
              QByteArray *output, QString *error) const override
@@ -96,10 +102,4 @@ public:
     }
 };
 
-} // namespace
-
-extern "C" Q_DECL_EXPORT const CryptoModule *quendral_crypto_api()
-{
-    static const TomCrypt module;
-    return &module;
-}
+#include "cryptomodule.moc"

@@ -13,9 +13,9 @@ void fail(HttpResult *result, HttpFault fault, const QString &error)
     result->error = error;
 }
 
-const NetModule *netModule(QString *error)
+const NetModule *netModule(UserText *error)
 {
-    return ModuleApi<const NetModule>("net", error);
+    return ModuleApi<NetModule>("net", error);
 }
 } // namespace
 
@@ -93,11 +93,12 @@ HttpResult HttpClient::run(const QByteArray &verb, const QUrl &url, QIODevice *s
     if (refuseAddress(url, &result))
         return result;
     if (!m_exchange) {
-        QString missing;
+        UserText missing;
         if (const NetModule *module = netModule(&missing)) {
             m_exchange = module->makeExchange();
         } else {
-            fail(&result, HttpFault::Network, missing);
+            fail(&result, HttpFault::ProgramPart, missing.inEnglish());
+            result.programFault = missing;
             return result;
         }
     }

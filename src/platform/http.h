@@ -5,6 +5,8 @@
 // request takes longer than its deadline, and can be cancelled from a handler that runs
 // meanwhile (a Cancel button). Only https:// addresses are fetched unless plain http is
 // allowed; certificates are checked against the system's trusted authorities.
+#include "platform/httpresult.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -16,36 +18,6 @@
 class HttpExchange;
 class QIODevice;
 class QSslCertificate;
-
-// Why a request failed, for a message that names the fault.
-enum class HttpFault {
-    None,
-    Cancelled,
-    TimedOut,          // no data for the read time-out, or not done by the deadline
-    HostNotFound,      // the name does not resolve
-    ConnectionRefused, // nobody listens there
-    Tls,               // no secure connection: certificate not trusted, handshake failed
-    HttpStatus,        // the server answered with an error status
-    Transfer,          // the answer broke off or ran longer than it said
-    TooLarge,          // the answer is (or says it is) larger than the client takes
-    Storage,           // the answer could not be stored: `system` says why
-    Address,           // not an address that may be fetched (no web address, plain http)
-    Network,           // any other network failure
-};
-
-struct HttpResult {
-    bool ok = false;
-    bool timedOut = false;
-    bool cancelled = false;
-    HttpFault fault = HttpFault::None;
-    QUrl url;                  // the address asked for
-    int status = 0;            // HTTP status of the last response, 0 when none came
-    qint64 contentLength = -1; // "Content-Length" of the response, -1 when missing or no number
-    qint64 received = 0;       // body bytes taken
-    QByteArray body;           // get(): the body
-    QString error;             // why it failed, in English; empty on success
-    QString system;            // a Storage fault: the system's reason ("No space left on device")
-};
 
 class HttpClient : public QObject
 {

@@ -246,8 +246,15 @@ void QtExchange::run(const HttpRequestSpec &spec, QIODevice *sink,
     reply->deleteLater();
 }
 
-class QtNetwork : public NetModule
+} // namespace
+
+// The module's root object, handed out by QPluginLoader.
+class QtNetwork : public QObject, public NetModule
 {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QUENDRAL_NET_IID)
+    Q_INTERFACES(NetModule)
+
 public:
     std::unique_ptr<HttpExchange> makeExchange() const override { return std::make_unique<QtExchange>(); }
     void setTrustedAuthorities(const QList<QSslCertificate> &authorities) const override
@@ -256,10 +263,4 @@ public:
     }
 };
 
-} // namespace
-
-extern "C" Q_DECL_EXPORT const NetModule *quendral_net_api()
-{
-    static const QtNetwork module;
-    return &module;
-}
+#include "netmodule.moc"

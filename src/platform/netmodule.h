@@ -1,10 +1,12 @@
 #pragma once
-// The network module (Qt Network and its TLS backend) behind http.h, loaded when first used.
-#include "platform/http.h"
+// The network module (Qt Network and its TLS backend) behind http.h, loaded when first used
+// (module.h).
+#include "platform/httpresult.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QUrl>
+#include <QtPlugin>
 #include <functional>
 #include <memory>
 
@@ -41,3 +43,6 @@ public:
     virtual std::unique_ptr<HttpExchange> makeExchange() const = 0;
     virtual void setTrustedAuthorities(const QList<QSslCertificate> &authorities) const = 0;
 };
+
+#define QUENDRAL_NET_IID "org.quendral.Net/" QUENDRAL_VERSION
+Q_DECLARE_INTERFACE(NetModule, QUENDRAL_NET_IID)

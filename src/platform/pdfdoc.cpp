@@ -5,7 +5,7 @@
 
 PdfDocument::PdfDocument()
 {
-    if (const PdfModule *module = ModuleApi<const PdfModule>("pdf", &m_missing))
+    if (const PdfModule *module = ModuleApi<PdfModule>("pdf", &m_missing))
         d = module->makeWriter();
 }
 
@@ -18,7 +18,7 @@ bool PdfDocument::ok() const
 
 UserText PdfDocument::error() const
 {
-    return d ? d->error() : UserText::Verbatim(m_missing);
+    return d ? d->error() : m_missing;
 }
 
 QString PdfDocument::errorString() const

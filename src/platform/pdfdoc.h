@@ -3,19 +3,15 @@
 // text in fonts that show each interface language. The first failure sticks: every later
 // call returns false and errorString() tells the first cause. Coordinates are PDF units,
 // origin at the bottom left.
+#include "platform/pdffont.h"
 #include "platform/usertext.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <memory>
 
 class PdfWriter;
-
-enum class PdfFont {
-    Latin,   // bold italic sans serif, Windows Latin-1 texts (English, German)
-    Chinese, // traditional Chinese (Big5 texts)
-    Japanese // Japanese (Shift_JIS texts)
-};
 
 class PdfDocument
 {
@@ -53,5 +49,5 @@ public:
 
 private:
     std::unique_ptr<PdfWriter> d; // made by the PDF module; missing when it cannot be loaded
-    QString m_missing;
+    UserText m_missing;
 };

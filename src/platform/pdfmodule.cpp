@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QList>
+#include <QObject>
 #include <QSaveFile>
 
 #include <hpdf.h>
@@ -283,8 +284,15 @@ bool HaruWriter::save(const QString &path)
     return true;
 }
 
-class HaruPdf : public PdfModule
+} // namespace
+
+// The module's root object, handed out by QPluginLoader.
+class HaruPdf : public QObject, public PdfModule
 {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QUENDRAL_PDF_IID)
+    Q_INTERFACES(PdfModule)
+
 public:
     std::unique_ptr<PdfWriter> makeWriter() const override { return std::make_unique<HaruWriter>(); }
     QByteArray encodeJpeg(const QImage &image, int quality, QString *error) const override
@@ -297,10 +305,4 @@ public:
     }
 };
 
-} // namespace
-
-extern "C" Q_DECL_EXPORT const PdfModule *quendral_pdf_api()
-{
-    static const HaruPdf module;
-    return &module;
-}
+#include "pdfmodule.moc"

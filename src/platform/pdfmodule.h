@@ -1,9 +1,12 @@
 #pragma once
-// The PDF module (libharu, libjpeg) behind pdfdoc.h and jpeg.h, loaded when first used.
-#include "platform/pdfdoc.h"
+// The PDF module (libharu, libjpeg) behind pdfdoc.h and jpeg.h, loaded when first used
+// (module.h).
+#include "platform/pdffont.h"
+#include "platform/usertext.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QtPlugin>
 #include <memory>
 
 class QImage;
@@ -34,3 +37,6 @@ public:
     virtual QByteArray encodeJpeg(const QImage &image, int quality, QString *error) const = 0;
     virtual bool readJpegSize(const QByteArray &jpeg, int *width, int *height, QString *error) const = 0;
 };
+
+#define QUENDRAL_PDF_IID "org.quendral.Pdf/" QUENDRAL_VERSION
+Q_DECLARE_INTERFACE(PdfModule, QUENDRAL_PDF_IID)

@@ -1,6 +1,7 @@
 #include "platform/zipmodule.h"
 
 #include <QFile>
+#include <QObject>
 #include <QSet>
 #include <sys/stat.h>
 #include <zip.h>
@@ -109,8 +110,15 @@ QString nameHeldTwice(const QString &path)
     return QString();
 }
 
-class LibZip : public ZipModule
+} // namespace
+
+// The module's root object, handed out by QPluginLoader.
+class LibZip : public QObject, public ZipModule
 {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QUENDRAL_ZIP_IID)
+    Q_INTERFACES(ZipModule)
+
 public:
     std::unique_ptr<ZipReader> open(const QString &path, OpenFailure *failure) const override
     {
@@ -125,10 +133,4 @@ public:
     }
 };
 
-} // namespace
-
-extern "C" Q_DECL_EXPORT const ZipModule *quendral_zip_api()
-{
-    static const LibZip module;
-    return &module;
-}
+#include "zipmodule.moc"

@@ -1,7 +1,8 @@
 #pragma once
-// The zip module (libzip) behind zipunpack.h, loaded when first used.
+// The zip module (libzip) behind zipunpack.h, loaded when first used (module.h).
 #include <QString>
 #include <QtGlobal>
+#include <QtPlugin>
 #include <memory>
 
 // One package opened for reading. Reasons for failures are libzip's.
@@ -34,3 +35,6 @@ public:
     // Nullptr when the file is no readable package.
     virtual std::unique_ptr<ZipReader> open(const QString &path, OpenFailure *failure) const = 0;
 };
+
+#define QUENDRAL_ZIP_IID "org.quendral.Zip/" QUENDRAL_VERSION
+Q_DECLARE_INTERFACE(ZipModule, QUENDRAL_ZIP_IID)

@@ -89,9 +89,10 @@ bool ZipStaging::add(const QString &zipPath, QString *error)
     if (m_failed)
         return fail(error, UserText("unpack_failed_before", "The update has already failed"));
     QString why;
-    const ZipModule *zips = ModuleApi<const ZipModule>("zip", &why);
+    UserText missing;
+    const ZipModule *zips = ModuleApi<ZipModule>("zip", &missing);
     if (!zips)
-        return fail(error, UserText::Verbatim(why));
+        return fail(error, missing);
     ZipModule::OpenFailure failure;
     const std::unique_ptr<ZipReader> archive = zips->open(zipPath, &failure);
     if (!archive && !failure.nameTwice.isEmpty())

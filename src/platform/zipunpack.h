@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class ZipModule;
 class ZipReader;
 
 struct ZipLimits {

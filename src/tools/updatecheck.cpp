@@ -56,6 +56,7 @@ FaultText faultText(HttpFault fault)
     case HttpFault::None:
     case HttpFault::Cancelled:
     case HttpFault::Network:
+    case HttpFault::ProgramPart:
         break;
     }
     return {"update_fault_network", "The connection to %1 failed."};
@@ -64,6 +65,8 @@ FaultText faultText(HttpFault fault)
 
 QString DescribeFetchFault(const Texts &texts, const HttpResult &result)
 {
+    if (result.fault == HttpFault::ProgramPart)
+        return texts.say(result.programFault);
     const FaultText text = faultText(result.fault);
     const QString line = texts.CommonText(QLatin1String(text.key), QLatin1String(text.english));
     const QString where = result.fault == HttpFault::Address ? result.url.toString() : result.url.host();

@@ -36,7 +36,8 @@ inline constexpr int kUpdateCheckDeadlineMs = 15000;
 inline constexpr int kUpdateDownloadDeadlineMs = 15 * 60 * 1000;
 
 // The user's words for a failed request and for a list that cannot be read: the [common]
-// texts "update_fault_*" with the server (and the status) filled in.
+// texts "update_fault_*" with the server (and the status) filled in; a network part of the
+// program that cannot be loaded says so instead.
 QString DescribeFetchFault(const Texts &texts, const HttpResult &result);
 QString DescribeListFault(const Texts &texts, const QString &host);
 

@@ -1,6 +1,8 @@
 // Which entries a database package may hold, and what its files must be before they replace
 // the installed ones: checked against a real program folder with the shipped files.
-#include "support/programfolder.h"
+#include "platform/inifile.h"
+#include "platform/texts.h"
+#include "support/shippedfiles.h"
 #include "tools/databasepackage.h"
 #include "tools/packagefiles.h"
 #include "tools/versionlist.h"
@@ -118,7 +120,7 @@ protected:
         return bytes;
     }
 
-    ProgramFolder installed; // the program folder with the shipped files
+    ShippedFiles installed; // the program folder with the shipped files
     QTemporaryDir staging;
 
 private:

@@ -1,5 +1,6 @@
 // Rules of the update checks: server address, version order, what is offered, which notes
 // and addresses a check takes, and how downloads are named.
+#include "platform/inifile.h"
 #include "tools/updatecheck.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,28 @@ TEST(UpdateRules, DownloadsGetFixedOrSanitisedNames)
         EXPECT_EQ(ClassifyDownload(c.address, c.databaseMode), c.kind) << c.address;
         EXPECT_EQ(DownloadFileName(c.address, c.databaseMode), c.file) << c.address;
     }
+}
+
+// A network part of the program that cannot be loaded is no connection fault: the user reads
+// what is wrong and what to do, in the interface language.
+TEST(UpdateRules, AFetchWithoutTheNetworkPartSaysSoInTheUsersLanguage)
+{
+    const IniFile shipped(QStringLiteral(QUENDRAL_DATA_DIR "/lang.ini"));
+    HttpResult result;
+    result.url =
+        QUrl(QStringLiteral("https://updates.quendral.invalid/download-en/telim/version_control.xml"));
+    result.fault = HttpFault::ProgramPart;
+    result.programFault = {
+        "module_version",
+        "The program's part %1 belongs to version %2 of the program, not to this version %3. "
+        "Install the program again.",
+        {"libquendral_net.so", "0.9.0", "1.0.0"}};
+    EXPECT_EQ(DescribeFetchFault(Texts(ulGerman, &shipped), result).toStdString(),
+              "Der Programmteil libquendral_net.so gehört zur Programmversion 0.9.0, nicht zu dieser Version "
+              "1.0.0. Bitte das Programm neu installieren.");
+    EXPECT_EQ(DescribeFetchFault(Texts(ulJapanese, &shipped), result).toStdString(),
+              "プログラムの構成要素 libquendral_net.so はバージョン 0.9.0 のものであり、このバージョン 1.0.0 "
+              "のものではありません。プログラムを再インストールしてください。");
 }
 
 } // namespace

@@ -2,23 +2,24 @@
 
 #include "app/dialogs/frmspeed.h"
 
-namespace
+#include <QObject>
+
+// The module's root object, handed out by QPluginLoader.
+class QtCharts : public QObject, public ChartModule
 {
-class QtCharts : public ChartModule
-{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QUENDRAL_CHART_IID)
+    Q_INTERFACES(ChartModule)
+
 public:
-    void showSpeedChart(QWidget *parent, const SpeedChartRequest &request) const override
+    void showSpeedChart(QWidget *parent, int chartInput, const EditorTexts &texts,
+                        const std::optional<QPoint> &at) const override
     {
-        TfrmSpeed w(parent, request.chartInput, request.texts);
-        if (request.at)
-            w.move(*request.at);
+        TfrmSpeed w(parent, chartInput, texts);
+        if (at)
+            w.move(*at);
         w.exec();
     }
 };
-} // namespace
 
-extern "C" Q_DECL_EXPORT const ChartModule *quendral_chart_api()
-{
-    static const QtCharts module;
-    return &module;
-}
+#include "chartmodule.moc"

@@ -108,9 +108,9 @@ std::optional<QString> EditCurve(QWidget *parent, const CurveEditRequest &reques
 
 void ShowSpeedChart(QWidget *parent, const SpeedChartRequest &request)
 {
-    QString missing;
-    if (const ChartModule *charts = ModuleApi<const ChartModule>("chart", &missing))
-        charts->showSpeedChart(parent, request);
+    UserText missing;
+    if (const ChartModule *charts = ModuleApi<ChartModule>("chart", &missing))
+        charts->showSpeedChart(parent, request.chartInput, request.texts, request.at);
     else
-        ShowException(missing);
+        ShowException(missing.say(request.texts.common));
 }

@@ -5,6 +5,7 @@ EditorTexts ReadEditorTexts(const CommonTextLookup &common)
     EditorTexts t;
     if (!common)
         return t;
+    t.common = common;
     const struct {
         const char *key;
         QString EditorTexts::*text;

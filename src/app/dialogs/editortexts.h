@@ -4,6 +4,10 @@
 #include <QString>
 #include <functional>
 
+// `common(key, default)` looks a [common] text up under the interface language's key prefix
+// (the main window's CommonText).
+using CommonTextLookup = std::function<QString(const QString &key, const QString &def)>;
+
 struct EditorTexts {
     QString graphCaption = QStringLiteral("Curve editor");
     QString adjustCaption = QStringLiteral("Curve");
@@ -28,9 +32,8 @@ struct EditorTexts {
     QString rpm = QStringLiteral("RPM");
     QString propRpm = QStringLiteral("Prop RPM");
     QString chartBadInput = QStringLiteral("The pole count and the gear ratio must be above zero.");
-};
 
-// `common(key, default)` looks a [common] text up under the interface language's key prefix
-// (the main window's CommonText).
-using CommonTextLookup = std::function<QString(const QString &key, const QString &def)>;
+    // Where these came from, for messages made later (a chart module that cannot be loaded).
+    CommonTextLookup common;
+};
 EditorTexts ReadEditorTexts(const CommonTextLookup &common);

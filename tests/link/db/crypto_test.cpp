@@ -40,13 +40,13 @@ TEST(Crypto, EaxKeepsTheLengthAndNeedsTheRightKey)
 TEST(Crypto, EaxRefusesTextsLongerThanTheirBuffers)
 {
     QByteArray out = "untouched";
-    QString error;
+    UserText error;
     const QByteArray fits(32, 'k'), tooLong(33, 'k');
     EXPECT_TRUE(EaxDecrypt(fits, fits, "data", &out));
     EXPECT_FALSE(EaxDecrypt(tooLong, kNonce, "data", &out, &error));
-    EXPECT_TRUE(error.contains("key")) << error.toStdString();
+    EXPECT_TRUE(error.inEnglish().contains("key")) << error.inEnglish().toStdString();
     EXPECT_FALSE(EaxEncrypt("key", tooLong, "data", &out, &error));
-    EXPECT_TRUE(error.contains("nonce")) << error.toStdString();
+    EXPECT_TRUE(error.inEnglish().contains("nonce")) << error.inEnglish().toStdString();
 }
 
 TEST(Crypto, Md5DigestsAsLowerCaseHex)
