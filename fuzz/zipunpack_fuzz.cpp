@@ -7,6 +7,7 @@
 // were, and an install cut off and undone leaves the program's files as they were before it.
 #include "fuzzinput.h"
 #include "platform/installfolder.h"
+#include "platform/installrecovery.h"
 #include "platform/zipunpack.h"
 #include "support/foldersnapshot.h"
 #include "support/zipmaker.h"

@@ -101,26 +101,6 @@ bool clearLeftLock(QLockFile &lock, const QString &path, int graceMs)
     return holderOf(path, graceMs) == Holder::Gone && lock.removeStaleLockFile();
 }
 
-QStringList ownFolders(const QDir &dir)
-{
-    QStringList names;
-    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-        if (IsOwnFolder(dir.filePath(name)))
-            names << name;
-    return names;
-}
-
-// Temporary save files of a save that was cut off; young ones may belong to a save going on.
-int removeTemporarySaves(const QDir &dir)
-{
-    int removed = 0;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (IsOwnTemporaryName(name) && ageMs(dir.filePath(name)) > kTemporarySaveAgeMs &&
-            QFile::remove(dir.filePath(name)))
-            ++removed;
-    return removed;
-}
-
 } // namespace
 
 QString MakeOwnFolder(const QString &folder, const char *prefix, QString *error)
@@ -207,47 +187,23 @@ InstallLockResult TakeInstallLock(QLockFile &lock, QString *systemReason_)
     }
 }
 
-StartupRecovery RecoverInterruptedInstall(const QString &folder)
+QStringList OwnFolderNames(const QString &folder)
 {
     const QDir dir(folder);
-    StartupRecovery result;
-    if (removeTemporarySaves(dir) > 0)
-        result.outcome = StartupRecovery::Outcome::LeftoversRemoved;
-    const QString lockPath = dir.filePath(QLatin1String(kInstallLockName));
-    const bool journal = present(dir.filePath(QLatin1String(kInstallJournalName)));
-    const bool leftovers = !ownFolders(dir).isEmpty() ||
-                           present(dir.filePath(QLatin1String(kPackageDownloadName))) || present(lockPath) ||
-                           present(lockPath + QStringLiteral(".rmlock"));
-    if (!journal && !leftovers)
-        return result;
-
-    QLockFile lock(lockPath);
-    QString why;
-    const InstallLockResult taken = TakeInstallLock(lock, &why);
-    if (taken != InstallLockResult::Taken) {
-        // Without a journal the folders may be another program's install on its way.
-        if (journal)
-            result = {taken == InstallLockResult::HeldByOther ? StartupRecovery::Outcome::Locked
-                                                              : StartupRecovery::Outcome::UndoFailed,
-                      why};
-        return result;
-    }
-    QStringList named;
-    switch (UndoInstallJournal(folder, &named, &why)) {
-    case JournalUndo::NoJournal:
-        result.outcome = StartupRecovery::Outcome::LeftoversRemoved;
-        break;
-    case JournalUndo::Undone:
-        result.outcome = StartupRecovery::Outcome::Undone;
-        break;
-    case JournalUndo::Unreadable:
-        return {StartupRecovery::Outcome::JournalUnreadable, QString()};
-    case JournalUndo::Failed:
-        return {StartupRecovery::Outcome::UndoFailed, why};
-    }
-    for (const QString &name : named + ownFolders(dir))
+    QStringList names;
+    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         if (IsOwnFolder(dir.filePath(name)))
-            QDir(dir.filePath(name)).removeRecursively();
-    QFile::remove(dir.filePath(QLatin1String(kPackageDownloadName)));
-    return result; // the lock file goes with the lock
+            names << name;
+    return names;
+}
+
+int RemoveTemporarySaves(const QString &folder)
+{
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (IsOwnTemporaryName(name) && ageMs(dir.filePath(name)) > kTemporarySaveAgeMs &&
+            QFile::remove(dir.filePath(name)))
+            ++removed;
+    return removed;
 }

@@ -2,12 +2,17 @@
 // The program folder as the database install uses it: the folders it makes for itself (told
 // apart from a user's folders of a similar name), its lock, a write probe, and what the next
 // start removes or undoes after the program was killed.
-#include "platform/installjournal.h"
-
 #include <QString>
 #include <QStringList>
 
 class QLockFile;
+
+// The install's journal and lock beside the program's files.
+inline constexpr const char *kInstallJournalName = "_install.journal";
+inline constexpr const char *kInstallLockName = "_install.lock";
+// Staging and backup folders are named with these prefixes followed by a random part.
+inline constexpr const char *kStagingPrefix = "_unpack-";
+inline constexpr const char *kBackupPrefix = "_backup-";
 
 // Every folder the install makes holds this file with these bytes, so that a start-up can
 // tell its own folders from a user's.
@@ -26,6 +31,11 @@ bool IsOwnFolderName(const QString &name);
 bool IsOwnFolder(const QString &path);
 // Temporary files the program writes beside a file while saving it ("lang.ini.AbCdEf").
 bool IsOwnTemporaryName(const QString &name);
+// The folders of `folder` that the install made (IsOwnFolder).
+QStringList OwnFolderNames(const QString &folder);
+// Removes the temporary save files in `folder` of a save that was cut off (young ones may
+// belong to a save going on); how many went.
+int RemoveTemporarySaves(const QString &folder);
 
 // Writes a file into `folder` and removes it again: false with the system's reason
 // ("Read-only file system", "Permission denied") when the folder cannot be written to.
@@ -42,29 +52,3 @@ enum class InstallLockResult {
 // run events while the window is being built, and an install takes the lock only while the
 // user watches it.
 InstallLockResult TakeInstallLock(QLockFile &lock, QString *systemReason);
-
-// What the start-up found of an earlier install.
-struct StartupRecovery {
-    enum class Outcome {
-        Nothing,
-        LeftoversRemoved,  // files and folders of an install that never got to its moves
-        Undone,            // an interrupted install was undone: the files are as before it
-        Locked,            // a journal, but another running program holds the lock
-        JournalUnreadable, // a journal that cannot be read or names folders not ours
-        UndoFailed,        // undoing did not work (*system says why); tried again next start
-    };
-    Outcome outcome = Outcome::Nothing;
-    QString system; // the system's reason, when there is one
-    // The databases may be half old and half new.
-    bool inconsistent() const
-    {
-        return outcome == Outcome::Locked || outcome == Outcome::JournalUnreadable ||
-               outcome == Outcome::UndoFailed;
-    }
-};
-
-// At start-up, before anything reads the databases: undoes an install that its journal shows
-// unfinished, then removes what the program itself left behind: its own staging and backup
-// folders, the package download, temporary save files and a lock of a killed program.
-// Nothing else in the folder is touched.
-StartupRecovery RecoverInterruptedInstall(const QString &folder);

@@ -7,16 +7,12 @@
 // the journal is the moment the install counts as done; the folders are cleaned up after.
 // A journal found later means the install never got there: its moves are undone, newest
 // first, which is safe to repeat when undoing itself is interrupted.
+#include "platform/installfolder.h"
 #include "platform/usertext.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-inline constexpr const char *kInstallJournalName = "_install.journal";
-inline constexpr const char *kInstallLockName = "_install.lock";
-// Staging and backup folders are named with these prefixes followed by a random part.
-inline constexpr const char *kStagingPrefix = "_unpack-";
-inline constexpr const char *kBackupPrefix = "_backup-";
 
 // Test seam: told the number of moves done, first 0 once the journal is written and then
 // after every rename. False stops the install right there, as if the program had died:

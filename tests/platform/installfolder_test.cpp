@@ -2,6 +2,7 @@
 // install its journal shows unfinished, also when the start before was killed in the middle
 // of that; it removes what the program itself left behind and nothing of the user's.
 #include "platform/installfolder.h"
+#include "platform/installrecovery.h"
 #include "platform/zipunpack.h"
 #include "support/foldersnapshot.h"
 #include "support/killedprogram.h"

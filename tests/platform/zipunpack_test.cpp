@@ -1,6 +1,7 @@
 // Zip packages are unpacked whole into their folder or not at all: hostile names, links,
 // sizes beyond the caps, a refused check and a failing move all leave the folder as it was.
 #include "platform/installfolder.h"
+#include "platform/installrecovery.h"
 #include "platform/zipunpack.h"
 #include "support/foldersnapshot.h"
 #include "support/zipmaker.h"

@@ -3,6 +3,7 @@
 // of an earlier install: [common] texts of lang.ini, with the system's reason after them.
 #include "platform/http.h"
 #include "platform/installfolder.h"
+#include "platform/installrecovery.h"
 #include "platform/texts.h"
 #include "platform/zipunpack.h"
 #include "tools/databasepackage.h"

@@ -18,6 +18,7 @@
 #include "platform/eventpump.h"
 #include "platform/inifile.h"
 #include "platform/installfolder.h"
+#include "platform/installrecovery.h"
 #include "platform/tag.h"
 #include "ui_aboutpage.h"
 #include "ui_frminterface.h"
