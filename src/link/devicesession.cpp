@@ -602,12 +602,12 @@ void DeviceSession::identify(bool &succeeded)
         if (FChangePending)
             return;
         // The box answers but no controller identifies itself: said once, not every pass.
-        if (!FIdentifyFailLogged)
-            FView.message(FView.say({"no_identity",
-                                     "The program box answers, but the controller did not identify itself "
-                                     "(%1). Check its cable and its power.",
-                                     {error}}),
+        if (!FIdentifyFailLogged) {
+            FView.message(FView.say({"no_identity", "The program box answers, but the controller did not "
+                                                    "identify itself. Check its cable and its power."}),
                           smLog);
+            log(QStringLiteral("identification failed: %1").arg(error));
+        }
         FIdentifyFailLogged = true;
         return;
     }
