@@ -10,6 +10,7 @@
 #include "ui_frminterface.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <gtest/gtest.h>
 #include <memory>
@@ -173,6 +174,32 @@ TEST_F(MenuTest, LanguageClicksKeepOneLanguageTicked)
         EXPECT_EQ(ticked, 1);
         EXPECT_EQ(w->texts().GetLangKey(""), c.prefix);
         EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
+    }
+}
+
+// Qt's own texts (context menus, the buttons of the file dialogs) follow the language menu,
+// from the Qt translations the system installs.
+TEST_F(MenuTest, QtsOwnTextsFollowTheLanguage)
+{
+    auto w = std::make_unique<TfrmInterface>();
+    auto *box = page::Control<QLineEdit>(*w, "eController");
+    ASSERT_TRUE(box);
+    const auto copyCaption = [box] {
+        const std::unique_ptr<QMenu> menu(box->createStandardContextMenu()); // as a right click shows it
+        // A read-only box offers Copy first; its shortcut follows a tab.
+        return menu->actions().isEmpty() ? QString() : menu->actions().first()->text().section('\t', 0, 0);
+    };
+    const struct {
+        QAction *item;
+        const char *copy;
+    } cases[] = {{w->ui->German1, "&Kopieren"},
+                 {w->ui->Japanese1, "コピー(&C)"},
+                 {w->ui->Chinese1, "複製(&C)"},
+                 {w->ui->English1, "&Copy"},
+                 {w->ui->German1, "&Kopieren"}};
+    for (const auto &c : cases) {
+        c.item->trigger();
+        EXPECT_EQ(copyCaption(), QString::fromUtf8(c.copy)) << c.item->objectName().toStdString();
     }
 }
 

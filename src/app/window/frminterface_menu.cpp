@@ -5,6 +5,7 @@
 #include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
 #include "platform/inifile.h"
+#include "platform/qttexts.h"
 #include "platform/shell.h"
 #include "platform/tag.h"
 #include "ui_frminterface.h"
@@ -30,8 +31,10 @@ void TfrmInterface::ConnectMenus()
         languages->addAction(action);
         // The one way the language changes: the menu, SetUiLanguage and any other tick.
         connect(action, &QAction::toggled, this, [this, tag = tag](bool on) {
-            if (on)
+            if (on) {
                 FTexts.setLanguage(TUiLanguage(tag));
+                UseQtTexts(TUiLanguage(tag));
+            }
         });
         connect(action, &QAction::triggered, this, [this, action] { VersionClick(action); });
     }
