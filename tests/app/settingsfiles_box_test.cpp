@@ -22,17 +22,7 @@ struct BoxRig : WindowRig {
     {
         box.applyPreset(preset);
         transport.plug(&box);
-        SetModalRunner([this](QDialog *d) {
-            if (auto *files = qobject_cast<QFileDialog *>(d)) {
-                files->selectFile(answer);
-                return int(QDialog::Accepted);
-            }
-            QStringList texts;
-            for (QLabel *l : d->findChildren<QLabel *>())
-                texts << l->text();
-            folder.dialogs << texts.join(QLatin1Char('|'));
-            return 1;
-        });
+        folder.answerFileDialogs([this](QFileDialog &) { return answer; });
         start();
         time.pump.pumpUntil([this] { return w->session().settingsRead() && !w->session().isBusy(); },
                             time.now() + 5000);

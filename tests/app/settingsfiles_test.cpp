@@ -53,19 +53,9 @@ protected:
     SettingsFilesTest()
     {
         // The file dialog takes the fixed name; other dialogs are recorded and closed.
-        SetModalRunner([this](QDialog *d) {
-            if (auto *files = qobject_cast<QFileDialog *>(d)) {
-                fileDialogs << files->objectName() + QLatin1Char('|') + files->directory().absolutePath();
-                if (answer.isEmpty())
-                    return int(QDialog::Rejected);
-                files->selectFile(answer);
-                return int(QDialog::Accepted);
-            }
-            QStringList texts;
-            for (QLabel *l : d->findChildren<QLabel *>())
-                texts << l->text();
-            folder.dialogs << texts.join(QLatin1Char('|'));
-            return 1;
+        folder.answerFileDialogs([this](QFileDialog &files) {
+            fileDialogs << files.objectName() + QLatin1Char('|') + files.directory().absolutePath();
+            return answer;
         });
         useBox();
     }

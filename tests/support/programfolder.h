@@ -7,6 +7,7 @@
 #include "support/shippedfiles.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QUrl>
 #include <functional>
@@ -19,10 +20,7 @@ public:
     {
         TfrmInterface::SetProgramFolder(folder());
         SetModalRunner([this](QDialog *d) {
-            QStringList texts;
-            for (QLabel *l : d->findChildren<QLabel *>())
-                texts << l->text();
-            dialogs << texts.join(QLatin1Char('|'));
+            record(*d);
             return 1;
         });
         SetShellHandler([this](const QUrl &url) {
@@ -35,6 +33,31 @@ public:
         SetModalRunner(nullptr);
         SetShellHandler(nullptr);
         TfrmInterface::SetProgramFolder(QString());
+    }
+
+    // Keeps the labels of a dialog that was shown.
+    void record(const QDialog &d)
+    {
+        QStringList texts;
+        for (const QLabel *l : d.findChildren<QLabel *>())
+            texts << l->text();
+        dialogs << texts.join(QLatin1Char('|'));
+    }
+    // File dialogs take the name `answer` gives them (empty: the user cancels); the other
+    // dialogs are recorded and closed.
+    void answerFileDialogs(std::function<QString(QFileDialog &)> answer)
+    {
+        SetModalRunner([this, answer = std::move(answer)](QDialog *d) {
+            if (auto *files = qobject_cast<QFileDialog *>(d)) {
+                const QString name = answer(*files);
+                if (name.isEmpty())
+                    return int(QDialog::Rejected);
+                files->selectFile(name);
+                return int(QDialog::Accepted);
+            }
+            record(*d);
+            return 1;
+        });
     }
 
     QStringList dialogs; // label texts of every modal dialog shown

@@ -110,10 +110,7 @@ TEST(UnsentEdits, AFailedWriteKeepsThemOnlyOverTheControllerAsItWas)
         // The note comes once the read has ended, not over its progress window.
         bool toldWhileBusy = false;
         SetModalRunner([&](QDialog *d) {
-            QStringList texts;
-            for (QLabel *l : d->findChildren<QLabel *>())
-                texts << l->text();
-            rig.folder.dialogs << texts.join(QLatin1Char('|'));
+            rig.folder.record(*d);
             if (rig.folder.dialogs.last().contains(*c.dialog))
                 toldWhileBusy = w.session().isBusy() || w.session().polling() || w.progress().form();
             return 1;

@@ -95,17 +95,7 @@ protected:
     CurveEditing()
     {
         // File > Import takes the file the test wrote; other dialogs are recorded and closed.
-        SetModalRunner([this](QDialog *d) {
-            if (auto *files = qobject_cast<QFileDialog *>(d)) {
-                files->selectFile(m_imported);
-                return int(QDialog::Accepted);
-            }
-            QStringList texts;
-            for (QLabel *l : d->findChildren<QLabel *>())
-                texts << l->text();
-            folder.dialogs << texts.join(QLatin1Char('|'));
-            return 1;
-        });
+        folder.answerFileDialogs([this](QFileDialog &) { return m_imported; });
     }
     // The pages edited as a user edits them (stored curves and tables from a settings file).
     user::PageEditor editor()
