@@ -32,9 +32,6 @@ std::map<QString, QString> LookedUpKeys()
     // the text: many model messages begin with a quoted key name.
     const QRegularExpression message(
         QString::fromLatin1(R"re((?:UserText\(|\{)\s*"([a-z]\w*)",\s*"((?:[^"\\]|\\.)* (?:[^"\\]|\\.)*))re"));
-    // The update window's texts: text(texts, "key", "English ...").
-    const QRegularExpression helper(
-        QString::fromLatin1(R"re(\btext\(\s*\w+,\s*"(\w+)",\s*"((?:[^"\\]|\\.)*))re"));
     std::map<QString, QString> keys;
     QDirIterator files(QStringLiteral(QUENDRAL_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);
@@ -42,7 +39,7 @@ std::map<QString, QString> LookedUpKeys()
         QFile f(files.next());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         const QString source = QString::fromUtf8(f.readAll());
-        for (const QRegularExpression *re : {&lookup, &message, &helper})
+        for (const QRegularExpression *re : {&lookup, &message})
             for (auto m = re->globalMatch(source); m.hasNext();) {
                 const auto hit = m.next();
                 if (!hit.captured(2).isEmpty())

@@ -8,17 +8,6 @@
 namespace
 {
 
-QString text(const Texts &texts, const char *key, const char *english)
-{
-    return texts.CommonText(QLatin1String(key), QString::fromUtf8(english));
-}
-
-// The system's or library's reason follows the sentence as it is.
-QString withReason(const QString &line, const QString &reason)
-{
-    return reason.isEmpty() ? line : line + QLatin1Char(' ') + reason;
-}
-
 QString mebibytes(qint64 bytes)
 {
     return QString::number(bytes >> 20);
@@ -40,92 +29,94 @@ QString describeLangIni(const Texts &texts, const PackageCheck &c)
 {
     switch (c.fault) {
     case PackageFault::LangIniUnreadable:
-        return withReason(
-            text(texts, "update_langini_unreadable", "The lang.ini of the package cannot be read:"),
-            c.detail);
+        return texts.say(
+            {"update_langini_unreadable", "The lang.ini of the package cannot be read:", {}, c.detail});
     case PackageFault::LangIniTooLarge:
-        return text(texts, "update_langini_toolarge",
-                    "The lang.ini of the package is larger than %1 MiB: it is no language file of this "
-                    "program.")
-            .arg(mebibytes(kMaxPackageLangIniBytes));
+        return texts.say({"update_langini_toolarge",
+                          "The lang.ini of the package is larger than %1 MiB: it is no language file of this "
+                          "program.",
+                          {mebibytes(kMaxPackageLangIniBytes)}});
     case PackageFault::LangIniNoTexts:
-        return text(texts, "update_langini_notexts",
-                    "The lang.ini of the package holds no texts in the language %1.")
-            .arg(languageName(c.item));
+        return texts.say({"update_langini_notexts",
+                          "The lang.ini of the package holds no texts in the language %1.",
+                          {languageName(c.item)}});
     case PackageFault::LangIniTextMissing:
-        return text(texts, "update_langini_textmissing",
-                    "The lang.ini of the package lacks the text %1 that the installed one holds.")
-            .arg(c.item);
+        return texts.say({"update_langini_textmissing",
+                          "The lang.ini of the package lacks the text %1 that the installed one holds.",
+                          {c.item}});
     case PackageFault::LangIniModelMissing:
-        return text(texts, "update_langini_modelmissing",
-                    "The lang.ini of the package lacks the parameter model [%1] that the installed one "
-                    "holds: the controllers of that model would lose their pages.")
-            .arg(c.section);
+        return texts.say({"update_langini_modelmissing",
+                          "The lang.ini of the package lacks the parameter model [%1] that the installed one "
+                          "holds: the controllers of that model would lose their pages.",
+                          {c.section}});
     default:
         break;
     }
-    return text(texts, "update_langini_modelerror",
-                "The parameter model [%1] in the lang.ini of the package has errors.")
-        .arg(c.section);
+    return texts.say({"update_langini_modelerror",
+                      "The parameter model [%1] in the lang.ini of the package has errors.",
+                      {c.section}});
 }
 
 QString describeBatchList(const Texts &texts, const PackageCheck &c)
 {
     switch (c.fault) {
     case PackageFault::BatchListUnreadable:
-        return withReason(
-            text(texts, "update_batch_unreadable", "The batch list %1 of the package cannot be read:")
-                .arg(c.file),
-            c.detail);
+        return texts.say({"update_batch_unreadable",
+                          "The batch list %1 of the package cannot be read:",
+                          {c.file},
+                          c.detail});
     case PackageFault::BatchListEmpty:
-        return text(texts, "update_batch_empty", "The batch list %1 of the package names no controller.")
-            .arg(c.file);
+        return texts.say(
+            {"update_batch_empty", "The batch list %1 of the package names no controller.", {c.file}});
     case PackageFault::BatchListMalformed:
-        return text(texts, "update_batch_malformed",
-                    "The section [%2] of the batch list %1 in the package is not a valid list of firmware "
-                    "batches.")
-            .arg(c.file, c.section);
+        return texts.say(
+            {"update_batch_malformed",
+             "The section [%2] of the batch list %1 in the package is not a valid list of firmware "
+             "batches.",
+             {c.file, c.section}});
     case PackageFault::BatchListNoDatabase:
-        return text(texts, "update_batch_nodatabase",
-                    "The batch list %1 of the package has no settings database beside it.")
-            .arg(c.file);
+        return texts.say({"update_batch_nodatabase",
+                          "The batch list %1 of the package has no settings database beside it.",
+                          {c.file}});
     default:
         break;
     }
-    return text(texts, "update_batch_version",
-                "The batch list %1 of the package names the firmware version %2 for [%3], which %4 does not "
-                "hold.")
-        .arg(c.file, c.item, c.section, c.detail);
+    return texts.say(
+        {"update_batch_version",
+         "The batch list %1 of the package names the firmware version %2 for [%3], which %4 does not "
+         "hold.",
+         {c.file, c.item, c.section, c.detail}});
 }
 
 } // namespace
 
 QString DescribeFolderNotWritable(const Texts &texts, const QString &folder, const QString &system)
 {
-    return withReason(
-        text(texts, "update_folder_readonly",
-             "The program folder %1 cannot be written to, so the update cannot be stored there:")
-            .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
-        system);
+    return texts.say({"update_folder_readonly",
+                      "The program folder %1 cannot be written to, so the update cannot be stored there:",
+                      {QDir::toNativeSeparators(QDir::cleanPath(folder))},
+                      system});
 }
 
 QString FolderNotWritableAdvice(const Texts &texts)
 {
-    return text(texts, "update_folder_advice",
-                "Copy the program folder to a place you can write to (your home folder), start the program "
-                "from there and update that copy.");
+    return texts.say(
+        {"update_folder_advice",
+         "Copy the program folder to a place you can write to (your home folder), start the program "
+         "from there and update that copy."});
 }
 
 QString DescribeDownloadFault(const Texts &texts, const HttpResult &result, qint64 limitBytes)
 {
     if (result.fault == HttpFault::TooLarge)
-        return text(texts, "update_fault_toolarge",
-                    "The download from %1 was stopped: it is larger than %2 MiB.")
-            .arg(result.url.host(), mebibytes(limitBytes));
+        return texts.say({"update_fault_toolarge",
+                          "The download from %1 was stopped: it is larger than %2 MiB.",
+                          {result.url.host(), mebibytes(limitBytes)}});
     if (result.fault == HttpFault::Storage)
-        return withReason(
-            text(texts, "update_fault_storage", "The download could not be stored in the program folder:"),
-            result.system);
+        return texts.say({"update_fault_storage",
+                          "The download could not be stored in the program folder:",
+                          {},
+                          result.system});
     return DescribeFetchFault(texts, result);
 }
 
@@ -134,11 +125,12 @@ QString DescribeUnpackFault(const Texts &texts, UnpackFault fault, const QString
 {
     switch (fault) {
     case UnpackFault::Locked:
-        return text(texts, "update_install_locked",
-                    "Another copy of the program is installing an update into the program folder; try again "
-                    "when it has finished.");
+        return texts.say(
+            {"update_install_locked",
+             "Another copy of the program is installing an update into the program folder; try again "
+             "when it has finished."});
     case UnpackFault::NameTwice:
-        return text(texts, "update_package_twice", "The package holds %1 twice.").arg(name);
+        return texts.say({"update_package_twice", "The package holds %1 twice.", {name}});
     case UnpackFault::None:
     case UnpackFault::Other:
         break;
@@ -152,39 +144,44 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
     case PackageFault::None:
         return QString();
     case PackageFault::NothingToInstall:
-        return text(texts, "update_nothing_new",
-                    "The package changes nothing: it holds no database, batch list, lang.ini, help page or "
-                    "picture that differs from the installed ones. Nothing was installed.");
+        return texts.say(
+            {"update_nothing_new",
+             "The package changes nothing: it holds no database, batch list, lang.ini, help page or "
+             "picture that differs from the installed ones. Nothing was installed."});
     case PackageFault::CannotWrite:
-        return withReason(text(texts, "update_package_unwritable",
-                               "%1 of the package could not be prepared for installing:")
-                              .arg(c.file),
-                          c.detail);
+        return texts.say({"update_package_unwritable",
+                          "%1 of the package could not be prepared for installing:",
+                          {c.file},
+                          c.detail});
     case PackageFault::DatabaseBroken:
-        return withReason(
-            text(texts, "update_database_broken", "%1 in the package is no working settings database:")
-                .arg(c.file),
-            c.detail);
+        return texts.say({"update_database_broken",
+                          "%1 in the package is no working settings database:",
+                          {c.file},
+                          c.detail});
     case PackageFault::DatabaseNoVersion:
-        return text(texts, "update_database_noversion",
-                    "%1 in the package holds no database version: it cannot be told apart from the installed "
-                    "one.")
-            .arg(c.file);
+        return texts.say(
+            {"update_database_noversion",
+             "%1 in the package holds no database version: it cannot be told apart from the installed "
+             "one.",
+             {c.file}});
     case PackageFault::DatabaseVersionMismatch:
-        return text(texts, "update_database_version",
-                    "%1 in the package holds the database version %2, but the version list records %3.")
-            .arg(c.file, c.item, c.detail);
+        return texts.say({"update_database_version",
+                          "%1 in the package holds the database version %2, but the version list records %3.",
+                          {c.file, c.item, c.detail}});
     case PackageFault::VersionListInvalid:
-        return withReason(text(texts, "update_list_invalid",
-                               "The version list (version_control.xml) of the package is not valid:"),
-                          c.detail);
+        return texts.say({"update_list_invalid",
+                          "The version list (version_control.xml) of the package is not valid:",
+                          {},
+                          c.detail});
     case PackageFault::VersionListNoDatabase:
-        return text(texts, "update_list_nodatabase",
-                    "The version list (version_control.xml) of the package names no database version.");
+        return texts.say(
+            {"update_list_nodatabase",
+             "The version list (version_control.xml) of the package names no database version."});
     case PackageFault::InstalledListUnreadable:
-        return text(texts, "update_list_installed",
-                    "The installed version list (version_control.xml) cannot be read; install the program "
-                    "again before updating its databases.");
+        return texts.say(
+            {"update_list_installed",
+             "The installed version list (version_control.xml) cannot be read; install the program "
+             "again before updating its databases."});
     case PackageFault::LangIniUnreadable:
     case PackageFault::LangIniTooLarge:
     case PackageFault::LangIniNoTexts:
@@ -209,25 +206,26 @@ QString DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recov
     case Outcome::Nothing:
         return QString();
     case Outcome::LeftoversRemoved:
-        return text(texts, "install_leftovers", "Leftovers of an earlier database update were removed.");
+        return texts.say({"install_leftovers", "Leftovers of an earlier database update were removed."});
     case Outcome::Undone:
-        return text(texts, "install_undone",
-                    "An interrupted database update was undone; the files are as before it.");
+        return texts.say(
+            {"install_undone", "An interrupted database update was undone; the files are as before it."});
     case Outcome::Locked:
-        return text(texts, "install_locked",
-                    "An interrupted database update was not undone: another copy of the program holds the "
-                    "install lock. The databases may be inconsistent; close the other copy and start the "
-                    "program again.");
+        return texts.say(
+            {"install_locked",
+             "An interrupted database update was not undone: another copy of the program holds the "
+             "install lock. The databases may be inconsistent; close the other copy and start the "
+             "program again."});
     case Outcome::JournalUnreadable:
-        return text(texts, "install_journal",
-                    "An interrupted database update cannot be undone: its journal cannot be read. The "
-                    "databases may be inconsistent; install the program again.");
+        return texts.say({"install_journal",
+                          "An interrupted database update cannot be undone: its journal cannot be read. The "
+                          "databases may be inconsistent; install the program again."});
     case Outcome::UndoFailed:
         break;
     }
-    return withReason(text(texts, "install_undofailed",
-                           "An interrupted database update in %1 could not be undone; the databases may be "
-                           "inconsistent. It is tried again at the next start:")
-                          .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
-                      recovery.system);
+    return texts.say({"install_undofailed",
+                      "An interrupted database update in %1 could not be undone; the databases may be "
+                      "inconsistent. It is tried again at the next start:",
+                      {QDir::toNativeSeparators(QDir::cleanPath(folder))},
+                      recovery.system});
 }
