@@ -17,6 +17,15 @@ std::vector<int> valuesOf(const TrackBarRules &b, int from, int to)
         v.push_back(b.Value(i));
     return v;
 }
+
+// The straight table (each bar at its own index) with the linear box ticked.
+void straightLinearTable(TrackBarRules &b)
+{
+    b.BuildTrackBars(256, 0, 255);
+    for (int x = 0; x < 256; ++x)
+        b.SetValue(x, x);
+    b.SetLinear(true);
+}
 } // namespace
 
 TEST(TrackBars, LoadingShowsTheRunningMaximum)
@@ -79,10 +88,7 @@ TEST(TrackBars, ADraggedBarFillsFromTheAnchorBeforeIt)
     // The straight table, the box ticked; bar 1 dragged up to 101, then bar 11 dragged to the
     // top: each bar takes every value on its way, as the thumb reports them.
     TrackBarRules b;
-    b.BuildTrackBars(256, 0, 255);
-    for (int x = 0; x < 256; ++x)
-        b.SetValue(x, x);
-    b.SetLinear(true);
+    straightLinearTable(b);
     for (int v = 2; v <= 101; ++v)
         b.SetValue(1, v);
     EXPECT_EQ(valuesOf(b, 0, 3), (std::vector<int>{0, 101, 101, 101})); // carried, no fill yet
@@ -133,10 +139,7 @@ TEST(TrackBars, LinearFillNeverMakesTheBarsFall)
     // The straight table, the box ticked; bar 201 pulled down stays at bar 200's level, then
     // bar 51 goes up to 250: the line between them would fall, the bars rise to 250 instead.
     TrackBarRules b;
-    b.BuildTrackBars(256, 0, 255);
-    for (int x = 0; x < 256; ++x)
-        b.SetValue(x, x);
-    b.SetLinear(true);
+    straightLinearTable(b);
     b.SetValue(201, 0);
     EXPECT_EQ(b.Value(201), 200);
     b.SetValue(51, 250);
