@@ -44,12 +44,6 @@ bool isRandomPart(QStringView text)
     return true;
 }
 
-bool present(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 bool holdsMarker(const QString &folder)
 {
     const QString marker = QDir(folder).filePath(QLatin1String(kInstallMarkerName));
@@ -77,7 +71,7 @@ enum class Holder { None, Running, Gone, Unknown };
 // (killed while writing it) counts as gone once it is older than `graceMs`.
 Holder holderOf(const QString &lockPath, int graceMs)
 {
-    if (!present(lockPath))
+    if (!PathPresent(lockPath))
         return Holder::None;
     QLockFile probe(lockPath);
     qint64 pid = 0;
@@ -102,6 +96,12 @@ bool clearLeftLock(QLockFile &lock, const QString &path, int graceMs)
 }
 
 } // namespace
+
+bool PathPresent(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 QString MakeOwnFolder(const QString &folder, const char *prefix, QString *error)
 {

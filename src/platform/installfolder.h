@@ -21,6 +21,9 @@ inline constexpr const char *kInstallMarkerText = "quendral install folder\n";
 // The package download of the database update, removed when a start finds it.
 inline constexpr const char *kPackageDownloadName = "_dbupdate.zip";
 
+// Something stands at `path`: a file, a folder, or a link even where it leads nowhere.
+bool PathPresent(const QString &path);
+
 // Makes a folder `prefix` + six letters or digits inside `folder`, with the marker in it.
 // Empty with the system's reason in *error when it cannot.
 QString MakeOwnFolder(const QString &folder, const char *prefix, QString *error);

@@ -35,12 +35,6 @@ bool fail(UserText *error, UserText why)
     return false;
 }
 
-bool present(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // A rename that replaces an existing file in one step; *system gets the reason of a failure.
 bool renameOver(const QString &from, const QString &to, QString *system = nullptr)
 {
@@ -75,7 +69,7 @@ bool parentsAreFolders(const QDir &dir, const QString &relative)
     const QStringList parts = relative.split(QLatin1Char('/'));
     for (int n = 1; n < parts.size(); ++n) {
         const QFileInfo parent(dir.filePath(parts.mid(0, n).join(QLatin1Char('/'))));
-        if (parent.isSymLink() || (present(parent.filePath()) && !parent.isDir()))
+        if (parent.isSymLink() || (PathPresent(parent.filePath()) && !parent.isDir()))
             return false;
     }
     return true;
@@ -137,12 +131,12 @@ bool planMoves(const QDir &dir, const QStringList &files, Plan *plan, UserText *
             const QFileInfo info(dir.filePath(parent));
             if (plan->newFolders.contains(parent))
                 continue;
-            if (!present(info.filePath()))
+            if (!PathPresent(info.filePath()))
                 plan->newFolders << parent;
             else if (!info.isDir() || info.isSymLink())
                 return fail(error, {"install_not_folder", "%1 is not a folder", {parent}});
         }
-        plan->moves.push_back({relative, present(target)});
+        plan->moves.push_back({relative, PathPresent(target)});
     }
     return true;
 }
@@ -169,9 +163,9 @@ bool rollBack(const QDir &dir, const Plan &plan, QString *system = nullptr)
         QString why;
         if (it->replaces) {
             const QString saved = backup.filePath(it->relative);
-            if (present(saved) && !renameOver(saved, target, &why))
+            if (PathPresent(saved) && !renameOver(saved, target, &why))
                 failed(why);
-        } else if (!present(staging.filePath(it->relative)) && present(target)) {
+        } else if (!PathPresent(staging.filePath(it->relative)) && PathPresent(target)) {
             QFile moved(target); // a new file that was already moved in
             if (!moved.remove())
                 failed(moved.errorString());
@@ -280,7 +274,7 @@ JournalUndo UndoInstallJournal(const QString &folder, QStringList *folders, QStr
 {
     const QDir dir(folder);
     const QString journalPath = dir.filePath(QLatin1String(kInstallJournalName));
-    if (!present(journalPath))
+    if (!PathPresent(journalPath))
         return JournalUndo::NoJournal;
     QFile file(journalPath);
     Plan plan;

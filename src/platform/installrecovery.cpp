@@ -5,19 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
-
-namespace
-{
-
-bool present(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-} // namespace
 
 StartupRecovery RecoverInterruptedInstall(const QString &folder)
 {
@@ -26,10 +14,10 @@ StartupRecovery RecoverInterruptedInstall(const QString &folder)
     if (RemoveTemporarySaves(folder) > 0)
         result.outcome = StartupRecovery::Outcome::LeftoversRemoved;
     const QString lockPath = dir.filePath(QLatin1String(kInstallLockName));
-    const bool journal = present(dir.filePath(QLatin1String(kInstallJournalName)));
+    const bool journal = PathPresent(dir.filePath(QLatin1String(kInstallJournalName)));
     const bool leftovers = !OwnFolderNames(folder).isEmpty() ||
-                           present(dir.filePath(QLatin1String(kPackageDownloadName))) || present(lockPath) ||
-                           present(lockPath + QStringLiteral(".rmlock"));
+                           PathPresent(dir.filePath(QLatin1String(kPackageDownloadName))) ||
+                           PathPresent(lockPath) || PathPresent(lockPath + QStringLiteral(".rmlock"));
     if (!journal && !leftovers)
         return result;
 
