@@ -165,6 +165,12 @@ void RecorderController::LayOutPage()
 
 RecorderController::~RecorderController() = default;
 
+QWidget *RecorderController::stopControl() const
+{
+    const Ui::RecorderPage *ui = m_page->ui();
+    return ui ? ui->btnStart : nullptr;
+}
+
 std::pair<QString, QString> RecorderController::StartCaptions() const
 {
     // The keys carry the letter of the language's model texts: "cStart1", "eStart2", ...

@@ -63,6 +63,8 @@ public:
     const RecorderStats &readStats() const { return m_stats; }
     // Start's read runs: the button stops it.
     bool reading() const { return m_reading; }
+    // Start, which stays usable while its read holds the window; nullptr before the page is made.
+    QWidget *stopControl() const;
     // The start and stop captions of Start in the interface language.
     std::pair<QString, QString> StartCaptions() const;
 

@@ -154,8 +154,7 @@ void WindowDeviceView::setStoppableBusy(bool busy)
         }
     };
     off(w.menuBar());
-    for (QWidget *kept = w.findChild<QPushButton *>(QStringLiteral("btnStart")); kept && kept != &w;
-         kept = kept->parentWidget())
+    for (QWidget *kept = w.recorder().stopControl(); kept && kept != &w; kept = kept->parentWidget())
         if (QWidget *parent = kept->parentWidget())
             for (QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                 if (sibling != kept)
