@@ -63,6 +63,8 @@ int NavList::indexOf(const NavItem *item) const
 
 void NavList::insertItem(NavItem *item, int index)
 {
+    // The selection stays with the item selected, wherever the move puts it.
+    NavItem *selected = this->item(m_selected);
     if (auto *old = qobject_cast<NavList *>(item->parentWidget()))
         old->removeItem(item);
     item->setParent(this);
@@ -71,6 +73,8 @@ void NavList::insertItem(NavItem *item, int index)
     if (index < 0 || index > count())
         index = count();
     m_items.insert(index, item);
+    if (selected)
+        m_selected = indexOf(selected);
     item->show();
     relayout();
 }
@@ -80,9 +84,12 @@ void NavList::removeItem(NavItem *item)
     const int i = indexOf(item);
     if (i < 0)
         return;
+    NavItem *selected = this->item(m_selected);
     m_items.removeAt(i);
     item->setSelected(false);
-    if (m_selected >= count())
+    if (selected && selected != item)
+        m_selected = indexOf(selected);
+    else if (m_selected >= count())
         m_selected = count() - 1;
     relayout();
 }

@@ -6,6 +6,20 @@
 #include <QList>
 #include <QWidget>
 
+// Navigation page numbers (tags of the navigation items).
+enum TPageTag {
+    ptAbout = 0,
+    ptParam1,
+    ptParam2,
+    ptParam3,
+    ptParam4,
+    ptParam5,
+    ptParam6,
+    ptFirmware,
+    ptRecorder,
+    ptCalculator
+};
+
 class NavItem : public QWidget
 {
     Q_OBJECT

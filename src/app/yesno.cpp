@@ -7,14 +7,14 @@
 #include <QPushButton>
 
 bool AskYesNo(QWidget *owner, const Texts &texts, const QString &title, const QString &text,
-              const QString &name)
+              const QString &name, bool defaultYes)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
     box.setObjectName(name);
     box.button(QMessageBox::Yes)
         ->setText(texts.CommonText(QStringLiteral("btn_Yes"), QStringLiteral("&Yes")));
     box.button(QMessageBox::No)->setText(texts.CommonText(QStringLiteral("btn_No"), QStringLiteral("&No")));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     if (owner) {
         box.setStyle(owner->style());
         KeepAbove(&box, owner);

@@ -137,23 +137,26 @@ void BoxLink::WaitMilliseconds(int ms)
         m_pump.waitMilliseconds(quint64(ms));
 }
 
-bool BoxLink::handshakeReady(QString &result, const QString &connectFail, const QString &returnFail,
-                             int pauseMs, HandshakePause pause, const std::function<bool()> &live)
+BoxLink::Handshake BoxLink::handshakeReady(QString &result, const QString &connectFail,
+                                           const QString &returnFail, int pauseMs, HandshakePause pause,
+                                           const std::function<bool()> &live)
 {
+    Handshake ended = Handshake::NotTried;
     for (int tries = 0; tries < kHandshakeTries && live(); ++tries) {
         if (pause == HandshakePause::BeforeEachTry)
             WaitMilliseconds(pauseMs);
         if (!SendCommand(bcHandshake)) {
             result = connectFail;
-            return false;
+            return Handshake::NotWritten;
         }
         if (WaitReply(bcReady) == rrExpected)
-            return true;
+            return Handshake::Ready;
         result = returnFail;
+        ended = Handshake::NoReply;
         if (pause == HandshakePause::AfterFailedTry)
             WaitMilliseconds(pauseMs);
     }
-    return false;
+    return ended;
 }
 
 void BoxLink::waitForPayloadOrTime(quint64 since, int ms)

@@ -87,10 +87,12 @@ public:
     // Up to five reads of 150 ms each, paced at 150 ms.
     TReplyResult WaitReply(uint8_t code);
     void WaitMilliseconds(int ms);
-    // Handshake and ready reply, up to five tries while `live` holds, `pauseMs` apart; true when
-    // the box is ready, else `result` says why (unchanged when no try ran).
-    bool handshakeReady(QString &result, const QString &connectFail, const QString &returnFail, int pauseMs,
-                        HandshakePause pause, const std::function<bool()> &live);
+    // How a handshake ended.
+    enum class Handshake { Ready, NotTried, NotWritten, NoReply };
+    // Handshake and ready reply, up to five tries while `live` holds, `pauseMs` apart; when the
+    // box is not ready `result` takes the matching code (unchanged when no try ran).
+    Handshake handshakeReady(QString &result, const QString &connectFail, const QString &returnFail,
+                             int pauseMs, HandshakePause pause, const std::function<bool()> &live);
 
     // Empties the slot and lets the device hand over its next payload at once.
     void emptySlot();

@@ -25,6 +25,28 @@ UserText UnopenedBoxNote()
                             "dist/70-quendral-program-box.rules and plug the box in again."};
 }
 
+UserText OtherControllerNote()
+{
+    return {"other_controller",
+            "Another controller answers than the one whose settings are shown: nothing was "
+            "sent to it. It is identified and read now."};
+}
+
+UserText UnsupportedNote(const ControllerIdentity &controller)
+{
+    return {
+        "not_supported",
+        "This controller (%1, %2, firmware %3) is not among the models this program knows. Help > Database "
+        "Update may bring it.",
+        {controller.deviceType, controller.hardware, controller.firmware}};
+}
+
+UserText LostBeforeRunNote()
+{
+    return {"request_lost",
+            "The controller stopped answering before this could run: nothing was sent to it."};
+}
+
 DeviceSession::DeviceSession(DeviceView &view, HidController &hid, PollTimer &timer, QObject *parent)
     : QObject(parent), FView(view), FHid(hid), FTimer(timer), FLink(*this, EventPump::instance())
 {
@@ -231,6 +253,7 @@ void DeviceSession::ResetConnection()
     FView.readBlink(false);
     FView.transferBlink(false);
     FDeviceLamp = false;
+    FView.linkStatus({});
     FView.linkReset();
 }
 
@@ -319,15 +342,15 @@ void DeviceSession::recorderBatch(const uint8_t *data, int size)
 
 // ---- Operations
 
-QString DeviceSession::GetInformation(bool keep)
+DeviceResult DeviceSession::GetInformation(bool keep)
 {
     FView.waitCursor(true);
-    QString result = QStringLiteral("Error.");
+    DeviceResult result = DeviceResult::failed("Error.");
     std::array<uint8_t, kDeviceInfoCapacity> reply{};
     BlockTransfer transfer(FLink);
     if (!transfer.receive(bcGetInformation, reply.data(), int(reply.size()), false)) {
         FView.waitCursor(false);
-        return QStringLiteral("Get Information Fail.");
+        return DeviceResult::failed("Get Information Fail.");
     }
     const DeviceInfoReply info = ParseDeviceInfoReply(reply.data(), reply.size());
     const DeviceBlockRule rule = DeviceBlockRuleOf(info.deviceType, info.hardware);
@@ -340,10 +363,12 @@ QString DeviceSession::GetInformation(bool keep)
     FMaskValid = rule.maskValid;
 
     if (keep || (info.deviceType == FDeviceType && info.hardware == FHardwareVersion &&
-                 info.firmware == FFirmwareVersion))
-        result.clear();
-    else
+                 info.firmware == FFirmwareVersion)) {
+        result = DeviceResult::done();
+    } else {
+        result.kind = DeviceResult::Kind::OtherController;
         FConnected = false;
+    }
     FDeviceType = info.deviceType;
     FHardwareVersion = info.hardware;
     FFirmwareVersion = info.firmware;
@@ -352,96 +377,103 @@ QString DeviceSession::GetInformation(bool keep)
     return result;
 }
 
-QString DeviceSession::readImage()
+DeviceResult DeviceSession::readImage()
 {
     // Collected aside: the image changes only when the read brought all the family needs.
     std::vector<uint8_t> collected(FSettingsImage.size());
     int received = 0;
     BlockTransfer transfer(FLink);
     if (!transfer.receive(bcReadSettings, collected.data(), int(collected.size()), false, &received))
-        return QStringLiteral("Get Settings Fail.");
+        return DeviceResult::failed("Get Settings Fail.");
     const int needed = FLayout.blockStart + FLayout.blockLength;
     if (received < needed) {
         // Writing it back would store bytes that were never read.
         log(QStringLiteral("settings read: %1 bytes, %2 needed").arg(received).arg(needed));
-        return QStringLiteral("Get Settings Fail.");
+        return DeviceResult::failed("Get Settings Fail.");
     }
     std::copy_n(collected.begin(), received, FSettingsImage.begin());
     FControllerImage = FSettingsImage;
     log(QStringLiteral("settings read: %1 bytes, crc %2")
             .arg(received)
             .arg(CalcCrc16(FSettingsImage.data(), size_t(received)), 4, 16, QLatin1Char('0')));
-    return {};
+    return DeviceResult::done();
 }
 
-QString DeviceSession::GetSettings()
+DeviceResult DeviceSession::GetSettings()
 {
     if (!FDeviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
-        return QStringLiteral("USB Error");
+        return DeviceResult::failed("USB Error");
     FView.readBlink(true);
-    QString result = QStringLiteral("Error.");
-    if (FLink.handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 50,
-                             BoxLink::HandshakePause::AfterFailedTry, [this] { return busy(); }))
+    QString code = QStringLiteral("Error.");
+    DeviceResult result = DeviceResult::failed(code);
+    if (FLink.handshakeReady(code, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 50,
+                             BoxLink::HandshakePause::AfterFailedTry,
+                             [this] { return busy(); }) == BoxLink::Handshake::Ready)
         result = readImage();
+    else
+        result.code = code;
     FView.readBlink(false);
     return result;
 }
 
-QString DeviceSession::UpdateSettings()
+DeviceResult DeviceSession::UpdateSettings()
 {
     if (!FDeviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
-        return QStringLiteral("USB Error");
+        return DeviceResult::failed("USB Error");
     // Pages that were never filled from this controller hold no values of its own to write.
     if (!FSettingsRead)
-        return QStringLiteral("Update Settings Fail.");
-    QString result = QStringLiteral("Error.");
+        return DeviceResult::failed("Update Settings Fail.");
+    QString code = QStringLiteral("Error.");
     FView.pagesToSettings(FSettingsImage);
     const int start = FLayout.blockStart;
     const int length = FLayout.blockLength;
     if (start < 0 || length < 0 || start + length > int(FSettingsImage.size()))
-        return QStringLiteral("Update Settings Fail.");
-    if (!FLink.handshakeReady(result, QStringLiteral("Connect Fail"), QStringLiteral("Return Fail"), 50,
-                              BoxLink::HandshakePause::AfterFailedTry,
-                              [this] { return FConnected && busy(); }))
-        return result;
-    if (const QString other = ConfirmController(); !other.isEmpty())
-        return other;
+        return DeviceResult::failed("Update Settings Fail.");
+    if (FLink.handshakeReady(code, QStringLiteral("Connect Fail"), QStringLiteral("Return Fail"), 50,
+                             BoxLink::HandshakePause::AfterFailedTry,
+                             [this] { return FConnected && busy(); }) != BoxLink::Handshake::Ready)
+        return DeviceResult::failed(code);
+    if (const DeviceResult confirmed = ConfirmController(); !confirmed.ok())
+        return confirmed;
     FView.openProgress(length);
     BlockTransfer transfer(FLink);
+    DeviceResult result = DeviceResult::failed("Update Settings Fail.");
     if (transfer.send(bcWriteSettings, FSettingsImage.data() + start, length, 500)) {
-        result.clear();
+        result = DeviceResult::done();
         std::copy_n(FSettingsImage.begin() + start, length, FControllerImage.begin() + start);
-    } else {
-        result = QStringLiteral("Update Settings Fail.");
     }
     FView.closeProgress();
     return result;
 }
 
-QString DeviceSession::RestoreDefaults()
+DeviceResult DeviceSession::RestoreDefaults()
 {
-    QString result;
     if (FConnected && !FDeviceLamp)
-        return QStringLiteral("USB Error");
+        return DeviceResult::failed("USB Error");
     // The box first, then its acknowledgement of command 10; no pause between tries.
-    if (!FLink.handshakeReady(result, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 0,
-                              BoxLink::HandshakePause::AfterFailedTry, [this] { return FConnected; })) {
-        if (result != QLatin1String("Connect Fail."))
+    QString code;
+    const BoxLink::Handshake handshake =
+        FLink.handshakeReady(code, QStringLiteral("Connect Fail."), QStringLiteral("Return Fail."), 0,
+                             BoxLink::HandshakePause::AfterFailedTry, [this] { return FConnected; });
+    if (handshake != BoxLink::Handshake::Ready) {
+        if (handshake != BoxLink::Handshake::NotWritten)
             FConnected = false;
-        return result;
+        // A controller no longer identified before the first try was sent nothing.
+        return DeviceResult::failed(code.isEmpty() ? QStringLiteral("Error.") : code);
     }
-    if (const QString other = ConfirmController(); !other.isEmpty())
-        return other;
+    if (const DeviceResult confirmed = ConfirmController(); !confirmed.ok())
+        return confirmed;
+    DeviceResult result = DeviceResult::done();
     for (int tries = 0; tries < 5 && FConnected; ++tries) {
         if (!FLink.SendCommand(bcRestoreDefaults))
-            return QStringLiteral("SendCommand Fail.");
+            return DeviceResult::failed("SendCommand Fail.");
         if (FLink.WaitReply(bcAck) != rrExpected) {
-            result = QStringLiteral("Return Fail.");
+            result = DeviceResult::failed("Return Fail.");
             continue;
         }
         FView.openProgress(ProfileReadProgressMax(FHardwareVersion));
         result = GetSettings();
-        if (result.isEmpty())
+        if (result.ok())
             FView.settingsToPages();
         else
             FView.pagesDisabled();
@@ -452,31 +484,28 @@ QString DeviceSession::RestoreDefaults()
     return result;
 }
 
-QString DeviceSession::ConfirmController()
+DeviceResult DeviceSession::ConfirmController()
 {
     // A box keeps answering while its controller is swapped: the identity is asked again,
     // as before an upgrade, so that one controller's settings never go into another.
-    const QString result = GetInformation(false);
-    if (result.isEmpty())
-        return result;
-    if (result == QLatin1String("Error.")) {
-        // Another controller answered: nothing read from the one before may go into it.
+    const DeviceResult result = GetInformation(false);
+    if (result.kind == DeviceResult::Kind::OtherController) {
+        // Nothing read from the one before may go into it.
         FSettingsRead = false;
         log(QStringLiteral("another controller answers: %1 / %2 / %3")
                 .arg(FDeviceType, FHardwareVersion, FFirmwareVersion));
-        return QString::fromLatin1(kOtherController);
     }
     return result;
 }
 
-QString DeviceSession::ReadProfile(int profile)
+DeviceResult DeviceSession::ReadProfile(int profile)
 {
     Operation operation(*this);
     FRequestedProfile = profile;
     FView.openProgress(ProfileReadProgressMax(FHardwareVersion));
-    const QString result = GetSettings(); // the read carries the requested profile
+    const DeviceResult result = GetSettings(); // the read carries the requested profile
     FRequestedProfile = -1;
-    if (result.isEmpty())
+    if (result.ok())
         FView.settingsToPages();
     FView.closeProgress();
     return result;
@@ -511,6 +540,7 @@ void DeviceSession::StopRecorderRead()
 
 void DeviceSession::ForgetController()
 {
+    FView.linkStatus({});
     setDeviceLamp(false);
     FView.transferLamp(false);
     FDeviceType.clear();
@@ -529,6 +559,7 @@ void DeviceSession::SwitchCommunication()
     FCommEnabled = !FCommEnabled;
     // The next poll pass writes one disconnect command when switched off.
     FDisconnectSent = 0;
+    FView.linkStatus({});
     if (!FCommEnabled) {
         setDeviceLamp(false);
     } else {
@@ -570,8 +601,10 @@ void DeviceSession::PollDevice()
     bool answering = false;
     if (FCommEnabled) {
         answering = keepAlive();
-        if (!answering)
+        if (!answering) {
             FConnected = false;
+            FView.linkStatus({});
+        }
     } else if (FDisconnectSent == 0 && FLink.SendCommand(bcDisconnect)) {
         ++FDisconnectSent;
     }
@@ -595,18 +628,23 @@ void DeviceSession::PollDevice()
 
 void DeviceSession::identify(bool &succeeded)
 {
-    const QString error = GetInformation(true);
-    if (!error.isEmpty()) {
+    // After a failed read the line still says that the settings are read again.
+    if (FAutoReadCount == 0)
+        FView.linkStatus(
+            FView.text(QStringLiteral("link_identifying"), QStringLiteral("Identifying the controller...")));
+    const DeviceResult identified = GetInformation(true);
+    if (!identified.ok()) {
         // A box plugged in or pulled out cut the request short (the system reports a plug
         // as several changes): the controller is asked again once the boxes are listed anew.
         if (FChangePending)
             return;
         // The box answers but no controller identifies itself: said once, not every pass.
+        const QString note = FView.say({"no_identity", "The program box answers, but the controller did not "
+                                                       "identify itself. Check its cable and its power."});
+        FView.linkStatus(note);
         if (!FIdentifyFailLogged) {
-            FView.message(FView.say({"no_identity", "The program box answers, but the controller did not "
-                                                    "identify itself. Check its cable and its power."}),
-                          smLog);
-            log(QStringLiteral("identification failed: %1").arg(error));
+            FView.message(note, smLog);
+            log(QStringLiteral("identification failed: %1").arg(identified.code));
         }
         FIdentifyFailLogged = true;
         return;
@@ -615,16 +653,19 @@ void DeviceSession::identify(bool &succeeded)
     log(QStringLiteral("controller identified: %1 / %2 / %3")
             .arg(FDeviceType, FHardwareVersion, FFirmwareVersion));
     if (!IsSupportedDevice(FDeviceType, FHardwareVersion, FFirmwareVersion)) {
-        // Nothing of an earlier controller may stay writable to this one. The state is set
-        // before the dialog.
+        // Nothing of an earlier controller may stay writable to this one, nor on screen. The
+        // state is set before the dialog.
         FConnected = true;
         FSettingsRead = false;
         FAutoRead = false;
         FDeviceLamp = false;
-        FView.deviceControlsOff();
+        FView.controllerUnsupported();
         log(QStringLiteral("controller not supported"));
+        const QString note = FView.say(UnsupportedNote(Identity()));
+        FView.linkStatus(note);
         FView.message(
-            FView.text(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")),
+            FView.text(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")) +
+                QLatin1Char('\n') + note,
             smDialog);
         return;
     }
@@ -638,6 +679,8 @@ void DeviceSession::identify(bool &succeeded)
     FAutoRead = true;
     if (FDeviceKind == TDeviceKind::dkEsc)
         readAutomatically(succeeded);
+    else
+        FView.linkStatus({});
 }
 
 void DeviceSession::readAutomatically(bool &succeeded)
@@ -646,40 +689,57 @@ void DeviceSession::readAutomatically(bool &succeeded)
     if (FAutoReadCount <= kAutoReadTries) {
         FView.openProgress(AutoReadProgressMax(FDeviceType, FHardwareVersion));
         // A slow or failing read takes long: the user sees which try runs.
-        const QString attempt = FView.text(QStringLiteral("read_attempt"), QStringLiteral("Attempt %1 of %2"))
-                                    .arg(FAutoReadCount)
-                                    .arg(kAutoReadTries);
-        FView.progressNote(attempt);
+        FView.progressNote(FView.text(QStringLiteral("read_attempt"), QStringLiteral("Attempt %1 of %2"))
+                               .arg(FAutoReadCount)
+                               .arg(kAutoReadTries));
+        FView.linkStatus(FView
+                             .text(QStringLiteral("read_status"),
+                                   QStringLiteral("Reading the settings (attempt %1 of %2)..."))
+                             .arg(FAutoReadCount)
+                             .arg(kAutoReadTries));
         if (FAutoReadCount > 1)
-            FView.message(FView
-                              .text(QStringLiteral("read_again"),
-                                    QStringLiteral("The settings could not be read: reading them again "
-                                                   "(attempt %1 of %2)."))
-                              .arg(FAutoReadCount)
-                              .arg(kAutoReadTries),
-                          smLog);
-        const QString read = GetSettings();
-        if (!read.isEmpty()) {
-            log(QStringLiteral("automatic settings read failed (%1, pass %2)").arg(read).arg(FAutoReadCount));
+            FView.message(ReadAgainText(FAutoReadCount), smLog);
+        const DeviceResult read = GetSettings();
+        if (!read.ok()) {
+            log(QStringLiteral("automatic settings read failed (%1, pass %2)")
+                    .arg(read.code)
+                    .arg(FAutoReadCount));
             FConnected = false;
             FSettingsRead = false;
             FView.pagesDisabled();
             setDeviceLamp(true);
             FView.closeProgress();
+            // Until the next pass identifies the controller again, the line says why.
+            if (FAutoReadCount < kAutoReadTries)
+                FView.linkStatus(ReadAgainText(FAutoReadCount + 1));
             succeeded = false;
             return;
         }
         FAutoReadCount = 0;
         FSettingsRead = true;
+        FView.linkStatus({});
         FView.settingsRead();
         setDeviceLamp(true);
         FView.closeProgress();
     } else if (FAutoReadCount == kAutoReadTries + 1) {
         // Pages without device values: the zeroed image is not the controller's.
         FSettingsRead = false;
+        FView.linkStatus(
+            FView.say({"read_gave_up", "The settings could not be read. Check the controller's "
+                                       "cable and power, then press Disconnect and Connect to read "
+                                       "them again."}));
         FView.message(
             FView.text(QStringLiteral("parameter_error"), QStringLiteral("Read ESC Settings Error!")),
             smDialog);
         FView.settingsNotRead();
     }
+}
+
+QString DeviceSession::ReadAgainText(int attempt) const
+{
+    return FView
+        .text(QStringLiteral("read_again"),
+              QStringLiteral("The settings could not be read: reading them again (attempt %1 of %2)."))
+        .arg(attempt)
+        .arg(kAutoReadTries);
 }

@@ -10,6 +10,7 @@
 // has ended; the running transfer sees the link as lost and stops at its next pass.
 #include "link/boxlink.h"
 #include "link/deviceidentity.h"
+#include "link/deviceresult.h"
 #include "link/deviceview.h"
 #include "link/settingslayout.h"
 #include "platform/usertext.h"
@@ -63,32 +64,30 @@ public:
     // The device the user serves, chosen in the Device menu.
     TDeviceKind deviceKind() const { return FDeviceKind; }
 
-    // The result of a write or restore that found another controller behind the box than the
-    // one identified: nothing was sent to it, and the next poll identifies and reads it.
-    static constexpr const char *kOtherController = "ESC Error.";
-
-    // ---- Operations; each returns its result text, empty on success
+    // ---- Operations; each tells what became of it
     void PollDevice();
-    QString GetInformation(bool keep);
-    QString GetSettings();
+    // The controller's identity (command 7). With `keep` clear the identity must be the one
+    // identified before: another one is an OtherController result and leaves the link to
+    // identify it anew.
+    DeviceResult GetInformation(bool keep);
+    DeviceResult GetSettings();
     // Has the view copy the pages into the image, then writes the family's write window to
     // the controller the image was read from (its identity is confirmed first).
-    QString UpdateSettings();
+    DeviceResult UpdateSettings();
     // Command 10 to the controller identified (confirmed first), then the image read again
     // and shown on the pages.
-    QString RestoreDefaults();
+    DeviceResult RestoreDefaults();
     // The connect switch.
     void SwitchCommunication();
     // A read of profile `profile` as its own operation: on success the pages show its values.
-    QString ReadProfile(int profile);
+    DeviceResult ReadProfile(int profile);
     // Upgrades the identified controller to `version` (the database's own version text) from
     // the settings database `databasePath`: identity checked again, the image prepared and
     // checked whole before anything is sent, then both parts with the progress window. The
-    // caller holds the operation. Success means the controller came back reporting `version`;
-    // *outcome tells how far the firmware reached the controller and what it reported then.
+    // caller holds the operation. Success means the controller came back with the identity
+    // it had and reporting `version`.
     struct FirmwareOutcome;
-    QString RunFirmwareUpgrade(const QString &version, const QString &databasePath,
-                               FirmwareOutcome *outcome = nullptr);
+    FirmwareOutcome RunFirmwareUpgrade(const QString &version, const QString &databasePath);
     // The recorder's records (command 14), at most `capacity` bytes into `destination`, each
     // batch shown through the view as it arrives. An operation of its own that the user can
     // end with StopRecorderRead; true when the box sent all it holds.
@@ -202,18 +201,21 @@ private:
     // Data handler of the selected box: the payload after the report id.
     void HidDeviceData(HidDevice *device, const uint8_t *data, int size);
     // Reads the image with command 9; a read shorter than the family's write window fails.
-    QString readImage();
+    DeviceResult readImage();
     bool keepAlive();
     void identify(bool &succeeded);
     void readAutomatically(bool &succeeded);
+    // "The settings could not be read: reading them again (attempt n of 2)."
+    QString ReadAgainText(int attempt) const;
     void beginOperation(bool stoppable);
     void endOperation();
     void runPendingChange();
     void runDeferredRequest();
     // Before a write: the controller that answers is the one identified.
-    QString ConfirmController();
-    // After the upgrade: the controller's return and the version it reports (in *reported).
-    QString ConfirmFirmware(const QString &version, QString *reported);
+    DeviceResult ConfirmController();
+    // After the upgrade: the controller's return, and whether it is the one upgraded and runs
+    // `version` (the identity that answered in *reported).
+    DeviceResult ConfirmFirmware(const QString &version, ControllerIdentity *reported);
     void detachDevice();
     // The steps of DeviceChange, after it has detached the old box and reset the link: a box
     // found by the scan is checked out, then the last one found is attached and polled.
@@ -274,12 +276,21 @@ private:
     std::array<uint8_t, kSettingsImageSize> FControllerImage{};
 };
 
-// How far an upgrade reached the controller, and the firmware it reported afterwards (empty
-// when it did not answer).
+// What an upgrade came to: its result, how far the firmware reached the controller, and the
+// controller that answered afterwards (empty when none did).
 struct DeviceSession::FirmwareOutcome {
+    DeviceResult result;
     FirmwareStage stage{};
-    QString reported;
+    ControllerIdentity reported;
 };
 
 // What the message log says while the selected box cannot be opened for reading and writing.
 UserText UnopenedBoxNote();
+// Said after an operation that found another controller behind the box than the one
+// identified: nothing was sent to it.
+UserText OtherControllerNote();
+// Said for a user's request that waited for a poll pass which lost the controller: it could
+// not run, and nothing was sent.
+UserText LostBeforeRunNote();
+// Said of an identified controller this program has no model for.
+UserText UnsupportedNote(const ControllerIdentity &controller);

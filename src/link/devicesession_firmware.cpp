@@ -6,24 +6,21 @@
 #include "link/firmwaretransfer.h"
 #include "platform/eventpump.h"
 
-QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString &databasePath,
-                                          FirmwareOutcome *outcome)
+DeviceSession::FirmwareOutcome DeviceSession::RunFirmwareUpgrade(const QString &version,
+                                                                 const QString &databasePath)
 {
-    FirmwareStage reached = FirmwareStage::NothingSent;
-    QString reported;
-    const auto report = [&](const QString &result) {
-        if (outcome)
-            *outcome = {reached, reported};
-        return result;
-    };
-    if (!FDeviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty())
-        return report(QStringLiteral("USB Error"));
+    FirmwareOutcome outcome{DeviceResult::failed("Error."), FirmwareStage::NothingSent, {}};
+    if (!FDeviceLamp || FDeviceType.isEmpty() || FHardwareVersion.isEmpty()) {
+        outcome.result = DeviceResult::failed("USB Error");
+        return outcome;
+    }
     // The list the user chose from was made for the controller identified then.
-    if (!GetInformation(false).isEmpty()) {
+    if (const DeviceResult confirmed = ConfirmController(); !confirmed.ok()) {
         FView.closeProgress();
-        log(QStringLiteral("firmware upgrade to %1: the controller is no longer the one identified")
-                .arg(version));
-        return report(QStringLiteral("ESC Error."));
+        outcome.result = {confirmed.kind, QStringLiteral("ESC Error.")};
+        log(QStringLiteral("firmware upgrade to %1: %2 (%3)")
+                .arg(version, outcome.result.code, confirmed.code));
+        return outcome;
     }
 
     const FirmwareImage image = PrepareFirmwareImage(
@@ -41,21 +38,32 @@ QString DeviceSession::RunFirmwareUpgrade(const QString &version, const QString 
     if (!image.error.isEmpty()) {
         FView.closeProgress();
         log(QStringLiteral("firmware upgrade to %1: %2").arg(version, image.error));
-        return report(image.error);
+        outcome.result = {image.damaged ? DeviceResult::Kind::DamagedEntry : DeviceResult::Kind::Failed,
+                          image.error};
+        return outcome;
     }
 
     FView.openProgress(int(image.part1.size() + image.part2.size()));
-    QString result = SendFirmwareImage(
-        FLink, image, [this](int value, int /*maximum*/) { FView.setProgress(value); }, &reached);
+    const QString sent = SendFirmwareImage(
+        FLink, image, [this](int value, int /*maximum*/) { FView.setProgress(value); }, &outcome.stage);
+    if (sent.isEmpty()) {
+        // The wait for the restarted controller can take seconds: a window without a bar says
+        // what it waits for.
+        FView.openProgress(0);
+        FView.progressNote(
+            FView.text(QStringLiteral("upgrade_wait"),
+                       QStringLiteral("Waiting for the controller to start its new firmware...")));
+        outcome.result = ConfirmFirmware(version, &outcome.reported);
+    } else {
+        outcome.result = DeviceResult::failed(sent);
+    }
     FView.closeProgress();
-    if (result.isEmpty())
-        result = ConfirmFirmware(version, &reported);
     log(QStringLiteral("firmware upgrade to %1: %2")
-            .arg(version, result.isEmpty() ? QStringLiteral("done") : result));
-    return report(result);
+            .arg(version, outcome.result.ok() ? QStringLiteral("done") : outcome.result.code));
+    return outcome;
 }
 
-QString DeviceSession::ConfirmFirmware(const QString &version, QString *reported)
+DeviceResult DeviceSession::ConfirmFirmware(const QString &version, ControllerIdentity *reported)
 {
     // The controller restarts with its new firmware: the upgrade is done only once it reports
     // that version. Whatever it reports, the next poll identifies it anew and reads it again.
@@ -72,9 +80,15 @@ QString DeviceSession::ConfirmFirmware(const QString &version, QString *reported
     FConnected = false;
     FAutoReadCount = 0;
     if (!answered)
-        return QString::fromLatin1(kUpgradeUnconfirmed);
-    *reported = ParseDeviceInfoReply(reply.data(), reply.size()).firmware;
-    return *reported == version ? QString() : QString::fromLatin1(kUpgradeNotTaken);
+        return {DeviceResult::Kind::Unconfirmed, QString::fromLatin1(kUpgradeUnconfirmed)};
+    const DeviceInfoReply info = ParseDeviceInfoReply(reply.data(), reply.size());
+    *reported = {info.deviceType, info.hardware, info.firmware};
+    // Another controller behind the box tells nothing of the one that was upgraded.
+    if (info.deviceType != FDeviceType || info.hardware != FHardwareVersion)
+        return {DeviceResult::Kind::Unconfirmed, QString::fromLatin1(kUpgradeOtherAnswers)};
+    if (info.firmware != version)
+        return {DeviceResult::Kind::NotTaken, QString::fromLatin1(kUpgradeNotTaken)};
+    return DeviceResult::done();
 }
 
 void DeviceSession::BeginUpgrade(const QString &entry)

@@ -52,6 +52,9 @@ public:
     virtual void setStoppableBusy(bool busy) = 0;
     // The hourglass while the controller identifies itself.
     virtual void waitCursor(bool /*on*/) {}
+    // What the link is doing or what stands in its way, in a line the main window shows while
+    // it is disabled (identifying, reading, reading again); empty: nothing to say.
+    virtual void linkStatus(const QString & /*text*/) {}
 
     // The selected profile of the pages, -1 when they have none or none is selected.
     virtual int profileIndex() const = 0;
@@ -64,6 +67,9 @@ public:
     virtual void linkLost() = 0;
     // The write, restore and upgrade buttons and the value controls go off.
     virtual void deviceControlsOff() = 0;
+    // A controller this program does not support was identified: nothing of the controller
+    // shown before stays on screen.
+    virtual void controllerUnsupported() = 0;
     // The state the write buttons follow changed (communication switched, a controller
     // given up or confirmed).
     virtual void sharedStateChanged() {}

@@ -180,12 +180,14 @@ FirmwareImage PrepareFirmwareImage(const FirmwareSource &source)
         image.notes.push_back(
             UserText{"firmware_decrypt", "Firmware %1: decryption failed: %2", {image.versionName}}.with(
                 why));
+        image.damaged = true;
         return failed(image, FirmwareError::File);
     }
 
     DecodedFirmware decoded = DecodeFirmwareImage(plain);
     if (!decoded.error.isEmpty()) {
         image.error = decoded.error;
+        image.damaged = true;
         return image;
     }
     image.part1 = std::move(decoded.part1);

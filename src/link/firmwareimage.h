@@ -38,10 +38,11 @@ struct FirmwareSource {
 };
 
 struct FirmwareImage {
-    QString error;       // empty when both parts are ready
-    QString versionName; // software.version: the image's name, part of its key
-    QByteArray part1;    // goes with command 12
-    QByteArray part2;    // goes with command 4
+    QString error;        // empty when both parts are ready
+    bool damaged = false; // the entry does not decrypt or decode: no other try mends it
+    QString versionName;  // software.version: the image's name, part of its key
+    QByteArray part1;     // goes with command 12
+    QByteArray part2;     // goes with command 4
     bool masked = false;
     std::vector<UserText> notes; // lines for the message log
 };

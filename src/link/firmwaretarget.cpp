@@ -9,6 +9,7 @@ const char *const kUpgradeFailDefault = "Update operate fail,Please try again!";
 const char *const kUpgradeQuestionCaption = "Information";
 const char *const kUpgradeUnconfirmed = "The controller did not report its firmware after the upgrade.";
 const char *const kUpgradeNotTaken = "The controller reports another firmware.";
+const char *const kUpgradeOtherAnswers = "Another controller answers since the upgrade.";
 
 QStringList FirmwareTargets::shownTexts() const
 {
@@ -63,6 +64,20 @@ UserText InterimQuestion(const QString &current, const QString &target)
 QString UpgradeFailureMessage(const QString &caption, const QString &result)
 {
     return caption + QLatin1Char('(') + result + QLatin1Char(')');
+}
+
+UserText UpgradePendingNote(const ControllerIdentity &upgraded, const ControllerIdentity &answered)
+{
+    if (answered.deviceType.isEmpty())
+        return {
+            "upgrade_pending",
+            "Both parts of the firmware were sent, but the controller has not answered since it restarted. "
+            "Whether the update succeeded is shown once the controller is identified again."};
+    return {
+        "upgrade_pending_other",
+        "Both parts of the firmware were sent, but since then another controller answers (%3 %4). Whether "
+        "the update of %1 %2 succeeded is shown once that controller is identified again.",
+        {upgraded.deviceType, upgraded.hardware, answered.deviceType, answered.hardware}};
 }
 
 UserText UpgradeNotTakenNote(const QString &before, const QString &reported, const QString &target)

@@ -3,6 +3,7 @@
 // of the firmware list with the database's own version text, and the release-note and
 // batch rules of the upgrade button.
 // Plain code; the window asks the questions and shows the messages.
+#include "link/deviceidentity.h"
 #include "link/settingsdb.h"
 #include "platform/usertext.h"
 
@@ -23,8 +24,13 @@ extern const char *const kUpgradeQuestionCaption; // "Information"
 // it did not answer, or it answered with another version than the one sent.
 extern const char *const kUpgradeUnconfirmed;
 extern const char *const kUpgradeNotTaken;
+// ... and when another controller than the one upgraded answered afterwards.
+extern const char *const kUpgradeOtherAnswers;
 // What the controller reports after an upgrade it did not take, for the user.
 UserText UpgradeNotTakenNote(const QString &before, const QString &reported, const QString &target);
+// The result of an upgrade of `upgraded` is not known yet: the controller has not answered
+// since its restart (`answered` empty), or another controller answers.
+UserText UpgradePendingNote(const ControllerIdentity &upgraded, const ControllerIdentity &answered);
 
 // One entry of the firmware list.
 struct FirmwareTarget {

@@ -63,10 +63,10 @@ bool sendPart(BoxLink &link, uint8_t command, const QByteArray &part, const char
 {
     LinkContext &ctx = link.context();
     *began = false;
-    if (!link.handshakeReady(*error, QString::fromLatin1(FirmwareError::Connect),
-                             QString::fromLatin1(FirmwareError::Return), FirmwareTransfer::kAttemptPauseMs,
-                             BoxLink::HandshakePause::BeforeEachTry,
-                             [&ctx] { return ctx.connected() && ctx.busy(); }))
+    if (link.handshakeReady(*error, QString::fromLatin1(FirmwareError::Connect),
+                            QString::fromLatin1(FirmwareError::Return), FirmwareTransfer::kAttemptPauseMs,
+                            BoxLink::HandshakePause::BeforeEachTry,
+                            [&ctx] { return ctx.connected() && ctx.busy(); }) != BoxLink::Handshake::Ready)
         return false;
     *began = true;
     BlockTransfer transfer(link);

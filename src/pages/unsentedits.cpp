@@ -28,14 +28,22 @@ UnsentEdits UnsentEdits::Of(ImageView held, const PageImageFormat &format, const
     return edits;
 }
 
-bool UnsentEdits::fits(ImageView read) const
+UnsentEdits::Found UnsentEdits::against(ImageView read) const
 {
     if (read.size() != m_held.size())
-        return false;
+        return Found::OtherSettings;
     std::vector<uint8_t> expected = m_held;
-    for (const auto &[offset, value] : m_bytes)
-        expected[size_t(offset)] = read[size_t(offset)];
-    return std::equal(expected.begin(), expected.end(), read.begin());
+    bool allWritten = true;
+    for (const auto &[offset, value] : m_bytes) {
+        const uint8_t now = read[size_t(offset)];
+        if (now != value && now != m_held[size_t(offset)])
+            return Found::OtherSettings;
+        allWritten = allWritten && now == value;
+        expected[size_t(offset)] = now;
+    }
+    if (!std::equal(expected.begin(), expected.end(), read.begin()))
+        return Found::OtherSettings;
+    return allWritten ? Found::Written : Found::NotWritten;
 }
 
 void UnsentEdits::applyTo(ImageSpan image) const

@@ -21,9 +21,13 @@ public:
                           const PageValues &shown, int language);
 
     bool isEmpty() const { return m_bytes.isEmpty(); }
-    // `read` equals the image the edits were made against everywhere outside the edited
-    // bytes: the same controller, untouched or partly written.
-    bool fits(ImageView read) const;
+    // What a new read of the controller found.
+    enum class Found {
+        Written,      // the image they were made against, with every edit in it
+        NotWritten,   // that image, each edited byte as it was or as edited (partly written)
+        OtherSettings // anything else: the controller changed, or it is another one
+    };
+    Found against(ImageView read) const;
     // Puts the edited bytes into `image`.
     void applyTo(ImageSpan image) const;
 

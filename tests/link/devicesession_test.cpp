@@ -52,7 +52,12 @@ TEST(Session, UnsupportedControllerIsToldOnceAndNotRead)
     box.applyPreset(QStringLiteral("opto"));
     rig.transport.plug(&box);
     rig.run(2000);
-    EXPECT_EQ(rig.view.dialogs, QStringList{"Read ESC Settings Error!"});
+    // Which controller answered, and that it is not one this program knows.
+    EXPECT_EQ(rig.view.dialogs,
+              QStringList{"Read ESC Settings Error!\nThis controller (AIRPLANE, QJ560_V1.00719KT, "
+                          "firmware G1.20_OPTO) is not among the models this program knows. "
+                          "Help > Database Update may bring it."});
+    EXPECT_EQ(rig.view.unsupported, 1);
     EXPECT_TRUE(rig.s().connected());
     EXPECT_FALSE(rig.s().deviceLampOn());
     EXPECT_GE(rig.view.controlsOff, 1);
@@ -148,7 +153,7 @@ TEST(Session, AShortProfileReadLeavesTheImage)
     rig.transport.plug(&box);
     ASSERT_TRUE(rig.identified());
     box.image = pattern(100, 7);
-    EXPECT_EQ(rig.s().ReadProfile(1), "Get Settings Fail.");
+    EXPECT_EQ(rig.s().ReadProfile(1).code, "Get Settings Fail.");
     EXPECT_EQ(imageStart(rig.s(), 240), pattern(240));
     EXPECT_EQ(rig.view.toPages, 0);
 }
@@ -184,9 +189,10 @@ TEST_P(SessionResults, ResultTextAndTiming)
     QString result;
     {
         DeviceSession::Operation operation(s);
-        result = c.op == Op::Read    ? s.GetSettings()
-                 : c.op == Op::Write ? s.UpdateSettings()
-                                     : s.RestoreDefaults();
+        result = (c.op == Op::Read    ? s.GetSettings()
+                  : c.op == Op::Write ? s.UpdateSettings()
+                                      : s.RestoreDefaults())
+                     .code;
     }
     EXPECT_EQ(result, c.result);
     if (c.ms != quint64(-1)) {
@@ -224,7 +230,7 @@ TEST(Session, WriteAndRestoreOnAnAnsweringBox)
     rig.view.onPagesToSettings = [](std::span<uint8_t, kSettingsImageSize> image) { image[180] = 0x42; };
     {
         DeviceSession::Operation operation(s);
-        EXPECT_EQ(s.UpdateSettings(), "");
+        EXPECT_TRUE(s.UpdateSettings().ok());
         EXPECT_EQ(rig.view.progressMax, 64);
         EXPECT_EQ(rig.view.progress, 64);
     }
@@ -232,7 +238,7 @@ TEST(Session, WriteAndRestoreOnAnAnsweringBox)
     EXPECT_EQ(uint8_t(box.image[180]), 0x42);
     {
         DeviceSession::Operation operation(s);
-        EXPECT_EQ(s.RestoreDefaults(), "");
+        EXPECT_TRUE(s.RestoreDefaults().ok());
     }
     EXPECT_EQ(box.stats.restores, 1);
     EXPECT_EQ(imageStart(s, 240), box.factoryImage);
@@ -326,7 +332,7 @@ TEST(SessionBusy, UnplugInsideAProfileRead)
     box.faults.replugAfterMs = 60;
     rig.view.profile = 1;
 
-    const QString result = rig.s().ReadProfile(1);
+    const QString result = rig.s().ReadProfile(1).code;
     EXPECT_EQ(result, "Get Settings Fail.");
     EXPECT_EQ(rig.view.resets, resets);
     EXPECT_EQ(rig.view.resetsWhileBusy, 0);
@@ -357,7 +363,7 @@ TEST(SessionBusy, UnplugInsideAWriteWhoseDialogStaysOpen)
     QString result;
     {
         DeviceSession::Operation operation(s);
-        result = s.UpdateSettings();
+        result = s.UpdateSettings().code;
         // The user takes three seconds to answer the dialog.
         rig.view.dialogOpenMs = 3000;
         rig.view.message(QStringLiteral("fail"), smDialog);

@@ -30,7 +30,7 @@ struct SessionUpgradeRig : SessionRig {
     QString upgrade(const QString &version, const QString &database)
     {
         DeviceSession::Operation operation(s());
-        return s().RunFirmwareUpgrade(version, kBin + QLatin1Char('/') + database);
+        return s().RunFirmwareUpgrade(version, kBin + QLatin1Char('/') + database).result.code;
     }
     int firmwareBlocks() const
     {
@@ -57,16 +57,23 @@ TEST(SessionUpgrade, RunsToTheEndAndTheNextPollFindsTheNewFirmware)
         ASSERT_TRUE(rig.ready()) << c.preset;
         DeviceSession &s = rig.s();
         rig.view.log.clear();
+        rig.view.bars.clear();
+        rig.view.progressNotes.clear();
 
         EXPECT_EQ(rig.upgrade(c.target, c.database), QString()) << c.preset;
         EXPECT_EQ(rig.box.stats.upgrades, 1) << c.preset;
         EXPECT_EQ(rig.view.statusKey, "upgrade_drive") << c.preset;
         EXPECT_TRUE(rig.view.log.contains(c.statusLine)) << rig.view.log.join('|').toStdString();
         EXPECT_TRUE(rig.view.dialogs.isEmpty()) << c.preset;
-        // The bar ran over both parts' bytes and the window is gone.
+        // The bar ran over both parts' bytes; then a window without a bar said what the wait
+        // for the restarted controller is for, and it is gone.
         const int bytes = int(rig.box.stats.firmwarePart1.size() + rig.box.stats.firmwarePart2.size());
-        EXPECT_EQ(rig.view.progressMax, bytes) << c.preset;
-        EXPECT_EQ(rig.view.progress, bytes) << c.preset;
+        ASSERT_EQ(rig.view.bars.size(), 2) << c.preset;
+        EXPECT_EQ(rig.view.bars[0], std::make_pair(bytes, bytes)) << c.preset;
+        EXPECT_EQ(rig.view.bars[1].first, 0) << c.preset;
+        EXPECT_EQ(rig.view.progressNotes,
+                  QStringList{"Waiting for the controller to start its new firmware..."})
+            << c.preset;
         EXPECT_FALSE(rig.view.progressOpen) << c.preset;
         EXPECT_FALSE(s.isBusy());
 
@@ -131,20 +138,25 @@ TEST(SessionUpgrade, FailuresLeaveTheControllerAndTheLinkUsable)
     }
 }
 
-// Both parts were taken, but the controller that comes back does not report the version it
-// was given: that is no success, and the result says what it reports.
-TEST(SessionUpgrade, AVersionTheControllerDoesNotReportIsNoSuccess)
+// Both parts were taken: the upgrade counts only when the controller that comes back is the one
+// upgraded and reports the version it was given. Another controller behind the box tells
+// nothing of it, and one that does not answer leaves the result open.
+TEST(SessionUpgrade, OnlyTheUpgradedControllerReportingTheVersionIsSuccess)
 {
+    using Kind = DeviceResult::Kind;
     const struct {
         const char *name;
         std::function<void(SessionUpgradeRig &)> setup;
-        const char *result;
-        const char *reported;
+        Kind kind;
+        const char *reportedType;
+        const char *reportedFirmware;
     } cases[] = {
+        {"controller starts the new firmware within the wait",
+         [](SessionUpgradeRig &r) { r.box.bootMs = 4000; }, Kind::Done, "AIRPLANE", "G1.30"},
         {"controller keeps its firmware", [](SessionUpgradeRig &r) { r.box.newFirmware = "G1.20"; },
-         "The controller reports another firmware.", "G1.20"},
+         Kind::NotTaken, "AIRPLANE", "G1.20"},
         {"controller runs another firmware", [](SessionUpgradeRig &r) { r.box.newFirmware = "G1.25"; },
-         "The controller reports another firmware.", "G1.25"},
+         Kind::NotTaken, "AIRPLANE", "G1.25"},
         {"controller silent after the upgrade",
          [](SessionUpgradeRig &r) {
              r.box.log = [&r](const QString &) {
@@ -152,24 +164,34 @@ TEST(SessionUpgrade, AVersionTheControllerDoesNotReportIsNoSuccess)
                      r.box.faults.silent = true;
              };
          },
-         "The controller did not report its firmware after the upgrade.", ""},
+         Kind::Unconfirmed, "", ""},
+        {"another controller answers after the restart",
+         [](SessionUpgradeRig &r) {
+             r.box.bootMs = 4000;
+             r.box.log = [&r](const QString &) {
+                 if (r.box.stats.upgrades > 0 && r.box.identity.deviceType == QLatin1String("AIRPLANE"))
+                     r.box.swapController(QStringLiteral("pid"));
+             };
+         },
+         Kind::Unconfirmed, "AIRPLANE_PID", "P2.05"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         SessionUpgradeRig rig("glider");
-        ASSERT_TRUE(rig.ready()) << c.name;
+        ASSERT_TRUE(rig.ready());
         c.setup(rig);
         DeviceSession::FirmwareOutcome outcome;
         {
             DeviceSession::Operation operation(rig.s());
-            EXPECT_EQ(rig.s().RunFirmwareUpgrade("G1.30", kBin + "/airplane_settings.db3", &outcome),
-                      c.result)
-                << c.name;
+            outcome = rig.s().RunFirmwareUpgrade("G1.30", kBin + "/airplane_settings.db3");
         }
-        EXPECT_EQ(outcome.stage, FirmwareStage::BothSent) << c.name;
-        EXPECT_EQ(outcome.reported, c.reported) << c.name;
-        EXPECT_EQ(rig.box.stats.upgrades, 1) << c.name;
+        EXPECT_EQ(outcome.result.kind, c.kind) << outcome.result.code.toStdString();
+        EXPECT_EQ(outcome.stage, FirmwareStage::BothSent);
+        EXPECT_EQ(outcome.reported.deviceType, c.reportedType);
+        EXPECT_EQ(outcome.reported.firmware, c.reportedFirmware);
+        EXPECT_EQ(rig.box.stats.upgrades, 1);
         // Left to the next poll, which shows what the controller really runs.
-        EXPECT_FALSE(rig.s().connected()) << c.name;
+        EXPECT_FALSE(rig.s().connected());
     }
 }
 

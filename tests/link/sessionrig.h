@@ -27,6 +27,8 @@ public:
     }
     void openProgress(int maximum) override
     {
+        if (progressOpen)
+            bars.append({progressMax, progress});
         progressMax = maximum, progress = 0;
         progressOpen = true;
     }
@@ -34,7 +36,13 @@ public:
     // As the window does: a bar moves only while its progress window is open.
     void advanceProgress(int bytes) override { progress += progressOpen ? bytes : 0; }
     void setProgress(int value) override { progress = progressOpen ? value : progress; }
-    void closeProgress() override { progressOpen = false; }
+    void closeProgress() override
+    {
+        if (progressOpen)
+            bars.append({progressMax, progress});
+        progressOpen = false;
+    }
+    void progressNote(const QString &note) override { progressNotes << note; }
     void deviceLamp(bool on) override { deviceLampOn = on; }
     void transferLamp(bool on) override { transferLampOn = on; }
     void readBlink(bool on) override { readBlinking = on; }
@@ -53,6 +61,12 @@ public:
     }
     void linkLost() override { ++lost; }
     void deviceControlsOff() override { ++controlsOff; }
+    void controllerUnsupported() override
+    {
+        ++controlsOff;
+        ++unsupported;
+    }
+    void linkStatus(const QString &text) override { status = text; }
     void connectSwitched(bool on) override { connectCaptionOn = on; }
     void controllerSupported() override { ++supported; }
     void settingsRead() override
@@ -76,11 +90,15 @@ public:
     int dialogOpenMs = 0;
     int selectedBox = -1;
     int progressMax = -1, progress = 0;
+    // Each progress window as it went: its maximum and the value it reached.
+    QList<std::pair<int, int>> bars;
+    QStringList progressNotes;
     bool progressOpen = false;
     bool deviceLampOn = false, transferLampOn = false, readBlinking = false, transferBlinking = false;
     bool busy = false;
     int profile = -1;
-    int resets = 0, resetsWhileBusy = 0, lost = 0, controlsOff = 0;
+    int resets = 0, resetsWhileBusy = 0, lost = 0, controlsOff = 0, unsupported = 0;
+    QString status; // the main window's line on what the link does
     bool connectCaptionOn = true;
     int supported = 0, reads = 0, notReads = 0, toPages = 0, fromPages = 0, disabled = 0;
     // The pages write into the image they are given.

@@ -6,9 +6,11 @@
 #include "platform/shell.h"
 #include "support/shippedfiles.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QUrl>
 #include <functional>
 
@@ -21,6 +23,7 @@ public:
         TfrmInterface::SetProgramFolder(folder());
         SetModalRunner([this](QDialog *d) {
             record(*d);
+            answerQuestion(*d);
             return 1;
         });
         SetShellHandler([this](const QUrl &url) {
@@ -43,6 +46,13 @@ public:
             texts << l->text();
         dialogs << texts.join(QLatin1Char('|'));
     }
+    // A Yes/No question is answered with its button: Yes when `questionsYes` is set, else No.
+    void answerQuestion(QDialog &d) const
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(&d))
+            if (QAbstractButton *button = box->button(questionsYes ? QMessageBox::Yes : QMessageBox::No))
+                button->click();
+    }
     // File dialogs take the name `answer` gives them (empty: the user cancels); the other
     // dialogs are recorded and closed.
     void answerFileDialogs(std::function<QString(QFileDialog &)> answer)
@@ -56,10 +66,12 @@ public:
                 return int(QDialog::Accepted);
             }
             record(*d);
+            answerQuestion(*d);
             return 1;
         });
     }
 
+    bool questionsYes = false;
     QStringList dialogs; // label texts of every modal dialog shown
     QList<QUrl> opened;  // what was handed to the desktop
 };

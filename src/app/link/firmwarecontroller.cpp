@@ -154,6 +154,14 @@ void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bo
     EnableFirmwareControls(controller, settingsRead, targets.listable);
 }
 
+void FirmwareController::ShowUnsupported(const ControllerIdentity &controller)
+{
+    FDatabasePath.clear();
+    FDbVersion.clear();
+    FBoxes.version = QString();
+    ShowDeviceInfo(controller, false);
+}
+
 // The controller and hardware boxes, by device kind.
 void FirmwareController::FillIdentityBoxes(const ControllerIdentity &controller, bool selectPage)
 {
@@ -247,7 +255,7 @@ void FirmwareController::UpgradeStatus(const QString &key)
 
 void FirmwareController::btnUpgradeClick()
 {
-    Upgrade(false);
+    Upgrade(Run::Clicked);
 }
 
 // A Yes/No question over the main window. Not a child of it: the window is disabled while
@@ -261,12 +269,13 @@ bool FirmwareController::AskYesNo(const UserText &question) const
 }
 
 // The retry goes on only with the pending version and does not retry itself.
-void FirmwareController::Upgrade(bool retry)
+void FirmwareController::Upgrade(Run run)
 {
     DeviceSession &s = FSession;
+    const bool retry = run == Run::Retry;
     // A click during a poll pass runs once the pass has ended.
     if (!retry &&
-        s.DeferUntilIdle(DeviceSession::UserRequest::UpgradeFirmware, [this] { btnUpgradeClick(); }))
+        s.DeferUntilIdle(DeviceSession::UserRequest::UpgradeFirmware, [this] { Upgrade(Run::Held); }))
         return;
     // The window cannot be closed under the upgrade, nor under its wait for the box.
     struct Running {
@@ -292,8 +301,15 @@ void FirmwareController::Upgrade(bool retry)
     if (retry && s.pendingUpgrade().isEmpty())
         return;
     // Nothing else may run on the box meanwhile, and the list must be this controller's.
-    if (!s.DeviceButtonAllowed() || s.polling() || !FOffered)
+    if (!s.DeviceButtonAllowed() || s.polling() || !FOffered) {
+        // A click held over a poll pass that lost the controller is answered as a failure.
+        if (run == Run::Held && !s.demoMode() && !s.connected())
+            FWindow.message(FTexts.CommonText(QString::fromLatin1(kUpgradeFailKey),
+                                              QString::fromLatin1(kUpgradeFailDefault)) +
+                                QLatin1Char('\n') + FTexts.say(LostBeforeRunNote()),
+                            smLogAndDialog);
         return;
+    }
     Ui::FirmwarePage *ui = FPage->ui();
     const int index = ui ? ui->cbFirmware->currentIndex() : -1;
     if (index < 0 || index >= FTargets.size())
@@ -304,8 +320,8 @@ void FirmwareController::Upgrade(bool retry)
     const bool awaitBox = RunUpgrade(FTargets[index].version);
     // A close asked for while the box restarts ends the wait: the retry has not begun.
     if (awaitBox && s.AwaitProgramBox(FWindow.closeRequested) && !retry)
-        Upgrade(true);
-    if (s.deviceLampOn() && !FTargets.isEmpty() && !upgradeUnconfirmed())
+        Upgrade(Run::Retry);
+    if (s.deviceLampOn() && !FTargets.isEmpty() && !awaitsResultOf(s.Identity()))
         SetOffered(true);
     FWindow.frame->setEnabled(true);
 }
@@ -326,40 +342,36 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
 
     bool awaitBox = false;
     if (!choice.target.isEmpty()) {
+        const ControllerIdentity upgraded = s.Identity();
         // The session reports every fault of the transfer in its result.
-        const QString before = s.firmwareVersion();
-        DeviceSession::FirmwareOutcome outcome;
-        const QString result = s.RunFirmwareUpgrade(choice.target, FDatabasePath, &outcome);
-        const FirmwareStage stage = outcome.stage;
-        if (result.isEmpty()) {
-            FStatusKey = QString::fromLatin1(kUpgradeSuccessKey);
-            FWindow.message(FTexts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
-                            smLogAndDialog);
+        const DeviceSession::FirmwareOutcome outcome = s.RunFirmwareUpgrade(choice.target, FDatabasePath);
+        switch (outcome.result.kind) {
+        case DeviceResult::Kind::Done:
             // The session has left the controller to the next poll, which identifies it with
             // its new firmware and reads it again.
-        } else if (result == QLatin1String(kUpgradeUnconfirmed)) {
+            TellResult(true, {});
+            break;
+        case DeviceResult::Kind::Unconfirmed:
             // Both parts went out; a controller that restarts slowly may well have taken them.
-            // Its next identification tells, and no second upgrade is offered until then.
-            FAwaited = {s.Identity(), choice.target};
-            FWindow.message(
-                FTexts.CommonText(QStringLiteral("upgrade_pending"),
-                                  QStringLiteral("Both parts of the firmware were sent, but the "
-                                                 "controller has not answered since it restarted. "
-                                                 "Whether the update succeeded is shown once the "
-                                                 "controller is identified again.")),
-                smLogAndDialog);
-        } else {
+            // Its own next identification tells, and no second upgrade is offered until then.
+            FAwaited.append({upgraded, choice.target});
+            FWindow.message(FTexts.say(UpgradePendingNote(upgraded, outcome.reported)), smLogAndDialog);
+            break;
+        case DeviceResult::Kind::OtherController:
+            // As Apply says it: nothing went to the controller that answers instead.
+            FWindow.keepOpenAfterFailure();
+            TellResult(false, outcome.result.code, OtherControllerNote());
+            break;
+        default:
             FStatusKey = QString::fromLatin1(kUpgradeFailKey);
             // The program box restarts into its loader after a failed transfer: the upgrade
             // goes on once it answers again. A box that took both parts is not sent them again.
-            awaitBox = s.deviceKind() == TDeviceKind::dkProgramCard && stage != FirmwareStage::BothSent;
+            awaitBox =
+                s.deviceKind() == TDeviceKind::dkProgramCard && outcome.stage != FirmwareStage::BothSent;
             FWindow.keepOpenAfterFailure();
-            // Whether the controller was touched is what the user needs to know next.
-            const QString shown =
-                result == QLatin1String(kUpgradeNotTaken)
-                    ? FTexts.say(UpgradeNotTakenNote(before, outcome.reported, choice.target))
-                    : result;
-            FWindow.message(FailureMessage(shown, stage, awaitBox), smLogAndDialog);
+            FWindow.message(FailureMessage(outcome, upgraded.firmware, choice.target, awaitBox),
+                            smLogAndDialog);
+            break;
         }
     }
     if (!awaitBox)
@@ -367,56 +379,76 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
     return awaitBox;
 }
 
-QString FirmwareController::FailureMessage(const QString &result, FirmwareStage stage,
+QString FirmwareController::FailureMessage(const DeviceSession::FirmwareOutcome &outcome,
+                                           const QString &before, const QString &target,
                                            bool retryFollows) const
 {
+    const DeviceResult &result = outcome.result;
     QString text;
-    const bool damaged = result == QLatin1String(FirmwareError::File) ||
-                         result == QLatin1String(FirmwareError::Hash1) ||
-                         result == QLatin1String(FirmwareError::HexDecode);
-    if (damaged)
+    if (result.kind == DeviceResult::Kind::DamagedEntry)
         // No retry mends a damaged entry.
         text = FTexts
                    .CommonText(QStringLiteral("upgrade_damaged"),
                                QStringLiteral("Update failed (%1): this firmware in the settings database is "
                                               "damaged, and trying again will not help. Install the settings "
                                               "database again."))
-                   .arg(result);
+                   .arg(result.code);
     else if (retryFollows)
         text = FTexts
                    .CommonText(QStringLiteral("upgrade_retry"),
                                QStringLiteral("Update failed (%1). The program box restarts: once it "
                                               "answers again, Update goes on with the same version."))
-                   .arg(result);
+                   .arg(result.code);
     else
-        text = UpgradeFailureMessage(FTexts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
-                                     result);
-    return text + QLatin1Char('\n') + FTexts.say(FirmwareStageNote(stage));
+        text = UpgradeFailureMessage(
+            FTexts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
+            result.kind == DeviceResult::Kind::NotTaken
+                ? FTexts.say(UpgradeNotTakenNote(before, outcome.reported.firmware, target))
+                : result.code);
+    return text + QLatin1Char('\n') + FTexts.say(FirmwareStageNote(outcome.stage));
+}
+
+void FirmwareController::TellResult(bool succeeded, const QString &failure, const UserText &note)
+{
+    FStatusKey = QString::fromLatin1(succeeded ? kUpgradeSuccessKey : kUpgradeFailKey);
+    const QString caption = FTexts.CommonText(
+        FStatusKey, QString::fromLatin1(succeeded ? kUpgradeSuccessDefault : kUpgradeFailDefault));
+    QString text = succeeded ? caption : UpgradeFailureMessage(caption, failure);
+    if (!note.isEmpty())
+        text += QLatin1Char('\n') + FTexts.say(note);
+    FWindow.message(text, smLogAndDialog);
+}
+
+bool FirmwareController::awaitsResultOf(const ControllerIdentity &controller) const
+{
+    return std::any_of(FAwaited.cbegin(), FAwaited.cend(), [&controller](const AwaitedUpgrade &a) {
+        return a.controller.deviceType == controller.deviceType &&
+               a.controller.hardware == controller.hardware;
+    });
 }
 
 void FirmwareController::ControllerIdentified(const ControllerIdentity &controller)
 {
-    if (upgradeUnconfirmed())
-        ConfirmAwaitedUpgrade(controller);
-}
-
-void FirmwareController::ConfirmAwaitedUpgrade(const ControllerIdentity &controller)
-{
-    const AwaitedUpgrade awaited = std::exchange(FAwaited, {});
-    // Another controller tells nothing about the one that was upgraded.
-    if (controller.deviceType != awaited.controller.deviceType ||
-        controller.hardware != awaited.controller.hardware)
-        return;
-    if (controller.firmware == awaited.target) {
-        FStatusKey = QString::fromLatin1(kUpgradeSuccessKey);
-        FWindow.message(FTexts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeSuccessDefault)),
-                        smLogAndDialog);
+    // Only the controller that was upgraded tells whether its upgrade took; another one
+    // leaves the result waiting for it.
+    for (qsizetype i = 0; i < FAwaited.size(); ++i) {
+        const AwaitedUpgrade awaited = FAwaited[i];
+        if (controller.deviceType != awaited.controller.deviceType ||
+            controller.hardware != awaited.controller.hardware)
+            continue;
+        FAwaited.removeAt(i);
+        if (controller.firmware == awaited.target)
+            TellResult(true, {});
+        else
+            TellResult(false, FTexts.say(UpgradeNotTakenNote(awaited.controller.firmware, controller.firmware,
+                                                             awaited.target)));
         return;
     }
-    FStatusKey = QString::fromLatin1(kUpgradeFailKey);
-    FWindow.message(
-        UpgradeFailureMessage(FTexts.CommonText(FStatusKey, QString::fromLatin1(kUpgradeFailDefault)),
-                              FTexts.say(UpgradeNotTakenNote(awaited.controller.firmware, controller.firmware,
-                                                             awaited.target))),
-        smLogAndDialog);
+    for (const AwaitedUpgrade &awaited : std::as_const(FAwaited))
+        FWindow.message(
+            FTexts.say({"upgrade_awaits",
+                        "The result of the firmware update of %1 %2 is shown once that controller "
+                        "is identified again.",
+                        {awaited.controller.deviceType, awaited.controller.hardware}}),
+            smLog);
 }

@@ -3,6 +3,7 @@
 // and the upgrade targets it lists, and the Update button's upgrade with its retry once a
 // program box that failed is back. The page is made from its own form when first needed.
 #include "link/deviceidentity.h"
+#include "link/devicesession.h"
 #include "link/deviceview.h"
 #include "link/firmwaretarget.h"
 
@@ -12,8 +13,6 @@
 #include <memory>
 #include <optional>
 
-enum class FirmwareStage;
-class DeviceSession;
 class Texts;
 class QWidget;
 
@@ -72,11 +71,14 @@ public:
     // with its settings read or not.
     void ShowDeviceInfo();
     void ShowDeviceInfo(const ControllerIdentity &controller, bool settingsRead);
+    // A controller without a model answers: the page shows its identity, and no database and
+    // no target of the controller before.
+    void ShowUnsupported(const ControllerIdentity &controller);
     // The Update button: the chosen target (or the pending one) after the release-note and
     // batch questions, and the result.
     void btnUpgradeClick();
-    // A supported controller was identified: an upgrade whose result was not known yet is
-    // reported now.
+    // A supported controller was identified: an upgrade of that controller whose result was
+    // not known yet is reported now.
     void ControllerIdentified(const ControllerIdentity &controller);
     // The session's status key of the running upgrade.
     void UpgradeStatus(const QString &key);
@@ -106,9 +108,9 @@ public:
     // The transfer lamp: a listed controller's settings were read (until the next poll pass).
     bool transferLampLit() const { return FTransferLamp; }
     void DimTransferLamp();
-    // Both parts of an upgrade were sent but the controller has not reported back yet: the
-    // next identification tells the result.
-    bool upgradeUnconfirmed() const { return !FAwaited.target.isEmpty(); }
+    // Both parts of an upgrade of `controller` were sent but it has not reported back yet:
+    // its next identification tells the result.
+    bool awaitsResultOf(const ControllerIdentity &controller) const;
 
 private:
     // What the page shows, kept while the page is not made.
@@ -121,8 +123,10 @@ private:
         bool listEnabled = true; // the list of targets
     };
 
-    // One run of the button; `retry` marks the run after a failed program-box upgrade.
-    void Upgrade(bool retry);
+    // One run of the button: clicked, held over a poll pass, or the run after a failed
+    // program-box upgrade.
+    enum class Run { Clicked, Held, Retry };
+    void Upgrade(Run run);
     // Sends `chosen` (or where the batch rules lead); true when the program box is to be
     // awaited for another try.
     bool RunUpgrade(const QString &chosen);
@@ -134,11 +138,13 @@ private:
     void ShowBoxes();
     void ShowTargets();
     // The result of a failed run for the user: what went wrong, what the controller may now
-    // hold, and whether trying again can help.
-    QString FailureMessage(const QString &result, FirmwareStage stage, bool retryFollows) const;
-    // The controller identified after an upgrade whose result was not known: its firmware
-    // tells the result.
-    void ConfirmAwaitedUpgrade(const ControllerIdentity &controller);
+    // hold, and whether trying again can help. `before` is the firmware it ran, `target` the
+    // version sent.
+    QString FailureMessage(const DeviceSession::FirmwareOutcome &outcome, const QString &before,
+                           const QString &target, bool retryFollows) const;
+    // The upgrade's result in the log and the message dialog; `failure` goes in brackets, a
+    // `note` on a line of its own.
+    void TellResult(bool succeeded, const QString &failure, const UserText &note = {});
 
     DeviceSession &FSession;
     const Texts &FTexts;
@@ -155,10 +161,11 @@ private:
     bool FOffered = false;
     bool FListable = false;
     bool FTransferLamp = false;
-    // An upgrade sent whole whose controller has not reported back: the controller as it was
+    // Upgrades sent whole whose controllers have not reported back: each controller as it was
     // and the version it was sent.
     struct AwaitedUpgrade {
         ControllerIdentity controller;
         QString target;
-    } FAwaited;
+    };
+    QList<AwaitedUpgrade> FAwaited;
 };

@@ -127,18 +127,30 @@ void PagesController::ProfileChange()
     const int wanted = std::exchange(FChosenProfile, -1);
     if (wanted < 0)
         return;
-    if (!session.connected() || wanted == FPageValues.profile) {
+    const QString failed =
+        FHost.commonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!"));
+    if (!session.connected()) {
+        // The choice waited for a poll pass that lost the controller: the row shows again the
+        // profile the pages hold.
+        ShowPageValues();
+        FHost.showInfo(failed + QLatin1Char('\n') + FHost.say(LostBeforeRunNote()), smLog);
+        return;
+    }
+    if (wanted == FPageValues.profile ||
+        !MayReplaceUnsentEdits(
+            {"edits_profile",
+             "Your changes on the pages have not been written to the controller. Reading "
+             "profile %1 replaces them with what the controller holds. Read it and drop your "
+             "changes?",
+             {QString::number(wanted + 1)}})) {
         ShowPageValues();
         return;
     }
     // The session fills the pages when the read succeeds.
-    const QString result = session.ReadProfile(wanted);
-    if (!result.isEmpty()) {
+    if (!session.ReadProfile(wanted).ok()) {
         // The pages still hold the profile they held: the row shows it again.
         ShowPageValues();
-        FHost.showInfo(
-            FHost.commonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!")),
-            smLog);
+        FHost.showInfo(failed, smLog);
     }
 }
 

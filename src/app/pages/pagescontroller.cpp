@@ -105,6 +105,18 @@ void PagesController::TakeOverModelLoad()
     FPageReady = true;
 }
 
+void PagesController::ForgetModel()
+{
+    // A load still running for the controller before would bring its model back.
+    delete FPageThread; // waits for it
+    FPageThread = nullptr;
+    FPageReady = false;
+    FVersion = VERSION();
+    FShownSettings.clear();
+    DropKeptEdits();
+    BuildPages(nullptr);
+}
+
 bool PagesController::WaitModelLoaded()
 {
     if (FPageReady || !FPageThread)
@@ -134,12 +146,57 @@ void PagesController::KeepEditsForReread()
 {
     const DeviceSession &session = FHost.session;
     const ControllerIdentity controller = session.Identity();
-    FUnsentEdits = UnsentEdits();
+    DropKeptEdits();
     if (!showsController(controller) || session.demoMode())
         return;
-    FUnsentEdits = UnsentEdits::Of(session.controllerImage(), PagesImageFormat(), FVersion, FPageValues,
-                                   FHost.language());
+    FEditsAwaitRead = true;
     FUnsentController = controller;
+    FUnsentHeld.assign(session.controllerImage().begin(), session.controllerImage().end());
+}
+
+void PagesController::SettingsStored()
+{
+    DropKeptEdits();
+}
+
+void PagesController::DropKeptEdits()
+{
+    FEditsAwaitRead = false;
+    FUnsentController = ControllerIdentity();
+    FUnsentHeld.clear();
+    FUnsentEdits = UnsentEdits();
+}
+
+void PagesController::ControllerIdentified()
+{
+    FUnsentEdits = UnsentEdits();
+    // Only the controller they were made for can take them; its layout is the one identified.
+    if (!FEditsAwaitRead || FHost.session.Identity() != FUnsentController ||
+        !showsController(FUnsentController))
+        return;
+    FUnsentEdits = UnsentEdits::Of(ImageView(FUnsentHeld.data(), FUnsentHeld.size()), PagesImageFormat(),
+                                   FVersion, FPageValues, FHost.language());
+}
+
+bool PagesController::HasUnsentEdits() const
+{
+    const DeviceSession &session = FHost.session;
+    if (session.demoMode() || !showsController(session.Identity()))
+        return false;
+    return !UnsentEdits::Of(session.controllerImage(), PagesImageFormat(), FVersion, FPageValues,
+                            FHost.language())
+                .isEmpty();
+}
+
+bool PagesController::MayReplaceUnsentEdits(const UserText &question)
+{
+    if (!HasUnsentEdits())
+        return true;
+    if (!FHost.askYesNo(question))
+        return false;
+    // The user chose the read: nothing brings the edits back over it.
+    DropKeptEdits();
+    return true;
 }
 
 void PagesController::BuildParameterPages()
@@ -166,6 +223,7 @@ void PagesController::BuildParameterPages(ImageView settings)
 
 void PagesController::BuildPages(const uint8_t *settings, bool read)
 {
+    const bool sameController = FPagesFilled && FPagesController == FHost.session.Identity();
     FPagesFilled = false;
     FChosenProfile = -1;
     FPagesController = ControllerIdentity();
@@ -178,14 +236,14 @@ void PagesController::BuildPages(const uint8_t *settings, bool read)
     if (identified && settings) {
         FPagesController = controller;
         const ImageView image(settings, kImageSize);
-        if (read && !FUnsentEdits.isEmpty()) {
+        if (read && FEditsAwaitRead) {
             QString note;
             const std::vector<uint8_t> shown = ApplyKeptEdits(image, &note);
-            FillPagesFromImage(ImageView(shown.data(), kImageSize));
+            FillPagesFromImage(ImageView(shown.data(), kImageSize), sameController);
             // Told over the pages it is about, once the read has ended.
             FNoteAfterRead = note;
         } else {
-            FillPagesFromImage(image);
+            FillPagesFromImage(image, sameController);
         }
     }
     FHost.sharedControlsChanged();
@@ -200,18 +258,32 @@ void PagesController::TellNoteAfterRead()
 std::vector<uint8_t> PagesController::ApplyKeptEdits(ImageView read, QString *note)
 {
     std::vector<uint8_t> image(read.begin(), read.end());
-    const UnsentEdits edits = std::exchange(FUnsentEdits, {});
-    if (FUnsentController == FPagesController && edits.fits(read)) {
+    const bool sameController = FUnsentController == FPagesController;
+    const UnsentEdits edits = FUnsentEdits;
+    DropKeptEdits();
+    if (sameController && edits.isEmpty())
+        return image; // the pages held no edit any more: nothing was kept
+    switch (sameController ? edits.against(read) : UnsentEdits::Found::OtherSettings) {
+    case UnsentEdits::Found::Written:
+        // The controller took them, though its closing acknowledgement never came.
+        *note =
+            FHost.commonText(QStringLiteral("edits_written"),
+                             QStringLiteral("The controller was read again. It holds your changes: they were "
+                                            "written to it after all."));
+        break;
+    case UnsentEdits::Found::NotWritten:
         edits.applyTo(ImageSpan(image.data(), kImageSize));
         *note =
             FHost.commonText(QStringLiteral("edits_kept"),
                              QStringLiteral("The controller was read again. The pages keep your changes that "
                                             "were not written to it: press Apply to write them."));
-    } else {
+        break;
+    case UnsentEdits::Found::OtherSettings:
         *note = FHost.commonText(QStringLiteral("edits_dropped"),
                                  QStringLiteral("The controller was read again and holds other settings than "
                                                 "before: the pages show what it holds now. Your changes that "
                                                 "were not written to it are gone."));
+        break;
     }
     return image;
 }

@@ -50,6 +50,8 @@ struct PagesHost {
     std::function<QString(const QString &key, const QString &def)> commonText;
     // A message to the log, the message dialog or both (TInfoMode).
     std::function<void(const QString &text, int mode)> showInfo;
+    // A Yes/No question in the interface language; true for Yes (No is the default answer).
+    std::function<bool(const UserText &question)> askYesNo;
     // The write buttons, the profile row and the upgrade button follow what changed.
     std::function<void()> sharedControlsChanged;
     // A picture of the program folder that lang.ini names.
@@ -83,6 +85,9 @@ public:
     bool WaitModelLoaded();
     // Takes the model of a finished worker over and sets pageReady().
     void TakeOverModelLoad();
+    // A controller without a model answers: the pages of the one before go, with their values
+    // and any edits kept for it.
+    void ForgetModel();
 
     // ---- Building and filling
     // The pages of the identified controller: filled from its settings once they are read,
@@ -101,8 +106,9 @@ public:
     // The layout, family and type of the identified controller's image, for the codec.
     PageImageFormat PagesImageFormat() const;
     // Fills the values from an image, applies the link rules and shows the first page (or
-    // asks for a newer program).
-    void FillPagesFromImage(ImageView image);
+    // asks for a newer program). A user on the firmware page whose controller is read again
+    // (after a failed upgrade, say) stays there: `sameController` marks that read.
+    void FillPagesFromImage(ImageView image, bool sameController = false);
     // The widgets show the page values.
     void ShowPageValues();
     // A settings file's values, checked against the model, replace the shown ones.
@@ -110,9 +116,22 @@ public:
     // A write failed: the user's edits the controller has not taken are kept for the read
     // that follows, and shown again over it when that read finds the controller holding
     // what it held before everywhere else (the same controller, perhaps partly written).
+    // They are the edits the pages hold when that controller is next identified, so a value
+    // the user changed again meanwhile is the one kept.
     void KeepEditsForReread();
+    // A write or restore reached the controller: no edit is kept for a later read.
+    void SettingsStored();
+    // A supported controller was identified and its read follows: edits kept for it are taken
+    // from the pages now, before the read rebuilds them.
+    void ControllerIdentified();
     // The link is free after that read: the user is told whether the edits were kept.
     void TellNoteAfterRead();
+    // The pages hold edits the controller they show has not taken.
+    bool HasUnsentEdits() const;
+    // Before a read the user asked for replaces the pages: true when there are no unsent
+    // edits, or the user answers `question` with Yes (they are then dropped); false keeps
+    // them and the read is not made.
+    bool MayReplaceUnsentEdits(const UserText &question);
     // The pages show the values read from `controller`.
     bool showsController(const ControllerIdentity &controller) const
     {
@@ -176,6 +195,7 @@ private:
     // Kept edits over a new read: shown again when the read fits them, forgotten otherwise;
     // *note tells the user which. Returns the image to fill the pages from.
     std::vector<uint8_t> ApplyKeptEdits(ImageView read, QString *note);
+    void DropKeptEdits();
     void applyModelNotes(const ModelLoadNotes &notes);
     QWidget *pageControl(const QString &name) const;
 
@@ -191,11 +211,13 @@ private:
     QPointer<QWidget> FGraphForm;
     QPointer<QWidget> FShowButton;
     QObject *FPageEvents = nullptr;
-    // The controller the pages were filled from; the edits kept from a failed write to it, and
-    // whose they are.
+    // The controller the pages were filled from. After a failed write to it: that controller,
+    // the image it held, and (once it is identified again) the edits the pages then held.
     ControllerIdentity FPagesController;
-    UnsentEdits FUnsentEdits;
+    bool FEditsAwaitRead = false;
     ControllerIdentity FUnsentController;
+    std::vector<uint8_t> FUnsentHeld;
+    UnsentEdits FUnsentEdits;
     QString FNoteAfterRead;
     // The values the pages showed before a language change, for the rebuild that follows.
     std::vector<uint8_t> FShownSettings;

@@ -6,6 +6,7 @@
 #include "link/devicesession.h"
 #include "link/settingsfamily.h"
 #include "pages/linkrules.h"
+#include "platform/tag.h"
 #include "tools/settingsfile.h"
 
 PageImageFormat PagesController::PagesImageFormat() const
@@ -38,11 +39,11 @@ void PagesController::SettingsToControls()
 {
     // A restore or a profile read shows what the controller sent: edits kept from a failed
     // write belong to the values it replaced.
-    FUnsentEdits = UnsentEdits();
+    DropKeptEdits();
     FillPagesFromImage(FHost.session.settingsImage());
 }
 
-void PagesController::FillPagesFromImage(ImageView image)
+void PagesController::FillPagesFromImage(ImageView image, bool sameController)
 {
     const FillReport report = ImageToValues(image, PagesImageFormat(), FVersion, FPageValues);
     FSoftwareTooOld = report.tooOld;
@@ -59,7 +60,8 @@ void PagesController::FillPagesFromImage(ImageView image)
         FHost.showInfo(FHost.commonText(QStringLiteral("please_upgrade_soft"),
                                         QStringLiteral("Please update software!")),
                        smDialog);
-    } else {
+    } else if (!(sameController &&
+                 Tag(FHost.shownPages->item(FHost.shownPages->selectedIndex())) == ptFirmware)) {
         FHost.shownPages->setSelectedIndex(1);
         FHost.openPage(FHost.navigationItem(FHost.session.deviceKind() == TDeviceKind::dkEsc ? 2 : 8));
     }

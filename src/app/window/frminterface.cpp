@@ -63,6 +63,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+    MakeLinkStatus();
     FProgress = std::make_unique<ProgressWindow>(*this, FTexts);
     FDeviceView = CreateWindowDeviceView(*this);
     FSession = std::make_unique<DeviceSession>(*FDeviceView, *HidCtl, *Timer1);

@@ -4,6 +4,7 @@
 // its handlers. The window's own members are grouped in the frminterface_*.cpp files.
 
 #include "app/messagelog.h"
+#include "app/navlist.h"
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
 #include "platform/texts.h"
@@ -42,7 +43,6 @@ class QLabel;
 class QObject;
 class QWidget;
 class QPushButton;
-class NavItem;
 
 namespace Ui
 {
@@ -50,20 +50,6 @@ class TfrmInterface;
 class AboutPage;
 } // namespace Ui
 template <typename Form> class PageForm;
-
-// Navigation page numbers (tags of the navigation items).
-enum TPageTag {
-    ptAbout = 0,
-    ptParam1,
-    ptParam2,
-    ptParam3,
-    ptParam4,
-    ptParam5,
-    ptParam6,
-    ptFirmware,
-    ptRecorder,
-    ptCalculator
-};
 
 class TfrmInterface : public QMainWindow
 {
@@ -96,6 +82,9 @@ public:
     QWidget *PageOf(int tag);
     // Shows the page of `tag` alone, as its navigation item does.
     void ShowPage(int tag);
+    // The page shown is no longer listed (its controller went): the page of `tag` is selected
+    // and shown instead.
+    void ShowPageIfGone(int tag);
     // What the set-up sheet dialog takes from the window (File > Print Settings).
     SetupSheetSource SetupSheetInput();
     // The interface language and the texts read in it; lang.ini as loaded at start (or after a
@@ -172,6 +161,9 @@ private:
     void FirmwarePageMade(QWidget *page);
 
     // ---- The shared bar (frminterface_link.cpp, frminterface_settings.cpp)
+    // The status bar's line on what the link does; readable while the window is disabled.
+    void MakeLinkStatus();
+    void ShowLinkStatus(const QString &text);
     void HidCtlDeviceChange();
     void Timer1Timer();
     // Both lamps dark; write, restore and upgrade buttons and the value controls disabled.
@@ -183,9 +175,11 @@ private:
     void btnUpdateClick();
     void btnDefaultClick();
     void btnConnectClick();
-    // Apply and Default: the session's command under an operation and its result in a dialog.
-    void RunSettingsCommand(DeviceSession::UserRequest request, void (TfrmInterface::*handler)(),
-                            QString (DeviceSession::*command)(), const char *key, const char *what);
+    // Apply and Default: the session's command under an operation and its result in a dialog;
+    // `held` marks a click that waited for a poll pass.
+    void RunSettingsCommand(DeviceSession::UserRequest request, bool held);
+    // The dialog's text of a write (or restore) that `ran` or could not run.
+    QString SettingsResultText(bool write, bool ran, const DeviceResult &result) const;
 
     // ---- The features' making
     static HidController *CreateHidCtl(TfrmInterface *window);
@@ -218,6 +212,7 @@ private:
     TfrmInfo *FInfoForm = nullptr;
     MessageLog FLog;
     std::unique_ptr<ProgressWindow> FProgress;
+    QLabel *FLinkStatus = nullptr;
     bool FDestroyed = false;
     Texts FTexts;
 
@@ -229,6 +224,7 @@ private:
     bool FVersionItemsMade = false; // the Demo Mode menu lists the models of lang.ini
     bool FStarted = false;          // the constructor has run; the device scans follow
     bool FCloseWhenIdle = false;    // the user closed the window while the link was held
+    int FShownPage = ptAbout;       // the navigation tag of the page shown
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
     std::future<StartupFiles> FStartupLoad;

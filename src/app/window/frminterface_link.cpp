@@ -9,6 +9,9 @@
 #include "platform/hidcontroller.h"
 #include "ui_frminterface.h"
 
+#include <QLabel>
+#include <QStatusBar>
+
 HidController *TfrmInterface::CreateHidCtl(TfrmInterface *window)
 {
     auto *controller = new HidController(window);
@@ -21,6 +24,25 @@ PollTimer *TfrmInterface::CreateTimer1(TfrmInterface *window)
     auto *timer = new PollTimer(150, window);
     timer->setOnTimer([window] { window->Timer1Timer(); });
     return timer;
+}
+
+void TfrmInterface::MakeLinkStatus()
+{
+    FLinkStatus = new QLabel(statusBar());
+    FLinkStatus->setObjectName(QStringLiteral("lLinkStatus"));
+    // The window is disabled while the controller is identified and read, which is when this
+    // line has most to say: it keeps its normal colour.
+    QPalette palette = FLinkStatus->palette();
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     palette.color(QPalette::Active, QPalette::WindowText));
+    FLinkStatus->setPalette(palette);
+    statusBar()->addWidget(FLinkStatus, 1);
+    statusBar()->setSizeGripEnabled(false);
+}
+
+void TfrmInterface::ShowLinkStatus(const QString &text)
+{
+    FLinkStatus->setText(text);
 }
 
 void TfrmInterface::HidCtlDeviceChange()

@@ -1,13 +1,11 @@
 // Page navigation: one content page visible at a time.
 #include "app/window/frminterface.h"
 
-#include "app/tools/recordercontroller.h"
-
-#include "app/tools/calculatorcontroller.h"
-
 #include "app/link/firmwarecontroller.h"
-
+#include "app/navlist.h"
 #include "app/pageform.h"
+#include "app/tools/calculatorcontroller.h"
+#include "app/tools/recordercontroller.h"
 #include "platform/tag.h"
 #include "ui_aboutpage.h"
 #include "ui_frminterface.h"
@@ -37,6 +35,7 @@ void TfrmInterface::ShowPage(int t)
 {
     // Pages not shown yet are made now.
     QWidget *shown = PageOf(t);
+    FShownPage = t;
     for (QWidget *page : ui->Panel3->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         page->setVisible(page == shown);
     if (t == ptCalculator)
@@ -46,4 +45,12 @@ void TfrmInterface::ShowPage(int t)
     // also puts the browser out of view.
     ui->Panel2->setGeometry(4, ui->Panel2->y(), 215, ui->Panel2->height());
     ShowHelpPanel(-1);
+}
+
+void TfrmInterface::ShowPageIfGone(int tag)
+{
+    if (ui->ListBox1->indexOf(NavigationItem(FShownPage + 1)) >= 0)
+        return;
+    ui->ListBox1->setSelectedIndex(ui->ListBox1->indexOf(NavigationItem(tag + 1)));
+    ShowPage(tag);
 }

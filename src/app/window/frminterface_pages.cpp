@@ -3,7 +3,9 @@
 #include "app/window/frminterface.h"
 
 #include "app/pages/pagescontroller.h"
+#include "app/yesno.h"
 #include "ui_frminterface.h"
+
 void TfrmInterface::ConnectPages()
 {
     FPages = std::make_unique<PagesController>(PagesHost{
@@ -19,6 +21,11 @@ void TfrmInterface::ConnectPages()
         [this] { return UiLanguage(); },
         [this](const QString &key, const QString &def) { return CommonText(key, def); },
         [this](const QString &text, int mode) { ShowInfo(text, mode); },
+        [this](const UserText &question) {
+            return AskYesNo(this, FTexts,
+                            CommonText(QStringLiteral("InfoTitle"), QStringLiteral("Information")),
+                            FTexts.say(question), QString(), false);
+        },
         [this] { RefreshSharedControls(); },
         [this](QLabel *image, const QString &name) { LoadImageFile(image, name); },
         [this](int n) { return NavigationItem(n); },

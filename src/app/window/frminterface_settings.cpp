@@ -15,49 +15,67 @@ void TfrmInterface::ConnectSettingsButtons()
 
 void TfrmInterface::btnUpdateClick()
 {
-    RunSettingsCommand(DeviceSession::UserRequest::WriteSettings, &TfrmInterface::btnUpdateClick,
-                       &DeviceSession::UpdateSettings, "setting", "Send Settings to ESC");
+    RunSettingsCommand(DeviceSession::UserRequest::WriteSettings, false);
 }
 
 void TfrmInterface::btnDefaultClick()
 {
-    RunSettingsCommand(DeviceSession::UserRequest::RestoreDefaults, &TfrmInterface::btnDefaultClick,
-                       &DeviceSession::RestoreDefaults, "default", "Restore ESC to default");
+    RunSettingsCommand(DeviceSession::UserRequest::RestoreDefaults, false);
 }
 
-void TfrmInterface::RunSettingsCommand(DeviceSession::UserRequest request, void (TfrmInterface::*handler)(),
-                                       QString (DeviceSession::*command)(), const char *key, const char *what)
+void TfrmInterface::RunSettingsCommand(DeviceSession::UserRequest request, bool held)
 {
+    const bool write = request == DeviceSession::UserRequest::WriteSettings;
     // A click during a poll pass runs once the pass has ended.
-    if (FSession->DeferUntilIdle(request, [this, handler] { (this->*handler)(); }))
+    if (FSession->DeferUntilIdle(request, [this, request] { RunSettingsCommand(request, true); }))
         return;
-    if (!FSession->DeviceButtonAllowed())
+    // A click held over a poll pass that lost the controller is answered as a failure.
+    const bool allowed = FSession->DeviceButtonAllowed();
+    if (!allowed && (!held || FSession->demoMode()))
         return;
     {
+        // The dialog is shown under the operation: nothing runs on the box behind it.
         DeviceSession::Operation operation(*FSession);
-        const QString result = ((*FSession).*command)();
-        const bool done = result.isEmpty();
-        // The edits a failed write did not bring to the controller come back over the read
-        // that follows, if that finds the controller as it was.
-        if (!done && request == DeviceSession::UserRequest::WriteSettings)
+        DeviceResult result;
+        if (allowed)
+            result = write ? FSession->UpdateSettings() : FSession->RestoreDefaults();
+        // What the controller now holds decides what becomes of the edits on the pages: a write
+        // or restore that reached it ends them; after a failure they wait for the read that
+        // follows.
+        if (result.ok())
+            FPages->SettingsStored();
+        else if (write)
             FPages->KeepEditsForReread();
-        const QString base = QLatin1String(key) + (done ? QLatin1String("_succ") : QLatin1String("_fail"));
-        QString text = CommonText(base, QLatin1String(what) +
-                                            (done ? QLatin1String("...ok!") : QLatin1String("...fail!")));
-        if (result == QLatin1String(DeviceSession::kOtherController))
-            text +=
-                QLatin1Char('\n') +
-                CommonText(QStringLiteral("other_controller"),
-                           QStringLiteral("Another controller answers than the one whose settings are "
-                                          "shown: nothing was sent to it. It is identified and read now."));
-        if (!done)
+        if (!result.ok())
             KeepOpenAfterFailure();
-        ShowInfo(text, smDialog);
+        ShowInfo(SettingsResultText(write, allowed, result), smDialog);
     }
     RefreshSharedControls();
 }
 
+QString TfrmInterface::SettingsResultText(bool write, bool ran, const DeviceResult &result) const
+{
+    const char *key = write ? "setting" : "default";
+    const char *what = write ? "Send Settings to ESC" : "Restore ESC to default";
+    const QString base = QLatin1String(key) + (result.ok() ? QLatin1String("_succ") : QLatin1String("_fail"));
+    QString text = CommonText(base, QLatin1String(what) +
+                                        (result.ok() ? QLatin1String("...ok!") : QLatin1String("...fail!")));
+    if (!ran)
+        text += QLatin1Char('\n') + FTexts.say(LostBeforeRunNote());
+    else if (result.kind == DeviceResult::Kind::OtherController)
+        text += QLatin1Char('\n') + FTexts.say(OtherControllerNote());
+    return text;
+}
+
 void TfrmInterface::btnConnectClick()
 {
+    // Connecting reads the controller again over the pages: edits not written yet go only if
+    // the user says so.
+    if (!FSession->commEnabled() &&
+        !FPages->MayReplaceUnsentEdits({"edits_connect",
+                                        "Your changes on the pages have not been written to the controller. "
+                                        "Connecting reads it again, and the pages then show what it holds. "
+                                        "Connect and drop your changes?"}))
+        return;
     FSession->SwitchCommunication();
 }

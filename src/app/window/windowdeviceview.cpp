@@ -208,6 +208,21 @@ void WindowDeviceView::deviceControlsOff()
     w.DarkenDeviceControls();
 }
 
+void WindowDeviceView::controllerUnsupported()
+{
+    // Its pages and the identity of the controller before go; the firmware page shows the one
+    // that answered, and is where the user is taken when the page they were on is gone.
+    w.pages().ForgetModel();
+    w.firmware().ShowUnsupported(w.session().Identity());
+    w.DarkenDeviceControls();
+    w.ShowPageIfGone(ptFirmware);
+}
+
+void WindowDeviceView::linkStatus(const QString &text)
+{
+    w.ShowLinkStatus(text);
+}
+
 void WindowDeviceView::sharedStateChanged()
 {
     w.RefreshSharedControls();
@@ -222,6 +237,7 @@ void WindowDeviceView::connectSwitched(bool on)
 
 void WindowDeviceView::controllerSupported()
 {
+    w.pages().ControllerIdentified();
     w.pages().StartModelLoad();
     w.firmware().SelectDatabase();
     w.firmware().ShowDeviceInfo();

@@ -54,6 +54,8 @@ public:
     void linkReset() override;
     void linkLost() override;
     void deviceControlsOff() override;
+    void controllerUnsupported() override;
+    void linkStatus(const QString &text) override;
     void sharedStateChanged() override;
     void connectSwitched(bool on) override;
     void controllerSupported() override;

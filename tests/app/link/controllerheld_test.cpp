@@ -27,6 +27,7 @@ bool anyContains(const QStringList &texts, const QString &part)
 
 const QString kKept = QStringLiteral("The pages keep your changes that were not written to it");
 const QString kDropped = QStringLiteral("holds other settings than before");
+const QString kWritten = QStringLiteral("It holds your changes: they were written to it after all.");
 
 // Edits the user did not write belong to the pages they were made on: another controller
 // plugged in, or the same one read again after Disconnect and Connect, shows what it holds.
@@ -42,10 +43,11 @@ TEST(UnsentEdits, ALaterReadShowsWhatTheControllerHolds)
              r.run(1000);
              r.transport.plug(&fresh);
          }},
-        {"Disconnect, then Connect",
+        {"Disconnect, then Connect, dropping the changes when asked",
          [](SettingsRig &r, SimBox &) {
              user::click(r.window->ui->btnConnect);
              r.run(1000);
+             r.folder.questionsYes = true;
              user::click(r.window->ui->btnConnect);
          }},
     };
@@ -79,20 +81,25 @@ TEST(UnsentEdits, AFailedWriteKeepsThemOnlyOverTheControllerAsItWas)
 {
     const struct {
         const char *name;
+        int lostAck; // the block whose acknowledgement never reaches the program
         std::function<void(SettingsRig &, SimBox &other)> meanwhile;
         int shown0, shown1;
         const QString *dialog;
     } cases[] = {
-        {"the controller as it was", [](SettingsRig &, SimBox &) {}, 3, 1, &kKept},
-        {"the controller changed a value of its own",
+        {"the controller as it was", 2, [](SettingsRig &, SimBox &) {}, 3, 1, &kKept},
+        {"the controller changed a value of its own", 2,
          [](SettingsRig &r, SimBox &) { r.box.image[kValues + 1] = 2; }, 1, 2, &kDropped},
-        {"another controller plugged in",
+        {"the controller changed the value the user edited", 2,
+         [](SettingsRig &r, SimBox &) { r.box.image[kValues + 0] = 2; }, 2, 1, &kDropped},
+        {"another controller plugged in", 2,
          [](SettingsRig &r, SimBox &other) {
              r.transport.unplug(r.boxPath);
              r.run(1000);
              r.transport.plug(&other);
          },
          0, 0, &kDropped},
+        // The closing block was stored, but its acknowledgement was lost.
+        {"the controller took the write", 4, [](SettingsRig &, SimBox &) {}, 3, 1, &kWritten},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +111,7 @@ TEST(UnsentEdits, AFailedWriteKeepsThemOnlyOverTheControllerAsItWas)
         other.image = genericImage(rig.folder.path(QStringLiteral("lang.ini")), 0);
         const int infoRequests = rig.box.stats.infoRequests;
         rig.box.faults.command = bcWriteSettings;
-        rig.box.faults.lostAckToHost = {2, -1};
+        rig.box.faults.lostAckToHost = {c.lostAck, -1};
         rig.combo(0)->setCurrentIndex(3);
         rig.folder.dialogs.clear();
         // The note comes once the read has ended, not over its progress window.
@@ -138,6 +145,146 @@ TEST(UnsentEdits, AFailedWriteKeepsThemOnlyOverTheControllerAsItWas)
         const SimBox &written = other.stats.writesCompleted > 0 ? other : rig.box;
         EXPECT_EQ(written.image[kValues + 0], c.shown0);
         EXPECT_EQ(written.image[kValues + 1], c.shown1);
+    }
+}
+
+// A write or restore that reaches the controller ends the edits kept from a failed write: a
+// later read never lays them over what the user wrote or restored since.
+TEST(UnsentEdits, AWriteOrRestoreThatReachesTheControllerEndsThem)
+{
+    const struct {
+        const char *name;
+        std::function<void(SettingsRig &)> succeed;
+        int held0; // what the controller then holds in the edited parameter
+    } cases[] = {
+        {"Apply, another edit, Apply",
+         [](SettingsRig &r) {
+             user::click(r.window->ui->btnUpdate);
+             r.combo(0)->setCurrentIndex(2);
+             user::click(r.window->ui->btnUpdate);
+         },
+         2},
+        {"Default", [](SettingsRig &r) { user::click(r.window->ui->btnDefault); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRig rig;
+        rig.identify();
+        TfrmInterface &w = *rig.window;
+        rig.combo(0)->setCurrentIndex(3);
+        rig.box.faults.silent = true; // the box does not answer the handshake
+        user::click(w.ui->btnUpdate);
+        rig.box.faults.silent = false;
+        ASSERT_EQ(rig.folder.dialogs.last(), "Send Settings to ESC...fail!");
+        c.succeed(rig);
+        ASSERT_TRUE(rig.folder.dialogs.last().endsWith("...ok!")) << rig.folder.dialogs.last().toStdString();
+        ASSERT_EQ(rig.box.image[kValues + 0], c.held0);
+
+        // The link falters for 1.5 s; the controller is identified and read again.
+        rig.folder.dialogs.clear();
+        const int reads = rig.box.stats.readRequests;
+        rig.box.faults.silent = true;
+        rig.run(1500);
+        rig.box.faults.silent = false;
+        ASSERT_TRUE(rig.time.pump.pumpUntil(
+            [&] { return rig.box.stats.readRequests > reads && rig.settled(0); }, rig.time.now() + 10000));
+        EXPECT_EQ(rig.combo(0)->currentIndex(), c.held0);
+        EXPECT_TRUE(rig.folder.dialogs.isEmpty()) << rig.folder.dialogs.join('\n').toStdString();
+    }
+}
+
+// Apply clicked while a poll pass runs waits for it; when that pass loses the controller, the
+// click is answered as a failed write, and the edit waits for the controller's next read.
+TEST(UnsentEdits, AnApplyHeldOverAPassThatLosesTheControllerIsAFailedWrite)
+{
+    SettingsRig rig;
+    rig.transport.latencyMs = 20;
+    rig.identify();
+    TfrmInterface &w = *rig.window;
+    DeviceSession &s = w.session();
+    rig.combo(0)->setCurrentIndex(3);
+    rig.folder.dialogs.clear();
+    bool clicked = false;
+    rig.box.log = [&](const QString &) {
+        if (clicked || !s.polling() || s.isBusy())
+            return;
+        clicked = true;
+        user::click(w.ui->btnUpdate);
+        rig.box.faults.silent = true; // the pass loses the box
+    };
+    ASSERT_TRUE(
+        rig.time.pump.pumpUntil([&] { return !rig.folder.dialogs.isEmpty(); }, rig.time.now() + 5000));
+    rig.box.log = nullptr;
+    EXPECT_EQ(rig.folder.dialogs.first(),
+              "Send Settings to ESC...fail!\nThe controller stopped answering before "
+              "this could run: nothing was sent to it.");
+    EXPECT_EQ(rig.box.stats.writesCompleted, 0);
+
+    const int reads = rig.box.stats.readRequests;
+    rig.box.faults.silent = false;
+    ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return rig.box.stats.readRequests > reads && rig.settled(0); },
+                                        rig.time.now() + 10000));
+    EXPECT_EQ(rig.combo(0)->currentIndex(), 3);
+    EXPECT_TRUE(anyContains(rig.folder.dialogs, kKept)) << rig.folder.dialogs.join('\n').toStdString();
+}
+
+// A read the user asks for (another profile, Connect) replaces edits the controller has not
+// taken only after asking; keeping them leaves everything as it is, and without such edits
+// nothing is asked.
+TEST(UnsentEdits, AReadTheUserAsksForAsksBeforeItDropsThem)
+{
+    constexpr int kItem = 6, kAt = 64 + kItem - 48; // as in the profile test below
+    enum class Read { Profile, Connect };
+    const struct {
+        const char *name;
+        Read read;
+        bool edited, answerYes;
+        bool reads;     // the controller is read
+        int shownValue; // the parameter afterwards: 2 edited, 0 the first profile's, 1 the second's
+    } cases[] = {
+        {"another profile, keeping the changes", Read::Profile, true, false, false, 2},
+        {"another profile, dropping the changes", Read::Profile, true, true, true, 1},
+        {"another profile without changes", Read::Profile, false, false, true, 1},
+        {"Connect, keeping the changes", Read::Connect, true, false, false, 2},
+        {"Connect, dropping the changes", Read::Connect, true, true, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRig rig;
+        rig.box.applyPreset(QStringLiteral("v4"));
+        rig.box.image[96] = 2; // three profiles, the first one held
+        QByteArray second = rig.box.image.mid(48, 96);
+        second[0] = 1;
+        second[kAt] = 1;
+        rig.box.profileWindows.insert(1, second);
+        rig.boxPath = rig.transport.plug(&rig.box);
+        rig.window = &rig.start();
+        TfrmInterface &w = *rig.window;
+        ASSERT_TRUE(rig.settled());
+        if (c.edited)
+            rig.combo(kItem)->setCurrentIndex(2);
+        if (c.read == Read::Connect) {
+            user::click(w.ui->btnConnect);
+            rig.run(500);
+        }
+        rig.folder.dialogs.clear();
+        rig.folder.questionsYes = c.answerYes;
+        const int reads = rig.box.stats.readRequests;
+
+        if (c.read == Read::Profile)
+            w.findChild<QComboBox *>(QStringLiteral("cbMode"))->setCurrentIndex(1);
+        else
+            user::click(w.ui->btnConnect);
+        rig.run(3000);
+
+        EXPECT_EQ(anyContains(rig.folder.dialogs, "have not been written to the controller"), c.edited);
+        EXPECT_EQ(rig.box.stats.readRequests > reads, c.reads);
+        EXPECT_EQ(rig.combo(kItem)->currentIndex(), c.shownValue);
+        EXPECT_FALSE(anyContains(rig.folder.dialogs, kKept));
+        if (c.read == Read::Profile)
+            EXPECT_EQ(w.findChild<QComboBox *>(QStringLiteral("cbMode"))->currentIndex(), c.reads ? 1 : 0);
+        else
+            EXPECT_EQ(w.session().commEnabled(), c.reads);
     }
 }
 
@@ -204,6 +351,7 @@ TEST(Profile, AWriteAndAProfileChoiceDuringAPollPassRunInTheirOrder)
         ASSERT_TRUE(rig.settled());
         ASSERT_EQ(rig.combo(kItem)->currentIndex(), 0);
         rig.combo(kItem)->setCurrentIndex(2); // edited on the first profile
+        rig.folder.questionsYes = true;       // a profile read asks before it drops the edit
 
         DeviceSession &s = w.session();
         bool clicked = false;
@@ -320,6 +468,61 @@ TEST(ControllerBehindTheBox, ReadsThatKeepFailingSayTheyReadAgain)
         << page::LogText(w).toStdString();
     EXPECT_TRUE(anyContains(captions, "Attempt 1 of 2")) << captions.join('|').toStdString();
     EXPECT_TRUE(anyContains(captions, "Attempt 2 of 2")) << captions.join('|').toStdString();
+    // The main window, disabled meanwhile, says it as well, and what to do once they gave up.
+    rig.statusLines << rig.statusLine();
+    EXPECT_EQ(rig.statusLines,
+              QStringList({"Identifying the controller...", "Reading the settings (attempt 1 of 2)...",
+                           "The settings could not be read: reading them again (attempt 2 of 2).",
+                           "Reading the settings (attempt 2 of 2)...",
+                           "The settings could not be read. Check the controller's cable and "
+                           "power, then press Disconnect and Connect to read them again."}));
+}
+
+// A controller this program has no model for answers after a supported one: nothing of the
+// one before stays on screen, and the dialog and the status line say why no pages come.
+TEST(ControllerBehindTheBox, AnUnsupportedControllerLeavesNothingOfTheOneBefore)
+{
+    const struct {
+        const char *name;
+        bool onFirmwarePage;
+    } cases[] = {{"from a parameter page", false}, {"from the firmware page", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRig rig;
+        rig.box.applyPreset(QStringLiteral("v4"));
+        rig.boxPath = rig.transport.plug(&rig.box);
+        rig.window = &rig.start();
+        TfrmInterface &w = *rig.window;
+        w.show();
+        ASSERT_TRUE(rig.settled());
+        if (c.onFirmwarePage)
+            user::click(w.NavigationItem(8));
+        ASSERT_EQ(page::Control<QLineEdit>(w, "eController")->text(), "Veltrion_V4");
+
+        rig.box.swapController(QStringLiteral("car"));
+        rig.folder.dialogs.clear();
+        user::click(w.ui->btnConnect);
+        rig.run(500);
+        user::click(w.ui->btnConnect);
+        rig.run(3000);
+
+        const QString note =
+            QStringLiteral("This controller (CAR_ESC, QJ710SD_V1.2, firmware C1.05) is not among "
+                           "the models this program knows. Help > Database Update may bring it.");
+        EXPECT_EQ(rig.folder.dialogs, QStringList{"Read ESC Settings Error!\n" + note});
+        EXPECT_EQ(rig.statusLine(), note);
+        // The firmware page shows the controller that answered, and offers nothing.
+        EXPECT_TRUE(page::Control<QLineEdit>(w, "eController")->isVisible());
+        EXPECT_EQ(page::Control<QLineEdit>(w, "eController")->text(), "CAR_ESC");
+        EXPECT_EQ(page::Control<QLineEdit>(w, "eHardware")->text(), "QJ710SD_V1.2");
+        EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), "C1.05");
+        EXPECT_EQ(page::Control<QComboBox>(w, "cbFirmware")->count(), 0);
+        // No page of the V4 is listed or kept.
+        EXPECT_EQ(w.ui->ListBox1->count(), 2); // About and Firmware Update
+        EXPECT_EQ(w.pages().version().tab, 0);
+        EXPECT_FALSE(w.findChild<QComboBox *>(QStringLiteral("cbMode")));
+        EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
+    }
 }
 
 } // namespace

@@ -235,10 +235,9 @@ TEST(FirmwareUpgrade, AFailureSaysWhatReachedTheController)
         std::function<void(SimBox &)> fault;
         const char *message;
     } cases[] = {
-        {"controller answers as another firmware", [](SimBox &b) { b.identity.firmware = "G1.10"; },
-         "Update operate fail,Please try again!(ESC Error.)\nNothing was sent to the controller: its "
-         "firmware "
-         "is unchanged."},
+        {"another controller answers", [](SimBox &b) { b.identity.firmware = "G1.10"; },
+         "Update operate fail,Please try again!(ESC Error.)\nAnother controller answers than the one whose "
+         "settings are shown: nothing was sent to it. It is identified and read now."},
         {"box never back after part 1", [](SimBox &b) { b.restartMs = 60000; },
          "Update operate fail,Please try again!(Return Error.)\nPart 1 of the firmware was sent, part 2 was "
          "not: the controller may not start until an upgrade succeeds."},
@@ -252,6 +251,27 @@ TEST(FirmwareUpgrade, AFailureSaysWhatReachedTheController)
         EXPECT_EQ(rig.shown[1].text, c.message) << c.name;
         EXPECT_TRUE(rig.log().contains(c.message)) << c.name; // and the log keeps it
     }
+}
+
+// After a failed upgrade the controller is identified and read again: the user stays on the
+// firmware page, where the upgrade is tried again.
+TEST(FirmwareUpgrade, AFailedUpgradeLeavesTheUserOnTheFirmwarePage)
+{
+    UpgradeRig rig("glider");
+    TfrmInterface &w = rig.open();
+    rig.box.faults.command = bcFirmwarePart1;
+    rig.box.faults.lostAckToHost = {3, -1};
+    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    ASSERT_EQ(rig.shown.size(), 2);
+    EXPECT_TRUE(rig.shown[1].text.startsWith("Update operate fail,Please try again!(Communicate Error.)"))
+        << rig.shown[1].text.toStdString();
+    rig.box.faults = SimFaults();
+    const int reads = rig.box.stats.readRequests;
+    ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return rig.box.stats.readRequests > reads && rig.settled(0); },
+                                        rig.time.now() + 20000));
+    EXPECT_TRUE(page::Control<QPushButton>(w, "btnUpgrade")->isVisible());
+    EXPECT_TRUE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
+    EXPECT_FALSE(w.findChild<QWidget *>(QStringLiteral("tabLayout2"))->isVisible());
 }
 
 // The window manager's close box during an upgrade: the window stays until the controller
@@ -282,8 +302,8 @@ TEST(FirmwareUpgrade, ClosingTheWindowWaitsForTheUpgradeToEnd)
     EXPECT_FALSE(w.isVisible());
 }
 
-// A click that comes while a poll pass waits for the box runs once the pass has ended, once,
-// and never inside the pass.
+// A click that comes while a poll pass waits for the box runs once the pass has ended, once
+// (also when the user clicks twice), and never inside the pass.
 TEST(DeviceButtons, AClickDuringAPollPassRunsOnceAfterIt)
 {
     const struct {
@@ -294,29 +314,31 @@ TEST(DeviceButtons, AClickDuringAPollPassRunsOnceAfterIt)
         {"btnDefault", [](const SimBox &b) { return b.stats.restores; }},
         {"btnUpgrade", [](const SimBox &b) { return b.stats.upgrades; }},
     };
-    for (const auto &c : cases) {
-        UpgradeRig rig("generic");
-        rig.transport.latencyMs = 20;
-        TfrmInterface &w = rig.open();
-        ASSERT_FALSE(::testing::Test::HasFailure()) << c.button;
-        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(rig.entries().indexOf("A3.05"));
-        auto *button = w.findChild<QPushButton *>(c.button);
-        ASSERT_NE(button, nullptr);
-        int runsInsideThePass = -1;
-        rig.box.log = [&](const QString &) {
-            DeviceSession &s = w.session();
-            if (runsInsideThePass < 0 && s.polling() && !s.isBusy() && button->isEnabled()) {
-                user::click(button);
-                runsInsideThePass = c.runs(rig.box);
-            }
-        };
-        rig.run(2000);
-        rig.time.pump.pumpUntil([&] { return !w.session().isBusy() && c.runs(rig.box) > 0; },
-                                rig.time.now() + 20000);
-        rig.run(2000);
-        EXPECT_EQ(runsInsideThePass, 0) << c.button;
-        EXPECT_EQ(c.runs(rig.box), 1) << c.button;
-    }
+    for (const auto &c : cases)
+        for (int clicks : {1, 2}) {
+            UpgradeRig rig("generic");
+            rig.transport.latencyMs = 20;
+            TfrmInterface &w = rig.open();
+            ASSERT_FALSE(::testing::Test::HasFailure()) << c.button;
+            page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(rig.entries().indexOf("A3.05"));
+            auto *button = w.findChild<QPushButton *>(c.button);
+            ASSERT_NE(button, nullptr);
+            int runsInsideThePass = -1;
+            rig.box.log = [&](const QString &) {
+                DeviceSession &s = w.session();
+                if (runsInsideThePass < 0 && s.polling() && !s.isBusy() && button->isEnabled()) {
+                    for (int i = 0; i < clicks; ++i)
+                        user::click(button);
+                    runsInsideThePass = c.runs(rig.box);
+                }
+            };
+            rig.run(2000);
+            rig.time.pump.pumpUntil([&] { return !w.session().isBusy() && c.runs(rig.box) > 0; },
+                                    rig.time.now() + 20000);
+            rig.run(2000);
+            EXPECT_EQ(runsInsideThePass, 0) << c.button << clicks;
+            EXPECT_EQ(c.runs(rig.box), 1) << c.button << clicks;
+        }
 }
 
 TEST(FirmwareUpgrade, DecliningTheReleaseNoteSendsNothing)
@@ -439,38 +461,82 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
 }
 
 // A controller that takes longer to start its new firmware than the upgrade waits: the result
-// is not known yet, no second upgrade is offered, and the next identification tells it.
+// is not known yet, no second upgrade is offered, and the next identification of that
+// controller tells it. Another controller behind the box in the meantime tells nothing.
 TEST(FirmwareUpgrade, ASlowStartIsReportedOnceTheControllerIsBack)
 {
+    const QString pending =
+        QStringLiteral("Both parts of the firmware were sent, but the controller has not "
+                       "answered since it restarted. Whether the update succeeded is shown "
+                       "once the controller is identified again.");
+    const QString otherAnswers = QStringLiteral(
+        "Both parts of the firmware were sent, but since then another controller answers (AIRPLANE_PID "
+        "QJ540V1_120719KT). Whether the update of AIRPLANE QJ560_V1.00719KT succeeded is shown once that "
+        "controller is identified again.");
+    const QString success = QStringLiteral("Update operate finished successfully!");
     const struct {
         const char *name;
-        QString reported; // empty: the version sent
-        const char *result;
+        int bootMs;
+        QString reported;    // empty: the version sent
+        bool otherMeanwhile; // another controller is identified before the upgraded one is back
+        QStringList results; // what the user is told, in order
     } cases[] = {
-        {"the new firmware runs", QString(), "Update operate finished successfully!"},
-        {"the old firmware runs", QStringLiteral("G1.20"),
-         "Update operate fail,Please try again!(The controller still reports G1.20.)"},
+        {"the new firmware runs within the wait", 4000, QString(), false, {success}},
+        {"the new firmware runs", 9000, QString(), false, {pending, success}},
+        {"the old firmware runs",
+         9000,
+         QStringLiteral("G1.20"),
+         false,
+         {pending, "Update operate fail,Please try again!(The controller still reports G1.20.)"}},
+        {"another controller answers after the restart", 4000, QString(), true, {otherAnswers, success}},
+        {"another controller while the result is pending", 9000, QString(), true, {pending, success}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         UpgradeRig rig("glider");
         TfrmInterface &w = rig.open();
-        rig.box.bootMs = 9000;
+        rig.box.bootMs = c.bootMs;
         rig.box.newFirmware = c.reported;
+        // The upgraded controller is taken off the box as soon as it has both parts.
+        const SimIdentity upgraded = rig.box.identity;
+        if (c.otherMeanwhile)
+            rig.box.log = [&rig](const QString &) {
+                if (rig.box.stats.upgrades > 0 && rig.box.identity.deviceType == QLatin1String("AIRPLANE")) {
+                    rig.box.log = nullptr;
+                    rig.box.swapController(QStringLiteral("pid"));
+                }
+            };
         page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
         user::click(page::Control<QPushButton>(w, "btnUpgrade"));
         ASSERT_EQ(rig.shown.size(), 2);
-        EXPECT_EQ(rig.shown[1].text,
-                  "Both parts of the firmware were sent, but the controller has not answered "
-                  "since it restarted. Whether the update succeeded is shown once the "
-                  "controller is identified again.");
-        EXPECT_FALSE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
+        EXPECT_EQ(rig.shown[1].text, c.results[0]);
         EXPECT_EQ(rig.box.stats.upgrades, 1);
 
+        if (c.otherMeanwhile) {
+            ASSERT_TRUE(rig.settled(20000));
+            EXPECT_EQ(w.session().deviceType(), "AIRPLANE_PID");
+            EXPECT_EQ(rig.shown.size(), 2); // nothing told of the glider's upgrade
+            EXPECT_TRUE(
+                rig.log().contains("The result of the firmware update of AIRPLANE QJ560_V1.00719KT is "
+                                   "shown once that controller is identified again."))
+                << rig.log().toStdString();
+            // The glider is put back behind the box.
+            rig.box.swapController(QStringLiteral("glider"));
+            rig.box.identity.firmware = c.reported.isEmpty() ? QStringLiteral("G1.30") : c.reported;
+            user::click(w.ui->btnConnect);
+            rig.run(500);
+            user::click(w.ui->btnConnect);
+        } else if (c.results.size() > 1) {
+            EXPECT_FALSE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
+        }
         ASSERT_TRUE(rig.settled(20000));
-        ASSERT_EQ(rig.shown.size(), 3);
-        EXPECT_EQ(rig.shown[2].text, c.result);
+        EXPECT_EQ(w.session().deviceType(), upgraded.deviceType);
+        QStringList told;
+        for (qsizetype i = 1; i < rig.shown.size(); ++i)
+            told << rig.shown[i].text;
+        EXPECT_EQ(told, c.results);
         EXPECT_EQ(rig.box.stats.upgrades, 1);
+        EXPECT_FALSE(rig.forced);
     }
 }
 

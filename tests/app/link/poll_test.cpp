@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -33,9 +34,12 @@ bool runUntil(WindowRig &rig, const std::function<bool()> &done, quint64 maxMs =
     return rig.time.pump.pumpUntil(done, rig.time.now() + maxMs);
 }
 
+// Dialogs that say the settings could not be read (an unsupported controller's adds a line).
 int readErrorDialogs(const WindowRig &rig)
 {
-    return int(rig.folder.dialogs.count("Read ESC Settings Error!"));
+    return int(std::count_if(rig.folder.dialogs.cbegin(), rig.folder.dialogs.cend(), [](const QString &d) {
+        return d.section(QLatin1Char('\n'), 0, 0) == QLatin1String("Read ESC Settings Error!");
+    }));
 }
 
 TEST(Identification, SupportedControllerIsReadAutomatically)
@@ -173,14 +177,16 @@ TEST(Identification, UpgradeCheckNoticesAnotherFirmware)
     TfrmInterface &w = rig.startWith(box);
     ASSERT_TRUE(w.session().connected());
     DeviceSession::Operation operation(w.session());
-    EXPECT_EQ(w.session().GetInformation(false), "");
+    EXPECT_EQ(w.session().GetInformation(false).code, "");
     EXPECT_TRUE(w.session().connected());
     box.identity.firmware = QStringLiteral("A3.02");
-    EXPECT_EQ(w.session().GetInformation(false), "Error.");
+    const DeviceResult other = w.session().GetInformation(false);
+    EXPECT_EQ(other.kind, DeviceResult::Kind::OtherController);
+    EXPECT_EQ(other.code, "Error.");
     EXPECT_FALSE(w.session().connected());
     EXPECT_EQ(w.session().firmwareVersion(), "A3.02");
     box.faults.silent = true;
-    EXPECT_EQ(w.session().GetInformation(true), "Get Information Fail.");
+    EXPECT_EQ(w.session().GetInformation(true).code, "Get Information Fail.");
     EXPECT_EQ(w.session().firmwareVersion(), "A3.02");
 }
 
@@ -195,7 +201,7 @@ TEST(GetSettings, ResultTexts)
     {
         DeviceSession::Operation operation(w.session());
         rig.transport.writeLog.clear();
-        EXPECT_EQ(w.session().GetSettings(), "USB Error");
+        EXPECT_EQ(w.session().GetSettings().code, "USB Error");
         EXPECT_TRUE(rig.transport.writeLog.isEmpty());
     }
 
@@ -206,20 +212,20 @@ TEST(GetSettings, ResultTexts)
     {
         DeviceSession::Operation operation(w.session());
         box.image = pattern(240, 9);
-        EXPECT_EQ(w.session().GetSettings(), "");
+        EXPECT_EQ(w.session().GetSettings().code, "");
         EXPECT_EQ(imageStart(w, 240), box.image);
 
         box.faults.silent = true;
         const quint64 t0 = rig.time.now();
-        EXPECT_EQ(w.session().GetSettings(), "Return Fail.");
+        EXPECT_EQ(w.session().GetSettings().code, "Return Fail.");
         EXPECT_EQ(rig.time.now() - t0, 5 * (750 + 50u));
 
         rig.transport.failWrites = 1000;
-        EXPECT_EQ(w.session().GetSettings(), "Connect Fail.");
+        EXPECT_EQ(w.session().GetSettings().code, "Connect Fail.");
         rig.transport.failWrites = 0;
         box.faults.silent = false;
     }
-    EXPECT_EQ(w.session().GetSettings(), "Error.");
+    EXPECT_EQ(w.session().GetSettings().code, "Error.");
 }
 
 // Commands 9 and 10 carry the profile the pages hold; the automatic read its own mode.

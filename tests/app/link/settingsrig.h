@@ -11,6 +11,8 @@
 #include "windowrig.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 constexpr int kValues = 192, kLimits = 96, kDefaults = 32; // the generic family's image
@@ -87,7 +89,17 @@ struct SettingsRig : WindowRig {
             if (TfrmProgress *progress = window->progress().form())
                 if (!progressCaptions.contains(progress->ui->Label1->text()))
                     progressCaptions << progress->ui->Label1->text();
+            const QString status = statusLine();
+            if (!status.isEmpty() && (statusLines.isEmpty() || statusLines.last() != status))
+                statusLines << status;
         };
     }
+    // The main window's status line on what the link does.
+    QString statusLine() const
+    {
+        const QLabel *line = window->statusBar()->findChild<QLabel *>();
+        return line ? line->text() : QString();
+    }
     QStringList progressCaptions;
+    QStringList statusLines; // as they changed
 };

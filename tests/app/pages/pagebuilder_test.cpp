@@ -28,6 +28,13 @@ protected:
                       block1, block2};
         return c;
     }
+    // The car controllers whose blocks these are have no model in this program: their pages
+    // are gone once one is identified. The model of `section` is shown over its blocks.
+    void showOverIdentified(const char *section)
+    {
+        w->pages().LoadParameterModel(QLatin1String(section));
+        w->pages().BuildParameterPages();
+    }
 };
 
 TEST_F(PageBuilderTest, RowsStandAtTheirPositions)
@@ -146,7 +153,7 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
     w->session().SetDemoMode(false);
     DeviceBlock block = {0, '0', '4', '5', '7', '\0', '0', '1', '2', '3', '0', '0', '9', '0', '0', '1'};
     ASSERT_TRUE(identify(car(block)));
-    w->pages().BuildParameterPages();
+    showOverIdentified("KINDS");
     EXPECT_EQ(control<QLineEdit>("eItem6")->text(), "45 C / 113.00 F");
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
     EXPECT_EQ(control<QLineEdit>("eItem8")->text(), "12.30 V");
@@ -155,7 +162,7 @@ TEST_F(PageBuilderTest, AddonBoxesShowTheDeviceTelemetry)
     // A field that is no number stops the fill: that box and the later ones keep their text.
     block[7] = 'x';
     ASSERT_TRUE(identify(car(block)));
-    w->pages().BuildParameterPages();
+    showOverIdentified("KINDS");
     EXPECT_EQ(control<QLineEdit>("eItem7")->text(), "7 C / 44.60 F");
     EXPECT_EQ(control<QLineEdit>("eItem8")->text(), "");
     EXPECT_EQ(control<QLineEdit>("eItem9")->text(), "");
@@ -177,11 +184,11 @@ TEST_F(PageBuilderTest, OutOfRangeKindsAreCombosAndTheChartRowHasAShowButton)
     w->session().SetDemoMode(false);
     DeviceBlock chart{};
     ASSERT_TRUE(identify(car({}, chart)));
-    w->pages().BuildParameterPages();
+    showOverIdentified("CHART");
     EXPECT_FALSE(w->pages().showButton()->isEnabled());
     chart[5] = 1;
     ASSERT_TRUE(identify(car({}, chart)));
-    w->pages().BuildParameterPages();
+    showOverIdentified("CHART");
     EXPECT_TRUE(w->pages().showButton()->isEnabled());
 
     showDemo("LAYOUT");
