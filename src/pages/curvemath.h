@@ -19,6 +19,8 @@ using CurvePoints = std::array<std::uint16_t, kCurveLength>;
 
 // RPM options and curve points are 16-bit values.
 constexpr int kMaxRpm = 65535;
+// The curve editor's unit of a curve's maximum RPM: (max - min) / 256 per unit.
+constexpr int kCurveTopUnit = 256;
 
 // The RPM of an option such as "10000rpm": the whole number before the first "rpm", which
 // must lie in 0..kMaxRpm.
@@ -85,6 +87,9 @@ public:
     bool ChooseNode(int step);
     bool HasSelection() const { return FSelected; }
     void Initialize();
+    // The straight lines between the nodes, no segment falling. A curve's points above its
+    // maximum (one lowered since the curve was stored) are held at the maximum from the first
+    // touch on, as the track bars hold them, so an edited curve never rises above its last point.
     void RebuildCurve();
     QString ReadOut(int x, int y, bool moving) const;
 

@@ -423,6 +423,14 @@ TEST(CurveEditorCurve, PointsAtOrAboveTheMaximumKeepTheirRpm)
     EXPECT_EQ(e.FValues[40], 256);
     EXPECT_EQ(e.FValues[50], 272);
     EXPECT_EQ(e.Curve(kRange), points);
+
+    // Once the curve is touched (a click on point 11 at its own level), the points above the
+    // maximum are held at it and the rest keep their RPM.
+    e.LeftDown(10, 40);
+    CurvePoints held = points;
+    held[50] = held[51] = 9000;
+    EXPECT_EQ(e.FValues[50], 256);
+    EXPECT_EQ(e.Curve(kRange), held);
 }
 
 TEST(CurveEditorKeys, TabChoosesTheNodeTheArrowsMove)

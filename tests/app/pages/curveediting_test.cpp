@@ -368,6 +368,51 @@ TEST_F(CurveEditing, RpmCurveEditorScalesToTheChosenRangeAndEndsAtItsMaximum)
     EXPECT_EQ(win.pages().version().items[6]._maxlink, QStringLiteral("5"));
 }
 
+// The pages' starting curve runs from 10000 to 50000rpm; the user lowers Maximum RPM to
+// 30000rpm, opens RPM curve › Custom and clicks one point near the middle. The stored curve
+// ends at the new maximum and no point rises above it.
+TEST_F(CurveEditing, AnEditedCurveStaysUnderAMaximumLoweredSinceItWasStored)
+{
+    TfrmInterface &win = demo(kCar);
+    ASSERT_EQ(value(6).mode, imCurveGraph);
+    QComboBox *maxRpm = combo(win, 5);
+    showPageOf(win, 5);
+    maxRpm->setFocus();
+    QTest::keyClick(maxRpm, Qt::Key_Home);
+    ASSERT_EQ(maxRpm->currentText(), QStringLiteral("30000rpm"));
+    // Point j of the starting curve: 10000 + 4 j (50000 - 10000) / 256.
+    const auto startRpm = [](int j) { return 10000 + 4 * j * 40000 / 256; };
+    ASSERT_EQ(*ParseCurveHex(value(6).text), [&] {
+        CurvePoints c{};
+        for (int j = 0; j < 64; ++j)
+            c[size_t(j)] = std::uint16_t(startRpm(j));
+        return c;
+    }());
+    bool ran = false;
+    user::whenShown<TfrmGraph>(
+        [](TfrmGraph &g) {
+            EXPECT_EQ(g.ui->yLabel1->text(), QStringLiteral("30000"));
+            // Point 21 (index 20) at level 200 of 256: 10000 + 200 x 20000 / 256 = 25625rpm.
+            QTest::mouseClick(g.ui->PlotGrid1, Qt::LeftButton, {}, QPoint(16 + 8 * 20, 270 - 200));
+            QTest::mouseClick(g.ui->btnOk, Qt::LeftButton);
+        },
+        &ran);
+    chooseCustom(win, 6);
+    ASSERT_TRUE(ran);
+    const std::optional<CurvePoints> curve = ParseCurveHex(value(6).text);
+    ASSERT_TRUE(curve);
+    // In the new range a level is 20000 / 256 rpm; the starting curve's point j lies on level
+    // 8 j. After the click: points before it as they were, the clicked one and those below it
+    // raised to 200, and every point above the maximum held at it (level 256).
+    for (int j = 0; j < 64; ++j) {
+        const int level = j < 20 ? 8 * j : std::min(std::max(8 * j, 200), 256);
+        EXPECT_EQ((*curve)[size_t(j)], 10000 + level * 20000 / 256) << "point " << j + 1;
+        EXPECT_LE((*curve)[size_t(j)], (*curve)[63]) << "point " << j + 1;
+    }
+    EXPECT_EQ((*curve)[20], 25625);
+    EXPECT_EQ((*curve)[63], 30000);
+}
+
 TEST_F(CurveEditing, TrackBarEditorsStoreTheRaisedBars)
 {
     struct {
