@@ -375,6 +375,10 @@ TEST(CurveEditorCurve, LockPointHoldsTheRestAtTheTop)
 
     e.LeftDown(20, 10); // at or after the lock: nothing changes
     EXPECT_EQ(e.FValues[20], 255);
+    e.LeftDown(9, 10); // point 10, the lock's own point: held as well
+    EXPECT_EQ(e.FValues[9], 255);
+    e.LeftDown(8, 40); // the point before it takes the click
+    EXPECT_EQ(e.FValues[8], 40);
 }
 
 TEST(CurveEditorCurve, InitializeDependsOnTheLockPoint)
