@@ -304,6 +304,15 @@ QString CurveEditor::ReadOut(int x, int y, bool moving) const
            QString::number((100 * y + 100) / 256) + QLatin1Char('%');
 }
 
+QString CurveEditor::NodeReadOut() const
+{
+    const int x = FNodes[size_t(FSelectedNode)];
+    if (!CurveMode())
+        return ReadOut(x, FValues[size_t(x)], false);
+    return QStringLiteral("X: ") + QString::number(x + 1) + QStringLiteral("    Y: ") +
+           QString::number(Curve(FOpenedRange)[size_t(x)]);
+}
+
 void CurveEditor::findTableNodes()
 {
     const auto &V = FValues;
@@ -363,6 +372,7 @@ void CurveEditor::LoadCurve(const CurvePoints &curve, const RpmRange &range, int
     FSelected = false;
     const int k = LockPoint();
     FOpened = curve;
+    FOpenedRange = range;
     FCurveOpened = true;
     for (int j = 0; j < kCurveLength; ++j) {
         int v = RoundHalfEven(double(int(curve[size_t(j)]) - range.min) / double(FYScale));

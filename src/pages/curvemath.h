@@ -92,6 +92,9 @@ public:
     // touch on, as the track bars hold them, so an edited curve never rises above its last point.
     void RebuildCurve();
     QString ReadOut(int x, int y, bool moving) const;
+    // The read-out of the chosen node (HasSelection): a curve's point in the RPM Ok stores for
+    // it, a table's node in percent as the mouse reads it.
+    QString NodeReadOut() const;
 
     // Table: the levels and the nodes found in them (at most 17). Curve: the points scaled to
     // editor units, every point a node. The node limit is clamped to what FNodes holds.
@@ -124,8 +127,9 @@ private:
     void findTableNodes();
 
     bool FSelected = false; // FSelectedNode names a node the keys may move
-    // The curve as LoadCurve got it, and the editor values it opened as.
+    // The curve as LoadCurve got it, its range, and the editor values it opened as.
     CurvePoints FOpened{};
+    RpmRange FOpenedRange{};
     std::array<std::int32_t, kCurveLength> FOpenedUnits{};
     bool FCurveOpened = false;
 };

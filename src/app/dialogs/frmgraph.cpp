@@ -8,6 +8,31 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <algorithm>
+#include <optional>
+
+namespace
+{
+
+// The drawn line (two pixels wide) passes through `box`.
+bool crosses(const QPolygonF &line, const QRect &box)
+{
+    const QRectF r = QRectF(box).adjusted(-2, -2, 2, 2);
+    const QLineF edges[] = {{r.topLeft(), r.topRight()},
+                            {r.topRight(), r.bottomRight()},
+                            {r.bottomRight(), r.bottomLeft()},
+                            {r.bottomLeft(), r.topLeft()}};
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (r.contains(line[i]))
+            return true;
+        for (const QLineF &edge : edges)
+            if (i > 0 && QLineF(line[i - 1], line[i]).intersects(edge) == QLineF::BoundedIntersection)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TfrmGraph::TfrmGraph(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmGraph)
 {
@@ -78,6 +103,7 @@ void TfrmGraph::showReadOut(double X, double Y, bool moving)
     int y = 0;
     FEditor.MouseToPoint(X, Y, ui->PlotGrid1->height(), &x, &y);
     ui->Label65->setText(FEditor.ReadOut(x, y, moving));
+    ui->Label65->adjustSize();
 }
 
 void TfrmGraph::PlotGrid1MouseDown(Qt::MouseButton button, double X, double Y)
@@ -131,15 +157,51 @@ bool TfrmGraph::PlotGrid1KeyDown(int key)
 void TfrmGraph::showChosenNode()
 {
     const int x = FEditor.FNodes[size_t(FEditor.FSelectedNode)];
-    const int v = FEditor.FValues[size_t(x)];
-    const QString text = FEditor.ReadOut(x, v, false);
-    ui->Label65->setText(text);
-    // Beside the ring, on the side with room, and above it where there is room.
-    const int X = 16 + int(double(x) * double(FEditor.FXScale));
-    const int width = ui->Label65->fontMetrics().horizontalAdvance(text);
-    const int Y = 271 - v;
-    ui->Label65->move(X > 440 ? X - 10 - width : X + 10, Y >= 30 ? Y - 25 : Y + 10);
+    ui->Label65->setText(FEditor.NodeReadOut());
+    ui->Label65->adjustSize();
+    const QPointF node(16 + double(x) * double(FEditor.FXScale), 271 - FEditor.FValues[size_t(x)]);
+    ui->Label65->move(readOutPlace(ui->Label65->size(), node));
     ui->Label65->show();
+}
+
+QPolygonF TfrmGraph::curveLine() const
+{
+    const CurveEditor &e = FEditor;
+    const int last = e.FNodes[size_t(e.FNodeCount - 1)];
+    QPolygonF line;
+    line.reserve(last + 1);
+    for (int i = 0; i <= last; ++i)
+        line.append(QPointF(16 + double(i) * e.FXScale, 271 - e.FValues[size_t(i)]));
+    return line;
+}
+
+QPoint TfrmGraph::readOutPlace(const QSize &size, const QPointF &node) const
+{
+    // A curve never falls: above and left of a node, and below and right of it, none of it
+    // passes, unless an edge of the plot is near. The nearest place inside the plot that the
+    // line keeps clear of is taken, stepping away from the node.
+    const QRect plot = ui->PlotGrid1->rect();
+    const QPolygonF line = curveLine();
+    const int X = int(node.x());
+    const int Y = int(node.y());
+    const int w = size.width();
+    const int h = size.height();
+    std::optional<QPoint> inside;
+    for (int gap = 6; gap < plot.height(); gap += 6) {
+        const QPoint places[] = {
+            {X - 8 - w, Y - gap - h}, {X + 8, Y + gap}, {X + 8, Y - gap - h}, {X - 8 - w, Y + gap}};
+        for (const QPoint &at : places) {
+            const QRect box(at, size);
+            if (!plot.contains(box))
+                continue;
+            if (!crosses(line, box))
+                return at;
+            if (!inside)
+                inside = at;
+        }
+    }
+    return inside.value_or(QPoint(std::clamp(X + 8, 0, std::max(0, plot.width() - w)),
+                                  std::clamp(Y - 6 - h, 0, std::max(0, plot.height() - h))));
 }
 
 void TfrmGraph::PlotGrid1MouseUp()
@@ -189,13 +251,8 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
     canvas.drawLine(QPointF(16, 8), QPointF(16, 284));
 
     const CurveEditor &e = FEditor;
-    const int last = e.FNodes[size_t(e.FNodeCount - 1)];
-    QPolygonF line;
-    line.reserve(last + 1);
-    for (int i = 0; i <= last; ++i)
-        line.append(QPointF(16 + double(i) * e.FXScale, 271 - e.FValues[size_t(i)]));
     canvas.setPen(QPen(QColor(0xFFFF0000u), 2, Qt::SolidLine));
-    canvas.drawPolyline(line);
+    canvas.drawPolyline(curveLine());
 
     // Nodes from the lock point on are drawn in another colour (curves only: a table's
     // bottom label reads "0%").
