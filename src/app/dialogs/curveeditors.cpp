@@ -6,6 +6,7 @@
 #include "app/exceptiondisplay.h"
 #include "pages/paramodel.h"
 #include "platform/module.h"
+#include "platform/screenplace.h"
 #include "ui_frmadjust.h"
 #include "ui_frmgraph.h"
 
@@ -26,7 +27,7 @@ bool refused(EditRefusal r, const EditorTexts &texts, QString *refusal)
 void place(QWidget *w, const std::optional<QPoint> &at)
 {
     if (at)
-        w->move(*at);
+        MoveOnScreen(w, *at, w->parentWidget());
 }
 
 void labelAxes(TfrmGraph &w, int mode, const RpmRange &range)

@@ -596,6 +596,40 @@ TEST_F(CurveEditing, ShowButtonOpensTheRpmChart)
     }
 }
 
+// A main window moved past the edges of the screen (as one taller or wider than a small screen
+// is): the editors and the chart it opens beside it stay on the screen's free area.
+TEST_F(CurveEditing, EditorsAndTheChartOpenOnTheScreen)
+{
+    struct {
+        QString section;
+        int k; // the parameter whose custom entry, or Show button, opens the window
+    } cases[] = {{kCar, 7}, {kCar, 6}, {kCar, 8}, {kV4, 5}};
+    for (const auto &c : cases) {
+        for (const bool pastTopLeft : {true, false}) {
+            SCOPED_TRACE(c.section.toStdString() + " item " + std::to_string(c.k) +
+                         (pastTopLeft ? " past the top left" : " past the bottom right"));
+            TfrmInterface &win = demo(c.section);
+            const QRect free = win.screen()->availableGeometry();
+            win.move(pastTopLeft ? free.topLeft() - QPoint(120, 40) : free.bottomRight() - QPoint(300, 200));
+            QRect shown;
+            bool ran = false;
+            user::whenShown<QDialog>(
+                [&shown](QDialog &d) {
+                    shown = d.frameGeometry();
+                    d.close();
+                },
+                &ran);
+            if (c.section == kV4)
+                QTest::mouseClick(qobject_cast<QPushButton *>(win.pages().showButton()), Qt::LeftButton);
+            else
+                chooseCustom(win, c.k);
+            ASSERT_TRUE(ran);
+            EXPECT_TRUE(free.contains(shown))
+                << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        }
+    }
+}
+
 TEST_F(CurveEditing, ChartEntryUnlocksShowOnlyForAControllerWithAChart)
 {
     // A controller with byte 5 of its device block at 1 has a chart; choosing the custom entry
