@@ -7,6 +7,7 @@
 #include "platform/textutils.h"
 
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +36,44 @@ bool near(double a, double b)
 bool needsEscape(QChar c)
 {
     return c.unicode() <= 0xFF && (!c.isPrint() || (c.isSpace() && c != QLatin1Char(' ')));
+}
+
+// The file as the ini reader takes it: UTF-8 with LF or CR LF line ends. A text editor that
+// saved an export again may have written it as UTF-16 with its byte-order mark, or with CR
+// alone at each line end; an encoding without a mark to tell it by is named, not guessed.
+bool importText(const QByteArray &file, QByteArray *utf8, UserText *why)
+{
+    const auto refuse = [why](UserText reason) {
+        if (why)
+            *why = std::move(reason);
+        return false;
+    };
+    if (file.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) ||
+        file.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return refuse({"import_encoding",
+                       "the file is saved as %1, which is not read; save it as UTF-8 and import it again",
+                       {QStringLiteral("UTF-32")}});
+    QByteArray text = file;
+    const bool little = file.startsWith("\xFF\xFE");
+    if (little || file.startsWith("\xFE\xFF")) {
+        const QString encoding = little ? QStringLiteral("UTF-16 LE") : QStringLiteral("UTF-16 BE");
+        // The decoder drops the mark.
+        QStringDecoder decode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        const QString decoded = decode(file);
+        if (decode.hasError() || file.size() % 2)
+            return refuse(
+                {"import_bad_text", "the file is marked as %1 but holds bytes that are no %1", {encoding}});
+        text = decoded.toUtf8();
+    } else if (file.contains('\0')) {
+        return refuse({"import_encoding",
+                       "the file is saved as %1, which is not read; save it as UTF-8 and import it again",
+                       {QStringLiteral("UTF-16 or UTF-32 without a byte-order mark")}});
+    }
+    utf8->clear();
+    utf8->reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        utf8->append(text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n') ? '\n' : text[i]);
+    return true;
 }
 
 QString itemLabel(const ITEM &it, int language)
@@ -214,8 +253,11 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
                                         const QByteArray &file, const ControllerIdentity &identity,
                                         SettingsImport *out, UserText *why)
 {
+    QByteArray utf8;
+    if (!importText(file, &utf8, why))
+        return SettingsImportError::Malformed;
     IniFile ini;
-    ini.parse(file);
+    ini.parse(utf8);
     // Section names are read trimmed: "[ ]" (no identity at all) is the section "".
     const QString section = SettingsSectionName(identity).trimmed();
     if (!ini.sectionExists(section)) {
