@@ -17,6 +17,7 @@
 #include "ui_frminterface.h"
 #include "ui_frmspeed.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -306,6 +307,40 @@ TEST_F(CurveEditing, TheDescriptionIsShownInEveryLanguage)
             chooseCustom(win, k);
             ASSERT_TRUE(ran);
             EXPECT_EQ(shown.toStdString(), want.toStdString());
+        }
+    }
+}
+
+// Every button and check box of the editors is as wide as its caption needs in every interface
+// language ("Zurücksetzen" needs more than the layout's 80 pixels), and none covers another.
+TEST_F(CurveEditing, EditorButtonsHoldTheirCaptionsInEveryLanguage)
+{
+    TfrmInterface &win = demo(kCar);
+    for (QAction *language : {win.ui->English1, win.ui->Chinese1, win.ui->German1, win.ui->Japanese1}) {
+        language->trigger();
+        for (int k : {7, 8}) {
+            SCOPED_TRACE(language->objectName().toStdString() + " item " + std::to_string(k));
+            bool ran = false;
+            user::whenShown<QDialog>(
+                [](QDialog &d) {
+                    const QList<QAbstractButton *> buttons = d.findChildren<QAbstractButton *>();
+                    ASSERT_GE(buttons.size(), 2);
+                    for (const QAbstractButton *b : buttons) {
+                        if (qobject_cast<const QSlider *>(b) || b->text().isEmpty())
+                            continue;
+                        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+                        for (const QAbstractButton *other : buttons)
+                            if (other != b && other->parentWidget() == b->parentWidget()) {
+                                EXPECT_FALSE(b->geometry().intersects(other->geometry()))
+                                    << b->text().toStdString() << " over " << other->text().toStdString();
+                            }
+                    }
+                    d.close();
+                },
+                &ran);
+            chooseCustom(win, k);
+            ASSERT_TRUE(ran);
+            combo(win, k)->setCurrentIndex(0); // so that the custom entry opens the editor again
         }
     }
 }
