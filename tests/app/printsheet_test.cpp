@@ -23,7 +23,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -419,6 +421,12 @@ TEST_F(PrintSheetTest, AFailedWriteIsReportedAndKeepsNoFile)
 // now?" name what could not be opened, in the log and the message dialog.
 TEST_F(PrintSheetTest, WhatTheDesktopCannotOpenIsNamed)
 {
+    // A relative history name is looked up in the current folder first: here an empty one of
+    // the test's own, wherever the suite was started.
+    QTemporaryDir elsewhere;
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const auto back = qScopeGuard([&started] { QDir::setCurrent(started); });
     start();
     w->show();
     showLargestDemo();
