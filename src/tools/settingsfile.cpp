@@ -38,21 +38,42 @@ bool needsEscape(QChar c)
     return c.unicode() <= 0xFF && (!c.isPrint() || (c.isSpace() && c != QLatin1Char(' ')));
 }
 
+// A file without a byte-order mark that begins with two ASCII characters (as an export does)
+// written as UTF-16 or UTF-32: the name of that encoding; otherwise nothing.
+const char *unmarkedWideEncoding(const QByteArray &f)
+{
+    const auto zero = [&f](qsizetype i) { return f[i] == '\0'; };
+    if (f.size() >= 8 && !zero(0) && zero(1) && zero(2) && zero(3) && !zero(4) && zero(5) && zero(6) &&
+        zero(7))
+        return "UTF-32 LE without a byte-order mark";
+    if (f.size() >= 8 && zero(0) && zero(1) && zero(2) && !zero(3) && zero(4) && zero(5) && zero(6) &&
+        !zero(7))
+        return "UTF-32 BE without a byte-order mark";
+    if (f.size() >= 4 && !zero(0) && zero(1) && !zero(2) && zero(3))
+        return "UTF-16 LE without a byte-order mark";
+    if (f.size() >= 4 && zero(0) && !zero(1) && zero(2) && !zero(3))
+        return "UTF-16 BE without a byte-order mark";
+    return nullptr;
+}
+
 // The file as the ini reader takes it: UTF-8 with LF or CR LF line ends. A text editor that
 // saved an export again may have written it as UTF-16 with its byte-order mark, or with CR
-// alone at each line end; an encoding without a mark to tell it by is named, not guessed.
+// alone at each line end. An export in an encoding that is not read is refused with its name;
+// any other file is read as UTF-8 and holds no section of the program's.
 bool importText(const QByteArray &file, QByteArray *utf8, UserText *why)
 {
-    const auto refuse = [why](UserText reason) {
+    const auto notRead = [why](const QString &encoding) {
         if (why)
-            *why = std::move(reason);
+            *why = {"import_encoding",
+                    "the file is saved as %1, which is not read; save it as UTF-8 and import it again",
+                    {encoding}};
         return false;
     };
     if (file.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) ||
         file.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
-        return refuse({"import_encoding",
-                       "the file is saved as %1, which is not read; save it as UTF-8 and import it again",
-                       {QStringLiteral("UTF-32")}});
+        return notRead(QStringLiteral("UTF-32"));
+    if (const char *wide = unmarkedWideEncoding(file))
+        return notRead(QString::fromLatin1(wide));
     QByteArray text = file;
     const bool little = file.startsWith("\xFF\xFE");
     if (little || file.startsWith("\xFE\xFF")) {
@@ -60,14 +81,13 @@ bool importText(const QByteArray &file, QByteArray *utf8, UserText *why)
         // The decoder drops the mark.
         QStringDecoder decode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         const QString decoded = decode(file);
-        if (decode.hasError() || file.size() % 2)
-            return refuse(
-                {"import_bad_text", "the file is marked as %1 but holds bytes that are no %1", {encoding}});
+        if (decode.hasError() || file.size() % 2) {
+            if (why)
+                *why = {
+                    "import_bad_text", "the file is marked as %1 but holds bytes that are no %1", {encoding}};
+            return false;
+        }
         text = decoded.toUtf8();
-    } else if (file.contains('\0')) {
-        return refuse({"import_encoding",
-                       "the file is saved as %1, which is not read; save it as UTF-8 and import it again",
-                       {QStringLiteral("UTF-16 or UTF-32 without a byte-order mark")}});
     }
     utf8->clear();
     utf8->reserve(text.size());

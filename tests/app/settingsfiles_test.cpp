@@ -294,7 +294,7 @@ TEST_F(SettingsFilesTest, AnExportSavedAgainByATextEditorIsRead)
         {"utf32.txt", QByteArray("\xFF\xFE\0\0", 4) + QByteArray(12, 'x'),
          "The settings file cannot be imported: utf32.txt: the file is saved as UTF-32"},
         {"nomark.txt", utf16(exported, true, false),
-         "nomark.txt: the file is saved as UTF-16 or UTF-32 without a byte-order mark"},
+         "nomark.txt: the file is saved as UTF-16 LE without a byte-order mark"},
         {"cut.txt", utf16(exported, true, true).chopped(1),
          "cut.txt: the file is marked as UTF-16 LE but holds bytes that are no UTF-16 LE"},
     };
