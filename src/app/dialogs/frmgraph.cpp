@@ -9,10 +9,16 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
-#include <optional>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
+
+// The axes through the plot's origin (16, 271).
+const QLineF kXAxis(2, 271, 536, 271);
+const QLineF kYAxis(16, 8, 16, 284);
 
 // The drawn line (two pixels wide) passes through `box`.
 bool crosses(const QPolygonF &line, const QRect &box)
@@ -177,31 +183,32 @@ QPolygonF TfrmGraph::curveLine() const
 
 QPoint TfrmGraph::readOutPlace(const QSize &size, const QPointF &node) const
 {
-    // A curve never falls: above and left of a node, and below and right of it, none of it
-    // passes, unless an edge of the plot is near. The nearest place inside the plot that the
-    // line keeps clear of is taken, stepping away from the node.
+    // The place nearest to the node, clear of its ring, inside the plot, that neither the
+    // curve nor an axis passes through. A curve never falls, so above and left of a node
+    // there is always room unless an edge of the plot is near.
     const QRect plot = ui->PlotGrid1->rect();
-    const QPolygonF line = curveLine();
-    const int X = int(node.x());
-    const int Y = int(node.y());
-    const int w = size.width();
-    const int h = size.height();
-    std::optional<QPoint> inside;
-    for (int gap = 6; gap < plot.height(); gap += 6) {
-        const QPoint places[] = {
-            {X - 8 - w, Y - gap - h}, {X + 8, Y + gap}, {X + 8, Y - gap - h}, {X - 8 - w, Y + gap}};
-        for (const QPoint &at : places) {
-            const QRect box(at, size);
-            if (!plot.contains(box))
-                continue;
-            if (!crosses(line, box))
-                return at;
-            if (!inside)
-                inside = at;
-        }
-    }
-    return inside.value_or(QPoint(std::clamp(X + 8, 0, std::max(0, plot.width() - w)),
-                                  std::clamp(Y - 6 - h, 0, std::max(0, plot.height() - h))));
+    const QPolygonF lines[] = {curveLine(), QPolygonF{kXAxis.p1(), kXAxis.p2()},
+                               QPolygonF{kYAxis.p1(), kYAxis.p2()}};
+    const auto clear = [&lines](const QRect &box) {
+        return std::none_of(std::begin(lines), std::end(lines),
+                            [&box](const QPolygonF &line) { return crosses(line, box); });
+    };
+    const auto distance = [&node](const QRect &box) {
+        const double dx = std::max({box.left() - node.x(), 0.0, node.x() - box.right()});
+        const double dy = std::max({box.top() - node.y(), 0.0, node.y() - box.bottom()});
+        return std::hypot(dx, dy);
+    };
+    constexpr double kRing = 8; // the ring around the chosen node stays uncovered
+    std::vector<std::pair<double, QPoint>> places;
+    for (int y = 0; y + size.height() <= plot.height(); y += 3)
+        for (int x = 0; x + size.width() <= plot.width(); x += 3)
+            if (const double d = distance(QRect(QPoint(x, y), size)); d >= kRing)
+                places.emplace_back(d, QPoint(x, y));
+    std::sort(places.begin(), places.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[d, at] : places)
+        if (clear(QRect(at, size)))
+            return at;
+    return places.empty() ? QPoint() : places.front().second;
 }
 
 void TfrmGraph::PlotGrid1MouseUp()
@@ -247,8 +254,8 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setPen(QPen(QColor(0xFF000000u), 2, Qt::SolidLine));
-    canvas.drawLine(QPointF(2, 271), QPointF(536, 271));
-    canvas.drawLine(QPointF(16, 8), QPointF(16, 284));
+    canvas.drawLine(kXAxis);
+    canvas.drawLine(kYAxis);
 
     const CurveEditor &e = FEditor;
     canvas.setPen(QPen(QColor(0xFFFF0000u), 2, Qt::SolidLine));

@@ -233,7 +233,7 @@ TEST(CurveEditorWindow, TheKeyboardAloneChoosesAndMovesANode)
 
 // The pages' starting curve from 10000 to 50000rpm (point j at 10000 + 625 j, on level 4 j of
 // 156.25rpm; the last point drawn at the top): Tab chooses each node in turn, and the read-out
-// shows the RPM the node holds, beside it, where the drawn line does not pass.
+// shows the RPM the node holds, beside it, where neither the drawn line nor an axis passes.
 TEST(CurveEditorWindow, TheChosenNodeReadsItsOwnValueOffTheLine)
 {
     CurveEditRequest request;
@@ -244,9 +244,12 @@ TEST(CurveEditorWindow, TheChosenNodeReadsItsOwnValueOffTheLine)
                                    0,
                                    16};
     const auto level = [](int j) { return j == 63 ? 255 : 4 * j; };
-    // True when some point of the drawn line (two pixels wide) lies in the box.
+    // True when some point of the drawn curve or of an axis (two pixels wide) lies in the box;
+    // the axes run through the origin (16, 271).
     const auto onTheLine = [&level](const QRect &box) {
         const QRectF near = QRectF(box).adjusted(-1, -1, 1, 1);
+        if (near.intersects(QRectF(2, 271, 534, 0.5)) || near.intersects(QRectF(16, 8, 0.5, 276)))
+            return true;
         for (int j = 0; j < 63; ++j)
             for (double t = 0; t <= 1; t += 1.0 / 64) {
                 const double x = 16 + 8 * (j + t);
