@@ -1,6 +1,7 @@
 #include "app/progresswindow.h"
 
 #include "app/frmprogress.h"
+#include "platform/screenplace.h"
 #include "platform/texts.h"
 #include "ui_frmprogress.h"
 
@@ -26,7 +27,7 @@ void ProgressWindow::open(int maximum)
     m_form->ui->ProgressBar1->setMaximum(maximum);
     m_form->ui->ProgressBar1->setValue(0);
     const QRect main = m_owner.frameGeometry();
-    m_form->move(main.center() - QPoint(m_form->width() / 2, m_form->height() / 2));
+    MoveOnScreen(m_form, main.center() - QPoint(m_form->width() / 2, m_form->height() / 2), &m_owner);
     m_form->show();
 }
 

@@ -120,6 +120,9 @@ void CurveEditor::MouseToPoint(double mouseX, double mouseY, int plotHeight, int
 
 void CurveEditor::RebuildCurve()
 {
+    if (CurveMode())
+        for (int j = 0; j < kCurveLength; ++j)
+            FValues[size_t(j)] = std::min(FValues[size_t(j)], kCurveTopUnit);
     for (int k = 1; k < FNodeCount; ++k) {
         const int a = FNodes[size_t(k - 1)];
         const int b = FNodes[size_t(k)];
@@ -301,6 +304,15 @@ QString CurveEditor::ReadOut(int x, int y, bool moving) const
            QString::number((100 * y + 100) / 256) + QLatin1Char('%');
 }
 
+QString CurveEditor::NodeReadOut() const
+{
+    const int x = FNodes[size_t(FSelectedNode)];
+    if (!CurveMode())
+        return ReadOut(x, FValues[size_t(x)], false);
+    return QStringLiteral("X: ") + QString::number(x + 1) + QStringLiteral("    Y: ") +
+           QString::number(Curve(FOpenedRange)[size_t(x)]);
+}
+
 void CurveEditor::findTableNodes()
 {
     const auto &V = FValues;
@@ -350,7 +362,7 @@ void CurveEditor::LoadCurve(const CurvePoints &curve, const RpmRange &range, int
 {
     FNodeLimit = std::min(nodeLimit, kMaxCurveNodes);
     FXScale = 8.0f;
-    FYScale = float(range.max - range.min) / 256.0f;
+    FYScale = float(range.max - range.min) / float(kCurveTopUnit);
     FYOffset = float(range.min);
     FLockPoint = lockPoint;
     FValues.fill(0);
@@ -360,6 +372,7 @@ void CurveEditor::LoadCurve(const CurvePoints &curve, const RpmRange &range, int
     FSelected = false;
     const int k = LockPoint();
     FOpened = curve;
+    FOpenedRange = range;
     FCurveOpened = true;
     for (int j = 0; j < kCurveLength; ++j) {
         int v = RoundHalfEven(double(int(curve[size_t(j)]) - range.min) / double(FYScale));
@@ -367,8 +380,8 @@ void CurveEditor::LoadCurve(const CurvePoints &curve, const RpmRange &range, int
             v = 255;
         if (v < 0 || j == 0)
             v = 0;
-        // No clamp to the plot's top: a point at the maximum is unit 256 and must be stored as
-        // the maximum again, and one above it keeps its RPM.
+        // No clamp to the top of the scale yet: a point at the maximum is unit 256 and is stored
+        // as the maximum again, and one above it keeps its RPM while the curve is not touched.
         FValues[size_t(j)] = v;
     }
     std::copy_n(FValues.begin(), kCurveLength, FOpenedUnits.begin());

@@ -19,6 +19,8 @@ using CurvePoints = std::array<std::uint16_t, kCurveLength>;
 
 // RPM options and curve points are 16-bit values.
 constexpr int kMaxRpm = 65535;
+// The curve editor's unit of a curve's maximum RPM: (max - min) / 256 per unit.
+constexpr int kCurveTopUnit = 256;
 
 // The RPM of an option such as "10000rpm": the whole number before the first "rpm", which
 // must lie in 0..kMaxRpm.
@@ -85,8 +87,14 @@ public:
     bool ChooseNode(int step);
     bool HasSelection() const { return FSelected; }
     void Initialize();
+    // The straight lines between the nodes, no segment falling. A curve's points above its
+    // maximum (one lowered since the curve was stored) are held at the maximum from the first
+    // touch on, as the track bars hold them, so an edited curve never rises above its last point.
     void RebuildCurve();
     QString ReadOut(int x, int y, bool moving) const;
+    // The read-out of the chosen node (HasSelection): a curve's point in the RPM Ok stores for
+    // it, a table's node in percent as the mouse reads it.
+    QString NodeReadOut() const;
 
     // Table: the levels and the nodes found in them (at most 17). Curve: the points scaled to
     // editor units, every point a node. The node limit is clamped to what FNodes holds.
@@ -119,8 +127,9 @@ private:
     void findTableNodes();
 
     bool FSelected = false; // FSelectedNode names a node the keys may move
-    // The curve as LoadCurve got it, and the editor values it opened as.
+    // The curve as LoadCurve got it, its range, and the editor values it opened as.
     CurvePoints FOpened{};
+    RpmRange FOpenedRange{};
     std::array<std::int32_t, kCurveLength> FOpenedUnits{};
     bool FCurveOpened = false;
 };

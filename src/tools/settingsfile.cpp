@@ -7,6 +7,7 @@
 #include "platform/textutils.h"
 
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +36,64 @@ bool near(double a, double b)
 bool needsEscape(QChar c)
 {
     return c.unicode() <= 0xFF && (!c.isPrint() || (c.isSpace() && c != QLatin1Char(' ')));
+}
+
+// A file without a byte-order mark that begins with two ASCII characters (as an export does)
+// written as UTF-16 or UTF-32: the name of that encoding; otherwise nothing.
+const char *unmarkedWideEncoding(const QByteArray &f)
+{
+    const auto zero = [&f](qsizetype i) { return f[i] == '\0'; };
+    if (f.size() >= 8 && !zero(0) && zero(1) && zero(2) && zero(3) && !zero(4) && zero(5) && zero(6) &&
+        zero(7))
+        return "UTF-32 LE without a byte-order mark";
+    if (f.size() >= 8 && zero(0) && zero(1) && zero(2) && !zero(3) && zero(4) && zero(5) && zero(6) &&
+        !zero(7))
+        return "UTF-32 BE without a byte-order mark";
+    if (f.size() >= 4 && !zero(0) && zero(1) && !zero(2) && zero(3))
+        return "UTF-16 LE without a byte-order mark";
+    if (f.size() >= 4 && zero(0) && !zero(1) && zero(2) && !zero(3))
+        return "UTF-16 BE without a byte-order mark";
+    return nullptr;
+}
+
+// The file as the ini reader takes it: UTF-8 with LF or CR LF line ends. A text editor that
+// saved an export again may have written it as UTF-16 with its byte-order mark, or with CR
+// alone at each line end. An export in an encoding that is not read is refused with its name;
+// any other file is read as UTF-8 and holds no section of the program's.
+bool importText(const QByteArray &file, QByteArray *utf8, UserText *why)
+{
+    const auto notRead = [why](const QString &encoding) {
+        if (why)
+            *why = {"import_encoding",
+                    "the file is saved as %1, which is not read; save it as UTF-8 and import it again",
+                    {encoding}};
+        return false;
+    };
+    if (file.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) ||
+        file.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return notRead(QStringLiteral("UTF-32"));
+    if (const char *wide = unmarkedWideEncoding(file))
+        return notRead(QString::fromLatin1(wide));
+    QByteArray text = file;
+    const bool little = file.startsWith("\xFF\xFE");
+    if (little || file.startsWith("\xFE\xFF")) {
+        const QString encoding = little ? QStringLiteral("UTF-16 LE") : QStringLiteral("UTF-16 BE");
+        // The decoder drops the mark.
+        QStringDecoder decode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        const QString decoded = decode(file);
+        if (decode.hasError() || file.size() % 2) {
+            if (why)
+                *why = {
+                    "import_bad_text", "the file is marked as %1 but holds bytes that are no %1", {encoding}};
+            return false;
+        }
+        text = decoded.toUtf8();
+    }
+    utf8->clear();
+    utf8->reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        utf8->append(text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n') ? '\n' : text[i]);
+    return true;
 }
 
 QString itemLabel(const ITEM &it, int language)
@@ -214,8 +273,11 @@ SettingsImportError ParseSettingsImport(const VERSION &model, const PageValues &
                                         const QByteArray &file, const ControllerIdentity &identity,
                                         SettingsImport *out, UserText *why)
 {
+    QByteArray utf8;
+    if (!importText(file, &utf8, why))
+        return SettingsImportError::Malformed;
     IniFile ini;
-    ini.parse(file);
+    ini.parse(utf8);
     // Section names are read trimmed: "[ ]" (no identity at all) is the section "".
     const QString section = SettingsSectionName(identity).trimmed();
     if (!ini.sectionExists(section)) {

@@ -87,6 +87,27 @@ TEST(LanguageKeys, TranslationsKeepThePlaceholders)
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
 }
 
+// An access letter written after a caption, as the Chinese and Japanese texts write it (はい(&Y)),
+// is an upper-case letter in every text of lang.ini, as the menus and buttons show them.
+TEST(LanguageKeys, AccessLettersAfterACaptionAreUpperCase)
+{
+    const IniFile ini(QStringLiteral(QUENDRAL_DATA_DIR "/lang.ini"));
+    const QRegularExpression after(QStringLiteral(R"(\(&([A-Za-z])\))"));
+    QStringList lower;
+    int found = 0;
+    for (const QString &section : ini.sections())
+        for (const QString &key : ini.keys(section)) {
+            const QString text = ini.readString(section, key, QString());
+            for (auto m = after.globalMatch(text); m.hasNext();) {
+                ++found;
+                if (m.next().captured(1).front().isLower())
+                    lower << section + QLatin1Char('/') + key + QLatin1Char('=') + text;
+            }
+        }
+    EXPECT_GT(found, 20); // the Chinese and Japanese menus and buttons
+    EXPECT_TRUE(lower.isEmpty()) << lower.join('\n').toStdString();
+}
+
 // Alt and a letter reach one menu, and one item within a menu, in every language.
 TEST(LanguageKeys, AccessKeysAreUniqueOnEveryMenuLevel)
 {

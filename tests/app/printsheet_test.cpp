@@ -23,7 +23,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -86,6 +88,18 @@ QList<int> PictureWidths(const QString &pdf)
     for (const QString &line : lines.mid(2))
         widths << line.split(' ', Qt::SkipEmptyParts).value(3).toInt();
     return widths;
+}
+
+// The resolution across and down of every picture of the sheet (pixels per inch as drawn).
+QList<std::pair<int, int>> PictureResolutions(const QString &pdf)
+{
+    QList<std::pair<int, int>> ppi;
+    const QStringList lines = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(2)) {
+        const QStringList columns = line.split(' ', Qt::SkipEmptyParts);
+        ppi.append({columns.value(12).toInt(), columns.value(13).toInt()});
+    }
+    return ppi;
 }
 
 std::string Describe(const SheetBox &box)
@@ -172,6 +186,11 @@ void ExpectReadableOnA4(const TfrmInterface &w, const QString &pdf, const QStrin
     ASSERT_EQ(pictures.size(), int(header) + names.size() + int(calculator));
     const QList<int> widths = PictureWidths(pdf);
     ASSERT_EQ(widths.size(), pictures.size());
+    // Each picture keeps the proportions of the window it shows.
+    for (const auto &[across, down] : PictureResolutions(pdf)) {
+        EXPECT_GT(across, 0);
+        EXPECT_NEAR(across, down, 1) << "a picture drawn at " << across << " x " << down << " ppi";
+    }
 
     // The pictures of the pages, and the calculator's last of all.
     QList<std::pair<int, const QWidget *>> pages;
@@ -402,6 +421,12 @@ TEST_F(PrintSheetTest, AFailedWriteIsReportedAndKeepsNoFile)
 // now?" name what could not be opened, in the log and the message dialog.
 TEST_F(PrintSheetTest, WhatTheDesktopCannotOpenIsNamed)
 {
+    // A relative history name is looked up in the current folder first: here an empty one of
+    // the test's own, wherever the suite was started.
+    QTemporaryDir elsewhere;
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const auto back = qScopeGuard([&started] { QDir::setCurrent(started); });
     start();
     w->show();
     showLargestDemo();

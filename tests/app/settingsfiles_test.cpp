@@ -238,7 +238,7 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
     const struct {
         const char *file, *message;
     } refused[] = {{"foreign.txt", "Can not import different settings!"},
-                   {"damaged.txt", "The settings file cannot be imported: Entry \"12\""}};
+                   {"damaged.txt", "The settings file cannot be imported: damaged.txt: Entry \"12\""}};
     for (const auto &r : refused) {
         folder.dialogs.clear();
         answer = folder.path(r.file);
@@ -255,6 +255,68 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
     w->ui->Import1->trigger();
     EXPECT_TRUE(folder.dialogs.isEmpty());
     EXPECT_EQ(brake->currentIndex(), brakeOption); // the page shows the file's choice
+}
+
+// An export that a text editor saved again: with CR alone at each line end, or as UTF-16 with
+// its byte-order mark, it is read as the export it is. An encoding it is not read in is refused
+// with the file and the encoding named, and the pages stay as they were.
+TEST_F(SettingsFilesTest, AnExportSavedAgainByATextEditorIsRead)
+{
+    start();
+    w->show();
+    const Sample &car = kSamples[3];
+    identify(car);
+    w->pages().BuildParameterPages(deviceImage(w->pages().version(), car, 2));
+    answer = folder.path("car.txt");
+    w->ui->Export1->trigger();
+    const QByteArray exported = fileBytes("car.txt");
+    ASSERT_TRUE(exported.contains("\r\n"));
+    QByteArray crOnly = exported;
+    crOnly.replace("\r\n", "\r");
+    // UTF-16 written out here: each character's two bytes, low or high byte first.
+    const auto utf16 = [](const QByteArray &utf8, bool little, bool mark) {
+        QByteArray out = mark ? QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") : QByteArray();
+        for (const QChar c : QString::fromUtf8(utf8)) {
+            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+            out.append(little ? low : high).append(little ? high : low);
+        }
+        return out;
+    };
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        const char *refusal; // nullptr: read
+    } cases[] = {
+        {"cr.txt", crOnly, nullptr},
+        {"utf16le.txt", utf16(exported, true, true), nullptr},
+        {"utf16be.txt", utf16(exported, false, true), nullptr},
+        {"utf16le-cr.txt", utf16(crOnly, true, true), nullptr},
+        {"utf32.txt", QByteArray("\xFF\xFE\0\0", 4) + QByteArray(12, 'x'),
+         "The settings file cannot be imported: utf32.txt: the file is saved as UTF-32"},
+        {"nomark.txt", utf16(exported, true, false),
+         "nomark.txt: the file is saved as UTF-16 LE without a byte-order mark"},
+        {"cut.txt", utf16(exported, true, true).chopped(1),
+         "cut.txt: the file is marked as UTF-16 LE but holds bytes that are no UTF-16 LE"},
+    };
+    auto *brake = control<QComboBox>("cbItem11");
+    const int brakeOption = brake->currentIndex();
+    ASSERT_GE(brakeOption, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        brake->setCurrentIndex((brakeOption + 1) % brake->count()); // the user's own edit
+        folder.write(c.file, c.bytes);
+        folder.dialogs.clear();
+        answer = folder.path(c.file);
+        w->ui->Import1->trigger();
+        if (!c.refusal) {
+            EXPECT_TRUE(folder.dialogs.isEmpty()) << folder.dialogs.join('\n').toStdString();
+            EXPECT_EQ(brake->currentIndex(), brakeOption); // the file's choice
+            continue;
+        }
+        ASSERT_EQ(folder.dialogs.size(), 1);
+        EXPECT_TRUE(folder.dialogs[0].contains(c.refusal)) << folder.dialogs[0].toStdString();
+        EXPECT_EQ(brake->currentIndex(), (brakeOption + 1) % brake->count());
+    }
 }
 
 // Each demonstration model's file goes back into that model's pages and into no other's.

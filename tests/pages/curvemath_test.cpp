@@ -375,6 +375,10 @@ TEST(CurveEditorCurve, LockPointHoldsTheRestAtTheTop)
 
     e.LeftDown(20, 10); // at or after the lock: nothing changes
     EXPECT_EQ(e.FValues[20], 255);
+    e.LeftDown(9, 10); // point 10, the lock's own point: held as well
+    EXPECT_EQ(e.FValues[9], 255);
+    e.LeftDown(8, 40); // the point before it takes the click
+    EXPECT_EQ(e.FValues[8], 40);
 }
 
 TEST(CurveEditorCurve, InitializeDependsOnTheLockPoint)
@@ -423,6 +427,14 @@ TEST(CurveEditorCurve, PointsAtOrAboveTheMaximumKeepTheirRpm)
     EXPECT_EQ(e.FValues[40], 256);
     EXPECT_EQ(e.FValues[50], 272);
     EXPECT_EQ(e.Curve(kRange), points);
+
+    // Once the curve is touched (a click on point 11 at its own level), the points above the
+    // maximum are held at it and the rest keep their RPM.
+    e.LeftDown(10, 40);
+    CurvePoints held = points;
+    held[50] = held[51] = 9000;
+    EXPECT_EQ(e.FValues[50], 256);
+    EXPECT_EQ(e.Curve(kRange), held);
 }
 
 TEST(CurveEditorKeys, TabChoosesTheNodeTheArrowsMove)

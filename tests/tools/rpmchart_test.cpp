@@ -16,17 +16,20 @@ TEST(RpmChart, InputComesFromTheDeviceBlockOrTheDemo)
 
 TEST(RpmChart, SeriesEndsAndCursorForKnownInputs)
 {
+    // At 51 %: each speed divided by 100 in whole numbers first, then times 51.
     struct Case {
         int input;
         int poles;
         float ratio;
-        qint64 maxRpm, maxProp, cursorRpm, cursorProp;
+        qint64 maxRpm, maxProp, cursorRpm, cursorProp, rpmAt51, propAt51;
     } cases[] = {
-        {512, 1, 1.0f, 512000, 512000, 256000, 256000},
-        {300, 3, 10.0f, 100000, 10000, 50000, 5000},
-        {500, 3, 1.0f, 166000, 166000, 83000, 83000}, // whole-number division first
-        {65535, 1, 1.0f, 65535000, 65535000, 32767500, 32767500},
-        {1000, 2, 3.3f, 500000, 151515, 250000, 75757},
+        {512, 1, 1.0f, 512000, 512000, 256000, 256000, 261120, 261120},
+        {300, 3, 10.0f, 100000, 10000, 50000, 5000, 51000, 5100},
+        {500, 3, 1.0f, 166000, 166000, 83000, 83000, 84660, 84660}, // whole-number division first
+        {65535, 1, 1.0f, 65535000, 65535000, 32767500, 32767500, 33422850, 33422850},
+        {1000, 2, 3.3f, 500000, 151515, 250000, 75757, 255000, 77265},
+        // 170000 / 3 = 56666.7: the propeller speed truncated, and 566 x 51 at 51 %.
+        {512, 3, 3.0f, 170000, 56666, 85000, 28333, 86700, 28866},
     };
     for (const Case &c : cases) {
         RpmChartModel chart(c.input);
@@ -36,6 +39,11 @@ TEST(RpmChart, SeriesEndsAndCursorForKnownInputs)
         EXPECT_EQ(chart.FThrottle, 50);
         EXPECT_EQ(chart.FCursorRpm, c.cursorRpm) << c.input;
         EXPECT_EQ(chart.FCursorPropRpm, c.cursorProp) << c.input;
+        chart.MouseDown();
+        ASSERT_TRUE(chart.MouseMove(5)); // one step from the start, to 51 %
+        EXPECT_EQ(chart.FThrottle, 51);
+        EXPECT_EQ(chart.FCursorRpm, c.rpmAt51) << c.input;
+        EXPECT_EQ(chart.FCursorPropRpm, c.propAt51) << c.input;
     }
     RpmChartModel demo(512);
     demo.DrawSpeedChart(1, 1.0f);

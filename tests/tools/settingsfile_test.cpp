@@ -284,6 +284,11 @@ TEST(SettingsFile, AForeignOrMalformedFileIsRefusedWithItsReason)
         {file, SettingsImportError::ForeignFile, "[CAR_ESC QJ710SD_V1.2 C2.00]"},
         {QByteArray(), SettingsImportError::ForeignFile, "no section"},
         {QByteArray("\x00\xff\xfe[", 4), SettingsImportError::ForeignFile, "no section"},
+        // An export in an encoding that is not read: the encoding is named.
+        {QByteArray("\0\0\0*\0\0\0*", 8), SettingsImportError::Malformed, "saved as UTF-32 BE without"},
+        {QByteArray("\0\0\xFE\xFF\0\0\0*", 8), SettingsImportError::Malformed, "saved as UTF-32,"},
+        {QByteArray("\xFE\xFF\0*\0", 5), SettingsImportError::Malformed,
+         "marked as UTF-16 BE but holds bytes that are no UTF-16 BE"},
         {withEntries(file, "1=4\r\n2=x\r\n"), SettingsImportError::Malformed, "\"2\""},
         {withEntries(file, "1=5\r\n"), SettingsImportError::Malformed, "option 5 does not exist (1 to 4)"},
         {withEntries(file, "1=-1\r\n"), SettingsImportError::Malformed, "\"1\""},

@@ -1,6 +1,7 @@
 #include "app/dialogs/chartmodule.h"
 
 #include "app/dialogs/frmspeed.h"
+#include "platform/screenplace.h"
 
 #include <QObject>
 
@@ -17,7 +18,7 @@ public:
     {
         TfrmSpeed w(parent, chartInput, texts);
         if (at)
-            w.move(*at);
+            MoveOnScreen(&w, *at, parent);
         w.exec();
     }
 };

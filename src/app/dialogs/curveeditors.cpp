@@ -6,11 +6,15 @@
 #include "app/exceptiondisplay.h"
 #include "pages/paramodel.h"
 #include "platform/module.h"
+#include "platform/screenplace.h"
 #include "ui_frmadjust.h"
 #include "ui_frmgraph.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -26,7 +30,22 @@ bool refused(EditRefusal r, const EditorTexts &texts, QString *refusal)
 void place(QWidget *w, const std::optional<QPoint> &at)
 {
     if (at)
-        w->move(*at);
+        MoveOnScreen(w, *at, w->parentWidget());
+}
+
+// A row of buttons (left to right) made as wide as their captions need in the interface
+// language: the row keeps its right end and its gaps and grows to the left, where the
+// editors leave room. The layout's widths hold the English captions.
+void fitButtonRow(const std::vector<QWidget *> &row)
+{
+    int right = row.back()->geometry().right();
+    for (size_t i = row.size(); i-- > 0;) {
+        QWidget *b = row[i];
+        const int gap = i > 0 ? b->x() - row[i - 1]->geometry().right() : 0;
+        const int width = std::max(b->width(), b->sizeHint().width());
+        b->setGeometry(right + 1 - width, b->y(), width, b->height());
+        right = b->x() - gap;
+    }
 }
 
 void labelAxes(TfrmGraph &w, int mode, const RpmRange &range)
@@ -72,6 +91,7 @@ std::optional<QString> editWithTrackBars(QWidget *parent, const CurveEditRequest
     w.ui->CheckBox1->setText(request.texts.linear);
     w.ui->btnOk->setText(request.texts.ok);
     w.ui->btnCancel->setText(request.texts.cancel);
+    fitButtonRow({w.ui->CheckBox1, w.ui->btnOk, w.ui->btnCancel});
     w.BuildTrackBars(rules);
     place(&w, request.at);
     if (w.exec() != 1)
@@ -92,6 +112,7 @@ std::unique_ptr<TfrmGraph> PrepareCurveEditor(QWidget *parent, const CurveEditRe
     w->ui->btnInit->setText(request.texts.init);
     w->ui->btnOk->setText(request.texts.ok);
     w->ui->btnCancel->setText(request.texts.cancel);
+    fitButtonRow({w->ui->btnInit, w->ui->btnOk, w->ui->btnCancel});
     w->ui->Label3->setText(request.detail);
     w->ui->PlotGrid1->setAccessibleDescription(request.texts.graphKeys);
     labelAxes(*w, request.input.mode, *range);

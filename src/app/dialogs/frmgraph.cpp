@@ -8,6 +8,37 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// The axes through the plot's origin (16, 271).
+const QLineF kXAxis(2, 271, 536, 271);
+const QLineF kYAxis(16, 8, 16, 284);
+
+// The drawn line (two pixels wide) passes through `box`.
+bool crosses(const QPolygonF &line, const QRect &box)
+{
+    const QRectF r = QRectF(box).adjusted(-2, -2, 2, 2);
+    const QLineF edges[] = {{r.topLeft(), r.topRight()},
+                            {r.topRight(), r.bottomRight()},
+                            {r.bottomRight(), r.bottomLeft()},
+                            {r.bottomLeft(), r.topLeft()}};
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (r.contains(line[i]))
+            return true;
+        for (const QLineF &edge : edges)
+            if (i > 0 && QLineF(line[i - 1], line[i]).intersects(edge) == QLineF::BoundedIntersection)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TfrmGraph::TfrmGraph(QWidget *owner) : QDialog(owner), ui(new Ui::TfrmGraph)
 {
@@ -78,6 +109,7 @@ void TfrmGraph::showReadOut(double X, double Y, bool moving)
     int y = 0;
     FEditor.MouseToPoint(X, Y, ui->PlotGrid1->height(), &x, &y);
     ui->Label65->setText(FEditor.ReadOut(x, y, moving));
+    ui->Label65->adjustSize();
 }
 
 void TfrmGraph::PlotGrid1MouseDown(Qt::MouseButton button, double X, double Y)
@@ -131,15 +163,52 @@ bool TfrmGraph::PlotGrid1KeyDown(int key)
 void TfrmGraph::showChosenNode()
 {
     const int x = FEditor.FNodes[size_t(FEditor.FSelectedNode)];
-    const int v = FEditor.FValues[size_t(x)];
-    const QString text = FEditor.ReadOut(x, v, false);
-    ui->Label65->setText(text);
-    // Beside the ring, on the side with room, and above it where there is room.
-    const int X = 16 + int(double(x) * double(FEditor.FXScale));
-    const int width = ui->Label65->fontMetrics().horizontalAdvance(text);
-    const int Y = 271 - v;
-    ui->Label65->move(X > 440 ? X - 10 - width : X + 10, Y >= 30 ? Y - 25 : Y + 10);
+    ui->Label65->setText(FEditor.NodeReadOut());
+    ui->Label65->adjustSize();
+    const QPointF node(16 + double(x) * double(FEditor.FXScale), 271 - FEditor.FValues[size_t(x)]);
+    ui->Label65->move(readOutPlace(ui->Label65->size(), node));
     ui->Label65->show();
+}
+
+QPolygonF TfrmGraph::curveLine() const
+{
+    const CurveEditor &e = FEditor;
+    const int last = e.FNodes[size_t(e.FNodeCount - 1)];
+    QPolygonF line;
+    line.reserve(last + 1);
+    for (int i = 0; i <= last; ++i)
+        line.append(QPointF(16 + double(i) * e.FXScale, 271 - e.FValues[size_t(i)]));
+    return line;
+}
+
+QPoint TfrmGraph::readOutPlace(const QSize &size, const QPointF &node) const
+{
+    // The place nearest to the node, clear of its ring, inside the plot, that neither the
+    // curve nor an axis passes through. A curve never falls, so above and left of a node
+    // there is always room unless an edge of the plot is near.
+    const QRect plot = ui->PlotGrid1->rect();
+    const QPolygonF lines[] = {curveLine(), QPolygonF{kXAxis.p1(), kXAxis.p2()},
+                               QPolygonF{kYAxis.p1(), kYAxis.p2()}};
+    const auto clear = [&lines](const QRect &box) {
+        return std::none_of(std::begin(lines), std::end(lines),
+                            [&box](const QPolygonF &line) { return crosses(line, box); });
+    };
+    const auto distance = [&node](const QRect &box) {
+        const double dx = std::max({box.left() - node.x(), 0.0, node.x() - box.right()});
+        const double dy = std::max({box.top() - node.y(), 0.0, node.y() - box.bottom()});
+        return std::hypot(dx, dy);
+    };
+    constexpr double kRing = 8; // the ring around the chosen node stays uncovered
+    std::vector<std::pair<double, QPoint>> places;
+    for (int y = 0; y + size.height() <= plot.height(); y += 3)
+        for (int x = 0; x + size.width() <= plot.width(); x += 3)
+            if (const double d = distance(QRect(QPoint(x, y), size)); d >= kRing)
+                places.emplace_back(d, QPoint(x, y));
+    std::sort(places.begin(), places.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[d, at] : places)
+        if (clear(QRect(at, size)))
+            return at;
+    return places.empty() ? QPoint() : places.front().second;
 }
 
 void TfrmGraph::PlotGrid1MouseUp()
@@ -185,17 +254,12 @@ void TfrmGraph::PlotGrid1Paint(QPainter &canvas)
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setPen(QPen(QColor(0xFF000000u), 2, Qt::SolidLine));
-    canvas.drawLine(QPointF(2, 271), QPointF(536, 271));
-    canvas.drawLine(QPointF(16, 8), QPointF(16, 284));
+    canvas.drawLine(kXAxis);
+    canvas.drawLine(kYAxis);
 
     const CurveEditor &e = FEditor;
-    const int last = e.FNodes[size_t(e.FNodeCount - 1)];
-    QPolygonF line;
-    line.reserve(last + 1);
-    for (int i = 0; i <= last; ++i)
-        line.append(QPointF(16 + double(i) * e.FXScale, 271 - e.FValues[size_t(i)]));
     canvas.setPen(QPen(QColor(0xFFFF0000u), 2, Qt::SolidLine));
-    canvas.drawPolyline(line);
+    canvas.drawPolyline(curveLine());
 
     // Nodes from the lock point on are drawn in another colour (curves only: a table's
     // bottom label reads "0%").

@@ -4,6 +4,7 @@
 #include "pages/curvemath.h"
 
 #include <QDialog>
+#include <QPolygonF>
 
 class QPainter;
 
@@ -38,6 +39,8 @@ protected:
 
 private:
     void showReadOut(double X, double Y, bool moving);
-    // The read-out of the chosen node, beside it.
+    // The read-out of the chosen node, beside it and clear of the line.
     void showChosenNode();
+    QPolygonF curveLine() const;
+    QPoint readOutPlace(const QSize &size, const QPointF &node) const;
 };

@@ -8,6 +8,7 @@
 #include "platform/http.h"
 #include "platform/inifile.h"
 #include "platform/modal.h"
+#include "platform/screenplace.h"
 #include "platform/texts.h"
 #include "ui_frmupdate.h"
 
@@ -397,7 +398,7 @@ std::unique_ptr<TfrmUpdate> UpdatesController::makeUpdateWindow(const WindowText
                                                 "Warning: the download was not protected (plain "
                                                 "http://) and may have been changed on its way.");
     const QRect main = owner.frameGeometry();
-    window->move(main.center() - QPoint(window->width() / 2, window->height() / 2));
+    MoveOnScreen(window.get(), main.center() - QPoint(window->width() / 2, window->height() / 2), &owner);
     return window;
 }
 

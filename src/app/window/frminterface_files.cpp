@@ -77,7 +77,9 @@ void TfrmInterface::Import1Click()
             smDialog);
         return;
     case SettingsImportError::Malformed:
-        ShowInfo(damaged + QLatin1Char(' ') + FTexts.say(why), smDialog);
+        ShowInfo(damaged + QLatin1Char(' ') + QFileInfo(file).fileName() + QStringLiteral(": ") +
+                     FTexts.say(why),
+                 smDialog);
         return;
     case SettingsImportError::None:
         break;

@@ -5,6 +5,7 @@
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
 #include "platform/modal.h"
+#include "platform/screenplace.h"
 #include "ui_frminfo.h"
 #include "ui_frminterface.h"
 #include "ui_frmprogress.h"
@@ -37,8 +38,10 @@ void TfrmInterface::ShowInfo(const QString &text, int mode)
         FInfoForm->ShowText(text);
         const QRect main = frameGeometry();
         const QRect dialog = FInfoForm->frameGeometry();
-        FInfoForm->move(main.left() + (main.width() - dialog.width()) / 2,
-                        main.top() + (main.height() - dialog.height()) / 2);
+        MoveOnScreen(FInfoForm,
+                     QPoint(main.left() + (main.width() - dialog.width()) / 2,
+                            main.top() + (main.height() - dialog.height()) / 2),
+                     this);
         RunModal(FInfoForm);
     }
 }

@@ -160,7 +160,8 @@ bool WriteHeader(SheetWriter &sheet, const QString &file, int *height)
         return false;
     const int width = kSheetWidth - 2 * sheet.left;
     const QSize panel = input.ui->Panel1->size();
-    *height = std::max(panel.width() > 0 ? width * panel.height() / panel.width() - 80 : 0, 0);
+    // In the dialog's own proportions.
+    *height = panel.width() > 0 ? width * panel.height() / panel.width() : 0;
     const int x = sheet.key("export_header_x", 0);
     const int y = sheet.onPage(sheet.key("export_header_y", kHeaderTop));
     sheet.pdf.addJpeg(QStringLiteral("header"), input.FSnapshot);

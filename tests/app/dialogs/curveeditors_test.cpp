@@ -231,6 +231,53 @@ TEST(CurveEditorWindow, TheKeyboardAloneChoosesAndMovesANode)
     EXPECT_EQ(*table, tables::polyline({{0, 20}, {95, 50}, {180, 220}, {255, 250}}));
 }
 
+// The pages' starting curve from 10000 to 50000rpm (point j at 10000 + 625 j, on level 4 j of
+// 156.25rpm; the last point drawn at the top): Tab chooses each node in turn, and the read-out
+// shows the RPM the node holds, beside it, where neither the drawn line nor an axis passes.
+TEST(CurveEditorWindow, TheChosenNodeReadsItsOwnValueOffTheLine)
+{
+    CurveEditRequest request;
+    request.input = CurveEditInput{imCurveGraph,
+                                   StartCurveHex(10000, 50000),
+                                   QStringLiteral("10000rpm"),
+                                   QStringLiteral("50000rpm"),
+                                   0,
+                                   16};
+    const auto level = [](int j) { return j == 63 ? 255 : 4 * j; };
+    // True when some point of the drawn curve or of an axis (two pixels wide) lies in the box;
+    // the axes run through the origin (16, 271).
+    const auto onTheLine = [&level](const QRect &box) {
+        const QRectF near = QRectF(box).adjusted(-1, -1, 1, 1);
+        if (near.intersects(QRectF(2, 271, 534, 0.5)) || near.intersects(QRectF(16, 8, 0.5, 276)))
+            return true;
+        for (int j = 0; j < 63; ++j)
+            for (double t = 0; t <= 1; t += 1.0 / 64) {
+                const double x = 16 + 8 * (j + t);
+                const double y = 271 - (level(j) + t * (level(j + 1) - level(j)));
+                if (near.contains(QPointF(x, y)))
+                    return true;
+            }
+        return false;
+    };
+    bool ran = false;
+    user::whenShown<TfrmGraph>(
+        [&](TfrmGraph &w) {
+            QLabel *readOut = w.ui->Label65;
+            for (int j = 0; j < 64; ++j) {
+                typeKey(Qt::Key_Tab);
+                EXPECT_EQ(readOut->text(), QStringLiteral("X: %1    Y: %2").arg(j + 1).arg(10000 + 625 * j));
+                ASSERT_TRUE(readOut->isVisible());
+                const QRect box(readOut->pos(), readOut->sizeHint());
+                EXPECT_TRUE(w.ui->PlotGrid1->rect().contains(box)) << "point " << j + 1;
+                EXPECT_FALSE(onTheLine(box)) << "point " << j + 1;
+            }
+            QTest::mouseClick(w.ui->btnCancel, Qt::LeftButton);
+        },
+        &ran);
+    EditCurve(nullptr, request);
+    EXPECT_TRUE(ran);
+}
+
 // The scale labels stand where the window's layout puts them (x labels at y 320, y labels at
 // x 5, in the group box around the plot), and the strong grid lines pass through the points
 // every 64 pixels from the origin (16, 271): the table's 12.5 % steps across.

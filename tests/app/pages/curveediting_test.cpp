@@ -17,6 +17,7 @@
 #include "ui_frminterface.h"
 #include "ui_frmspeed.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -310,6 +311,40 @@ TEST_F(CurveEditing, TheDescriptionIsShownInEveryLanguage)
     }
 }
 
+// Every button and check box of the editors is as wide as its caption needs in every interface
+// language ("Zurücksetzen" needs more than the layout's 80 pixels), and none covers another.
+TEST_F(CurveEditing, EditorButtonsHoldTheirCaptionsInEveryLanguage)
+{
+    TfrmInterface &win = demo(kCar);
+    for (QAction *language : {win.ui->English1, win.ui->Chinese1, win.ui->German1, win.ui->Japanese1}) {
+        language->trigger();
+        for (int k : {7, 8}) {
+            SCOPED_TRACE(language->objectName().toStdString() + " item " + std::to_string(k));
+            bool ran = false;
+            user::whenShown<QDialog>(
+                [](QDialog &d) {
+                    const QList<QAbstractButton *> buttons = d.findChildren<QAbstractButton *>();
+                    ASSERT_GE(buttons.size(), 2);
+                    for (const QAbstractButton *b : buttons) {
+                        if (qobject_cast<const QSlider *>(b) || b->text().isEmpty())
+                            continue;
+                        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+                        for (const QAbstractButton *other : buttons)
+                            if (other != b && other->parentWidget() == b->parentWidget()) {
+                                EXPECT_FALSE(b->geometry().intersects(other->geometry()))
+                                    << b->text().toStdString() << " over " << other->text().toStdString();
+                            }
+                    }
+                    d.close();
+                },
+                &ran);
+            chooseCustom(win, k);
+            ASSERT_TRUE(ran);
+            combo(win, k)->setCurrentIndex(0); // so that the custom entry opens the editor again
+        }
+    }
+}
+
 TEST_F(CurveEditing, TableEditorOkStoresTheDrawnTable)
 {
     TfrmInterface &win = demo(kCar);
@@ -366,6 +401,51 @@ TEST_F(CurveEditing, RpmCurveEditorScalesToTheChosenRangeAndEndsAtItsMaximum)
     EXPECT_EQ(win.pages().version().items[6]._locklink, QStringLiteral("3"));
     EXPECT_EQ(win.pages().version().items[6]._minlink, QStringLiteral("4"));
     EXPECT_EQ(win.pages().version().items[6]._maxlink, QStringLiteral("5"));
+}
+
+// The pages' starting curve runs from 10000 to 50000rpm; the user lowers Maximum RPM to
+// 30000rpm, opens RPM curve › Custom and clicks one point near the middle. The stored curve
+// ends at the new maximum and no point rises above it.
+TEST_F(CurveEditing, AnEditedCurveStaysUnderAMaximumLoweredSinceItWasStored)
+{
+    TfrmInterface &win = demo(kCar);
+    ASSERT_EQ(value(6).mode, imCurveGraph);
+    QComboBox *maxRpm = combo(win, 5);
+    showPageOf(win, 5);
+    maxRpm->setFocus();
+    QTest::keyClick(maxRpm, Qt::Key_Home);
+    ASSERT_EQ(maxRpm->currentText(), QStringLiteral("30000rpm"));
+    // Point j of the starting curve: 10000 + 4 j (50000 - 10000) / 256.
+    const auto startRpm = [](int j) { return 10000 + 4 * j * 40000 / 256; };
+    ASSERT_EQ(*ParseCurveHex(value(6).text), [&] {
+        CurvePoints c{};
+        for (int j = 0; j < 64; ++j)
+            c[size_t(j)] = std::uint16_t(startRpm(j));
+        return c;
+    }());
+    bool ran = false;
+    user::whenShown<TfrmGraph>(
+        [](TfrmGraph &g) {
+            EXPECT_EQ(g.ui->yLabel1->text(), QStringLiteral("30000"));
+            // Point 21 (index 20) at level 200 of 256: 10000 + 200 x 20000 / 256 = 25625rpm.
+            QTest::mouseClick(g.ui->PlotGrid1, Qt::LeftButton, {}, QPoint(16 + 8 * 20, 270 - 200));
+            QTest::mouseClick(g.ui->btnOk, Qt::LeftButton);
+        },
+        &ran);
+    chooseCustom(win, 6);
+    ASSERT_TRUE(ran);
+    const std::optional<CurvePoints> curve = ParseCurveHex(value(6).text);
+    ASSERT_TRUE(curve);
+    // In the new range a level is 20000 / 256 rpm; the starting curve's point j lies on level
+    // 8 j. After the click: points before it as they were, the clicked one and those below it
+    // raised to 200, and every point above the maximum held at it (level 256).
+    for (int j = 0; j < 64; ++j) {
+        const int level = j < 20 ? 8 * j : std::min(std::max(8 * j, 200), 256);
+        EXPECT_EQ((*curve)[size_t(j)], 10000 + level * 20000 / 256) << "point " << j + 1;
+        EXPECT_LE((*curve)[size_t(j)], (*curve)[63]) << "point " << j + 1;
+    }
+    EXPECT_EQ((*curve)[20], 25625);
+    EXPECT_EQ((*curve)[63], 30000);
 }
 
 TEST_F(CurveEditing, TrackBarEditorsStoreTheRaisedBars)
@@ -548,6 +628,40 @@ TEST_F(CurveEditing, ShowButtonOpensTheRpmChart)
         QTest::mouseClick(qobject_cast<QPushButton *>(win.pages().showButton()), Qt::LeftButton);
         EXPECT_TRUE(ran);
         EXPECT_FALSE(win.ui->Panel6->isHidden());
+    }
+}
+
+// A main window moved past the edges of the screen (as one taller or wider than a small screen
+// is): the editors and the chart it opens beside it stay on the screen's free area.
+TEST_F(CurveEditing, EditorsAndTheChartOpenOnTheScreen)
+{
+    struct {
+        QString section;
+        int k; // the parameter whose custom entry, or Show button, opens the window
+    } cases[] = {{kCar, 7}, {kCar, 6}, {kCar, 8}, {kV4, 5}};
+    for (const auto &c : cases) {
+        for (const bool pastTopLeft : {true, false}) {
+            SCOPED_TRACE(c.section.toStdString() + " item " + std::to_string(c.k) +
+                         (pastTopLeft ? " past the top left" : " past the bottom right"));
+            TfrmInterface &win = demo(c.section);
+            const QRect free = win.screen()->availableGeometry();
+            win.move(pastTopLeft ? free.topLeft() - QPoint(120, 40) : free.bottomRight() - QPoint(300, 200));
+            QRect shown;
+            bool ran = false;
+            user::whenShown<QDialog>(
+                [&shown](QDialog &d) {
+                    shown = d.frameGeometry();
+                    d.close();
+                },
+                &ran);
+            if (c.section == kV4)
+                QTest::mouseClick(qobject_cast<QPushButton *>(win.pages().showButton()), Qt::LeftButton);
+            else
+                chooseCustom(win, c.k);
+            ASSERT_TRUE(ran);
+            EXPECT_TRUE(free.contains(shown))
+                << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        }
     }
 }
 

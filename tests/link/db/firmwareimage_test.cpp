@@ -118,6 +118,7 @@ TEST(FirmwareImage, EveryFailureHasItsText)
         {"image below 72 bytes", "File Error.",
          [](Rig &r) { return r.prepare(seal(QByteArray(71, '0'), "C9.99")); }},
         {"length field below 32", "File Error.", plain([](Plain &p) { p.n1 = 31; })},
+        {"second length field below 32", "File Error.", plain([](Plain &p) { p.n2 = 31; })},
         {"lengths beyond the image", "File Error.", plain([](Plain &p) { p.n2 = p.text2.size() + 33; })},
         {"lengths that wrap in 32 bits", "File Error.", plain([](Plain &p) { p.n1 = p.n2 = 0x7FFFFFF0; })},
         {"negative length field", "File Error.", plain([](Plain &p) { p.n1 = 0xFFFFFFF0; })},
