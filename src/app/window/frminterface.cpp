@@ -19,6 +19,7 @@
 #include "platform/inifile.h"
 #include "platform/installfolder.h"
 #include "platform/installrecovery.h"
+#include "platform/screenplace.h"
 #include "platform/tag.h"
 #include "ui_aboutpage.h"
 #include "ui_frminterface.h"
@@ -61,8 +62,9 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ui->ControlsScene->setFixedSize(1044, 601);
     // Fixed border: the window follows the menu bar's height, which changes with the language.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Centred, but on a screen too small for it the menu bar and title stay in view.
     if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+        MoveOnScreen(this, screen->availableGeometry().center() - rect().center());
     MakeLinkStatus();
     FProgress = std::make_unique<ProgressWindow>(*this, FTexts);
     FDeviceView = CreateWindowDeviceView(*this);
@@ -156,6 +158,12 @@ void TfrmInterface::FormCreate()
 
 void TfrmInterface::FormActivate()
 {
+    // Only a shown window knows its frame: the title bar of a window larger than a small
+    // screen is brought into view once.
+    if (!FFramePlaced) {
+        FFramePlaced = true;
+        MoveOnScreen(this, frameGeometry().topLeft());
+    }
     FUpdates->FormActivate();
 }
 

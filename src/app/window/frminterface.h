@@ -225,6 +225,7 @@ private:
     bool FStarted = false;          // the constructor has run; the device scans follow
     bool FCloseWhenIdle = false;    // the user closed the window while the link was held
     int FShownPage = ptAbout;       // the navigation tag of the page shown
+    bool FFramePlaced = false;      // the shown window was kept inside the screen
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
     std::future<StartupFiles> FStartupLoad;
