@@ -1,9 +1,9 @@
 #include "platform/inifile.h"
 
 #include "platform/iniindex.h"
+#include "platform/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -124,16 +124,10 @@ bool IniFile::save(QString *error) const
     }
     if (!m_modified)
         return true;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (!WriteFileAtomically(m_path, serialize(), &why)) {
         if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(serialize());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
     m_modified = false;

@@ -2,6 +2,7 @@
 // What a start-up puts right of an install that a killed program left: the journal's moves
 // undone, the program's own folders and files of the install removed.
 #include <QString>
+#include <QStringList>
 
 // What the start-up found of an earlier install.
 struct StartupRecovery {
@@ -15,6 +16,10 @@ struct StartupRecovery {
     };
     Outcome outcome = Outcome::Nothing;
     QString system; // the system's reason, when there is one
+    // By their names in the folder: the install's folders, download and lock that went, and
+    // the temporary files of saves that were cut off.
+    QStringList leftoversRemoved;
+    QStringList savesRemoved;
     // The databases may be half old and half new.
     bool inconsistent() const
     {

@@ -3,6 +3,7 @@
 // the files back or removes what the update left, says so in the message log, says when the
 // databases may be inconsistent, and leaves the user's own files and folders alone.
 #include "platform/installjournal.h"
+#include "platform/savefile.h"
 #include "support/killedprogram.h"
 #include "support/pagecontrols.h"
 #include "support/readonlyfolder.h"
@@ -50,8 +51,9 @@ protected:
     static QString log(TfrmInterface &w) { return page::LogText(w); }
 };
 
-// What a killed update left is removed at the next start: its unpack folder, the download, a
-// cut-off save of lang.ini and its lock. The user's folders and files that merely look alike stay.
+// What a killed update left is removed at the next start and named in the message log: its
+// unpack folder, the download, a cut-off save of lang.ini and its lock. The user's folders and
+// files that merely look alike stay, among them a copy of lang.ini kept for two days.
 TEST_F(UpdateStartupTest, AStartRemovesWhatAKilledUpdateLeftAndKeepsTheUsersFiles)
 {
     QDir(folder.path(QString())).mkpath(QStringLiteral("_backup-my-settings"));
@@ -59,16 +61,30 @@ TEST_F(UpdateStartupTest, AStartRemovesWhatAKilledUpdateLeftAndKeepsTheUsersFile
     QDir(folder.path(QString())).mkpath(QStringLiteral("_Unpack-2024"));
     writeFile(QStringLiteral("_Unpack-2024/notes.txt"), "mine");
     writeFile(QStringLiteral("lang.ini.bak"), "mine", 120);
+    writeFile(QStringLiteral("lang.ini.backup"), folder.read(QStringLiteral("lang.ini")), 2 * 24 * 3600);
     const QMap<QString, QByteArray> users = allFiles();
 
     killedUpdate([](ZipUnpackOptions &rules) { rules.unpackProbe = [](int) { return false; }; });
-    ASSERT_NE(allFiles(), users); // the unpack folder stayed, as after a kill
+    const QStringList unpackFolders =
+        QDir(folder.path(QString()))
+            .entryList({QStringLiteral("_unpack-*")}, QDir::Dirs | QDir::CaseSensitive);
+    ASSERT_EQ(unpackFolders.size(), 1); // the unpack folder stayed, as after a kill
     writeFile(QStringLiteral("_dbupdate.zip"), "PK half a download");
-    writeFile(QStringLiteral("lang.ini.AbCdEf"), "[common]\r\nla", 120);
+    QFile save;
+    ASSERT_TRUE(CreateOwnTemporaryFile(folder.path(QStringLiteral("lang.ini")), &save));
+    const QString saveName = QFileInfo(save.fileName()).fileName();
+    save.close();
+    writeFile(saveName, "[common]\r\nla", 120);
     LeaveLockOfKilledProgram(lockPath());
 
     TfrmInterface w;
-    EXPECT_TRUE(log(w).contains("Leftovers of an earlier database update were removed."))
+    const QString leftovers = QStringLiteral("Leftovers of an earlier database update were removed: ");
+    ASSERT_TRUE(log(w).contains(leftovers)) << log(w).toStdString();
+    const QString named = log(w).mid(log(w).indexOf(leftovers)).section(QLatin1Char('\n'), 0, 0);
+    for (const QString &name :
+         {unpackFolders.first(), QStringLiteral("_dbupdate.zip"), lockPath().section('/', -1)})
+        EXPECT_TRUE(named.contains(name)) << named.toStdString() << " lacks " << name.toStdString();
+    EXPECT_TRUE(log(w).contains("Temporary files of a save that was cut off were removed: " + saveName))
         << log(w).toStdString();
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(allFiles(), users);

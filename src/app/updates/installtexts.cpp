@@ -199,14 +199,16 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
     return QString();
 }
 
-QString DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recovery, const QString &folder)
+namespace
+{
+
+QString describeRecoveryOutcome(const Texts &texts, const StartupRecovery &recovery, const QString &folder)
 {
     using Outcome = StartupRecovery::Outcome;
     switch (recovery.outcome) {
     case Outcome::Nothing:
+    case Outcome::LeftoversRemoved: // named below
         return QString();
-    case Outcome::LeftoversRemoved:
-        return texts.say({"install_leftovers", "Leftovers of an earlier database update were removed."});
     case Outcome::Undone:
         return texts.say(
             {"install_undone", "An interrupted database update was undone; the files are as before it."});
@@ -228,4 +230,25 @@ QString DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recov
                       "inconsistent. It is tried again at the next start:",
                       {QDir::toNativeSeparators(QDir::cleanPath(folder))},
                       recovery.system});
+}
+
+} // namespace
+
+QStringList DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recovery,
+                                    const QString &folder)
+{
+    QStringList lines;
+    const QString outcome = describeRecoveryOutcome(texts, recovery, folder);
+    if (!outcome.isEmpty())
+        lines << outcome;
+    const QString separator = QStringLiteral(", ");
+    if (!recovery.leftoversRemoved.isEmpty())
+        lines << texts.say({"install_leftovers",
+                            "Leftovers of an earlier database update were removed: %1",
+                            {recovery.leftoversRemoved.join(separator)}});
+    if (!recovery.savesRemoved.isEmpty())
+        lines << texts.say({"startup_saves_removed",
+                            "Temporary files of a save that was cut off were removed: %1",
+                            {recovery.savesRemoved.join(separator)}});
+    return lines;
 }

@@ -79,9 +79,9 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     FormCreate();
     // Told once lang.ini gives the words; a database that may be half old and half new is
     // worth a dialog.
-    const QString recovery = DescribeStartupRecovery(FTexts, recovered, ProgramFolder());
-    if (!recovery.isEmpty())
-        ShowInfo(recovery, recovered.inconsistent() ? smLogAndDialog : smLog);
+    const QStringList recovery = DescribeStartupRecovery(FTexts, recovered, ProgramFolder());
+    for (const QString &line : recovery)
+        ShowInfo(line, recovered.inconsistent() && line == recovery.first() ? smLogAndDialog : smLog);
     FStarted = true;
 }
 
