@@ -44,9 +44,8 @@ StartupRecovery RecoverInterruptedInstall(const QString &folder)
     case InstallLockResult::Taken:
         break;
     case InstallLockResult::HeldByOther:
-        // Without a journal the folders may be another program's install on its way.
-        if (journal)
-            result.outcome = StartupRecovery::Outcome::Locked;
+        // Its download, folders and journal are its own install on its way.
+        result.outcome = StartupRecovery::Outcome::OtherCopyInstalling;
         return result;
     case InstallLockResult::Failed:
         if (journal) {

@@ -185,20 +185,33 @@ TEST_F(InstallFolderTest, AStartKilledDuringItsRecoveryDoesNotBlockTheNext)
     }
 }
 
-// Another program that runs holds the lock: the user is told that the databases may be
-// inconsistent, and nothing is touched.
-TEST_F(InstallFolderTest, ALockOfARunningProgramIsReportedAndLeftAlone)
+// Another copy of the program that runs holds the lock, in the middle of its download or of
+// its moves into place: the start says that it is installing, not that an update was cut off,
+// and touches none of it.
+TEST_F(InstallFolderTest, AnInstallOfAnotherRunningCopyIsReportedAndLeftAlone)
 {
-    interruptedInstall(3);
-    const QMap<QString, QByteArray> during = FolderSnapshot(program());
-    {
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"downloading",
+         [this] {
+             QString why;
+             ASSERT_FALSE(MakeOwnFolder(program(), kStagingPrefix, &why).isEmpty()) << why.toStdString();
+             write(QStringLiteral("program/_dbupdate.zip"), "part of a download");
+         }},
+        {"moving", [this] { interruptedInstall(3); }},
+    };
+    for (const auto &[what, leave] : cases) {
+        leave();
         QLockFile running(program(QLatin1String(kInstallLockName)));
-        ASSERT_TRUE(running.tryLock(0));
+        ASSERT_TRUE(running.tryLock(0)) << what;
+        const QMap<QString, QByteArray> during = FolderSnapshot(program());
         const StartupRecovery recovery = RecoverInterruptedInstall(program());
-        EXPECT_EQ(recovery.outcome, Outcome::Locked);
-        EXPECT_TRUE(recovery.inconsistent());
+        EXPECT_EQ(recovery.outcome, Outcome::OtherCopyInstalling) << what;
+        EXPECT_FALSE(recovery.inconsistent()) << what;
+        EXPECT_TRUE(recovery.leftoversRemoved.isEmpty()) << what;
+        EXPECT_EQ(FolderSnapshot(program()), during) << what;
+        running.unlock();
+        RecoverInterruptedInstall(program()); // the next case starts clean
     }
-    EXPECT_EQ(FolderSnapshot(program()), during);
 }
 
 // A journal is read back at a start that may find anything: one that names folders the

@@ -212,12 +212,10 @@ QString describeRecoveryOutcome(const Texts &texts, const StartupRecovery &recov
     case Outcome::Undone:
         return texts.say(
             {"install_undone", "An interrupted database update was undone; the files are as before it."});
-    case Outcome::Locked:
-        return texts.say(
-            {"install_locked",
-             "An interrupted database update was not undone: another copy of the program holds the "
-             "install lock. The databases may be inconsistent; close the other copy and start the "
-             "program again."});
+    case Outcome::OtherCopyInstalling:
+        return texts.say({"install_locked",
+                          "Another copy of the program is installing a database update; its "
+                          "files in the program folder were left alone."});
     case Outcome::JournalUnreadable:
         return texts.say({"install_journal",
                           "An interrupted database update cannot be undone: its journal cannot be read. The "
