@@ -221,9 +221,8 @@ void TfrmInterface::FormDestroy()
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());
     FCalculator->SaveValues(*FLangIni);
-    // Written whole to a new file that replaces the old one, UTF-8 without byte-order mark.
-    QString error;
-    if (!FLangIni->save(&error))
-        ShowException(FTexts.say(
-            {"file_unsaved", "Cannot save %1:", {QFileInfo(FLangIni->fileName()).fileName()}, error}));
+    // Into the file as it is now: what another editor changed while the program ran stays.
+    UserText why;
+    if (!FLangIni->saveChanges(&why))
+        ShowException(FTexts.say(why));
 }
