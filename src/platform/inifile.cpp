@@ -1,9 +1,10 @@
 #include "platform/inifile.h"
 
 #include "platform/iniindex.h"
+#include "platform/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -62,6 +63,7 @@ bool IniFile::load(const QString &path, QString *error)
     m_path = path;
     m_index.reset();
     m_modified = false;
+    m_changes.clear();
     m_status = LoadStatus::Missing;
     QFile file(path);
     if (!file.exists())
@@ -94,6 +96,7 @@ bool IniFile::load(const QString &path, QString *error)
 
 void IniFile::parse(const QByteArray &utf8)
 {
+    m_changes.clear();
     if (utf8.size() > IniIndex::kMaxBytes) {
         m_index.reset();
         m_modified = false;
@@ -124,28 +127,63 @@ bool IniFile::save(QString *error) const
     }
     if (!m_modified)
         return true;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (!WriteFileAtomically(m_path, serialize(), &why)) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return false;
     }
-    file.write(serialize());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
+    m_modified = false;
+    m_changes.clear(); // they are in the file now
+    return true;
+}
+
+bool IniFile::saveChanges(UserText *why)
+{
+    const QString name = QFileInfo(m_path).fileName();
+    const auto fail = [why](UserText reason) {
+        if (why)
+            *why = std::move(reason);
         return false;
+    };
+    IniFile current;
+    QString system;
+    const bool read = current.load(m_path, &system);
+    if (m_changes.empty()) {
+        // Nothing of this object's to write; a byte-order mark in the file still goes.
+        if (read && current.isModified())
+            current.save();
+        return true;
     }
+    if (!read)
+        return fail({"file_unsaved", "Cannot save %1:", {name}, system});
+    // Removed or emptied on purpose, or being written by another program right now: the changes
+    // alone would make a file that has lost all else.
+    if (m_status == LoadStatus::Loaded && current.loadStatus() != LoadStatus::Loaded)
+        return fail({"file_gone_unsaved",
+                     "%1 was removed or emptied while the program ran; nothing was saved to it.",
+                     {name}});
+    for (const auto &change : m_changes)
+        change(current);
+    if (!current.save(&system))
+        return fail({"file_unsaved", "Cannot save %1:", {name}, system});
+    m_changes.clear();
     m_modified = false;
     return true;
 }
 
-void IniFile::replaceBytes(QByteArray bytes)
+bool IniFile::replaceBytes(QByteArray bytes)
 {
     if (bytes.size() > IniIndex::kMaxBytes)
-        return;
+        return false;
     m_index = std::make_shared<const IniIndex>(std::move(bytes));
     m_modified = true;
+    return true;
+}
+
+void IniFile::record(std::function<void(IniFile &)> change)
+{
+    m_changes.push_back(std::move(change));
 }
 
 bool IniFile::sectionExists(const QString &section) const
@@ -278,7 +316,8 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
             bytes += lineBreak;
         bytes += '[' + section.trimmed().toUtf8() + ']' + lineBreak + keyLine(name, stored) + lineBreak;
     }
-    replaceBytes(std::move(bytes));
+    if (replaceBytes(std::move(bytes)))
+        record([section, name, value](IniFile &file) { file.writeString(section, name, value); });
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -294,11 +333,15 @@ void IniFile::writeFloat(const QString &section, const QString &key, double valu
 void IniFile::deleteKey(const QString &section, const QString &key)
 {
     // Every line of the key in the section goes, duplicates included.
+    bool deleted = false;
     while (const IniIndex::Entry *e = findEntry(m_index.get(), section, key)) {
         const uint32_t from = m_index->lineStart(e->keyPos);
         const uint32_t to = m_index->nextLine(e->keyPos);
         replaceBytes(serialize().remove(from, to - from));
+        deleted = true;
     }
+    if (deleted)
+        record([section, key](IniFile &file) { file.deleteKey(section, key); });
 }
 
 void IniFile::appendLines(const QByteArray &utf8)
@@ -309,12 +352,16 @@ void IniFile::appendLines(const QByteArray &utf8)
     // The appended lines start on a line of their own.
     if (!bytes.isEmpty() && !bytes.endsWith('\n'))
         bytes += "\r\n";
-    replaceBytes(bytes + utf8);
+    if (replaceBytes(bytes + utf8))
+        record([utf8](IniFile &file) { file.appendLines(utf8); });
 }
 
 void IniFile::eraseSection(const QString &section)
 {
     // Every section of the name goes: from its header to the next header.
+    if (!sectionExists(section))
+        return;
+    record([section](IniFile &file) { file.eraseSection(section); });
     while (m_index) {
         const int s = m_index->findSection(section);
         if (s < 0)

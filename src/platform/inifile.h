@@ -13,9 +13,13 @@
 // So reads are const and touch no shared mutable state: a worker thread may read (or keep a
 // copy) while the GUI thread does not write. A write costs a parse of the whole file.
 
+#include "platform/usertext.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class IniIndex;
 
@@ -46,6 +50,12 @@ public:
     // Writes the file when it was changed: a new file beside it, then renamed over the old one.
     // Never writes over a file that could not be read.
     bool save(QString *error = nullptr) const;
+    // Writes the changes made through this object since it was read (or last saved) into the
+    // file as it is now, so that what another editor changed meanwhile stays byte for byte:
+    // only the values written here change, and only those that were changed here. A file that
+    // held sections when it was read and is gone or empty now, or one that cannot be read now,
+    // is not written; false with the reason.
+    bool saveChanges(UserText *why = nullptr);
 
     bool sectionExists(const QString &section) const;
     bool valueExists(const QString &section, const QString &key) const;
@@ -77,10 +87,13 @@ public:
     static bool parseInteger(const QString &text, int *out);
 
 private:
-    void replaceBytes(QByteArray bytes);
+    bool replaceBytes(QByteArray bytes);
+    // Done through this object since the load, for saveChanges to do again on the file.
+    void record(std::function<void(IniFile &)> change);
 
     QString m_path;
     std::shared_ptr<const IniIndex> m_index; // null while empty
     LoadStatus m_status = LoadStatus::Missing;
     mutable bool m_modified = false;
+    mutable std::vector<std::function<void(IniFile &)>> m_changes;
 };

@@ -1,16 +1,21 @@
 #include "platform/installfolder.h"
 
+#include "platform/savefile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -24,8 +29,8 @@ constexpr int kEmptyLockGraceMs = 2000;
 constexpr int kMaxLockClears = 10;
 // A temporary save file younger than this may belong to a program saving right now.
 constexpr qint64 kTemporarySaveAgeMs = 60 * 1000;
-// Files whose temporary save files ("<name>.XXXXXX") the program makes in its folder.
-const char *const kSavedNames[] = {"lang.ini", kInstallJournalName, "_install.probe"};
+// Names of new folders tried when the random one is taken.
+constexpr int kMaxNameAttempts = 100;
 
 QString systemReason()
 {
@@ -42,6 +47,53 @@ bool isRandomPart(QStringView text)
             return false;
     }
     return true;
+}
+
+QString randomPart()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < kRandomPartLength; ++i)
+        part += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet - 1))]);
+    return part;
+}
+
+// Renames without ever replacing what stands at `to` (a rename replaces an empty folder).
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that does not know the flag.
+    if (PathPresent(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(source.constData(), target.constData()) == 0;
+}
+
+// Removes everything in an own folder, the marker last, then the folder: cut off anywhere, it
+// still holds its marker or nothing of the program's.
+bool removeMarkerLast(const QString &path)
+{
+    const QDir dir(path);
+    bool removed = true;
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (entry.fileName() == QLatin1String(kInstallMarkerName))
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            removed = QDir(entry.filePath()).removeRecursively() && removed;
+        else
+            removed = ::unlink(QFile::encodeName(entry.filePath()).constData()) == 0 && removed;
+    }
+    const QString marker = dir.filePath(QLatin1String(kInstallMarkerName));
+    if (!removed || (PathPresent(marker) && !QFile::remove(marker)))
+        return false;
+    return QFileInfo(path).dir().rmdir(QFileInfo(path).fileName());
 }
 
 bool holdsMarker(const QString &folder)
@@ -105,20 +157,38 @@ bool PathPresent(const QString &path)
 
 QString MakeOwnFolder(const QString &folder, const char *prefix, QString *error)
 {
-    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QLatin1String(prefix))) + "XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        *error = systemReason();
-        return QString();
+    const QDir dir(folder);
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        const QString made = dir.filePath(QLatin1String(prefix) + randomPart());
+        // Made under a temporary name that proves it the program's own, and given its own name
+        // only once the marker is in it: a program killed at any moment leaves a folder that
+        // the next start knows to be its own.
+        const QString temporary = dir.filePath(OwnTemporaryName(QFileInfo(made).fileName()));
+        if (::mkdir(QFile::encodeName(temporary).constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            *error = systemReason();
+            return QString();
+        }
+        QString why;
+        if (!WriteFileAtomically(QDir(temporary).filePath(QLatin1String(kInstallMarkerName)),
+                                 kInstallMarkerText, &why)) {
+            removeMarkerLast(temporary);
+            *error = why;
+            return QString();
+        }
+        if (renameNoReplace(temporary, made))
+            return made;
+        const bool taken = errno == EEXIST || errno == ENOTEMPTY;
+        why = systemReason();
+        removeMarkerLast(temporary);
+        if (!taken) {
+            *error = why;
+            return QString();
+        }
     }
-    const QString made = QFile::decodeName(pattern);
-    QFile marker(QDir(made).filePath(QLatin1String(kInstallMarkerName)));
-    if (!marker.open(QIODevice::WriteOnly) || marker.write(kInstallMarkerText) < 0 || !marker.flush()) {
-        *error = marker.errorString();
-        marker.remove();
-        QDir(folder).rmdir(QFileInfo(made).fileName());
-        return QString();
-    }
-    return made;
+    *error = QString::fromLocal8Bit(std::strerror(EEXIST)); // every name tried was taken
+    return QString();
 }
 
 bool IsOwnFolderName(const QString &name)
@@ -133,33 +203,44 @@ bool IsOwnFolderName(const QString &name)
 bool IsOwnFolder(const QString &path)
 {
     const QFileInfo info(path);
-    return !info.isSymLink() && info.isDir() && IsOwnFolderName(info.fileName()) && holdsMarker(path);
+    if (info.isSymLink() || !info.isDir())
+        return false;
+    QString named;
+    if (IsOwnTemporaryName(info.fileName(), &named))
+        return IsOwnFolderName(named);
+    return IsOwnFolderName(info.fileName()) && holdsMarker(path);
 }
 
-bool IsOwnTemporaryName(const QString &name)
+bool RemoveOwnFolder(const QString &path)
 {
-    for (const char *saved : kSavedNames) {
-        const QLatin1String stem(saved);
-        if (name.size() == stem.size() + 1 + kRandomPartLength && name.startsWith(stem) &&
-            name.at(stem.size()) == QLatin1Char('.') && isRandomPart(QStringView(name).mid(stem.size() + 1)))
-            return true;
+    if (!IsOwnFolder(path))
+        return false;
+    // Renamed first: whatever a cut-off removal leaves then carries the proof in its name.
+    const QFileInfo info(path);
+    if (!IsOwnTemporaryName(info.fileName())) {
+        const QString renamed = info.dir().filePath(OwnTemporaryName(info.fileName()));
+        if (renameNoReplace(path, renamed))
+            return removeMarkerLast(renamed);
     }
-    return false;
+    return removeMarkerLast(path);
 }
 
 bool ProbeFolderWritable(const QString &folder, QString *systemReason_)
 {
-    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral("_install.probe.XXXXXX")));
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        *systemReason_ = systemReason();
+    QFile probe;
+    if (!CreateOwnTemporaryFile(QDir(folder).filePath(QStringLiteral("_install.probe")), &probe)) {
+        *systemReason_ = probe.errorString();
         return false;
     }
     // A byte written and flushed: a full disk refuses it where an empty file would pass.
-    const bool written = ::write(fd, "q", 1) == 1 && ::fsync(fd) == 0;
-    const QString why = written ? QString() : systemReason();
-    ::close(fd);
-    ::unlink(pattern.constData());
+    bool written = probe.write("q", 1) == 1 && probe.flush();
+    QString why = written ? QString() : probe.errorString();
+    if (written && ::fsync(probe.handle()) != 0) {
+        written = false;
+        why = systemReason();
+    }
+    probe.close();
+    probe.remove();
     if (!written)
         *systemReason_ = why;
     return written;
@@ -197,13 +278,15 @@ QStringList OwnFolderNames(const QString &folder)
     return names;
 }
 
-int RemoveTemporarySaves(const QString &folder)
+QStringList RemoveTemporarySaves(const QString &folder)
 {
     const QDir dir(folder);
-    int removed = 0;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (IsOwnTemporaryName(name) && ageMs(dir.filePath(name)) > kTemporarySaveAgeMs &&
-            QFile::remove(dir.filePath(name)))
-            ++removed;
+    QStringList removed;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QFileInfo file(dir.filePath(name));
+        if (IsOwnTemporaryName(name) && !file.isSymLink() && ageMs(file.filePath()) > kTemporarySaveAgeMs &&
+            QFile::remove(file.filePath()))
+            removed << name;
+    }
     return removed;
 }

@@ -2,6 +2,8 @@
 // The program folder as the database install uses it: the folders it makes for itself (told
 // apart from a user's folders of a similar name), its lock, a write probe, and what the next
 // start removes or undoes after the program was killed.
+#include "platform/savefile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,16 +31,17 @@ bool PathPresent(const QString &path);
 QString MakeOwnFolder(const QString &folder, const char *prefix, QString *error);
 // `name` has the form MakeOwnFolder gives it (either prefix, exactly as written).
 bool IsOwnFolderName(const QString &name);
-// `path` is a real folder (no link) of that form holding the marker. (A program killed between
-// making the folder and writing the marker leaves an empty folder that stays.)
+// `path` is a real folder (no link) the install made: of that form and holding the marker, or
+// under the temporary name such a folder has while it is made or removed.
 bool IsOwnFolder(const QString &path);
-// Temporary files the program writes beside a file while saving it ("lang.ini.AbCdEf").
-bool IsOwnTemporaryName(const QString &name);
+// Removes an own folder (IsOwnFolder) and all it holds. Cut off at any moment it leaves a
+// folder that is still IsOwnFolder (or nothing). False when something stays.
+bool RemoveOwnFolder(const QString &path);
 // The folders of `folder` that the install made (IsOwnFolder).
 QStringList OwnFolderNames(const QString &folder);
-// Removes the temporary save files in `folder` of a save that was cut off (young ones may
-// belong to a save going on); how many went.
-int RemoveTemporarySaves(const QString &folder);
+// Removes the program's temporary save files in `folder` (IsOwnTemporaryName) that a save
+// cut off left; young ones may belong to a save going on. The names of those removed.
+QStringList RemoveTemporarySaves(const QString &folder);
 
 // Writes a file into `folder` and removes it again: false with the system's reason
 // ("Read-only file system", "Permission denied") when the folder cannot be written to.

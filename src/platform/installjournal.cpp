@@ -1,11 +1,11 @@
 #include "platform/installjournal.h"
 
 #include "platform/installfolder.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -177,20 +177,12 @@ bool rollBack(const QDir &dir, const Plan &plan, QString *system = nullptr)
     return ok;
 }
 
-void removeFolder(const QString &path)
-{
-    if (IsOwnFolder(path))
-        QDir(path).removeRecursively();
-}
-
 bool writeJournal(const QDir &dir, const Plan &plan, UserText *error)
 {
-    QSaveFile file(dir.filePath(QLatin1String(kInstallJournalName)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(serialize(plan)) < 0 || !file.commit())
-        return fail(error, {"file_unwritable",
-                            "Cannot write %1:",
-                            {QFileInfo(file.fileName()).fileName()},
-                            file.errorString()});
+    QString why;
+    if (!WriteFileAtomically(dir.filePath(QLatin1String(kInstallJournalName)), serialize(plan), &why))
+        return fail(error,
+                    {"file_unwritable", "Cannot write %1:", {QLatin1String(kInstallJournalName)}, why});
     return true;
 }
 
@@ -205,7 +197,7 @@ InstallOutcome undo(const QDir &dir, const Plan &plan, UserText *error, UserText
     }
     *error = std::move(why);
     QFile::remove(dir.filePath(QLatin1String(kInstallJournalName)));
-    removeFolder(dir.filePath(plan.backup));
+    RemoveOwnFolder(dir.filePath(plan.backup));
     return InstallOutcome::Failed;
 }
 
@@ -228,7 +220,7 @@ InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder
     }
     plan.backup = QFileInfo(backups).fileName();
     if (!writeJournal(dir, plan, error)) {
-        removeFolder(backups);
+        RemoveOwnFolder(backups);
         return InstallOutcome::Failed;
     }
 
@@ -266,7 +258,7 @@ InstallOutcome MoveIntoPlace(const QString &folder, const QString &stagingFolder
     // The install is done once its journal is gone.
     if (!QFile::remove(dir.filePath(QLatin1String(kInstallJournalName))))
         return undo(dir, plan, error, {"install_no_finish", "Cannot finish the install in %1", {folder}});
-    removeFolder(backups);
+    RemoveOwnFolder(backups);
     return InstallOutcome::Installed;
 }
 

@@ -7,47 +7,72 @@
 #include <QFile>
 #include <QLockFile>
 
+namespace
+{
+
+// Removes the install's own folders and the download; the names of those that went.
+QStringList removeLeftovers(const QDir &dir, const QStringList &named)
+{
+    QStringList removed;
+    for (const QString &name : named + OwnFolderNames(dir.path()))
+        if (!removed.contains(name) && RemoveOwnFolder(dir.filePath(name)))
+            removed << name;
+    const QString download = QLatin1String(kPackageDownloadName);
+    if (PathPresent(dir.filePath(download)) && QFile::remove(dir.filePath(download)))
+        removed << download;
+    return removed;
+}
+
+} // namespace
+
 StartupRecovery RecoverInterruptedInstall(const QString &folder)
 {
     const QDir dir(folder);
     StartupRecovery result;
-    if (RemoveTemporarySaves(folder) > 0)
-        result.outcome = StartupRecovery::Outcome::LeftoversRemoved;
+    result.savesRemoved = RemoveTemporarySaves(folder);
     const QString lockPath = dir.filePath(QLatin1String(kInstallLockName));
     const bool journal = PathPresent(dir.filePath(QLatin1String(kInstallJournalName)));
+    const bool lockLeft = PathPresent(lockPath) || PathPresent(lockPath + QStringLiteral(".rmlock"));
     const bool leftovers = !OwnFolderNames(folder).isEmpty() ||
-                           PathPresent(dir.filePath(QLatin1String(kPackageDownloadName))) ||
-                           PathPresent(lockPath) || PathPresent(lockPath + QStringLiteral(".rmlock"));
+                           PathPresent(dir.filePath(QLatin1String(kPackageDownloadName))) || lockLeft;
     if (!journal && !leftovers)
         return result;
 
     QLockFile lock(lockPath);
     QString why;
-    const InstallLockResult taken = TakeInstallLock(lock, &why);
-    if (taken != InstallLockResult::Taken) {
-        // Without a journal the folders may be another program's install on its way.
-        if (journal)
-            result = {taken == InstallLockResult::HeldByOther ? StartupRecovery::Outcome::Locked
-                                                              : StartupRecovery::Outcome::UndoFailed,
-                      why};
+    switch (TakeInstallLock(lock, &why)) {
+    case InstallLockResult::Taken:
+        break;
+    case InstallLockResult::HeldByOther:
+        // Its download, folders and journal are its own install on its way.
+        result.outcome = StartupRecovery::Outcome::OtherCopyInstalling;
+        return result;
+    case InstallLockResult::Failed:
+        if (journal) {
+            result.outcome = StartupRecovery::Outcome::UndoFailed;
+            result.system = why;
+        }
         return result;
     }
     QStringList named;
     switch (UndoInstallJournal(folder, &named, &why)) {
     case JournalUndo::NoJournal:
-        result.outcome = StartupRecovery::Outcome::LeftoversRemoved;
         break;
     case JournalUndo::Undone:
         result.outcome = StartupRecovery::Outcome::Undone;
         break;
     case JournalUndo::Unreadable:
-        return {StartupRecovery::Outcome::JournalUnreadable, QString()};
+        result.outcome = StartupRecovery::Outcome::JournalUnreadable;
+        return result;
     case JournalUndo::Failed:
-        return {StartupRecovery::Outcome::UndoFailed, why};
+        result.outcome = StartupRecovery::Outcome::UndoFailed;
+        result.system = why;
+        return result;
     }
-    for (const QString &name : named + OwnFolderNames(folder))
-        if (IsOwnFolder(dir.filePath(name)))
-            QDir(dir.filePath(name)).removeRecursively();
-    QFile::remove(dir.filePath(QLatin1String(kPackageDownloadName)));
-    return result; // the lock file goes with the lock
+    result.leftoversRemoved = removeLeftovers(dir, named);
+    if (lockLeft)
+        result.leftoversRemoved << QLatin1String(kInstallLockName); // goes with the lock
+    if (result.outcome == StartupRecovery::Outcome::Nothing && !result.leftoversRemoved.isEmpty())
+        result.outcome = StartupRecovery::Outcome::LeftoversRemoved;
+    return result;
 }

@@ -36,7 +36,7 @@ ZipStaging::ZipStaging(const QString &targetFolder, ZipUnpackOptions options)
 ZipStaging::~ZipStaging()
 {
     if (!m_staging.isEmpty() && !m_keep)
-        QDir(m_staging).removeRecursively();
+        RemoveOwnFolder(m_staging);
 }
 
 bool ZipStaging::fail(QString *error, const UserText &why, UnpackFault fault, const QString &name)

@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 namespace updaterig
 {
@@ -143,6 +144,31 @@ protected:
                                          const std::string part(std::min<size_t>(2000, 200000 - offset), 'z');
                                          sink.write(part.data(), part.size());
                                          return true;
+                                     });
+        });
+        // The package with `whileDownloading` run after its first half. Meanwhile a byte is sent
+        // now and then, so that the download does not time out while it lasts.
+        s.Get("/db-held.zip", [this](const httplib::Request &, httplib::Response &res) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const std::string whole = m_package.toStdString();
+            res.set_content_provider(whole.size(), "application/zip",
+                                     [this, whole](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset == 0)
+                                             return sink.write(whole.data(), whole.size() / 2);
+                                         std::atomic<bool> done{false};
+                                         std::thread work([&] {
+                                             if (whileDownloading)
+                                                 whileDownloading();
+                                             done = true;
+                                         });
+                                         size_t sent = offset;
+                                         bool open = true;
+                                         while (open && !done && sent + 1 < whole.size()) {
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                                             open = sink.write(whole.data() + sent++, 1);
+                                         }
+                                         work.join();
+                                         return open && sink.write(whole.data() + sent, whole.size() - sent);
                                      });
         });
         // An installer whose size request tells another size than the download brings.
@@ -274,6 +300,8 @@ protected:
     QList<Shown> shown;
     QList<QUrl> started;
     std::function<int(TfrmUpdate &)> onUpdateWindow;
+    // Run by the server in the middle of a download of "/db-held.zip".
+    std::function<void()> whileDownloading;
     bool confirmInstaller = true;
 
 private:

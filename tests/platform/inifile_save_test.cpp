@@ -1,5 +1,6 @@
 // Saving an ini file changes only what the program writes; what a reload reads is what was read.
 #include "platform/inifile.h"
+#include "support/foldersnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +97,101 @@ TEST(IniFileSave, ByteOrderMarkIsDroppedAtTheNextSave)
     ini.writeInteger("common", "lang", 3);
     ASSERT_TRUE(ini.save());
     EXPECT_EQ(readFile(path), "[common]\r\nlang=3\r\n");
+}
+
+// The changes go into the file as another editor left it after the read: that editor's bytes
+// stay, the values changed through the object go in, and a value written back unchanged keeps
+// what the other editor gave it.
+TEST(IniFileSave, ChangesGoIntoTheFileAsAnotherEditorLeftIt)
+{
+    struct {
+        const char *name;
+        QByteArray read; // the file when it was read
+        std::function<void(IniFile &)> edit;
+        QByteArray meanwhile; // as another editor left it
+        QByteArray after;
+    } cases[] = {
+        {"another key changed and a comment added", "[common]\r\nlang=2\r\ncacl1=2300\r\n",
+         [](IniFile &i) { i.writeInteger("common", "lang", 3); },
+         "; \xE4 by hand\r\n[common]\r\nlang=2\r\ncacl1=2400\r\n",
+         "; \xE4 by hand\r\n[common]\r\nlang=3\r\ncacl1=2400\r\n"},
+        {"the same key changed on both sides", "[common]\r\nlang=2\r\n",
+         [](IniFile &i) { i.writeInteger("common", "lang", 3); }, "[common]\r\nlang = 4\r\n",
+         "[common]\r\nlang = 3\r\n"},
+        {"a value written back unchanged", "[common]\r\nlang=2\r\ncacl1=2300\r\n",
+         [](IniFile &i) {
+             i.writeInteger("common", "lang", 2);
+             i.writeString("common", "cacl1", "2500");
+         },
+         "[common]\r\nlang=4\r\ncacl1=2300\r\n", "[common]\r\nlang=4\r\ncacl1=2500\r\n"},
+        {"a key the other editor removed", "[common]\r\nlang=2\r\nx=1\r\n",
+         [](IniFile &i) { i.writeInteger("common", "lang", 1); }, "[common]\r\nx=1\r\n",
+         "[common]\r\nx=1\r\nlang=1\r\n"},
+        {"a section the other editor removed", "[a]\nk=1\n[common]\nlang=2\n",
+         [](IniFile &i) { i.writeInteger("common", "lang", 3); }, "[a]\nk=1\n",
+         "[a]\nk=1\n[common]\nlang=3\n"},
+        {"a key deleted beside a key the other editor added", "[s]\r\nk=1\r\nz=1\r\n",
+         [](IniFile &i) { i.deleteKey("s", "k"); }, "[s]\r\nk=1\r\nnew=2\r\nz=1\r\n",
+         "[s]\r\nnew=2\r\nz=1\r\n"},
+        {"the other editor's byte-order mark", "[common]\r\nlang=2\r\n",
+         [](IniFile &i) { i.writeInteger("common", "lang", 3); },
+         "\xEF\xBB\xBF; mark\r\n[common]\r\nlang=2\r\n", "; mark\r\n[common]\r\nlang=3\r\n"},
+        {"nothing changed", "[common]\r\nlang=2\r\n", [](IniFile &i) { i.writeInteger("common", "lang", 2); },
+         "[common]\r\nlang=4 ; mine\r\n", "[common]\r\nlang=4 ; mine\r\n"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lang.ini");
+    for (const auto &c : cases) {
+        writeFile(path, c.read);
+        IniFile ini(path);
+        c.edit(ini);
+        writeFile(path, c.meanwhile);
+        UserText why;
+        ASSERT_TRUE(ini.saveChanges(&why)) << c.name << ": " << why.inEnglish().toStdString();
+        EXPECT_EQ(readFile(path), c.after) << c.name;
+        // Saved once: a later edit by the other editor stays at the next save.
+        writeFile(path, "[later]\r\nq=1\r\n");
+        EXPECT_TRUE(ini.saveChanges()) << c.name;
+        EXPECT_EQ(readFile(path), "[later]\r\nq=1\r\n") << c.name;
+    }
+}
+
+// The file is gone, emptied or unreadable when the changes are saved: nothing is written, and
+// the reason says which. Without changes there is nothing to tell.
+TEST(IniFileSave, ChangesAreNotWrittenOverAFileThatIsGoneEmptiedOrUnreadable)
+{
+    struct {
+        const char *name;
+        std::function<void(const QString &path)> meanwhile;
+        const char *key;
+    } cases[] = {
+        {"removed", [](const QString &path) { QFile::remove(path); }, "file_gone_unsaved"},
+        {"emptied", [](const QString &path) { writeFile(path, ""); }, "file_gone_unsaved"},
+        {"only a comment left", [](const QString &path) { writeFile(path, "; gone\r\n"); },
+         "file_gone_unsaved"},
+        {"a folder in its place",
+         [](const QString &path) {
+             QFile::remove(path);
+             QDir().mkdir(path);
+         },
+         "file_unsaved"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lang.ini");
+        writeFile(path, "[common]\r\nlang=2\r\n");
+        IniFile ini(path);
+        IniFile unchanged(path);
+        ini.writeInteger("common", "lang", 3);
+        c.meanwhile(path);
+        const QMap<QString, QByteArray> before = FolderSnapshot(dir.path());
+        UserText why;
+        EXPECT_FALSE(ini.saveChanges(&why)) << c.name;
+        EXPECT_EQ(why.key, c.key) << c.name;
+        EXPECT_TRUE(why.inEnglish().contains("lang.ini")) << c.name;
+        EXPECT_TRUE(unchanged.saveChanges()) << c.name;
+        EXPECT_EQ(FolderSnapshot(dir.path()), before) << c.name;
+    }
 }
 
 TEST(IniFileSave, ValuesNeverBreakTheFile)

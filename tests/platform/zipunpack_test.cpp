@@ -226,7 +226,7 @@ TEST_F(ZipUnpackTest, AnUnpackCutOffIsRemovedAtTheNextStartAndNothingElse)
     {
         QLockFile other(QDir(target()).filePath(kInstallLockName));
         ASSERT_TRUE(other.tryLock(0));
-        EXPECT_EQ(RecoverInterruptedInstall(target()).outcome, StartupRecovery::Outcome::Nothing);
+        EXPECT_EQ(RecoverInterruptedInstall(target()).outcome, StartupRecovery::Outcome::OtherCopyInstalling);
         EXPECT_NE(FolderSnapshot(target()), before);
     }
     EXPECT_EQ(RecoverInterruptedInstall(target()).outcome, StartupRecovery::Outcome::LeftoversRemoved);

@@ -206,16 +206,14 @@ int TfrmInput::Execute(const SetupSheetSource &w)
         const int checked = checkedIndex(n);
         ini.writeInteger(kCommon, QLatin1String(keys[n - 2]), checked == 0 || checked == 1 ? checked : 2);
     }
-    // Only a lang.ini read whole at start-up is written to.
-    QString error;
+    // Only a lang.ini read whole at start-up is written to, and only the choices in it change.
+    UserText why;
     if (!w.langIniSavable)
         w.message(w.texts.say({"sheet_choices_unstored",
                                "lang.ini was not read at start-up; the choices are not stored."}),
                   smLog);
-    else if (!ini.save(&error))
-        w.message(w.texts.say(
-                      {"file_unwritable", "Cannot write %1:", {QFileInfo(ini.fileName()).fileName()}, error}),
-                  smLog);
+    else if (!ini.saveChanges(&why))
+        w.message(w.texts.say(why), smLog);
     return result;
 }
 

@@ -199,23 +199,23 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
     return QString();
 }
 
-QString DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recovery, const QString &folder)
+namespace
+{
+
+QString describeRecoveryOutcome(const Texts &texts, const StartupRecovery &recovery, const QString &folder)
 {
     using Outcome = StartupRecovery::Outcome;
     switch (recovery.outcome) {
     case Outcome::Nothing:
+    case Outcome::LeftoversRemoved: // named below
         return QString();
-    case Outcome::LeftoversRemoved:
-        return texts.say({"install_leftovers", "Leftovers of an earlier database update were removed."});
     case Outcome::Undone:
         return texts.say(
             {"install_undone", "An interrupted database update was undone; the files are as before it."});
-    case Outcome::Locked:
-        return texts.say(
-            {"install_locked",
-             "An interrupted database update was not undone: another copy of the program holds the "
-             "install lock. The databases may be inconsistent; close the other copy and start the "
-             "program again."});
+    case Outcome::OtherCopyInstalling:
+        return texts.say({"install_locked",
+                          "Another copy of the program is installing a database update; its "
+                          "files in the program folder were left alone."});
     case Outcome::JournalUnreadable:
         return texts.say({"install_journal",
                           "An interrupted database update cannot be undone: its journal cannot be read. The "
@@ -228,4 +228,25 @@ QString DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recov
                       "inconsistent. It is tried again at the next start:",
                       {QDir::toNativeSeparators(QDir::cleanPath(folder))},
                       recovery.system});
+}
+
+} // namespace
+
+QStringList DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recovery,
+                                    const QString &folder)
+{
+    QStringList lines;
+    const QString outcome = describeRecoveryOutcome(texts, recovery, folder);
+    if (!outcome.isEmpty())
+        lines << outcome;
+    const QString separator = QStringLiteral(", ");
+    if (!recovery.leftoversRemoved.isEmpty())
+        lines << texts.say({"install_leftovers",
+                            "Leftovers of an earlier database update were removed: %1",
+                            {recovery.leftoversRemoved.join(separator)}});
+    if (!recovery.savesRemoved.isEmpty())
+        lines << texts.say({"startup_saves_removed",
+                            "Temporary files of a save that was cut off were removed: %1",
+                            {recovery.savesRemoved.join(separator)}});
+    return lines;
 }

@@ -9,6 +9,7 @@
 #include "tools/databasepackage.h"
 
 #include <QString>
+#include <QStringList>
 
 // The program folder cannot be written to, with the system's reason; and what the user can do.
 QString DescribeFolderNotWritable(const Texts &texts, const QString &folder, const QString &system);
@@ -20,5 +21,6 @@ QString DescribeUnpackFault(const Texts &texts, UnpackFault fault, const QString
                             const QString &english);
 // A package refused by its check.
 QString DescribePackageFault(const Texts &texts, const PackageCheck &check);
-// A line for the message log; empty when there was nothing to say.
-QString DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recovery, const QString &folder);
+// Lines for the message log: what the start found and what it removed, by name.
+QStringList DescribeStartupRecovery(const Texts &texts, const StartupRecovery &recovery,
+                                    const QString &folder);

@@ -82,9 +82,9 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     FormCreate();
     // Told once lang.ini gives the words; a database that may be half old and half new is
     // worth a dialog.
-    const QString recovery = DescribeStartupRecovery(FTexts, recovered, ProgramFolder());
-    if (!recovery.isEmpty())
-        ShowInfo(recovery, recovered.inconsistent() ? smLogAndDialog : smLog);
+    const QStringList recovery = DescribeStartupRecovery(FTexts, recovered, ProgramFolder());
+    for (const QString &line : recovery)
+        ShowInfo(line, recovered.inconsistent() && line == recovery.first() ? smLogAndDialog : smLog);
     FStarted = true;
 }
 
@@ -230,9 +230,8 @@ void TfrmInterface::FormDestroy()
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());
     FCalculator->SaveValues(*FLangIni);
-    // Written whole to a new file that replaces the old one, UTF-8 without byte-order mark.
-    QString error;
-    if (!FLangIni->save(&error))
-        ShowException(FTexts.say(
-            {"file_unsaved", "Cannot save %1:", {QFileInfo(FLangIni->fileName()).fileName()}, error}));
+    // Into the file as it is now: what another editor changed while the program ran stays.
+    UserText why;
+    if (!FLangIni->saveChanges(&why))
+        ShowException(FTexts.say(why));
 }
