@@ -628,10 +628,11 @@ void DeviceSession::PollDevice()
 
 void DeviceSession::identify(bool &succeeded)
 {
-    // After a failed read the line still says that the settings are read again.
-    if (FAutoReadCount == 0)
-        FView.linkStatus(
-            FView.text(QStringLiteral("link_identifying"), QStringLiteral("Identifying the controller...")));
+    // After a failed read the line says that the settings are read again.
+    FView.linkStatus(FAutoReadCount > 0 && FAutoReadCount < kAutoReadTries
+                         ? ReadAgainText(FAutoReadCount + 1)
+                         : FView.text(QStringLiteral("link_identifying"),
+                                      QStringLiteral("Identifying the controller...")));
     const DeviceResult identified = GetInformation(true);
     if (!identified.ok()) {
         // A box plugged in or pulled out cut the request short (the system reports a plug

@@ -473,7 +473,7 @@ TEST(ControllerBehindTheBox, ReadsThatKeepFailingSayTheyReadAgain)
     EXPECT_EQ(rig.statusLines,
               QStringList({"Identifying the controller...", "Reading the settings (attempt 1 of 2)...",
                            "The settings could not be read: reading them again (attempt 2 of 2).",
-                           "Reading the settings (attempt 2 of 2)...",
+                           "Reading the settings (attempt 2 of 2)...", "Identifying the controller...",
                            "The settings could not be read. Check the controller's cable and "
                            "power, then press Disconnect and Connect to read them again."}));
 }
