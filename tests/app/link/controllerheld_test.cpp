@@ -25,6 +25,19 @@ bool anyContains(const QStringList &texts, const QString &part)
     return std::any_of(texts.cbegin(), texts.cend(), [&part](const QString &t) { return t.contains(part); });
 }
 
+// The V4 controller with three profiles, the first one held: the second keeps value 1 in the
+// parameter at `at` of the profile's write window. Returns that window.
+QByteArray GiveThreeProfiles(SimBox &box, int at)
+{
+    box.applyPreset(QStringLiteral("v4"));
+    box.image[96] = 2;
+    QByteArray second = box.image.mid(48, 96);
+    second[0] = 1;
+    second[at] = 1;
+    box.profileWindows.insert(1, second);
+    return second;
+}
+
 const QString kKept = QStringLiteral("The pages keep your changes that were not written to it");
 const QString kDropped = QStringLiteral("holds other settings than before");
 const QString kWritten = QStringLiteral("It holds your changes: they were written to it after all.");
@@ -251,12 +264,7 @@ TEST(UnsentEdits, AReadTheUserAsksForAsksBeforeItDropsThem)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         SettingsRig rig;
-        rig.box.applyPreset(QStringLiteral("v4"));
-        rig.box.image[96] = 2; // three profiles, the first one held
-        QByteArray second = rig.box.image.mid(48, 96);
-        second[0] = 1;
-        second[kAt] = 1;
-        rig.box.profileWindows.insert(1, second);
+        GiveThreeProfiles(rig.box, kAt);
         rig.boxPath = rig.transport.plug(&rig.box);
         rig.window = &rig.start();
         TfrmInterface &w = *rig.window;
@@ -338,13 +346,8 @@ TEST(Profile, AWriteAndAProfileChoiceDuringAPollPassRunInTheirOrder)
         SCOPED_TRACE(c.name);
         SettingsRig rig;
         rig.transport.latencyMs = 20;
-        rig.box.applyPreset(QStringLiteral("v4"));
-        rig.box.image[96] = 2; // three profiles, the first one held
+        const QByteArray second = GiveThreeProfiles(rig.box, kAt); // the second keeps another value
         const QByteArray first = rig.box.image.mid(kWindow, 96);
-        QByteArray second = first;
-        second[0] = 1;
-        second[kAt] = 1; // the second profile keeps another value
-        rig.box.profileWindows.insert(1, second);
         rig.boxPath = rig.transport.plug(&rig.box);
         rig.window = &rig.start();
         TfrmInterface &w = *rig.window;
