@@ -22,6 +22,12 @@ struct ControllerIdentity {
     QString firmware;
 
     bool operator==(const ControllerIdentity &) const = default;
+    // The same controller whatever firmware it runs: type and hardware alike (an upgrade
+    // changes only the firmware).
+    bool sameUnitAs(const ControllerIdentity &other) const
+    {
+        return deviceType == other.deviceType && hardware == other.hardware;
+    }
 };
 
 // The first 80 bytes of the reply: three texts and two raw blocks.

@@ -84,7 +84,7 @@ DeviceResult DeviceSession::ConfirmFirmware(const QString &version, ControllerId
     const DeviceInfoReply info = ParseDeviceInfoReply(reply.data(), reply.size());
     *reported = {info.deviceType, info.hardware, info.firmware};
     // Another controller behind the box tells nothing of the one that was upgraded.
-    if (info.deviceType != FDeviceType || info.hardware != FHardwareVersion)
+    if (!reported->sameUnitAs(Identity()))
         return {DeviceResult::Kind::Unconfirmed, QString::fromLatin1(kUpgradeOtherAnswers)};
     if (info.firmware != version)
         return {DeviceResult::Kind::NotTaken, QString::fromLatin1(kUpgradeNotTaken)};

@@ -422,8 +422,7 @@ void FirmwareController::TellResult(bool succeeded, const QString &failure, cons
 bool FirmwareController::awaitsResultOf(const ControllerIdentity &controller) const
 {
     return std::any_of(FAwaited.cbegin(), FAwaited.cend(), [&controller](const AwaitedUpgrade &a) {
-        return a.controller.deviceType == controller.deviceType &&
-               a.controller.hardware == controller.hardware;
+        return a.controller.sameUnitAs(controller);
     });
 }
 
@@ -431,12 +430,12 @@ void FirmwareController::ControllerIdentified(const ControllerIdentity &controll
 {
     // Only the controller that was upgraded tells whether its upgrade took; another one
     // leaves the result waiting for it.
-    for (qsizetype i = 0; i < FAwaited.size(); ++i) {
-        const AwaitedUpgrade awaited = FAwaited[i];
-        if (controller.deviceType != awaited.controller.deviceType ||
-            controller.hardware != awaited.controller.hardware)
-            continue;
-        FAwaited.removeAt(i);
+    const auto own = std::find_if(FAwaited.begin(), FAwaited.end(), [&controller](const AwaitedUpgrade &a) {
+        return a.controller.sameUnitAs(controller);
+    });
+    if (own != FAwaited.end()) {
+        const AwaitedUpgrade awaited = *own;
+        FAwaited.erase(own);
         if (controller.firmware == awaited.target)
             TellResult(true, {});
         else
