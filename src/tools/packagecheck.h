@@ -21,6 +21,8 @@ enum class PackageFault {
     LangIniTextMissing,      // the installed file's text `item` is missing
     LangIniModelMissing,     // the installed file's model section `section` is missing
     LangIniModelError,       // the model of `section` does not load cleanly (detail)
+    LangIniModelLosesPage,   // the model of `section` lacks the installed one's page `item`
+    LangIniModelLosesItem,   // the model of `section` lacks or hides the installed one's parameter `item`
     BatchListUnreadable,     // file, detail
     BatchListEmpty,          // file holds no controller section
     BatchListMalformed,      // file, section

@@ -15,7 +15,8 @@ inline constexpr qint64 kMaxPackageLangIniBytes = qint64(16) << 20;
 const QStringList &UserLangIniKeys();
 
 // Checks the package's lang.ini (`staged`) against the installed one (`installed`, which may
-// be missing) and writes the user's keys of the installed file into it.
+// be missing): its texts, and every model with each page and parameter the installed one has.
+// Writes the user's keys of the installed file into it.
 PackageCheck CheckPackageLangIni(const QString &staged, const QString &installed);
 
 // Checks the batch list `staged` (named `name` in the package) against `database`, the

@@ -136,6 +136,18 @@ TEST_F(DatabasePackageCheck, ALangIniMustKeepTheTextsOfEveryLanguageAndEveryMode
     brokenModel.replace("[AIRPLANE QJ560]\r\nname=Glider ESC QJ560\r\ndemo=1\r\ntab=1\r\n",
                         "[AIRPLANE QJ560]\r\nname=Glider ESC QJ560\r\ndemo=1\r\ntab=9\r\n");
     ASSERT_NE(brokenModel, shipped);
+    // The same model with fewer pages, with a parameter hidden, and with a parameter off its
+    // page: each would take from the controllers of that model what they show now.
+    QByteArray pageLess = shipped, hiddenItem = shipped, unlisted = shipped;
+    pageLess.replace(
+        "[AIRPLANE_PID QJ540V1_120719KT P2.05]\r\nname=PID airplane ESC QJ540 (P2.05)\r\ndemo=0\r\n"
+        "tab=2\r\n",
+        "[AIRPLANE_PID QJ540V1_120719KT P2.05]\r\nname=PID airplane ESC QJ540 (P2.05)\r\ndemo=0\r\n"
+        "tab=1\r\n");
+    hiddenItem.replace("\r\nitem2_mode=0\r\n", "\r\nitem2_mode=7\r\n");
+    unlisted.replace("\r\ntab1_group=0,1,2,3\r\n", "\r\ntab1_group=0,2,3\r\n");
+    for (const QByteArray *changed : {&pageLess, &hiddenItem, &unlisted})
+        ASSERT_NE(*changed, shipped);
     IniFile droppedModel;
     droppedModel.parse(shipped);
     droppedModel.eraseSection(QStringLiteral("AIRPLANE_ESC"));
@@ -155,6 +167,11 @@ TEST_F(DatabasePackageCheck, ALangIniMustKeepTheTextsOfEveryLanguageAndEveryMode
          PackageFault::LangIniTextMissing, "deTabFirmware", ""},
         {"a model less", droppedModel.serialize(), PackageFault::LangIniModelMissing, "", "AIRPLANE_ESC"},
         {"a broken model", brokenModel, PackageFault::LangIniModelError, "", "AIRPLANE QJ560"},
+        {"a page less", pageLess, PackageFault::LangIniModelLosesPage, "2",
+         "AIRPLANE_PID QJ540V1_120719KT P2.05"},
+        {"a parameter hidden", hiddenItem, PackageFault::LangIniModelLosesItem, "2", "AIRPLANE QJ560"},
+        {"a parameter off its page", unlisted, PackageFault::LangIniModelLosesItem, "2",
+         "AIRPLANE_PID QJ540V1_120719KT P2.05"},
         {"far too large", shipped + "\r\n;" + QByteArray(kMaxPackageLangIniBytes, 'x'),
          PackageFault::LangIniTooLarge, "", ""},
     };

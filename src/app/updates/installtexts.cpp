@@ -49,6 +49,17 @@ QString describeLangIni(const Texts &texts, const PackageCheck &c)
                           "The lang.ini of the package lacks the parameter model [%1] that the installed one "
                           "holds: the controllers of that model would lose their pages.",
                           {c.section}});
+    case PackageFault::LangIniModelLosesPage:
+        return texts.say({"update_langini_losespage",
+                          "The parameter model [%1] in the lang.ini of the package lacks page %2 that the "
+                          "installed one has: the controllers of that model would lose it.",
+                          {c.section, c.item}});
+    case PackageFault::LangIniModelLosesItem:
+        return texts.say(
+            {"update_langini_losesitem",
+             "The parameter model [%1] in the lang.ini of the package lacks or hides parameter %2 "
+             "that the installed one shows: the controllers of that model would lose it.",
+             {c.section, c.item}});
     default:
         break;
     }
@@ -188,6 +199,8 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
     case PackageFault::LangIniTextMissing:
     case PackageFault::LangIniModelMissing:
     case PackageFault::LangIniModelError:
+    case PackageFault::LangIniModelLosesPage:
+    case PackageFault::LangIniModelLosesItem:
         return describeLangIni(texts, c);
     case PackageFault::BatchListUnreadable:
     case PackageFault::BatchListEmpty:
