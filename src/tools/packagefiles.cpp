@@ -114,12 +114,8 @@ void takeUserKeys(IniFile &package, const IniFile &installed)
 }
 
 // Firmware versions the database holds for one controller (device type and hardware code).
-bool databaseVersions(const QString &database, const QString &type, const QString &hardware,
-                      QSet<QString> *versions)
+bool databaseVersions(SqliteDb &db, const QString &type, const QString &hardware, QSet<QString> *versions)
 {
-    SqliteDb db;
-    if (!db.openReadOnly(database))
-        return false;
     SqliteStatement query(db, QString::fromLatin1(kFirmwareListQuery));
     if (!query.ok() || !query.bindText(1, hardware) || !query.bindText(2, type))
         return false;
@@ -180,7 +176,8 @@ PackageCheck CheckPackageLangIni(const QString &staged, const QString &installed
     return {};
 }
 
-PackageCheck CheckPackageBatchList(const QString &staged, const QString &name, const QString &database)
+PackageCheck CheckPackageBatchList(const QString &staged, const QString &name, const QString &database,
+                                   QDeadlineTimer deadline, const std::atomic<bool> *stop)
 {
     IniFile list;
     QString why;
@@ -189,14 +186,21 @@ PackageCheck CheckPackageBatchList(const QString &staged, const QString &name, c
     if (list.loadStatus() != IniFile::LoadStatus::Loaded)
         return refuse(PackageFault::BatchListEmpty, name);
     const QString databaseName = QFileInfo(database).fileName();
+    SqliteDb db;
+    const bool opened = db.openReadOnly(database);
+    db.setDeadline(deadline, stop);
     for (const QString &section : list.sections()) {
         const qsizetype blank = section.indexOf(QLatin1Char(' '));
         QStringList names;
         if (blank <= 0 || blank == section.size() - 1 || !namedVersions(list, section, &names))
             return refuse(PackageFault::BatchListMalformed, name, QString(), section);
         QSet<QString> held;
-        if (!databaseVersions(database, section.left(blank), section.mid(blank + 1), &held))
+        if (!opened || !databaseVersions(db, section.left(blank), section.mid(blank + 1), &held))
             held.clear(); // a database that cannot be asked holds none of them
+        if (db.interruption() == SqliteDb::Interruption::Stopped)
+            return refuse(PackageFault::Stopped, name);
+        if (db.interruption() == SqliteDb::Interruption::Deadline)
+            return refuse(PackageFault::DatabaseTooSlow, databaseName);
         for (const QString &version : names)
             if (!held.contains(version))
                 return refuse(PackageFault::BatchListVersionMissing, name, version, section, databaseName);

@@ -3,8 +3,10 @@
 // lang.ini against the installed one, and a firmware batch list against its database.
 #include "tools/packagecheck.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 
 // The shipped lang.ini is under 100 KB: a far larger one is no lang.ini of this program.
 inline constexpr qint64 kMaxPackageLangIniBytes = qint64(16) << 20;
@@ -20,5 +22,7 @@ const QStringList &UserLangIniKeys();
 PackageCheck CheckPackageLangIni(const QString &staged, const QString &installed);
 
 // Checks the batch list `staged` (named `name` in the package) against `database`, the
-// settings database it goes with.
-PackageCheck CheckPackageBatchList(const QString &staged, const QString &name, const QString &database);
+// settings database it goes with. Its queries give up at `deadline` (DatabaseTooSlow, naming
+// the database) or as soon as *stop is set (Stopped).
+PackageCheck CheckPackageBatchList(const QString &staged, const QString &name, const QString &database,
+                                   QDeadlineTimer deadline, const std::atomic<bool> *stop = nullptr);

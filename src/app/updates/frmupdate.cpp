@@ -127,6 +127,17 @@ void TfrmUpdate::showFailure(const QString &why)
     ui->btnCancel->setEnabled(true);
 }
 
+// Trying again would end the same way: the headline does not ask for it, and Download is off.
+void TfrmUpdate::showLastingFault(const QString &why, const QString &advice)
+{
+    FLastingFault = why;
+    FLastingAdvice = advice;
+    FLastError = advice.isEmpty() ? why : why + QLatin1Char('\n') + advice;
+    showText(FLastError);
+    ui->btnInstall->setEnabled(false);
+    ui->btnCancel->setEnabled(true);
+}
+
 void TfrmUpdate::showUnpackFailure(const QString &english)
 {
     // The staging knows why in a form the user's language can take; a check of the staged
@@ -143,10 +154,7 @@ bool TfrmUpdate::folderWritable()
     QString why;
     if (ProbeFolderWritable(FInstallFolder, &why))
         return true;
-    FFolderFault = DescribeFolderNotWritable(FTexts, FInstallFolder, why);
-    FLastError = FFolderFault + QLatin1Char('\n') + FolderNotWritableAdvice(FTexts);
-    showText(FLastError);
-    ui->btnInstall->setEnabled(false);
+    showLastingFault(DescribeFolderNotWritable(FTexts, FInstallFolder, why), FolderNotWritableAdvice(FTexts));
     return false;
 }
 
@@ -157,7 +165,8 @@ void TfrmUpdate::btnInstallClick()
     RunGuard guard(FRunning);
     FClosing = false;
     FLastError.clear();
-    FFolderFault.clear();
+    FLastingFault.clear();
+    FLastingAdvice.clear();
     const QStringList addresses = DownloadAddresses(FDownloadList);
     if (addresses.isEmpty()) {
         showFailure(QStringLiteral("No download address"));
@@ -229,28 +238,38 @@ bool TfrmUpdate::stagePackage(const QString &path)
 }
 
 // The package is checked against the installed files and readied (lang.ini keeps the user's
-// keys, the version list the installed program version) before anything is moved.
+// keys, the version list the installed program version). Cancel stays usable meanwhile: the
+// check of a hostile database ends at once with it, and at its time limit without it.
+bool TfrmUpdate::checkStaged(QStringList *files)
+{
+    PackageCheck check;
+    const PackageExpectation expected{FOfferedVersion, FPackageQueryLimitMs, FStaging->stopFlag()};
+    RunOffGuiThread(
+        [&] { check = CheckDatabasePackage(FInstallFolder, FStaging->stagingFolder(), files, expected); });
+    if (FClosing || check.ok())
+        return check.ok() && !FClosing;
+    if (check.fault == PackageFault::NothingToInstall)
+        showLastingFault(DescribePackageFault(FTexts, check));
+    else
+        showFailure(DescribePackageFault(FTexts, check));
+    return false;
+}
+
 bool TfrmUpdate::installStaged()
 {
-    QString error;
     QStringList files = FStaging->stagedFiles();
-    PackageCheck check;
+    if (!checkStaged(&files))
+        return false;
+    QString error;
     bool ok = false;
     ui->btnCancel->setEnabled(false); // the moves into place are not broken off
     RunOffGuiThread([&] {
-        check = CheckDatabasePackage(FInstallFolder, FStaging->stagingFolder(), &files);
-        if (!check.ok())
-            return;
         FStaging->keepOnly(files);
         ok = FStaging->install(&error, &files);
     });
     ui->btnCancel->setEnabled(true);
     if (!ok) {
-        if (FClosing)
-            return false;
-        if (!check.ok())
-            showFailure(DescribePackageFault(FTexts, check));
-        else
+        if (!FClosing)
             showUnpackFailure(error);
         return false;
     }

@@ -68,6 +68,29 @@ QString describeLangIni(const Texts &texts, const PackageCheck &c)
                       {c.section}});
 }
 
+// The package's database version against the installed and the offered one.
+QString describeVersion(const Texts &texts, const PackageCheck &c)
+{
+    switch (c.fault) {
+    case PackageFault::DatabaseNotNewer:
+        return texts.say({"update_database_older",
+                          "The package brings the database version %1, which is not newer than the installed "
+                          "version %2.",
+                          {c.item, c.detail}});
+    case PackageFault::DatabaseNotOffered:
+        return texts.say(
+            {"update_database_notoffered",
+             "The package brings the database version %1, but the update offered the version %2.",
+             {c.item, c.detail}});
+    default:
+        break;
+    }
+    return texts.say({"update_database_missing",
+                      "The package records the database version %1 but holds no settings database of that "
+                      "version.",
+                      {c.item}});
+}
+
 QString describeBatchList(const Texts &texts, const PackageCheck &c)
 {
     switch (c.fault) {
@@ -153,6 +176,7 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
 {
     switch (c.fault) {
     case PackageFault::None:
+    case PackageFault::Stopped:
         return QString();
     case PackageFault::NothingToInstall:
         return texts.say(
@@ -175,6 +199,20 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
              "%1 in the package holds no database version: it cannot be told apart from the installed "
              "one.",
              {c.file}});
+    case PackageFault::DatabaseNotPlain:
+        return texts.say({"update_database_notplain",
+                          "%1 in the package holds \"%2\": a settings database holds plain tables only, "
+                          "without views, triggers or computed columns.",
+                          {c.file, c.item}});
+    case PackageFault::DatabaseTooSlow:
+        return texts.say({"update_database_slow",
+                          "%1 did not answer the program's queries within %2 s: it is no settings database "
+                          "the program can use.",
+                          {c.file, c.item}});
+    case PackageFault::DatabaseNotNewer:
+    case PackageFault::DatabaseNotOffered:
+    case PackageFault::DatabaseMissing:
+        return describeVersion(texts, c);
     case PackageFault::DatabaseVersionMismatch:
         return texts.say({"update_database_version",
                           "%1 in the package holds the database version %2, but the version list records %3.",
