@@ -152,6 +152,8 @@ TEST_F(UpdateTest, AServerThatFailsIsReportedOnlyToAUserWhoAsked)
         {"no list there", "", 404, "The server 127.0.0.1 answered with error 404."},
         {"malformed list", "<VersionControl><Software><Version>", 200,
          "The version list from 127.0.0.1 is not valid."},
+        {"a list of 2 MiB", QByteArray(2 << 20, ' '), 200,
+         "The version list from 127.0.0.1 is larger than 1 MiB: it is no version list of this program."},
         {"nobody listening", "", 0, "The server 127.0.0.1 refused the connection."},
     };
     for (const Case &c : cases) {

@@ -321,7 +321,9 @@ UpdatesController::ListFetch UpdatesController::fetchVersionList(HttpClient &htt
     http.setMaxBodyBytes(kMaxVersionListBytes);
     const HttpResult reply = http.get(url);
     if (!reply.ok) {
-        *fault = DescribeFetchFault(texts, reply);
+        *fault = reply.fault == HttpFault::TooLarge
+                     ? DescribeListTooLarge(texts, url.host(), kMaxVersionListBytes)
+                     : DescribeFetchFault(texts, reply);
         *detail = reply.error;
         return ListFetch::NoList;
     }
