@@ -75,6 +75,15 @@ protected:
                 return res.set_content(kSetup.toStdString(), "application/octet-stream");
             sendChunked(res, kSetup.left(kSetup.size() / 2).toStdString());
         });
+        // An installer whose size request is answered, and whose download is sent elsewhere.
+        s.Get("/elsewhere.exe", [](const httplib::Request &req, httplib::Response &res) {
+            if (req.method == "HEAD")
+                return res.set_content(kSetup.toStdString(), "application/octet-stream");
+            res.set_redirect("file:///etc/passwd");
+        });
+        s.Get("/notes.pdf", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("%PDF-1.4 release notes", "application/pdf");
+        });
         UpdateTest::SetUp();
         setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
     }
@@ -423,6 +432,66 @@ TEST_F(UpdatePackageTest, AnInstallerWithoutASizeIsStartedWhenItArrivedWhole)
             EXPECT_EQ(folder.read(QStringLiteral("_setup.exe")), kSetup) << c.address;
             EXPECT_FALSE(w.isVisible()) << c.address; // closed for the installer
         }
+        folder.remove(QStringLiteral("_setup.exe"));
+    }
+}
+
+// What a download came to is told in the interface language: a list without an address, an
+// installer of another size or that cannot be started, a download the server sends elsewhere,
+// and a file that is no installer, kept but not run.
+TEST_F(UpdatePackageTest, WhatADownloadCameToIsToldInTheUsersLanguage)
+{
+    const QString failed = QString::fromUtf8("Aktualisierung fehlgeschlagen, bitte erneut versuchen!");
+    struct Case {
+        const char *what;
+        bool program;
+        QString urls;
+        bool shellStarts;
+        QString label; // the window's, when the download failed
+        QString told;  // the message after the window
+    } cases[] = {
+        {"no address", false, " | ", true, failed + "\nDas Update nennt keine Download-Adresse.", failed},
+        {"size differs", true, url("/setup.exe"), true,
+         failed +
+             QString::fromUtf8("\nDas empfangene Installationsprogramm hat nicht die Größe, die der Server "
+                               "angibt."),
+         ""},
+        {"cannot start", true, url("/Quendral-2.0.exe"), false,
+         failed + "\nDas Installationsprogramm _setup.exe konnte nicht gestartet werden.", ""},
+        {"sent elsewhere", true, url("/elsewhere.exe"), true,
+         failed +
+             "\nDer Server 127.0.0.1 hat den Download anderswohin geschickt (file:///etc/passwd); dem wurde "
+             "nicht gefolgt.",
+         ""},
+        {"no installer", true, url("/notes.pdf"), true, "",
+         url("/notes.pdf") + " wurde als _notes.pdf in den Programmordner heruntergeladen. Es ist kein "
+                             "Installationsprogramm und wurde daher nicht gestartet."},
+    };
+    for (const Case &c : cases) {
+        setList(c.program ? versionList("2.0", "2026-12-01", c.urls, url("/db.zip"))
+                          : versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), c.urls));
+        SetShellHandler([&c](const QUrl &) { return c.shellStarts; });
+        shown.clear();
+        QString label;
+        TfrmInterface w;
+        w.ui->German1->trigger();
+        onUpdateWindow = [&](TfrmUpdate &u) {
+            u.show();
+            w.updates().linkLost(); // Download is usable again, also without a size to hold it to
+            u.ui->btnInstall->click();
+            if (!u.FLastError.isEmpty())
+                label = u.ui->Label1->text();
+            return u.result();
+        };
+        (c.program ? w.ui->Update1 : w.ui->DBUpdate)->trigger();
+        EXPECT_EQ(label, c.label) << c.what;
+        QString told;
+        for (const Shown &s : shown)
+            if (s.kind == "info")
+                told = s.text;
+        EXPECT_EQ(told, c.told) << c.what;
+        EXPECT_EQ(QFile::exists(folder.path(QStringLiteral("_notes.pdf"))), c.label.isEmpty()) << c.what;
+        folder.remove(QStringLiteral("_notes.pdf"));
         folder.remove(QStringLiteral("_setup.exe"));
     }
 }

@@ -167,9 +167,10 @@ void TfrmUpdate::btnInstallClick()
     FLastError.clear();
     FLastingFault.clear();
     FLastingAdvice.clear();
+    FKeptDownloads.clear();
     const QStringList addresses = DownloadAddresses(FDownloadList);
     if (addresses.isEmpty()) {
-        showFailure(QStringLiteral("No download address"));
+        showFailure(FTexts.say({"update_no_address", "The update names no download address."}));
         return;
     }
     if (!folderWritable())
@@ -222,6 +223,7 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
     }
     if (kind == DownloadKind::Installer)
         return startInstaller(path, result, index);
+    FKeptDownloads.append({address, QFileInfo(path).fileName()});
     return true;
 }
 
@@ -290,7 +292,8 @@ bool TfrmUpdate::startInstaller(const QString &path, const HttpResult &result, i
                        QFileInfo(path).size() == received;
     if (!whole) {
         QFile::remove(path);
-        showFailure(QStringLiteral("The installer does not have the size the server gives"));
+        showFailure(FTexts.say({"update_installer_size",
+                                "The installer that arrived does not have the size the server gives."}));
         return false;
     }
     if (!confirmInstaller()) {
@@ -298,7 +301,9 @@ bool TfrmUpdate::startInstaller(const QString &path, const HttpResult &result, i
         return true;
     }
     if (!ShellOpen(QUrl::fromLocalFile(path))) {
-        showFailure(QStringLiteral("Cannot start %1").arg(QFileInfo(path).fileName()));
+        showFailure(FTexts.say({"update_installer_start",
+                                "The installer %1 could not be started.",
+                                {QFileInfo(path).fileName()}}));
         return false;
     }
     FInstallerStarted = true;

@@ -60,6 +60,12 @@ public:
     int FPackageQueryLimitMs = kPackageQueryLimitMs;
     // After a database install: the files it put in place, relative to FInstallFolder.
     QStringList FInstalledFiles;
+    // Program mode: downloads that are no installer, kept in FInstallFolder but not started.
+    struct KeptDownload {
+        QString address;
+        QString name; // in FInstallFolder
+    };
+    QList<KeptDownload> FKeptDownloads;
     // Shown in the window when a download or install fails, followed by the reason.
     QString FFailText = QStringLiteral("Update operate fail,Please try again!");
     // Asked before an installer is started.

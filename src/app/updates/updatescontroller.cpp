@@ -226,6 +226,12 @@ void UpdatesController::RunProgramCheck()
         const auto window = makeUpdateWindow(texts.newer);
         prepareDownload(*window, http, false, notes, FDownloadUrls);
         runWindow(*window);
+        for (const TfrmUpdate::KeptDownload &kept : window->FKeptDownloads)
+            FHost.showInfo(FHost.texts.say({"update_kept_download",
+                                            "%1 was downloaded into the program folder as %2. It is no "
+                                            "installer, so it was not started.",
+                                            {kept.address, kept.name}}),
+                           smLogAndDialog);
         if (window->FInstallerStarted) {
             FUpdateChecks.dropWaiting();
             FHost.window.close(); // the installer replaces the program
