@@ -478,6 +478,9 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
          "The parameter model [AIRPLANE QJ560] in the lang.ini of the package lacks or hides parameter 1 "
          "that "
          "the installed one shows: the controllers of that model would lose it."},
+        {"an install name in a folder", url("/db.zip"),
+         with({{"help/_install.marker", "quendral install folder\n"}}),
+         "The package may not replace \"help/_install.marker\""},
         {"an endless view", url("/db.zip"),
          MakeZip(
              {databaseEntries().first(),
