@@ -248,8 +248,10 @@ bool TfrmUpdate::checkStaged(QStringList *files)
     const PackageExpectation expected{FOfferedVersion, FPackageQueryLimitMs, FStaging->stopFlag()};
     RunOffGuiThread(
         [&] { check = CheckDatabasePackage(FInstallFolder, FStaging->stagingFolder(), files, expected); });
-    if (FClosing || check.ok())
-        return check.ok() && !FClosing;
+    if (FClosing)
+        return false;
+    if (check.ok())
+        return true;
     if (check.fault == PackageFault::NothingToInstall)
         showLastingFault(DescribePackageFault(FTexts, check));
     else
