@@ -61,35 +61,85 @@ DatabaseMatch FindDatabaseForType(const QStringList &paths, const QString &devic
     return match;
 }
 
-bool CheckSettingsDatabase(const QString &path, QString *version, QString *error)
+namespace
 {
-    const auto refuse = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
+
+const char *const kSettingsTables[] = {"splash", "dbversion", "controller", "software"};
+
+// A view or trigger runs code of the database's own at every read; a virtual table or a
+// generated column does too. A settings database needs none of them: the first such object,
+// empty when there is none. *failed when the schema could not be read.
+QString firstNonPlainObject(SqliteDb &db, bool *failed)
+{
+    const auto first = [&db, failed](const char *sql, const char *table) {
+        SqliteStatement query(db, QString::fromLatin1(sql));
+        if (table)
+            query.bindText(1, QString::fromLatin1(table));
+        const SqliteStatement::StepResult step = query.step();
+        *failed = *failed || step == SqliteStatement::Error;
+        return step == SqliteStatement::Row ? query.columnText(0) : QString();
     };
+    QString found =
+        first("select type || ' ' || name from sqlite_master where type in ('view', 'trigger')", nullptr);
+    for (const char *table : kSettingsTables) {
+        if (!found.isEmpty() || *failed)
+            break;
+        found = first("select type || ' ' || name from pragma_table_list "
+                      "where schema = 'main' and name = ?1 and type <> 'table'",
+                      table);
+        if (found.isEmpty())
+            found =
+                first("select ?1 || '.' || name from pragma_table_xinfo(?1) where hidden in (2, 3)", table);
+    }
+    return found;
+}
+
+} // namespace
+
+DatabaseCheck CheckSettingsDatabase(const QString &path, QDeadlineTimer deadline,
+                                    const std::atomic<bool> *stop)
+{
     SqliteDb db;
+    const auto outcome = [&db](DatabaseCheck::Outcome broken, const QString &detail = QString()) {
+        switch (db.interruption()) {
+        case SqliteDb::Interruption::Deadline:
+            return DatabaseCheck{DatabaseCheck::TooSlow, QString(), QString()};
+        case SqliteDb::Interruption::Stopped:
+            return DatabaseCheck{DatabaseCheck::Stopped, QString(), QString()};
+        case SqliteDb::Interruption::None:
+            break;
+        }
+        return DatabaseCheck{broken, QString(), detail};
+    };
     if (!db.openReadOnly(path))
-        return refuse(db.errorMessage());
+        return outcome(DatabaseCheck::Broken, db.errorMessage());
+    db.setDeadline(deadline, stop);
     {
         SqliteStatement check(db, QStringLiteral("pragma quick_check"));
         if (!check.ok() || check.step() != SqliteStatement::Row)
-            return refuse(db.errorMessage());
+            return outcome(DatabaseCheck::Broken, db.errorMessage());
         if (check.columnText(0) != QLatin1String("ok"))
-            return refuse(check.columnText(0));
+            return outcome(DatabaseCheck::Broken, check.columnText(0));
     }
+    bool failed = false;
+    const QString nonPlain = firstNonPlainObject(db, &failed);
+    if (!nonPlain.isEmpty())
+        return outcome(DatabaseCheck::NotPlain, nonPlain);
+    if (failed)
+        return outcome(DatabaseCheck::Broken, db.errorMessage());
     for (const char *sql : {kSplashQuery, kFirmwareListQuery, kFirmwareImageQuery})
         if (!SqliteStatement(db, QString::fromLatin1(sql)).ok())
-            return refuse(db.errorMessage());
+            return outcome(DatabaseCheck::Broken, db.errorMessage());
     SqliteStatement versions(db, QString::fromLatin1(kDbVersionQuery));
     if (!versions.ok())
-        return refuse(db.errorMessage());
-    const QString found = versions.step() == SqliteStatement::Row ? versions.columnText(0) : QString();
+        return outcome(DatabaseCheck::Broken, db.errorMessage());
+    const SqliteStatement::StepResult step = versions.step();
+    if (step == SqliteStatement::Error)
+        return outcome(DatabaseCheck::Broken, db.errorMessage());
+    const QString found = step == SqliteStatement::Row ? versions.columnText(0) : QString();
     if (found.isEmpty())
-        return refuse(QString());
-    if (version)
-        *version = found;
-    return true;
+        return outcome(DatabaseCheck::NoVersion);
+    return {DatabaseCheck::Sound, found, QString()};
 }
 
 bool ReadFirmwareVersions(const QString &databasePath, const QString &hardware, const QString &deviceType,

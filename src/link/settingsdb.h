@@ -4,8 +4,10 @@
 // controller may be given, and how versions and hardware codes are shown.
 #include "platform/inifile.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <vector>
 
 extern const char *const kSplashQuery;
@@ -28,14 +30,29 @@ struct DatabaseMatch {
 // opened or searched is noted in `problems` and the search goes on with the next one.
 DatabaseMatch FindDatabaseForType(const QStringList &paths, const QString &deviceType);
 
-// Whether `path` is a settings database the program can work with: its pages are sound, the
-// four settings tables have the columns the program's queries read, and it has a version
-// (into *version). False with the library's reason in *error, or with *error empty for a
-// database that is sound but holds no version.
-bool CheckSettingsDatabase(const QString &path, QString *version, QString *error);
+// What CheckSettingsDatabase found.
+struct DatabaseCheck {
+    enum Outcome {
+        Sound,
+        Broken,    // `detail`: the library's reason
+        NoVersion, // sound, but it holds no database version
+        NotPlain,  // `detail` names a view, a trigger or a settings table that is no plain table
+        TooSlow,   // its queries did not end by the deadline
+        Stopped,   // told to stop
+    };
+    Outcome outcome = Broken;
+    QString version; // Sound: the database version
+    QString detail;
+};
+// Whether `path` is a settings database the program can work with: its pages are sound, it
+// holds no views or triggers, the four settings tables are plain tables with the columns the
+// program's queries read, and it has a version. Its queries give up at `deadline`, or as soon
+// as *stop is set (from another thread).
+DatabaseCheck CheckSettingsDatabase(const QString &path, QDeadlineTimer deadline,
+                                    const std::atomic<bool> *stop = nullptr);
 
 // Firmware version texts of one controller, highest software key first. False (with the
-// reason in `error`) when the database cannot be opened or queried.
+// reason in `error`) when the database cannot be opened or queried in time.
 bool ReadFirmwareVersions(const QString &databasePath, const QString &hardware, const QString &deviceType,
                           QStringList *versions, QString *error = nullptr);
 

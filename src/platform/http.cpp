@@ -50,8 +50,10 @@ HttpResult HttpClient::head(const QUrl &url)
 
 HttpResult HttpClient::getToFile(const QUrl &url, const QString &path)
 {
+    // Unbuffered: each write reaches the disk at once, so a failing one (a full disk) is seen
+    // where it happens, with the system's reason.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         HttpResult result;
         result.url = url;
         result.system = file.errorString();

@@ -15,6 +15,7 @@ enum class HttpFault {
     ConnectionRefused, // nobody listens there
     Tls,               // no secure connection: certificate not trusted, handshake failed
     HttpStatus,        // the server answered with an error status
+    Redirected,        // the server sent the request on where it is not followed (`redirectedTo`)
     Transfer,          // the answer broke off or ran longer than it said
     TooLarge,          // the answer is (or says it is) larger than the client takes
     Storage,           // the answer could not be stored: `system` says why
@@ -35,5 +36,6 @@ struct HttpResult {
     QByteArray body;           // get(): the body
     QString error;             // why it failed, in English; empty on success
     QString system;            // a Storage fault: the system's reason ("No space left on device")
+    QUrl redirectedTo;         // a Redirected fault: where the server sent the request
     UserText programFault;     // ProgramPart: why, to be put in the user's language
 };

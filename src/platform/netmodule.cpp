@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -24,6 +25,20 @@ qint64 parseContentLength(const QByteArray &raw)
         if (c < '0' || c > '9')
             return -1;
     return text.toLongLong();
+}
+
+// Writes the whole chunk. A disk that fills up takes part of a write without saying why; the
+// write of the rest then fails with the system's reason ("No space left on device").
+bool writeAll(QIODevice &sink, const QByteArray &chunk)
+{
+    qint64 done = 0;
+    while (done < chunk.size()) {
+        const qint64 written = sink.write(chunk.constData() + done, chunk.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
 }
 
 QList<QSslCertificate> &additionalAuthorities()
@@ -99,6 +114,13 @@ void describeEnding(const QByteArray &verb, const QNetworkReply &reply, const En
     else if (!ending.failure.isEmpty()) {
         fail(result, ending.failureKind, ending.failure);
         result->system = ending.system;
+    } else if (result->status >= 300 && result->status <= 399) {
+        // A redirect that was not followed: to another scheme (file://, plain http from https)
+        // or one too many.
+        result->redirectedTo = reply.url().resolved(QUrl::fromEncoded(reply.rawHeader("Location")));
+        fail(result, HttpFault::Redirected,
+             QStringLiteral("%1 sent the request on to %2, which is not followed")
+                 .arg(host, result->redirectedTo.toString()));
     } else if (result->status != 0 && (result->status < 200 || result->status > 299))
         fail(result, HttpFault::HttpStatus,
              QStringLiteral("The server answered %1 %2")
@@ -183,7 +205,7 @@ void QtExchange::run(const HttpRequestSpec &spec, QIODevice *sink,
         if (result.received + chunk.size() > spec.maxBytes)
             return tooLarge();
         if (sink) {
-            if (sink->write(chunk) != chunk.size()) {
+            if (!writeAll(*sink, chunk)) {
                 ending.system = sink->errorString();
                 stop(HttpFault::Storage, QStringLiteral("Cannot write the download: %1").arg(ending.system));
                 return;

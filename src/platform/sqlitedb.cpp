@@ -1,7 +1,25 @@
 #include "platform/sqlitedb.h"
 
 #include <QFile>
+#include <limits>
 #include <sqlite3.h>
+
+namespace
+{
+// Virtual machine steps between two looks at the deadline: a few microseconds of work.
+constexpr int kProgressSteps = 1000;
+
+std::atomic<int> &defaultWorkLimit()
+{
+    static std::atomic<int> ms{SqliteDb::kDefaultWorkLimitMs};
+    return ms;
+}
+} // namespace
+
+void SqliteDb::SetDefaultWorkLimit(int ms)
+{
+    defaultWorkLimit() = ms > 0 ? ms : kDefaultWorkLimitMs;
+}
 
 SqliteDb::~SqliteDb()
 {
@@ -34,7 +52,27 @@ bool SqliteDb::open(const QString &path, int flags)
     }
     m_db = db;
     m_error.clear();
+    setDeadline(QDeadlineTimer(defaultWorkLimit().load()));
+    sqlite3_progress_handler(m_db, kProgressSteps, &SqliteDb::progress, this);
     return true;
+}
+
+void SqliteDb::setDeadline(QDeadlineTimer deadline, const std::atomic<bool> *stop)
+{
+    m_deadline = deadline;
+    m_limitMs = int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()));
+    m_stop = stop;
+    m_interruption = Interruption::None;
+}
+
+int SqliteDb::progress(void *self)
+{
+    auto *db = static_cast<SqliteDb *>(self);
+    if (db->m_stop && db->m_stop->load())
+        db->m_interruption = Interruption::Stopped;
+    else if (db->m_deadline.hasExpired())
+        db->m_interruption = Interruption::Deadline;
+    return db->m_interruption != Interruption::None;
 }
 
 void SqliteDb::close()
@@ -83,7 +121,12 @@ SqliteStatement::StepResult SqliteStatement::step()
     case SQLITE_DONE:
         return Done;
     default:
-        m_db.m_error = QString::fromUtf8(sqlite3_errmsg(m_db.m_db));
+        if (m_db.m_interruption == SqliteDb::Interruption::Stopped)
+            m_db.m_error = QStringLiteral("stopped");
+        else if (m_db.m_interruption == SqliteDb::Interruption::Deadline)
+            m_db.m_error = QStringLiteral("the database did not answer within %1 ms").arg(m_db.m_limitMs);
+        else
+            m_db.m_error = QString::fromUtf8(sqlite3_errmsg(m_db.m_db));
         return Error;
     }
 }

@@ -1,8 +1,12 @@
 #pragma once
 // Small owners of an SQLite connection and statement. Databases are only ever opened
 // read-write without the create flag: a missing file is an error, never a new empty file.
+// Every database the program reads came with an update, so no query may run unbounded:
+// a connection's statements give up at a deadline, or sooner when told to stop.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
+#include <atomic>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -10,6 +14,16 @@ struct sqlite3_stmt;
 class SqliteDb
 {
 public:
+    // How long the statements of a connection may work in all, from its opening, unless
+    // setDeadline() says otherwise. The settings databases answer in milliseconds.
+    static constexpr int kDefaultWorkLimitMs = 5000;
+    // Why the last statement gave up before its end.
+    enum class Interruption { None, Deadline, Stopped };
+
+    // The limit of the connections opened afterwards; tests shorten it. 0 or less restores
+    // the default.
+    static void SetDefaultWorkLimit(int ms);
+
     SqliteDb() = default;
     ~SqliteDb();
     SqliteDb(const SqliteDb &) = delete;
@@ -21,6 +35,10 @@ public:
     bool openReadOnly(const QString &path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // Statements give up once `deadline` has passed, or as soon as *stop is set (from any
+    // thread). Applies from now on; a later open() puts the default back.
+    void setDeadline(QDeadlineTimer deadline, const std::atomic<bool> *stop = nullptr);
+    Interruption interruption() const { return m_interruption; }
     sqlite3 *handle() const { return m_db; }
     // The reason of the last failure (open, prepare, step).
     const QString &errorMessage() const { return m_error; }
@@ -28,8 +46,13 @@ public:
 private:
     friend class SqliteStatement;
     bool open(const QString &path, int flags);
+    static int progress(void *self);
     sqlite3 *m_db = nullptr;
     QString m_error;
+    QDeadlineTimer m_deadline;
+    int m_limitMs = kDefaultWorkLimitMs; // of the deadline, for the message
+    const std::atomic<bool> *m_stop = nullptr;
+    Interruption m_interruption = Interruption::None;
 };
 
 class SqliteStatement

@@ -8,6 +8,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
+#include <string_view>
+
+namespace
+{
+
+// The install's own files all begin so.
+constexpr std::string_view kInstallFilePrefix = "_install.";
+static_assert(std::string_view(kInstallMarkerName).starts_with(kInstallFilePrefix) &&
+              std::string_view(kInstallJournalName).starts_with(kInstallFilePrefix) &&
+              std::string_view(kInstallLockName).starts_with(kInstallFilePrefix));
+
+// A name the install gives its own files and folders ("_install.*", "_unpack-…", "_backup-…",
+// the package download) anywhere in `relative`: a package may bring none, in no folder, or
+// it could pass for the install's own work.
+bool holdsInstallName(const QString &relative)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    return std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) {
+        return part.startsWith(
+                   QLatin1String(kInstallFilePrefix.data(), qsizetype(kInstallFilePrefix.size()))) ||
+               IsOwnFolderName(part) || part == QLatin1String(kPackageDownloadName);
+    });
+}
+
+} // namespace
 
 bool IsSafeZipEntryName(const QString &name)
 {
@@ -156,8 +182,8 @@ bool ZipStaging::checkEntries(ZipReader &archive, qint64 count, QString *error)
             return fail(error, UserText("update_package_twice", "The package holds %1 twice.", {relative}),
                         UnpackFault::NameTwice, relative);
         seen.insert(relative);
-        // The marker tells the install's folders from a user's: no package brings one.
-        if (m_options.protectedNames.contains(relative) || relative == QLatin1String(kInstallMarkerName))
+        // The install's own names tell its files and folders from a user's.
+        if (m_options.protectedNames.contains(relative) || holdsInstallName(relative))
             return fail(error,
                         UserText("unpack_protected", "The package may not replace \"%1\"", {relative}));
         if (m_options.acceptEntry && !m_options.acceptEntry(relative))

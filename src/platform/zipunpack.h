@@ -78,6 +78,8 @@ public:
     // Checks the staged files and moves them into place. *files: the relative names put there.
     bool install(QString *error, QStringList *files = nullptr);
     void requestStop() { m_stop = true; }
+    // Set by requestStop(): other work on what is staged (its check) ends with it.
+    const std::atomic<bool> *stopFlag() const { return &m_stop; }
     // Why the last failure happened, when the window words it itself.
     UnpackFault fault() const { return m_fault; }
     const QString &faultName() const { return m_faultName; }

@@ -2,12 +2,14 @@
 
 #include "link/settingsdb.h"
 #include "tools/packagefiles.h"
+#include "tools/updatecheck.h"
 #include "tools/versionlist.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace
 {
@@ -45,11 +47,21 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *why)
     return false;
 }
 
+// A database that keeps the check's queries busy past their deadline, or a stop.
+PackageCheck interrupted(DatabaseCheck::Outcome outcome, const QString &file, int limitMs)
+{
+    if (outcome == DatabaseCheck::Stopped)
+        return refuse(PackageFault::Stopped, file);
+    return refuse(PackageFault::DatabaseTooSlow, file, QString::number((limitMs + 999) / 1000));
+}
+
 class PackageChecker
 {
 public:
-    PackageChecker(const QString &installFolder, const QString &stagingFolder, const QStringList &files)
-        : m_installed(installFolder), m_staging(stagingFolder), m_files(files)
+    PackageChecker(const QString &installFolder, const QString &stagingFolder, const QStringList &files,
+                   const PackageExpectation &expected)
+        : m_installed(installFolder), m_staging(stagingFolder), m_files(files), m_expected(expected),
+          m_deadline(expected.queryLimitMs)
     {
     }
 
@@ -62,11 +74,15 @@ private:
     PackageCheck checkBatchLists() const;
     PackageCheck takeDatabaseVersion();
     PackageCheck checkRecordedVersion(const QStringList &changed) const;
+    PackageCheck checkNewVersion(const QStringList &changed) const;
 
     QDir m_installed, m_staging;
     QStringList m_files;
+    PackageExpectation m_expected;
+    QDeadlineTimer m_deadline;                 // of every query on the databases
     QMap<QString, QString> m_databaseVersions; // of the package's databases, by name
     QString m_recordedVersion;                 // the database version the install leaves recorded
+    QString m_installedVersion;                // the database version recorded now
     QString m_installedListFault;              // why the installed list cannot be read
     bool m_newVersion = false;                 // the package's list records another version
 };
@@ -76,11 +92,21 @@ PackageCheck PackageChecker::checkDatabases()
     for (const QString &name : m_files) {
         if (!name.endsWith(kDatabaseSuffix))
             continue;
-        QString version, why;
-        if (!CheckSettingsDatabase(staged(name), &version, &why))
-            return refuse(why.isEmpty() ? PackageFault::DatabaseNoVersion : PackageFault::DatabaseBroken,
-                          name, QString(), why);
-        m_databaseVersions.insert(name, version);
+        const DatabaseCheck check = CheckSettingsDatabase(staged(name), m_deadline, m_expected.stop);
+        switch (check.outcome) {
+        case DatabaseCheck::Sound:
+            break;
+        case DatabaseCheck::Broken:
+            return refuse(PackageFault::DatabaseBroken, name, QString(), check.detail);
+        case DatabaseCheck::NoVersion:
+            return refuse(PackageFault::DatabaseNoVersion, name);
+        case DatabaseCheck::NotPlain:
+            return refuse(PackageFault::DatabaseNotPlain, name, check.detail);
+        case DatabaseCheck::TooSlow:
+        case DatabaseCheck::Stopped:
+            return interrupted(check.outcome, name, m_expected.queryLimitMs);
+        }
+        m_databaseVersions.insert(name, check.version);
     }
     return {};
 }
@@ -94,7 +120,10 @@ PackageCheck PackageChecker::checkBatchLists() const
         const QString path = m_files.contains(database) ? staged(database) : installed(database);
         if (!QFileInfo(path).isFile())
             return refuse(PackageFault::BatchListNoDatabase, name);
-        const PackageCheck check = CheckPackageBatchList(staged(name), name, path);
+        const PackageCheck check =
+            CheckPackageBatchList(staged(name), name, path, m_deadline, m_expected.stop);
+        if (check.fault == PackageFault::DatabaseTooSlow)
+            return interrupted(DatabaseCheck::TooSlow, check.file, m_expected.queryLimitMs);
         if (!check.ok())
             return check;
     }
@@ -110,6 +139,7 @@ PackageCheck PackageChecker::takeDatabaseVersion()
     // Sets the fault only when the list cannot be read.
     LoadLocalVersions(installed(kVersionListName), &installedList, &program, &m_recordedVersion,
                       &m_installedListFault);
+    m_installedVersion = m_recordedVersion;
     if (!m_files.contains(kVersionListName))
         return {};
     QFile file(staged(kVersionListName));
@@ -151,6 +181,26 @@ PackageCheck PackageChecker::checkRecordedVersion(const QStringList &changed) co
     return {};
 }
 
+// The databases move only forward, to the version the user was offered, and the recorded
+// version names what the databases hold: else the title would show a version no database has
+// and the offer would come back at every start, or never again.
+PackageCheck PackageChecker::checkNewVersion(const QStringList &changed) const
+{
+    if (!m_installedListFault.isEmpty())
+        return refuse(PackageFault::InstalledListUnreadable, kVersionListName, QString(),
+                      m_installedListFault);
+    if (CompareVersions(m_installedVersion, m_recordedVersion) >= 0)
+        return refuse(PackageFault::DatabaseNotNewer, QString(), m_recordedVersion, m_installedVersion);
+    if (m_recordedVersion != m_expected.offeredVersion)
+        return refuse(PackageFault::DatabaseNotOffered, QString(), m_recordedVersion,
+                      m_expected.offeredVersion);
+    // Every database that changes holds the recorded version (checkRecordedVersion).
+    if (std::none_of(changed.cbegin(), changed.cend(),
+                     [](const QString &name) { return name.endsWith(kDatabaseSuffix); }))
+        return refuse(PackageFault::DatabaseMissing, QString(), m_recordedVersion);
+    return {};
+}
+
 PackageCheck PackageChecker::run(QStringList *files)
 {
     PackageCheck check = checkDatabases();
@@ -170,6 +220,8 @@ PackageCheck PackageChecker::run(QStringList *files)
     if (changed.isEmpty() || changed == QStringList{kVersionListName})
         return refuse(PackageFault::NothingToInstall, QString());
     check = checkRecordedVersion(changed);
+    if (check.ok())
+        check = checkNewVersion(changed);
     if (check.ok())
         *files = changed;
     return check;
@@ -198,7 +250,7 @@ ZipUnpackOptions DatabasePackageOptions()
 }
 
 PackageCheck CheckDatabasePackage(const QString &installFolder, const QString &stagingFolder,
-                                  QStringList *files)
+                                  QStringList *files, const PackageExpectation &expected)
 {
-    return PackageChecker(installFolder, stagingFolder, *files).run(files);
+    return PackageChecker(installFolder, stagingFolder, *files, expected).run(files);
 }

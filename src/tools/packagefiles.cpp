@@ -2,6 +2,7 @@
 
 #include "link/settingsdb.h"
 #include "pages/modelloader.h"
+#include "pages/pagevalues.h"
 #include "platform/inifile.h"
 #include "platform/sqlitedb.h"
 
@@ -47,12 +48,47 @@ PackageCheck checkTexts(const IniFile &package, const IniFile &installed, const 
     return {};
 }
 
-// A package may add models, never drop one; each one loads without a fault to mend.
+// The parameters a model shows: listed on one of its pages, of a kind that gets a row.
+QSet<int> shownParameters(const VERSION &model)
+{
+    QSet<int> shown;
+    for (const int k : ListedParameters(model))
+        if (model.items[size_t(k)]._mode != imHidden)
+            shown.insert(k);
+    return shown;
+}
+
+// The package's model of `section` keeps every page and every parameter of the installed one,
+// and shows each parameter the installed one shows: a section reduced to its headers, or to
+// "item=0", would leave the controllers of that model with nothing to set.
+PackageCheck checkModelKept(const IniFile &package, const IniFile &installed, const QString &section,
+                            const QString &file)
+{
+    VERSION before, after;
+    ReadParameterModel(installed, section, before, nullptr);
+    ReadParameterModel(package, section, after, nullptr);
+    if (after.tab < before.tab)
+        return refuse(PackageFault::LangIniModelLosesPage, file, QString::number(after.tab + 1), section);
+    const QSet<int> shownBefore = shownParameters(before), shownAfter = shownParameters(after);
+    for (int k = 0; k < before.item; ++k)
+        if (k >= after.item || (shownBefore.contains(k) && !shownAfter.contains(k)))
+            return refuse(PackageFault::LangIniModelLosesItem, file, QString::number(k + 1), section);
+    return {};
+}
+
+// A package may add models, never drop one or any of its pages and parameters; each one loads
+// without a fault to mend.
 PackageCheck checkModels(const IniFile &package, const IniFile &installed, const QString &file)
 {
-    for (const QString &section : installed.sections())
-        if (!isCommon(section) && !package.sectionExists(section))
+    for (const QString &section : installed.sections()) {
+        if (isCommon(section))
+            continue;
+        if (!package.sectionExists(section))
             return refuse(PackageFault::LangIniModelMissing, file, QString(), section);
+        const PackageCheck kept = checkModelKept(package, installed, section, file);
+        if (!kept.ok())
+            return kept;
+    }
     QSet<QString> seen;
     for (const QString &section : package.sections()) {
         // A repeated section reads as its first one.
@@ -78,12 +114,8 @@ void takeUserKeys(IniFile &package, const IniFile &installed)
 }
 
 // Firmware versions the database holds for one controller (device type and hardware code).
-bool databaseVersions(const QString &database, const QString &type, const QString &hardware,
-                      QSet<QString> *versions)
+bool databaseVersions(SqliteDb &db, const QString &type, const QString &hardware, QSet<QString> *versions)
 {
-    SqliteDb db;
-    if (!db.openReadOnly(database))
-        return false;
     SqliteStatement query(db, QString::fromLatin1(kFirmwareListQuery));
     if (!query.ok() || !query.bindText(1, hardware) || !query.bindText(2, type))
         return false;
@@ -144,7 +176,8 @@ PackageCheck CheckPackageLangIni(const QString &staged, const QString &installed
     return {};
 }
 
-PackageCheck CheckPackageBatchList(const QString &staged, const QString &name, const QString &database)
+PackageCheck CheckPackageBatchList(const QString &staged, const QString &name, const QString &database,
+                                   QDeadlineTimer deadline, const std::atomic<bool> *stop)
 {
     IniFile list;
     QString why;
@@ -153,14 +186,21 @@ PackageCheck CheckPackageBatchList(const QString &staged, const QString &name, c
     if (list.loadStatus() != IniFile::LoadStatus::Loaded)
         return refuse(PackageFault::BatchListEmpty, name);
     const QString databaseName = QFileInfo(database).fileName();
+    SqliteDb db;
+    const bool opened = db.openReadOnly(database);
+    db.setDeadline(deadline, stop);
     for (const QString &section : list.sections()) {
         const qsizetype blank = section.indexOf(QLatin1Char(' '));
         QStringList names;
         if (blank <= 0 || blank == section.size() - 1 || !namedVersions(list, section, &names))
             return refuse(PackageFault::BatchListMalformed, name, QString(), section);
         QSet<QString> held;
-        if (!databaseVersions(database, section.left(blank), section.mid(blank + 1), &held))
+        if (!opened || !databaseVersions(db, section.left(blank), section.mid(blank + 1), &held))
             held.clear(); // a database that cannot be asked holds none of them
+        if (db.interruption() == SqliteDb::Interruption::Stopped)
+            return refuse(PackageFault::Stopped, name);
+        if (db.interruption() == SqliteDb::Interruption::Deadline)
+            return refuse(PackageFault::DatabaseTooSlow, databaseName);
         for (const QString &version : names)
             if (!held.contains(version))
                 return refuse(PackageFault::BatchListVersionMissing, name, version, section, databaseName);

@@ -49,6 +49,9 @@ FaultText faultText(HttpFault fault)
                                     "trusted or the secure connection failed."};
     case HttpFault::Address:
         return {"update_fault_address", "%1 is not a valid https:// address."};
+    case HttpFault::Redirected:
+        return {"update_fault_redirect",
+                "The server %1 sent the download elsewhere (%2); it was not followed."};
     case HttpFault::Transfer:
     case HttpFault::TooLarge:
     case HttpFault::Storage:
@@ -70,8 +73,11 @@ QString DescribeFetchFault(const Texts &texts, const HttpResult &result)
     const FaultText text = faultText(result.fault);
     const QString line = texts.CommonText(QLatin1String(text.key), QLatin1String(text.english));
     const QString where = result.fault == HttpFault::Address ? result.url.toString() : result.url.host();
-    return result.fault == HttpFault::HttpStatus ? line.arg(where, QString::number(result.status))
-                                                 : line.arg(where);
+    if (result.fault == HttpFault::HttpStatus)
+        return line.arg(where, QString::number(result.status));
+    if (result.fault == HttpFault::Redirected)
+        return line.arg(where, result.redirectedTo.toString());
+    return line.arg(where);
 }
 
 QString DescribeListFault(const Texts &texts, const QString &host)
@@ -80,6 +86,14 @@ QString DescribeListFault(const Texts &texts, const QString &host)
         .CommonText(QStringLiteral("update_fault_list"),
                     QStringLiteral("The version list from %1 is not valid."))
         .arg(host);
+}
+
+QString DescribeListTooLarge(const Texts &texts, const QString &host, qint64 limitBytes)
+{
+    return texts.say(
+        {"update_fault_listlarge",
+         "The version list from %1 is larger than %2 MiB: it is no version list of this program.",
+         {host, QString::number(limitBytes >> 20)}});
 }
 
 int CompareVersions(const QString &local, const QString &server)

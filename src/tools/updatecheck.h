@@ -40,6 +40,8 @@ inline constexpr int kUpdateDownloadDeadlineMs = 15 * 60 * 1000;
 // program that cannot be loaded says so instead.
 QString DescribeFetchFault(const Texts &texts, const HttpResult &result);
 QString DescribeListFault(const Texts &texts, const QString &host);
+// A list larger than the `limitBytes` a check takes: no version list of this program.
+QString DescribeListTooLarge(const Texts &texts, const QString &host, qint64 limitBytes);
 
 // Versions compare as texts, byte by byte (so "1.10" < "1.9").
 int CompareVersions(const QString &local, const QString &server);

@@ -75,6 +75,15 @@ protected:
                 return res.set_content(kSetup.toStdString(), "application/octet-stream");
             sendChunked(res, kSetup.left(kSetup.size() / 2).toStdString());
         });
+        // An installer whose size request is answered, and whose download is sent elsewhere.
+        s.Get("/elsewhere.exe", [](const httplib::Request &req, httplib::Response &res) {
+            if (req.method == "HEAD")
+                return res.set_content(kSetup.toStdString(), "application/octet-stream");
+            res.set_redirect("file:///etc/passwd");
+        });
+        s.Get("/notes.pdf", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content("%PDF-1.4 release notes", "application/pdf");
+        });
         UpdateTest::SetUp();
         setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), url("/db.zip")));
     }
@@ -101,6 +110,102 @@ protected:
     }
     QByteArray shippedLangIni() const { return folder.read(QStringLiteral("lang.ini")); }
 };
+
+// A settings database of plain tables, holding 2027-01-15, whose firmware list for AIRPLANE
+// QJ560_V1.00719KT joins 30000 firmware rows with 30000 rows of that controller: an answer of
+// 900 million rows that takes minutes, without anything a settings database may not hold.
+QByteArray SlowDatabase(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const char *sql =
+        "create table splash(key integer primary key, title text);"
+        "create table dbversion(name text);"
+        "create table controller(key integer, name text, splash_key integer);"
+        "create index controller_key on controller(key);"
+        "create table software(key integer primary key, controller_key integer, bootloader_version text, "
+        "version text, bootloader blob);"
+        "insert into splash values (1, 'AIRPLANE'); insert into dbversion values ('2027-01-15');"
+        "with recursive r(x) as (select 1 union all select x + 1 from r limit 30000) "
+        "insert into controller select 1, 'QJ560_V1.00719KT', 1 from r;"
+        "with recursive r(x) as (select 1 union all select x + 1 from r limit 30000) "
+        "insert into software select x, 1, 'G1.30', 'QJ560-G1.30', null from r;";
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.remove();
+    return bytes;
+}
+
+// Whether the package has been unpacked into the install's own folder, ready for its check.
+bool PackageStaged(const QString &folder, const char *name)
+{
+    const QDir dir(folder);
+    for (const QString &staging : dir.entryList({QStringLiteral("_unpack-*")}, QDir::Dirs | QDir::Hidden))
+        if (QFile::exists(dir.filePath(staging + QLatin1Char('/') + QLatin1String(name))))
+            return true;
+    return false;
+}
+
+// A package whose database keeps the check busy: the window stays usable, Cancel and
+// File > Exit end the check at once, and without them it ends at its time limit. Nothing of
+// the package stays behind: no unpacked files, no lock.
+TEST_F(UpdatePackageTest, ALongPackageCheckEndsWithCancelExitOrItsTimeLimit)
+{
+    setPackage(MakeZip({databaseEntries().first(),
+                        {"airplane_settings.db3", SlowDatabase(folder.path(QStringLiteral("slow.db3")))},
+                        {"airplane_version_control.ini",
+                         "[AIRPLANE QJ560_V1.00719KT]\nbatch=1\nversionnum1=1\nversion1_1=G1.30\n"}}));
+    enum Action { Cancel, Exit, Wait };
+    struct Case {
+        const char *what;
+        Action action;
+        QStringList kinds;
+        QString reason;
+    } cases[] = {
+        {"Cancel", Cancel, {"update"}, ""},
+        {"File > Exit", Exit, {"update"}, ""},
+        {"time limit",
+         Wait,
+         {"update", "info"},
+         "airplane_settings.db3 did not answer the program's queries within 1 s: it is no settings database "
+         "the program can use."},
+    };
+    for (const Case &c : cases) {
+        const QMap<QString, QByteArray> before = allFiles();
+        shown.clear();
+        bool checking = false;
+        QString reason;
+        TfrmInterface w;
+        w.show();
+        onUpdateWindow = [&](TfrmUpdate &u) {
+            u.FPackageQueryLimitMs = c.action == Wait ? 1000 : 60000;
+            QTimer::singleShot(1500, &u, [&] {
+                checking = u.isVisible() && PackageStaged(folder.path(QString()), "airplane_settings.db3");
+                if (c.action == Cancel)
+                    u.ui->btnCancel->click();
+                else if (c.action == Exit)
+                    w.ui->Exit1->trigger();
+            });
+            u.show();
+            u.ui->btnInstall->click();
+            reason = u.FLastError;
+            return u.result();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        w.ui->DBUpdate->trigger();
+        EXPECT_LT(clock.elapsed(), 10000) << c.what;
+        EXPECT_EQ(kinds(), c.kinds) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        if (c.action != Wait) {
+            EXPECT_TRUE(checking) << c.what;
+        }
+        EXPECT_EQ(w.isVisible(), c.action != Exit) << c.what;
+        EXPECT_EQ(allFiles(), before) << c.what;
+    }
+}
 
 // A package's lang.ini that would lose the texts of a language or a controller's model (and
 // with them its pages) is refused whole: nothing of the package is installed, and the window
@@ -190,14 +295,15 @@ TEST_F(UpdatePackageTest, APackageRecordsItsDatabaseVersionAndNothingElse)
                   "version list records 2099-01-01.");
     EXPECT_EQ(allFiles(), before);
 
-    // The installed database with a new version list.
+    // The installed database with a new version list: trying again cannot help, so neither the
+    // window nor the message after it asks for it.
     entries[1].data = folder.read(QStringLiteral("airplane_settings.db3"));
-    EXPECT_EQ(updateDatabase(MakeZip({databaseEntries()[0], entries[1]})),
-              kFailed +
-                  "\nThe package changes nothing: it holds no database, batch list, lang.ini, help page or "
-                  "picture that differs from the installed ones. Nothing was installed.");
+    const QString nothingNew =
+        "The package changes nothing: it holds no database, batch list, lang.ini, help "
+        "page or picture that differs from the installed ones. Nothing was installed.";
+    EXPECT_EQ(updateDatabase(MakeZip({databaseEntries()[0], entries[1]})), nothingNew);
     ASSERT_EQ(kinds(), QStringList({"update", "info"}));
-    EXPECT_EQ(shown.last().text, kFailed);
+    EXPECT_EQ(shown.last().text, nothingNew);
     EXPECT_EQ(allFiles(), before);
 
     entries = databaseEntries();
@@ -326,6 +432,66 @@ TEST_F(UpdatePackageTest, AnInstallerWithoutASizeIsStartedWhenItArrivedWhole)
             EXPECT_EQ(folder.read(QStringLiteral("_setup.exe")), kSetup) << c.address;
             EXPECT_FALSE(w.isVisible()) << c.address; // closed for the installer
         }
+        folder.remove(QStringLiteral("_setup.exe"));
+    }
+}
+
+// What a download came to is told in the interface language: a list without an address, an
+// installer of another size or that cannot be started, a download the server sends elsewhere,
+// and a file that is no installer, kept but not run.
+TEST_F(UpdatePackageTest, WhatADownloadCameToIsToldInTheUsersLanguage)
+{
+    const QString failed = QString::fromUtf8("Aktualisierung fehlgeschlagen, bitte erneut versuchen!");
+    struct Case {
+        const char *what;
+        bool program;
+        QString urls;
+        bool shellStarts;
+        QString label; // the window's, when the download failed
+        QString told;  // the message after the window
+    } cases[] = {
+        {"no address", false, " | ", true, failed + "\nDas Update nennt keine Download-Adresse.", failed},
+        {"size differs", true, url("/setup.exe"), true,
+         failed +
+             QString::fromUtf8("\nDas empfangene Installationsprogramm hat nicht die Größe, die der Server "
+                               "angibt."),
+         ""},
+        {"cannot start", true, url("/Quendral-2.0.exe"), false,
+         failed + "\nDas Installationsprogramm _setup.exe konnte nicht gestartet werden.", ""},
+        {"sent elsewhere", true, url("/elsewhere.exe"), true,
+         failed +
+             "\nDer Server 127.0.0.1 hat den Download anderswohin geschickt (file:///etc/passwd); dem wurde "
+             "nicht gefolgt.",
+         ""},
+        {"no installer", true, url("/notes.pdf"), true, "",
+         url("/notes.pdf") + " wurde als _notes.pdf in den Programmordner heruntergeladen. Es ist kein "
+                             "Installationsprogramm und wurde daher nicht gestartet."},
+    };
+    for (const Case &c : cases) {
+        setList(c.program ? versionList("2.0", "2026-12-01", c.urls, url("/db.zip"))
+                          : versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), c.urls));
+        SetShellHandler([&c](const QUrl &) { return c.shellStarts; });
+        shown.clear();
+        QString label;
+        TfrmInterface w;
+        w.ui->German1->trigger();
+        onUpdateWindow = [&](TfrmUpdate &u) {
+            u.show();
+            w.updates().linkLost(); // Download is usable again, also without a size to hold it to
+            u.ui->btnInstall->click();
+            if (!u.FLastError.isEmpty())
+                label = u.ui->Label1->text();
+            return u.result();
+        };
+        (c.program ? w.ui->Update1 : w.ui->DBUpdate)->trigger();
+        EXPECT_EQ(label, c.label) << c.what;
+        QString told;
+        for (const Shown &s : shown)
+            if (s.kind == "info")
+                told = s.text;
+        EXPECT_EQ(told, c.told) << c.what;
+        EXPECT_EQ(QFile::exists(folder.path(QStringLiteral("_notes.pdf"))), c.label.isEmpty()) << c.what;
+        folder.remove(QStringLiteral("_notes.pdf"));
         folder.remove(QStringLiteral("_setup.exe"));
     }
 }

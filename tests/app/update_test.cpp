@@ -152,6 +152,8 @@ TEST_F(UpdateTest, AServerThatFailsIsReportedOnlyToAUserWhoAsked)
         {"no list there", "", 404, "The server 127.0.0.1 answered with error 404."},
         {"malformed list", "<VersionControl><Software><Version>", 200,
          "The version list from 127.0.0.1 is not valid."},
+        {"a list of 2 MiB", QByteArray(2 << 20, ' '), 200,
+         "The version list from 127.0.0.1 is larger than 1 MiB: it is no version list of this program."},
         {"nobody listening", "", 0, "The server 127.0.0.1 refused the connection."},
     };
     for (const Case &c : cases) {
@@ -378,10 +380,48 @@ struct UnpackWatch {
     }
 };
 
+// `langIni` with every line of its model sections below their headers put through `change`
+// (a null result leaves the line out).
+QByteArray ModelSectionsChanged(const QByteArray &langIni,
+                                const std::function<QByteArray(const QByteArray &)> &change)
+{
+    QList<QByteArray> lines = langIni.split('\n');
+    bool model = false;
+    QList<QByteArray> out;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith('['))
+            model = !line.startsWith("[common]");
+        const QByteArray changed = model && !line.startsWith('[') ? change(line) : line;
+        if (!changed.isNull())
+            out << changed;
+    }
+    return out.join('\n');
+}
+
+// A version list of the database `version`, as a package holds it.
+QByteArray PackageList(const char *version)
+{
+    return QByteArray("<VersionControl><Software><Version>1.0.0</Version></Software><Database><Version>") +
+           version + "</Version></Database></VersionControl>";
+}
+
 TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
 {
     enum Then { Close, CancelDuringDownload, CancelAfterFailure };
     const auto with = [this](const QList<ZipEntry> &extra) { return MakeZip(databaseEntries() + extra); };
+    const QByteArray langIni = folder.read(QStringLiteral("lang.ini"));
+    // Model sections that keep their headers and nothing else, or say they have no parameters.
+    const QByteArray hollow = ModelSectionsChanged(langIni, [](const QByteArray &) { return QByteArray(); });
+    const QByteArray noItems = ModelSectionsChanged(langIni, [](const QByteArray &line) {
+        return line.startsWith("item=") ? QByteArray("item=0\r") : line;
+    });
+    // A firmware table whose answer never ends, and a batch list to ask it.
+    const QByteArray endless = changedAirplaneDatabase(
+        "update dbversion set name = '2027-01-15'; drop table software; create view software as "
+        "with recursive r(x) as (select 1 union all select x + 1 from r) select x as key, 'G1.30' as "
+        "bootloader_version, 1 as controller_key, '' as version, null as bootloader from r;");
+    const QString settingsOnly = QStringLiteral(
+        "a settings database holds plain tables only, without views, triggers or computed columns.");
     QByteArray headerOnly("SQLite format 3\0", 16);
     headerOnly += QByteArray(4080, '\x5a');
     // Unpacks to more than a database package may hold, while its headers claim 1000 bytes.
@@ -390,14 +430,16 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
         const char *what;
         QString addresses;
         QByteArray package;
+        QString reason = {}; // the window's, below its headline; empty: not looked at
         Then then = Close;
         int stopAfterMoves = -1; // the program dies after this many moves into place
+        const char *offered = "2027-01-15";
     } cases[] = {
         {"truncated", url("/db-short.zip"), databasePackage()},
         {"parent folder", url("/db.zip"), MakeZip({{"../escaped.db3", "x"}})},
         {"symlink", url("/db.zip"), MakeZip({{"airplane_settings.db3", "/etc/passwd", true}})},
         {"no database", url("/db.zip"), MakeZip({{"airplane_settings.db3", "not sqlite"}})},
-        {"cancelled", url("/db-slow.zip"), QByteArray(), CancelDuringDownload},
+        {"cancelled", url("/db-slow.zip"), QByteArray(), QString(), CancelDuringDownload},
         {"plugin", url("/db.zip"),
          with({{"imageformats/libqevil.so", "\x7f"
                                             "ELF"}})},
@@ -408,12 +450,46 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
         {"database without settings tables", url("/db.zip"),
          MakeZip({databaseEntries().first(), {"airplane_settings.db3", foreignDatabase()}})},
         {"bomb", url("/db.zip"), with({{"help/big.html", bomb, false, 1000}})},
-        {"second address fails", url("/db.zip") + "|" + url("/missing.zip"), databasePackage(),
+        {"second address fails", url("/db.zip") + "|" + url("/missing.zip"), databasePackage(), QString(),
          CancelAfterFailure},
-        {"interrupted", url("/db.zip"), with({{"help/new/notes.html", "notes"}}), Close, 3},
+        {"interrupted", url("/db.zip"), with({{"help/new/notes.html", "notes"}}), QString(), Close, 3},
+        {"an older package", url("/db.zip"),
+         MakeZip({{"version_control.xml", PackageList("2020-01-01")},
+                  {"airplane_settings.db3",
+                   changedAirplaneDatabase("update dbversion set name = '2020-01-01'")}}),
+         "The package brings the database version 2020-01-01, which is not newer than the installed version "
+         "2026-12-01."},
+        {"another version than offered", url("/db.zip"),
+         MakeZip({{"version_control.xml", PackageList("2028-02-01")},
+                  {"airplane_settings.db3",
+                   changedAirplaneDatabase("update dbversion set name = '2028-02-01'")}}),
+         "The package brings the database version 2028-02-01, but the update offered the version "
+         "2027-01-15."},
+        {"a version list without a database", url("/db.zip"),
+         MakeZip({{"version_control.xml", PackageList("2099-12-31")}, {"help/new.html", "<p>new</p>"}}),
+         "The package records the database version 2099-12-31 but holds no settings database of that "
+         "version.",
+         Close, -1, "2099-12-31"},
+        {"hollow model sections", url("/db.zip"), with({{"lang.ini", hollow}}),
+         "The parameter model [AIRPLANE QJ560] in the lang.ini of the package lacks page 1 that the "
+         "installed "
+         "one has: the controllers of that model would lose it."},
+        {"models without parameters", url("/db.zip"), with({{"lang.ini", noItems}}),
+         "The parameter model [AIRPLANE QJ560] in the lang.ini of the package lacks or hides parameter 1 "
+         "that "
+         "the installed one shows: the controllers of that model would lose it."},
+        {"an install name in a folder", url("/db.zip"),
+         with({{"help/_install.marker", "quendral install folder\n"}}),
+         "The package may not replace \"help/_install.marker\""},
+        {"an endless view", url("/db.zip"),
+         MakeZip(
+             {databaseEntries().first(),
+              {"airplane_settings.db3", endless},
+              {"airplane_version_control.ini", folder.read(QStringLiteral("airplane_version_control.ini"))}}),
+         "airplane_settings.db3 in the package holds \"view software\": " + settingsOnly},
     };
     for (const Case &c : cases) {
-        setList(versionList("1.0.0", "2027-01-15", url("/Quendral-2.0.exe"), c.addresses));
+        setList(versionList("1.0.0", c.offered, url("/Quendral-2.0.exe"), c.addresses));
         setPackage(c.package);
         shown.clear();
         const QMap<QString, QByteArray> before = allFiles();
@@ -434,6 +510,9 @@ TEST_F(UpdateTest, BrokenDownloadsAndHostilePackagesLeaveTheDatabasesAsTheyWere)
                 if (c.then != CancelDuringDownload) {
                     EXPECT_FALSE(u.FLastError.isEmpty()) << c.what;
                     EXPECT_TRUE(u.ui->Label1->text().startsWith("Update operate fail")) << c.what;
+                }
+                if (!c.reason.isEmpty()) {
+                    EXPECT_EQ(u.FLastError, c.reason) << c.what;
                 }
                 if (c.then == CancelAfterFailure)
                     u.ui->btnCancel->click();

@@ -284,6 +284,19 @@ protected:
         folder.remove(QStringLiteral("new.db3"));
         return bytes;
     }
+    // The shipped airplane database after `sql`.
+    QByteArray changedAirplaneDatabase(const QByteArray &sql)
+    {
+        const QString copy = folder.path(QStringLiteral("changed.db3"));
+        QFile::copy(folder.path(QStringLiteral("airplane_settings.db3")), copy);
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(copy.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sql.constData();
+        sqlite3_close(db);
+        const QByteArray bytes = folder.read(QStringLiteral("changed.db3"));
+        folder.remove(QStringLiteral("changed.db3"));
+        return bytes;
+    }
     // Events run until `done` holds (at most `ms`).
     static bool runUntil(const std::function<bool()> &done, int ms = 10000)
     {

@@ -4,10 +4,13 @@
 #include "platform/http.h"
 #include "support/httpserver.h"
 #include "support/readonlyfolder.h"
+#include "support/smalldisk.h"
 #include "support/testcert.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,6 +27,10 @@ protected:
         });
         srv.server.Get("/moved", [](const httplib::Request &, httplib::Response &res) {
             res.set_redirect("/list.xml");
+        });
+        // Sends the download somewhere this program does not go.
+        srv.server.Get("/elsewhere", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("file:///etc/passwd");
         });
         srv.server.Get("/missing",
                        [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
@@ -226,6 +233,38 @@ TEST_F(HttpTest, ADownloadThatCannotBeStoredSaysWhy)
     EXPECT_EQ(srv.log().size(), requests);
 }
 
+// A disk that fills up during a download: the reason is the system's, also when the disk
+// took part of a write before it was full, and nothing of the download stays.
+TEST_F(HttpTest, AFullDiskIsNamed)
+{
+    QTemporaryDir dir;
+    QStringList targets;
+    // Every write to /dev/full fails as on a full disk.
+    const QString full = dir.filePath(QStringLiteral("full.bin"));
+    if (QFile::link(QStringLiteral("/dev/full"), full))
+        targets << full;
+    // A disk of 64 KiB with 50 KiB taken: the download's writes fill it midway.
+    const QString small = dir.filePath(QStringLiteral("small"));
+    QDir().mkpath(small);
+    const SmallDisk disk(small, 64);
+    QFile taken(small + QStringLiteral("/taken.bin"));
+    if (disk.active() && taken.open(QIODevice::WriteOnly) && taken.write(QByteArray(50 << 10, 't')) > 0) {
+        taken.close();
+        targets << small + QStringLiteral("/download.bin");
+    }
+    if (targets.isEmpty())
+        GTEST_SKIP() << "no way to fill a disk here";
+    for (const QString &path : targets) {
+        const HttpResult r = http.getToFile(url("/chunked"), path);
+        EXPECT_FALSE(r.ok) << path.toStdString();
+        EXPECT_EQ(r.fault, HttpFault::Storage) << path.toStdString();
+        EXPECT_EQ(r.system, "No space left on device") << path.toStdString();
+        EXPECT_TRUE(r.error.contains("No space left on device")) << r.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")) || !targets.contains(full));
+}
+
 TEST_F(HttpTest, AnAnswerThatTricklesEndsAtTheDeadline)
 {
     http.setReadTimeout(500);
@@ -254,6 +293,7 @@ TEST_F(HttpTest, EachFaultIsNamed)
         {QStringLiteral("http://quendral-test-host.invalid/list.xml"), HttpFault::HostNotFound,
          "Unknown host"},
         {QStringLiteral("ftp://127.0.0.1/list.xml"), HttpFault::Address, "Not a web address"},
+        {srv.url(QStringLiteral("/elsewhere")), HttpFault::Redirected, "file:///etc/passwd"},
         {QStringLiteral("http://127.0.0.1:%1/list.xml").arg(port), HttpFault::ConnectionRefused,
          "refused the connection"},
     };
@@ -264,7 +304,8 @@ TEST_F(HttpTest, EachFaultIsNamed)
         const HttpResult r = http.get(QUrl(c.address));
         EXPECT_FALSE(r.ok) << c.address.toStdString();
         EXPECT_EQ(r.fault, c.fault) << c.address.toStdString() << ": " << r.error.toStdString();
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.says))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.says)))
+            << c.address.toStdString() << ": " << r.error.toStdString();
     }
 }
 

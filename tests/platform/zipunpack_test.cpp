@@ -90,6 +90,11 @@ TEST_F(ZipUnpackTest, HostilePackagesChangeNothing)
         {"drive letter", {{"C:/evil.txt", "x"}}, {}},
         {"drive-relative", {{"C:evil.txt", "x"}}, {}},
         {"symlink", {{"a_settings.db3", "/etc/passwd", true}}, {}},
+        // The install's own names, at the top and in any folder.
+        {"install journal", {{"_install.journal", "x"}}, {}},
+        {"marker in a folder", {{"a_settings.db3", "new"}, {"help/_install.marker", kInstallMarkerText}}, {}},
+        {"staging folder in a folder", {{"help/_unpack-AbC123/page.html", "x"}}, {}},
+        {"backup folder", {{"_backup-XyZ789/a_settings.db3", "x"}}, {}},
         {"entry too large", {{"a_settings.db3", big}}, {4096, 5000, 1 << 20}},
         {"total too large", {{"one.db3", big}, {"two.db3", big}}, {4096, 10000, 10000}},
         {"too many entries", {{"1", "x"}, {"2", "x"}, {"3", "x"}}, {2, 1000, 1000}},

@@ -92,11 +92,13 @@ protected:
         QFile f(staging.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // Checks what was staged since the last check; *files: what is left to install.
+    // Checks what was staged since the last check, as the update that offered `offered`;
+    // *files: what is left to install.
     PackageCheck check(QStringList *files = nullptr)
     {
         QStringList left = m_staged;
-        const PackageCheck result = CheckDatabasePackage(installed.path(QString()), staging.path(), &left);
+        const PackageCheck result =
+            CheckDatabasePackage(installed.path(QString()), staging.path(), &left, {offered});
         if (files)
             *files = left;
         m_staged.clear();
@@ -120,8 +122,9 @@ protected:
         return bytes;
     }
 
-    ShippedFiles installed; // the program folder with the shipped files
+    ShippedFiles installed; // the program folder with the shipped files (database 2026-12-01)
     QTemporaryDir staging;
+    QString offered = QStringLiteral("2027-01-15");
 
 private:
     QStringList m_staged;
@@ -136,6 +139,18 @@ TEST_F(DatabasePackageCheck, ALangIniMustKeepTheTextsOfEveryLanguageAndEveryMode
     brokenModel.replace("[AIRPLANE QJ560]\r\nname=Glider ESC QJ560\r\ndemo=1\r\ntab=1\r\n",
                         "[AIRPLANE QJ560]\r\nname=Glider ESC QJ560\r\ndemo=1\r\ntab=9\r\n");
     ASSERT_NE(brokenModel, shipped);
+    // The same model with fewer pages, with a parameter hidden, and with a parameter off its
+    // page: each would take from the controllers of that model what they show now.
+    QByteArray pageLess = shipped, hiddenItem = shipped, unlisted = shipped;
+    pageLess.replace(
+        "[AIRPLANE_PID QJ540V1_120719KT P2.05]\r\nname=PID airplane ESC QJ540 (P2.05)\r\ndemo=0\r\n"
+        "tab=2\r\n",
+        "[AIRPLANE_PID QJ540V1_120719KT P2.05]\r\nname=PID airplane ESC QJ540 (P2.05)\r\ndemo=0\r\n"
+        "tab=1\r\n");
+    hiddenItem.replace("\r\nitem2_mode=0\r\n", "\r\nitem2_mode=7\r\n");
+    unlisted.replace("\r\ntab1_group=0,1,2,3\r\n", "\r\ntab1_group=0,2,3\r\n");
+    for (const QByteArray *changed : {&pageLess, &hiddenItem, &unlisted})
+        ASSERT_NE(*changed, shipped);
     IniFile droppedModel;
     droppedModel.parse(shipped);
     droppedModel.eraseSection(QStringLiteral("AIRPLANE_ESC"));
@@ -155,6 +170,11 @@ TEST_F(DatabasePackageCheck, ALangIniMustKeepTheTextsOfEveryLanguageAndEveryMode
          PackageFault::LangIniTextMissing, "deTabFirmware", ""},
         {"a model less", droppedModel.serialize(), PackageFault::LangIniModelMissing, "", "AIRPLANE_ESC"},
         {"a broken model", brokenModel, PackageFault::LangIniModelError, "", "AIRPLANE QJ560"},
+        {"a page less", pageLess, PackageFault::LangIniModelLosesPage, "2",
+         "AIRPLANE_PID QJ540V1_120719KT P2.05"},
+        {"a parameter hidden", hiddenItem, PackageFault::LangIniModelLosesItem, "2", "AIRPLANE QJ560"},
+        {"a parameter off its page", unlisted, PackageFault::LangIniModelLosesItem, "2",
+         "AIRPLANE_PID QJ540V1_120719KT P2.05"},
         {"far too large", shipped + "\r\n;" + QByteArray(kMaxPackageLangIniBytes, 'x'),
          PackageFault::LangIniTooLarge, "", ""},
     };
@@ -193,10 +213,12 @@ TEST_F(DatabasePackageCheck, ALangIniThatKeepsEverythingTakesOverTheUsersKeys)
     package.replace("\r\nengTitle=KORVA TELIM Quendral\r\n", "\r\nengTitle=KORVA TELIM Quendral 2027\r\n");
     package += "\r\n[AIRPLANE QJ570]\r\nname=Glider ESC QJ570\r\ndemo=0\r\ntab=0\r\nitem=0\r\n";
     stage(QStringLiteral("lang.ini"), package);
+    stage(QStringLiteral("version_control.xml"), versionList("1.0.0", "2027-01-15"));
+    stage(QStringLiteral("airplane_settings.db3"), airplaneDatabase("2027-01-15"));
     QStringList files;
     const PackageCheck result = check(&files);
     ASSERT_TRUE(result.ok()) << int(result.fault) << " " << result.section.toStdString();
-    EXPECT_EQ(files, QStringList{"lang.ini"});
+    EXPECT_EQ(files, QStringList({"lang.ini", "version_control.xml", "airplane_settings.db3"}));
 
     IniFile taken;
     taken.parse(staged(QStringLiteral("lang.ini")));
@@ -255,6 +277,69 @@ TEST_F(DatabasePackageCheck, AVersionListThatDisagreesWithItsDatabasesIsRefused)
     EXPECT_EQ(check().fault, PackageFault::VersionListInvalid);
 }
 
+// A database that runs code of its own when it is read (a view, a trigger, a virtual table, a
+// computed column) is refused, whatever it holds besides.
+TEST_F(DatabasePackageCheck, ADatabaseWithCodeOfItsOwnIsRefused)
+{
+    struct Case {
+        const char *sql;
+        QString item;
+    } cases[] = {
+        {"create view newest as select * from software order by key desc", "view newest"},
+        {"create trigger t after update on dbversion begin delete from software; end", "trigger t"},
+        {"drop table dbversion; create virtual table dbversion using fts5(name);"
+         "insert into dbversion values ('2027-01-15')",
+         "virtual dbversion"},
+        {"alter table software add column shown as (bootloader_version || ' (Beta)')", "software.shown"},
+    };
+    for (const Case &c : cases) {
+        stage(QStringLiteral("version_control.xml"), versionList("1.0.0", "2027-01-15"));
+        stage(QStringLiteral("airplane_settings.db3"), airplaneDatabase("2027-01-15", c.sql));
+        const PackageCheck result = check();
+        EXPECT_EQ(result.fault, PackageFault::DatabaseNotPlain) << c.sql;
+        EXPECT_EQ(result.file, "airplane_settings.db3") << c.sql;
+        EXPECT_EQ(result.item, c.item) << c.sql;
+    }
+}
+
+// The databases move only forward, to the version offered, and only with a database of it.
+TEST_F(DatabasePackageCheck, APackageBringsANewerDatabaseOfTheOfferedVersion)
+{
+    struct Case {
+        const char *what;
+        const char *list;     // empty: the package has none
+        const char *database; // the version of the package's database; empty: none
+        PackageFault fault;
+        QString item, detail;
+        const char *sql = ""; // what else changes in the database
+    } cases[] = {
+        {"older", "2020-01-01", "2020-01-01", PackageFault::DatabaseNotNewer, "2020-01-01", "2026-12-01"},
+        {"the installed version, no list", "", "2026-12-01", PackageFault::DatabaseNotNewer, "2026-12-01",
+         "2026-12-01", "update software set released = 'again'"},
+        {"newer than offered", "2028-02-01", "2028-02-01", PackageFault::DatabaseNotOffered, "2028-02-01",
+         "2027-01-15"},
+        {"no database", "2027-01-15", "", PackageFault::DatabaseMissing, "2027-01-15", ""},
+        {"the offered one", "2027-01-15", "2027-01-15", PackageFault::None, "", ""},
+    };
+    for (const Case &c : cases) {
+        if (*c.list)
+            stage(QStringLiteral("version_control.xml"), versionList("1.0.0", c.list));
+        if (*c.database)
+            stage(QStringLiteral("airplane_settings.db3"), airplaneDatabase(c.database, c.sql));
+        else
+            stage(QStringLiteral("help/help_en.html"), "<p>new help</p>");
+        const PackageCheck result = check();
+        EXPECT_EQ(result.fault, c.fault) << c.what;
+        EXPECT_EQ(result.item, c.item) << c.what;
+        EXPECT_EQ(result.detail, c.detail) << c.what;
+    }
+    // Versions compare as texts: "2026-12-1" sorts after the installed "2026-12-01".
+    offered = QStringLiteral("2026-12-1");
+    stage(QStringLiteral("version_control.xml"), versionList("1.0.0", "2026-12-1"));
+    stage(QStringLiteral("airplane_settings.db3"), airplaneDatabase("2026-12-1"));
+    EXPECT_TRUE(check().ok());
+}
+
 // A package whose files are the installed ones, or that brings a version list alone, installs
 // nothing; one that changes a file brings only what changed.
 TEST_F(DatabasePackageCheck, APackageThatChangesNothingHasNothingToInstall)
@@ -272,13 +357,16 @@ TEST_F(DatabasePackageCheck, APackageThatChangesNothingHasNothingToInstall)
     for (const QString &name : shippedFiles)
         stage(name, installed.read(name));
     stage(QStringLiteral("help/help_en.html"), "<p>new help</p>");
+    stage(QStringLiteral("version_control.xml"), versionList("1.0.0", "2027-01-15"));
+    stage(QStringLiteral("airplane_settings.db3"), airplaneDatabase("2027-01-15"));
     QStringList files;
     EXPECT_TRUE(check(&files).ok());
-    EXPECT_EQ(files, QStringList{"help/help_en.html"});
+    EXPECT_EQ(files, QStringList({"airplane_settings.db3", "help/help_en.html", "version_control.xml"}));
 }
 
 // A batch list must read whole, and every version it names (the interim ones too) must be in
-// its database: the package's, or else the installed one.
+// its database: the package's, or else the installed one. Each package brings the offered
+// version list.
 TEST_F(DatabasePackageCheck, ABatchListNamesOnlyVersionsItsDatabaseHolds)
 {
     const QString name = QStringLiteral("airplane_version_control.ini");
@@ -299,8 +387,9 @@ TEST_F(DatabasePackageCheck, ABatchListNamesOnlyVersionsItsDatabaseHolds)
         PackageFault fault;
         QString item, section;
     } cases[] = {
-        {"a new note, the installed database", shipped + "\n; checked\n", "", PackageFault::None, "", ""},
-        {"a new version and its database", withG140, airplaneDatabase("2026-12-01", g140.constData()),
+        {"a new note, its database renewed", shipped + "\n; checked\n", airplaneDatabase("2027-01-15"),
+         PackageFault::None, "", ""},
+        {"a new version and its database", withG140, airplaneDatabase("2027-01-15", g140.constData()),
          PackageFault::None, "", ""},
         {"a new version, not in the installed database", withG140, "", PackageFault::BatchListVersionMissing,
          "G1.40", "AIRPLANE QJ560_V1.00719KT"},
@@ -319,6 +408,7 @@ TEST_F(DatabasePackageCheck, ABatchListNamesOnlyVersionsItsDatabaseHolds)
     };
     for (const Case &c : cases) {
         stage(name, c.list);
+        stage(QStringLiteral("version_control.xml"), versionList("1.0.0", "2027-01-15"));
         if (!c.database.isEmpty())
             stage(QStringLiteral("airplane_settings.db3"), c.database);
         const PackageCheck result = check();

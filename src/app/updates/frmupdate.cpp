@@ -127,6 +127,17 @@ void TfrmUpdate::showFailure(const QString &why)
     ui->btnCancel->setEnabled(true);
 }
 
+// Trying again would end the same way: the headline does not ask for it, and Download is off.
+void TfrmUpdate::showLastingFault(const QString &why, const QString &advice)
+{
+    FLastingFault = why;
+    FLastingAdvice = advice;
+    FLastError = advice.isEmpty() ? why : why + QLatin1Char('\n') + advice;
+    showText(FLastError);
+    ui->btnInstall->setEnabled(false);
+    ui->btnCancel->setEnabled(true);
+}
+
 void TfrmUpdate::showUnpackFailure(const QString &english)
 {
     // The staging knows why in a form the user's language can take; a check of the staged
@@ -143,10 +154,7 @@ bool TfrmUpdate::folderWritable()
     QString why;
     if (ProbeFolderWritable(FInstallFolder, &why))
         return true;
-    FFolderFault = DescribeFolderNotWritable(FTexts, FInstallFolder, why);
-    FLastError = FFolderFault + QLatin1Char('\n') + FolderNotWritableAdvice(FTexts);
-    showText(FLastError);
-    ui->btnInstall->setEnabled(false);
+    showLastingFault(DescribeFolderNotWritable(FTexts, FInstallFolder, why), FolderNotWritableAdvice(FTexts));
     return false;
 }
 
@@ -157,10 +165,12 @@ void TfrmUpdate::btnInstallClick()
     RunGuard guard(FRunning);
     FClosing = false;
     FLastError.clear();
-    FFolderFault.clear();
+    FLastingFault.clear();
+    FLastingAdvice.clear();
+    FKeptDownloads.clear();
     const QStringList addresses = DownloadAddresses(FDownloadList);
     if (addresses.isEmpty()) {
-        showFailure(QStringLiteral("No download address"));
+        showFailure(FTexts.say({"update_no_address", "The update names no download address."}));
         return;
     }
     if (!folderWritable())
@@ -213,6 +223,7 @@ bool TfrmUpdate::downloadAndInstall(const QString &address, int index)
     }
     if (kind == DownloadKind::Installer)
         return startInstaller(path, result, index);
+    FKeptDownloads.append({address, QFileInfo(path).fileName()});
     return true;
 }
 
@@ -229,28 +240,40 @@ bool TfrmUpdate::stagePackage(const QString &path)
 }
 
 // The package is checked against the installed files and readied (lang.ini keeps the user's
-// keys, the version list the installed program version) before anything is moved.
+// keys, the version list the installed program version). Cancel stays usable meanwhile: the
+// check of a hostile database ends at once with it, and at its time limit without it.
+bool TfrmUpdate::checkStaged(QStringList *files)
+{
+    PackageCheck check;
+    const PackageExpectation expected{FOfferedVersion, FPackageQueryLimitMs, FStaging->stopFlag()};
+    RunOffGuiThread(
+        [&] { check = CheckDatabasePackage(FInstallFolder, FStaging->stagingFolder(), files, expected); });
+    if (FClosing)
+        return false;
+    if (check.ok())
+        return true;
+    if (check.fault == PackageFault::NothingToInstall)
+        showLastingFault(DescribePackageFault(FTexts, check));
+    else
+        showFailure(DescribePackageFault(FTexts, check));
+    return false;
+}
+
 bool TfrmUpdate::installStaged()
 {
-    QString error;
     QStringList files = FStaging->stagedFiles();
-    PackageCheck check;
+    if (!checkStaged(&files))
+        return false;
+    QString error;
     bool ok = false;
     ui->btnCancel->setEnabled(false); // the moves into place are not broken off
     RunOffGuiThread([&] {
-        check = CheckDatabasePackage(FInstallFolder, FStaging->stagingFolder(), &files);
-        if (!check.ok())
-            return;
         FStaging->keepOnly(files);
         ok = FStaging->install(&error, &files);
     });
     ui->btnCancel->setEnabled(true);
     if (!ok) {
-        if (FClosing)
-            return false;
-        if (!check.ok())
-            showFailure(DescribePackageFault(FTexts, check));
-        else
+        if (!FClosing)
             showUnpackFailure(error);
         return false;
     }
@@ -271,7 +294,8 @@ bool TfrmUpdate::startInstaller(const QString &path, const HttpResult &result, i
                        QFileInfo(path).size() == received;
     if (!whole) {
         QFile::remove(path);
-        showFailure(QStringLiteral("The installer does not have the size the server gives"));
+        showFailure(FTexts.say({"update_installer_size",
+                                "The installer that arrived does not have the size the server gives."}));
         return false;
     }
     if (!confirmInstaller()) {
@@ -279,7 +303,9 @@ bool TfrmUpdate::startInstaller(const QString &path, const HttpResult &result, i
         return true;
     }
     if (!ShellOpen(QUrl::fromLocalFile(path))) {
-        showFailure(QStringLiteral("Cannot start %1").arg(QFileInfo(path).fileName()));
+        showFailure(FTexts.say({"update_installer_start",
+                                "The installer %1 could not be started.",
+                                {QFileInfo(path).fileName()}}));
         return false;
     }
     FInstallerStarted = true;

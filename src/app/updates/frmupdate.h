@@ -7,6 +7,7 @@
 // the desktop's handler.
 #include "platform/texts.h"
 #include "platform/zipunpack.h"
+#include "tools/databasepackage.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -53,8 +54,18 @@ public:
     QStringList FProtectedNames;
     // What a database package may hold, its caps and checks.
     ZipUnpackOptions FPackageRules;
+    // The database version the check offered: the one a package must bring.
+    QString FOfferedVersion;
+    // How long the queries on a package's databases may take in all.
+    int FPackageQueryLimitMs = kPackageQueryLimitMs;
     // After a database install: the files it put in place, relative to FInstallFolder.
     QStringList FInstalledFiles;
+    // Program mode: downloads that are no installer, kept in FInstallFolder but not started.
+    struct KeptDownload {
+        QString address;
+        QString name; // in FInstallFolder
+    };
+    QList<KeptDownload> FKeptDownloads;
     // Shown in the window when a download or install fails, followed by the reason.
     QString FFailText = QStringLiteral("Update operate fail,Please try again!");
     // Asked before an installer is started.
@@ -63,9 +74,11 @@ public:
     Texts FTexts;
     // Why the last run failed; empty when it did not.
     QString FLastError;
-    // The last run found the install folder read-only (or otherwise not writable): why, in
-    // the user's words (trying again does not change it); empty otherwise.
-    QString FFolderFault;
+    // The last run failed for a reason that trying again does not change (a read-only
+    // install folder, a package that changes nothing): why, in the user's words, and for the
+    // log what the user can do (may be empty); both empty otherwise.
+    QString FLastingFault;
+    QString FLastingAdvice;
 
     HttpClient *IdHTTP1; // database downloads
     HttpClient *IdHTTP2; // program downloads
@@ -78,9 +91,11 @@ private:
     bool downloadAndInstall(const QString &address, int index);
     bool stagePackage(const QString &path);
     bool installStaged();
+    bool checkStaged(QStringList *files);
     bool startInstaller(const QString &path, const HttpResult &result, int index);
     void showText(const QString &text);
     void showFailure(const QString &why);
+    void showLastingFault(const QString &why, const QString &advice = QString());
     void showUnpackFailure(const QString &english);
     bool confirmInstaller();
 

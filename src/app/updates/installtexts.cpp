@@ -49,12 +49,46 @@ QString describeLangIni(const Texts &texts, const PackageCheck &c)
                           "The lang.ini of the package lacks the parameter model [%1] that the installed one "
                           "holds: the controllers of that model would lose their pages.",
                           {c.section}});
+    case PackageFault::LangIniModelLosesPage:
+        return texts.say({"update_langini_losespage",
+                          "The parameter model [%1] in the lang.ini of the package lacks page %2 that the "
+                          "installed one has: the controllers of that model would lose it.",
+                          {c.section, c.item}});
+    case PackageFault::LangIniModelLosesItem:
+        return texts.say(
+            {"update_langini_losesitem",
+             "The parameter model [%1] in the lang.ini of the package lacks or hides parameter %2 "
+             "that the installed one shows: the controllers of that model would lose it.",
+             {c.section, c.item}});
     default:
         break;
     }
     return texts.say({"update_langini_modelerror",
                       "The parameter model [%1] in the lang.ini of the package has errors.",
                       {c.section}});
+}
+
+// The package's database version against the installed and the offered one.
+QString describeVersion(const Texts &texts, const PackageCheck &c)
+{
+    switch (c.fault) {
+    case PackageFault::DatabaseNotNewer:
+        return texts.say({"update_database_older",
+                          "The package brings the database version %1, which is not newer than the installed "
+                          "version %2.",
+                          {c.item, c.detail}});
+    case PackageFault::DatabaseNotOffered:
+        return texts.say(
+            {"update_database_notoffered",
+             "The package brings the database version %1, but the update offered the version %2.",
+             {c.item, c.detail}});
+    default:
+        break;
+    }
+    return texts.say({"update_database_missing",
+                      "The package records the database version %1 but holds no settings database of that "
+                      "version.",
+                      {c.item}});
 }
 
 QString describeBatchList(const Texts &texts, const PackageCheck &c)
@@ -142,6 +176,7 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
 {
     switch (c.fault) {
     case PackageFault::None:
+    case PackageFault::Stopped:
         return QString();
     case PackageFault::NothingToInstall:
         return texts.say(
@@ -164,6 +199,20 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
              "%1 in the package holds no database version: it cannot be told apart from the installed "
              "one.",
              {c.file}});
+    case PackageFault::DatabaseNotPlain:
+        return texts.say({"update_database_notplain",
+                          "%1 in the package holds \"%2\": a settings database holds plain tables only, "
+                          "without views, triggers or computed columns.",
+                          {c.file, c.item}});
+    case PackageFault::DatabaseTooSlow:
+        return texts.say({"update_database_slow",
+                          "%1 did not answer the program's queries within %2 s: it is no settings database "
+                          "the program can use.",
+                          {c.file, c.item}});
+    case PackageFault::DatabaseNotNewer:
+    case PackageFault::DatabaseNotOffered:
+    case PackageFault::DatabaseMissing:
+        return describeVersion(texts, c);
     case PackageFault::DatabaseVersionMismatch:
         return texts.say({"update_database_version",
                           "%1 in the package holds the database version %2, but the version list records %3.",
@@ -188,6 +237,8 @@ QString DescribePackageFault(const Texts &texts, const PackageCheck &c)
     case PackageFault::LangIniTextMissing:
     case PackageFault::LangIniModelMissing:
     case PackageFault::LangIniModelError:
+    case PackageFault::LangIniModelLosesPage:
+    case PackageFault::LangIniModelLosesItem:
         return describeLangIni(texts, c);
     case PackageFault::BatchListUnreadable:
     case PackageFault::BatchListEmpty:

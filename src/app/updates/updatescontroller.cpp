@@ -129,9 +129,20 @@ void UpdatesController::FormActivate()
     StartAutoUpdateChecks();
 }
 
-void UpdatesController::dropWaitingChecks()
+void UpdatesController::mainWindowClosing()
 {
     FUpdateChecks.dropWaiting();
+    // As its Cancel button: a download or package check ends, and nothing more is said.
+    if (FShownWindow)
+        FShownWindow->btnCancelClick();
+}
+
+int UpdatesController::runWindow(TfrmUpdate &window)
+{
+    FShownWindow = &window;
+    const int result = RunModal(&window);
+    FShownWindow = nullptr;
+    return result;
 }
 
 void UpdatesController::linkLost()
@@ -215,7 +226,13 @@ void UpdatesController::RunProgramCheck()
         const QString notes = fetchReleaseNotes(http, FReadmeUrl);
         const auto window = makeUpdateWindow(texts.newer);
         prepareDownload(*window, http, false, notes, FDownloadUrls);
-        RunModal(window.get());
+        runWindow(*window);
+        for (const TfrmUpdate::KeptDownload &kept : window->FKeptDownloads)
+            FHost.showInfo(FHost.texts.say({"update_kept_download",
+                                            "%1 was downloaded into the program folder as %2. It is no "
+                                            "installer, so it was not started.",
+                                            {kept.address, kept.name}}),
+                           smLogAndDialog);
         if (window->FInstallerStarted) {
             FUpdateChecks.dropWaiting();
             FHost.window.close(); // the installer replaces the program
@@ -235,25 +252,28 @@ void UpdatesController::RunDatabaseCheck()
         const QString notes = fetchReleaseNotes(http, FReadmeUrl);
         auto window = makeUpdateWindow(texts.newer);
         prepareDownload(*window, http, true, notes, FDownloadUrls);
+        window->FOfferedVersion = FServerDatabaseVersion;
         FUpdateForm = window.get();
-        RunModal(window.get());
+        runWindow(*window);
         const bool installed = window->FDatabaseInstalled;
         const bool cancelled = window->FCancelled;
         const bool newLangIni = window->FInstalledFiles.contains(QStringLiteral("lang.ini"));
-        // Trying again does not help a folder the user cannot write to: they hear why instead.
-        const QString folderFault = window->FFolderFault;
+        // Trying again does not help a folder the user cannot write to, or a package that
+        // changes nothing: they hear why instead.
+        const QString lastingFault = window->FLastingFault, advice = window->FLastingAdvice;
         window.reset();
         FUpdateForm = nullptr;
 
         if (installed) {
             databaseInstalled(newLangIni);
-        } else if (!cancelled && folderFault.isEmpty()) {
+        } else if (!cancelled && lastingFault.isEmpty()) {
             FHost.showInfo(commonText("Upgrade_fail", "Update operate fail,Please try again!"),
                            smLogAndDialog);
         } else if (!cancelled) {
             // The dialog keeps to what fits it; the log keeps what the user can do too.
-            FHost.showInfo(folderFault + QLatin1Char('\n') + FolderNotWritableAdvice(FHost.texts), smLog);
-            FHost.showInfo(folderFault, smDialog);
+            FHost.showInfo(advice.isEmpty() ? lastingFault : lastingFault + QLatin1Char('\n') + advice,
+                           smLog);
+            FHost.showInfo(lastingFault, smDialog);
         }
     });
 }
@@ -308,7 +328,9 @@ UpdatesController::ListFetch UpdatesController::fetchVersionList(HttpClient &htt
     http.setMaxBodyBytes(kMaxVersionListBytes);
     const HttpResult reply = http.get(url);
     if (!reply.ok) {
-        *fault = DescribeFetchFault(texts, reply);
+        *fault = reply.fault == HttpFault::TooLarge
+                     ? DescribeListTooLarge(texts, url.host(), kMaxVersionListBytes)
+                     : DescribeFetchFault(texts, reply);
         *detail = reply.error;
         return ListFetch::NoList;
     }
@@ -410,5 +432,5 @@ void UpdatesController::showUpToDate(TfrmUpdate &window)
     if (const IniFile *langIni = FHost.texts.ini())
         FHost.loadImage(window.ui->Image1, langIni->readString(QStringLiteral("common"),
                                                                QStringLiteral("updateimage"), QString()));
-    RunModal(&window);
+    runWindow(window);
 }

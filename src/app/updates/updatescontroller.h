@@ -61,8 +61,9 @@ public:
     void takeAutoUpdateSetting(const IniFile &langIni);
     // Reads the installed versions from version_control.xml; empty when it cannot be read.
     void GetXMLDBVersion();
-    // The window closes: a check that waits its turn has nobody to tell.
-    void dropWaitingChecks();
+    // The window closes: a check that waits its turn has nobody to tell, and a shown update
+    // window is cancelled (its download or package check ends).
+    void mainWindowClosing();
     // The device link was lost: a shown update window's Download button is usable again.
     void linkLost();
 
@@ -97,6 +98,8 @@ private:
     bool offersNewer(HttpClient &http, UpdateKind kind, const CheckTexts &texts);
     std::unique_ptr<TfrmUpdate> makeUpdateWindow(const WindowTexts &texts) const;
     void showUpToDate(TfrmUpdate &window);
+    // Shows an update window modally; the main window's closing cancels it meanwhile.
+    int runWindow(TfrmUpdate &window);
     void databaseInstalled(bool newLangIni);
 
     UpdatesHost FHost;
@@ -109,6 +112,7 @@ private:
     QString FDownloadUrls;
     bool FAutoUpdate = true; // the automatic run is still to come at the first activation
     QPointer<TfrmUpdate> FUpdateForm;
+    QPointer<TfrmUpdate> FShownWindow; // any update window while it is shown
     UpdateCheckQueue FUpdateChecks;
     int FUpdateDeadlineMs; // of each request of a check
 };

@@ -194,7 +194,7 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
         FCloseWhenIdle = true;
         return;
     }
-    FUpdates->dropWaitingChecks();
+    FUpdates->mainWindowClosing();
     QMainWindow::closeEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include "ui_frminterface.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -194,6 +195,39 @@ TEST_F(FirmwarePageTest, AVanishedDatabaseShowsNoTargets)
     EXPECT_FALSE(w->firmware().upgradeOffered());
     EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "AIRPLANE");
     EXPECT_TRUE(logText().contains("Cannot read settings database airplane_settings.db3"))
+        << logText().toStdString();
+}
+
+// A database put beside the program by hand whose firmware list never ends (a view over an
+// endless recursion): each of its queries is given up at the time limit, so the identification
+// ends, the page offers nothing and the log says why.
+TEST_F(FirmwarePageTest, ADatabaseThatNeverAnswersIsGivenUpAtItsTimeLimit)
+{
+    {
+        SqliteDb db;
+        ASSERT_TRUE(db.open(folder.path("airplane_settings.db3")));
+        for (const char *sql :
+             {"drop table software",
+              "create view software as with recursive r(x) as (select 1 union all select x + 1 from r) "
+              "select x as key, 1 as controller_key, 'G1.30' as bootloader_version, '' as version, "
+              "null as bootloader from r"}) {
+            SqliteStatement change(db, QString::fromLatin1(sql));
+            ASSERT_EQ(change.step(), SqliteStatement::Done) << sql;
+        }
+    }
+    struct ShortLimit {
+        ShortLimit() { SqliteDb::SetDefaultWorkLimit(300); }
+        ~ShortLimit() { SqliteDb::SetDefaultWorkLimit(0); }
+    } shortLimit;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
+    EXPECT_FALSE(w->firmware().upgradeOffered());
+    EXPECT_EQ(page::Control<QLineEdit>(*w, "eFirmware")->text(), "G1.20");
+    EXPECT_TRUE(logText().contains(
+        "Cannot read settings database airplane_settings.db3: the database did not answer within 300 ms"))
         << logText().toStdString();
 }
 
