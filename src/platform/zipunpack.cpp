@@ -2,6 +2,7 @@
 
 #include "platform/installfolder.h"
 #include "platform/module.h"
+#include "platform/savefile.h"
 #include "platform/zipmodule.h"
 
 #include <QDir>
@@ -21,15 +22,16 @@ static_assert(std::string_view(kInstallMarkerName).starts_with(kInstallFilePrefi
               std::string_view(kInstallLockName).starts_with(kInstallFilePrefix));
 
 // A name the install gives its own files and folders ("_install.*", "_unpack-…", "_backup-…",
-// the package download) anywhere in `relative`: a package may bring none, in no folder, or
-// it could pass for the install's own work.
+// the package download, a temporary save) anywhere in `relative`: a package may bring none, in
+// no folder, or it could pass for the install's own work.
 bool holdsInstallName(const QString &relative)
 {
     const QStringList parts = relative.split(QLatin1Char('/'));
     return std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) {
         return part.startsWith(
                    QLatin1String(kInstallFilePrefix.data(), qsizetype(kInstallFilePrefix.size()))) ||
-               IsOwnFolderName(part) || part == QLatin1String(kPackageDownloadName);
+               IsOwnFolderName(part) || part == QLatin1String(kPackageDownloadName) ||
+               IsOwnTemporaryName(part);
     });
 }
 

@@ -2,6 +2,7 @@
 // sizes beyond the caps, a refused check and a failing move all leave the folder as it was.
 #include "platform/installfolder.h"
 #include "platform/installrecovery.h"
+#include "platform/savefile.h"
 #include "platform/zipunpack.h"
 #include "support/foldersnapshot.h"
 #include "support/zipmaker.h"
@@ -95,6 +96,9 @@ TEST_F(ZipUnpackTest, HostilePackagesChangeNothing)
         {"marker in a folder", {{"a_settings.db3", "new"}, {"help/_install.marker", kInstallMarkerText}}, {}},
         {"staging folder in a folder", {{"help/_unpack-AbC123/page.html", "x"}}, {}},
         {"backup folder", {{"_backup-XyZ789/a_settings.db3", "x"}}, {}},
+        {"temporary save in a folder",
+         {{"help/" + OwnTemporaryName(QStringLiteral("page.html")).toUtf8(), "x"}},
+         {}},
         {"entry too large", {{"a_settings.db3", big}}, {4096, 5000, 1 << 20}},
         {"total too large", {{"one.db3", big}, {"two.db3", big}}, {4096, 10000, 10000}},
         {"too many entries", {{"1", "x"}, {"2", "x"}, {"3", "x"}}, {2, 1000, 1000}},
