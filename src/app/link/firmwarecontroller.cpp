@@ -168,9 +168,8 @@ void FirmwareController::FillIdentityBoxes(const ControllerIdentity &controller,
     const TDeviceKind kind = FSession.deviceKind();
     if (kind == TDeviceKind::dkProgramCard) {
         FBoxes.controller = FWindow.programBoxCaption();
-        FBoxes.hardware = controller.deviceType == QLatin1String("PROGRAMECARD")
-                              ? QStringLiteral("TELIM V1.0")
-                              : HardwareModelName(controller.hardware);
+        FBoxes.hardware = IsProgramBoxType(controller.deviceType) ? QStringLiteral("TELIM V1.0")
+                                                                  : HardwareModelName(controller.hardware);
     } else {
         FBoxes.controller = controller.deviceType;
         FBoxes.hardware = HardwareModelName(controller.hardware);

@@ -2,6 +2,7 @@
 
 #include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
+#include "link/deviceidentity.h"
 #include "link/devicesession.h"
 #include "pages/addonboxes.h"
 #include "pages/linkrules.h"
@@ -304,10 +305,9 @@ void PageBuilder::updateNavigation()
     };
     for (int n = 0; n < kMaxPages; ++n)
         list(n + 2, esc && m_pages.FVersion.tab > n && shown);
-    list(8, (esc && !type.isEmpty() && !type.contains(QLatin1String("PROGRAMECARD"))) || motor || box);
+    list(8, (esc && HasFirmwarePage(type)) || motor || box);
     list(9, motor);
-    list(10,
-         esc && shown && (type == QLatin1String("AIRPLANE_ESC") || type == QLatin1String("AIRPLANE_ESC_HV")));
+    list(10, esc && shown && HasCalculatorPage(type));
 }
 
 void PageBuilder::fillAddonBoxes()

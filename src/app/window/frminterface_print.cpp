@@ -10,6 +10,7 @@
 #include "app/pages/pagescontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "app/widgetcapture.h"
+#include "link/deviceidentity.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
 #include "platform/modal.h"
@@ -38,17 +39,6 @@ constexpr int kHeaderTop = 140;
 constexpr int kBottomMargin = 138;
 // Kept below the last control of a page picture.
 constexpr int kPageAreaMargin = 8;
-
-bool HasHeader(const QString &type)
-{
-    return type != QLatin1String("AIRPLANE_ESC") && type != QLatin1String("AIRPLANE_ESC_HV") &&
-           type != QLatin1String("BOAT_ESC") && !type.contains(QLatin1String("Veltrion"));
-}
-
-bool HasCalculator(const QString &type)
-{
-    return type == QLatin1String("AIRPLANE_ESC") || type == QLatin1String("AIRPLANE_ESC_HV");
-}
 
 PdfFont FontOf(TUiLanguage language)
 {
@@ -287,12 +277,12 @@ void TfrmInterface::Print1Click()
     sheet.onPage(0);
 
     int headerHeight = 0;
-    if (HasHeader(FSession->deviceType()) && !WriteHeader(sheet, file, &headerHeight))
+    if (HasSetupSheetHeader(FSession->deviceType()) && !WriteHeader(sheet, file, &headerHeight))
         return; // the user cancelled the sheet
     SheetFlow flow = sheet.flow(kHeaderTop + headerHeight + kSheetRowGap);
     WritePages(sheet, flow);
     WriteCurveEditors(sheet, flow);
-    if (HasCalculator(FSession->deviceType()))
+    if (HasCalculatorPage(FSession->deviceType()))
         WriteCalculator(sheet, flow);
     WriteTitleLines(sheet);
 
