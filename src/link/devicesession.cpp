@@ -105,14 +105,6 @@ bool DeviceSession::DeferUntilIdle(UserRequest kind, std::function<void()> reque
     return true;
 }
 
-QList<DeviceSession::UserRequest> DeviceSession::waitingRequests() const
-{
-    QList<UserRequest> kinds;
-    for (const Deferred &d : FDeferred)
-        kinds << d.kind;
-    return kinds;
-}
-
 void DeviceSession::runDeferredRequest()
 {
     if (FDeferred.isEmpty() || FDeferredPosted)

@@ -123,7 +123,6 @@ void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bo
         ReadFirmwareVersions(FDatabasePath, controller.hardware, controller.deviceType, &versions, &error);
     // Never leave another controller's targets on the page.
     FTargets.clear();
-    FTargetsController = controller;
 
     if (!haveList) {
         if (!FDatabasePath.isEmpty())

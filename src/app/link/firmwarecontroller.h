@@ -98,9 +98,8 @@ public:
     const QString &statusKey() const { return FStatusKey; }
     // The button's handler runs, also while it awaits the program box's return.
     bool upgradeRunning() const { return FUpgradeRuns > 0; }
-    // The targets listed, in the list's order, and the controller they were listed for.
+    // The targets listed, in the list's order.
     const QList<FirmwareTarget> &targets() const { return FTargets; }
-    const ControllerIdentity &targetsController() const { return FTargetsController; }
     // Targets are listed for the controller and no upgrade has taken them since.
     bool upgradeOffered() const { return FOffered; }
     // The chosen database lists a version that may be offered for the controller.
@@ -157,7 +156,6 @@ private:
     int FUpgradeRuns = 0;
     Boxes FBoxes;
     QList<FirmwareTarget> FTargets;
-    ControllerIdentity FTargetsController;
     bool FOffered = false;
     bool FListable = false;
     bool FTransferLamp = false;

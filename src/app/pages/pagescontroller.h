@@ -172,11 +172,8 @@ public:
     const VERSION &version() const { return FVersion; }
     // The values the pages show: filled from the image, edited through the widgets.
     const PageValues &pageValues() const { return FPageValues; }
-    bool pagesFilled() const { return FPagesFilled; } // the pages show a fill's values
     // The profile the pages hold values of (the one a write stores them in).
     int profileIndex() const { return FPageValues.profile; }
-    // The profile the user chose whose values are yet to be read; -1: none.
-    int chosenProfile() const { return FChosenProfile; }
     bool softwareTooOld() const { return FSoftwareTooOld; }
     bool pageReady() const { return FPageReady; }
     const MyThread *pageThread() const { return FPageThread; }
@@ -202,7 +199,8 @@ private:
     PagesHost FHost;
     VERSION FVersion;
     PageValues FPageValues;
-    bool FPagesFilled = false;
+    bool FPagesFilled = false; // the pages show a fill's values
+    // The profile the user chose whose values are yet to be read; -1: none.
     int FChosenProfile = -1;
     bool FSoftwareTooOld = false;
     MyThread *FPageThread = nullptr;
