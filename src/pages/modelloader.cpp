@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <functional>
+#include <optional>
 
 QString ModelSections::chosen() const
 {
@@ -41,6 +42,52 @@ ModelSections ChooseModelSections(const IniFile &ini, const QString &section, co
         if (!ini.sectionExists(*name))
             name->clear();
     return s;
+}
+
+namespace
+{
+
+// "demo": a number (0 false, other true) or the word true/false in any letter case.
+std::optional<bool> parseBoolText(const QString &text)
+{
+    int v = 0;
+    if (IniFile::parseInteger(text, &v))
+        return v != 0;
+    if (text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<DemoModel> ReadDemoModels(const IniFile &ini, UserTexts *problems)
+{
+    QList<DemoModel> models;
+    QStringList listed;
+    for (const QString &section : ini.sections()) {
+        if (section == QLatin1String("common"))
+            continue;
+        // Names match without regard to case; the first section of a name is the one read.
+        if (listed.contains(section, Qt::CaseInsensitive)) {
+            problems->push_back({"model_section_twice",
+                                 "lang.ini holds the section [%1] more than once; the first one is used.",
+                                 {section}});
+            continue;
+        }
+        listed << section;
+        const std::optional<bool> demo =
+            parseBoolText(ini.readString(section, QStringLiteral("demo"), section));
+        if (!demo)
+            problems->push_back({"model_demo_invalid",
+                                 "lang.ini: section [%1] has no valid \"demo\" value; it is not offered as a "
+                                 "demonstration model.",
+                                 {section}});
+        models.append(
+            {section, ini.readString(section, QStringLiteral("name"), section), demo.value_or(false)});
+    }
+    return models;
 }
 
 bool ParseModelNumber(const QString &text, double *out)

@@ -129,6 +129,14 @@ private:
     // The language follows the language menu's tick, which this sets.
     void SetUiLanguage(TUiLanguage language);
     void ApplyLanguage();
+    // lang.ini's pictures: the window icon, the About logo and the fixed pages' icons.
+    void ApplyPictures(const IniFile &ini);
+    // The Demo Mode menu: an item per device-version section of lang.ini.
+    void MakeVersionItems(const IniFile &ini);
+    // The navigation's background picture and caption colour.
+    void ApplyNavigationLook(const IniFile &ini);
+    // The caption of the Device menu's item of the device kind served, without its access key.
+    QString DeviceKindCaption() const;
     // The title: the program's name and the installed database version.
     void ShowWindowTitle();
     QString DatabaseVersionForTitle() const;
