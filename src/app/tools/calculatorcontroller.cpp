@@ -1,6 +1,7 @@
 #include "app/tools/calculatorcontroller.h"
 
 #include "app/captions.h"
+#include "app/featureframe.h"
 #include "app/pageform.h"
 #include "platform/inifile.h"
 #include "platform/texts.h"
@@ -69,8 +70,8 @@ bool movesOnly(const QKeyEvent *key)
 class CalcEvents : public QObject
 {
 public:
-    CalcEvents(CalculatorController &calculator, const CalculatorController::Window &window)
-        : m_calculator(calculator), m_window(window)
+    CalcEvents(CalculatorController &calculator, FeatureFrame &frame)
+        : m_calculator(calculator), m_frame(frame)
     {
         setObjectName(QStringLiteral("calcEvents"));
     }
@@ -80,13 +81,13 @@ protected:
     {
         // Closing the window moves the focus out of a box: once the window has saved its
         // state, nothing is handled.
-        if (m_window.closing())
+        if (m_frame.closing())
             return false;
         const int n = calcBoxNumber(watched);
         QObject *box = qobject_cast<QComboBox *>(watched->parent()) ? watched->parent() : watched;
         switch (event->type()) {
         case QEvent::FocusIn:
-            m_window.enterFocus(box);
+            m_frame.controlFocused(box);
             return false;
         case QEvent::FocusOut:
             // Opening the combo's list is no leaving.
@@ -113,7 +114,7 @@ protected:
 
 private:
     CalculatorController &m_calculator;
-    const CalculatorController::Window &m_window;
+    FeatureFrame &m_frame;
 };
 
 void setBoxColour(QLineEdit *box, QRgb argb)
@@ -126,9 +127,8 @@ void setBoxColour(QLineEdit *box, QRgb argb)
 
 } // namespace
 
-CalculatorController::CalculatorController(const Texts &texts, Window window)
-    : m_texts(texts), m_window(std::move(window)),
-      m_page(std::make_unique<PageForm<Ui::CalculatorPage>>(m_window.pageArea))
+CalculatorController::CalculatorController(FeatureFrame &frame, QWidget *pageArea)
+    : m_frame(frame), m_page(std::make_unique<PageForm<Ui::CalculatorPage>>(pageArea))
 {
 }
 
@@ -153,7 +153,7 @@ QWidget *CalculatorController::madePage() const
 void CalculatorController::ApplyLanguage()
 {
     if (QWidget *shown = madePage())
-        ApplyCaptions(shown, m_texts);
+        ApplyCaptions(shown, m_frame.texts());
 }
 
 void CalculatorController::Calculate()
@@ -164,7 +164,7 @@ void CalculatorController::Calculate()
 
 void CalculatorController::ConnectBoxes()
 {
-    m_events = std::make_unique<CalcEvents>(*this, m_window);
+    m_events = std::make_unique<CalcEvents>(*this, m_frame);
     QObject *events = m_events.get();
     for (int n = 1; n <= kCalcBoxes; ++n) {
         auto *box = madePage()->findChild<QWidget *>(QStringLiteral("calcTextBox%1").arg(n));
@@ -231,7 +231,7 @@ void CalculatorController::UpdateCalculator()
     if (result.unreadableBox) {
         // Only a stored value can be no number; the page keeps what it shows.
         m_page->ui()->calcMessage->setText(
-            m_texts
+            m_frame.texts()
                 .CommonText(QStringLiteral("Calc_no_number"), QStringLiteral("%1: \"%2\" is not a number."))
                 .arg(caption(result.unreadableBox), inputs[size_t(result.unreadableBox - 1)]));
         return;
@@ -257,7 +257,8 @@ void CalculatorController::UpdateCalculator()
     }
     QStringList notes;
     for (int n : result.refusedBoxes)
-        notes << m_texts.CommonText(QStringLiteral("Calc_above_zero"), QStringLiteral("%1 must be above 0."))
+        notes << m_frame.texts()
+                     .CommonText(QStringLiteral("Calc_above_zero"), QStringLiteral("%1 must be above 0."))
                      .arg(caption(n));
     m_page->ui()->calcMessage->setText(notes.join(QLatin1Char('\n')));
 }

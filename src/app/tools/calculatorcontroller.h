@@ -8,13 +8,12 @@
 #include <QChar>
 #include <QString>
 #include <array>
-#include <functional>
 #include <memory>
 
+class FeatureFrame;
 class IniFile;
 class QObject;
 class QWidget;
-class Texts;
 
 namespace Ui
 {
@@ -25,16 +24,8 @@ template <typename Form> class PageForm;
 class CalculatorController
 {
 public:
-    // What the page needs of the window around it.
-    struct Window {
-        QWidget *pageArea = nullptr; // where the page is made
-        // A box took the focus: the help panel points at it.
-        std::function<void(QObject *box)> enterFocus;
-        // The window is being closed: the boxes' focus changes and keys are left alone.
-        std::function<bool()> closing;
-    };
-
-    CalculatorController(const Texts &texts, Window window);
+    // The page is made in `pageArea`.
+    CalculatorController(FeatureFrame &frame, QWidget *pageArea);
     ~CalculatorController();
     CalculatorController(const CalculatorController &) = delete;
     CalculatorController &operator=(const CalculatorController &) = delete;
@@ -76,8 +67,7 @@ private:
     // The page when it is made, else null.
     QWidget *madePage() const;
 
-    const Texts &m_texts;
-    Window m_window;
+    FeatureFrame &m_frame;
     std::unique_ptr<PageForm<Ui::CalculatorPage>> m_page;
     std::unique_ptr<QObject> m_events; // focus and keys of the boxes
     // The boxes' values while the page is not made.

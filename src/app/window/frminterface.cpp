@@ -70,8 +70,7 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     FDeviceView = CreateWindowDeviceView(*this);
     FSession = std::make_unique<DeviceSession>(*FDeviceView, *HidCtl, *Timer1);
     FFirmware = CreateFirmware(*this);
-    FRecorder = CreateRecorder(*this);
-    FCalculator = CreateCalculator(*this);
+    MakeFeatures();
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
@@ -94,6 +93,12 @@ TfrmInterface::~TfrmInterface()
     FSession.reset();
     delete FInfoForm;
     delete ui;
+}
+
+void TfrmInterface::MakeFeatures()
+{
+    FRecorder = std::make_unique<RecorderController>(*this, *FSession, ui->Panel3);
+    FCalculator = std::make_unique<CalculatorController>(*this, ui->Panel3);
 }
 
 void TfrmInterface::BuildNavigationItems()

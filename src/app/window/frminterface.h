@@ -3,6 +3,7 @@
 // and Connect, the help column) and the feature controllers, each of which owns its page and
 // its handlers. The window's own members are grouped in the frminterface_*.cpp files.
 
+#include "app/featureframe.h"
 #include "app/messagelog.h"
 #include "app/navlist.h"
 #include "app/startupfiles.h"
@@ -51,7 +52,7 @@ class AboutPage;
 } // namespace Ui
 template <typename Form> class PageForm;
 
-class TfrmInterface : public QMainWindow
+class TfrmInterface : public QMainWindow, public FeatureFrame
 {
     Q_OBJECT
 public:
@@ -89,7 +90,7 @@ public:
     SetupSheetSource SetupSheetInput();
     // The interface language and the texts read in it; lang.ini as loaded at start (or after a
     // database install replaced it).
-    const Texts &texts() const { return FTexts; }
+    const Texts &texts() const override { return FTexts; }
     IniFile *langIni() const { return FLangIni.get(); }
     // The message dialog, while shown (or kept for reuse), and the progress window.
     TfrmInfo *infoForm() const { return FInfoForm; }
@@ -106,6 +107,22 @@ private:
     // The session's view reports into the frame and the features.
     friend class WindowDeviceView;
 
+    // ---- What the features ask of the frame (frminterface_frame.cpp)
+    QWidget &window() override { return *this; }
+    void message(const QString &text, TInfoMode mode) override { ShowInfo(text, mode); }
+    void loadImage(QLabel *image, const QString &name) override { LoadImageFile(image, name); }
+    QString deviceKindCaption() const override { return DeviceKindCaption(); }
+    void sharedControlsChanged() override { RefreshSharedControls(); }
+    NavItem *navigationItem(int n) const override { return NavigationItem(n); }
+    void openPage(int tag) override;
+    void controlFocused(QObject *control) override;
+    void showHelp(int topic) override { ShowHelpPanel(topic); }
+    bool closing() const override { return FDestroyed; }
+    bool closeRequested() const override { return FCloseWhenIdle; }
+    void deviceWorkEnded() override { DeviceWorkEnded(); }
+    void keepOpenAfterFailure() override { KeepOpenAfterFailure(); }
+    void databaseInstalled(bool newLangIni) override;
+
     // ---- Life cycle (frminterface.cpp)
     void FormCreate();
     void FormActivate();
@@ -117,8 +134,6 @@ private:
     // A transfer the user waited for failed: a close asked for meanwhile is not carried out,
     // so that the user can try again (the log says so).
     void KeepOpenAfterFailure();
-    // The window is being closed for good: nothing more is saved or shown.
-    bool formDestroyed() const { return FDestroyed; }
     // lang.ini was read and holds sections. A file that could not be read is kept as it is,
     // and a missing or empty one is not replaced by a stub that would hide the loss.
     bool LangIniSavable() const { return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded; }
@@ -193,8 +208,8 @@ private:
     static HidController *CreateHidCtl(TfrmInterface *window);
     static PollTimer *CreateTimer1(TfrmInterface *window);
     static std::unique_ptr<FirmwareController> CreateFirmware(TfrmInterface &window);
-    static std::unique_ptr<RecorderController> CreateRecorder(TfrmInterface &window);
-    static std::unique_ptr<CalculatorController> CreateCalculator(TfrmInterface &window);
+    // The feature controllers, each with the frame and what it works on.
+    void MakeFeatures();
     void ConnectPages();
     void ConnectUpdateMenus();
     void ReloadLangIni();

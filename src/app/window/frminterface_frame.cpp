@@ -1,0 +1,26 @@
+// The frame's side of the features: what the controllers ask of the window around them.
+#include "app/window/frminterface.h"
+
+#include "app/link/firmwarecontroller.h"
+#include "app/navlist.h"
+#include "app/pages/pagescontroller.h"
+#include "ui_frminterface.h"
+
+void TfrmInterface::openPage(int tag)
+{
+    ui->ListBox1->setSelectedIndex(ui->ListBox1->indexOf(NavigationItem(tag + 1)));
+    ShowPage(tag);
+}
+
+void TfrmInterface::controlFocused(QObject *control)
+{
+    FPages->itemEnterFocus(control);
+}
+
+void TfrmInterface::databaseInstalled(bool newLangIni)
+{
+    if (newLangIni)
+        ReloadLangIni();
+    ShowWindowTitle();
+    FFirmware->SelectDatabase();
+}
