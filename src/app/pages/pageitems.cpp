@@ -3,7 +3,6 @@
 #include "app/pages/pagescontroller.h"
 
 #include "app/navlist.h"
-#include "app/pages/pageevents.h"
 #include "app/pages/pagewidgets.h"
 #include "link/devicesession.h"
 #include "pages/linkrules.h"
@@ -17,37 +16,6 @@
 #include <QSlider>
 #include <QTextEdit>
 #include <utility>
-
-namespace
-{
-
-class PageEvents : public QObject
-{
-public:
-    PageEvents(QObject &owner, std::function<void(QObject *)> focused)
-        : QObject(&owner), m_focused(std::move(focused))
-    {
-        setObjectName(QStringLiteral("pageEvents"));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            m_focused(watched);
-        return false;
-    }
-
-private:
-    std::function<void(QObject *)> m_focused;
-};
-
-} // namespace
-
-QObject *CreatePageEvents(QObject &owner, std::function<void(QObject *)> focused)
-{
-    return new PageEvents(owner, std::move(focused));
-}
 
 QWidget *PagesController::pageControl(const QString &name) const
 {

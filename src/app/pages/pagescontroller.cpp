@@ -1,9 +1,9 @@
 // Parameter pages: loading the model and building the pages.
 #include "app/pages/pagescontroller.h"
 
+#include "app/focusfilter.h"
 #include "app/navlist.h"
 #include "app/pages/pagebuilder.h"
-#include "app/pages/pageevents.h"
 #include "link/devicesession.h"
 #include "pages/modelloader.h"
 #include "pages/mythread.h"
@@ -21,7 +21,7 @@ constexpr quint64 kModelLoadLimitMs = 10000;
 PagesController::PagesController(PagesHost host) : FHost(std::move(host))
 {
     // One handler for the page controls, made before any page is built.
-    FPageEvents = CreatePageEvents(FHost.window, [this](QObject *control) { itemEnterFocus(control); });
+    FPageEvents = CreateFocusFilter(FHost.window, [this](QObject *control) { itemEnterFocus(control); });
     // The parameter pages start empty; a model's build fills them.
     PageBuilder(*this).recreateLayouts();
 }

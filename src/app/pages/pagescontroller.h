@@ -180,8 +180,6 @@ public:
     bool captureMode() const { return FCaptureMode; }
     QWidget *graphForm() const { return FGraphForm; }
     QWidget *showButton() const { return FShowButton; }
-    // Watches the focus of the page controls (and of the firmware-page boxes) for the help.
-    QObject *pageEvents() const { return FPageEvents; }
 
 private:
     friend class PageBuilder;
@@ -208,7 +206,7 @@ private:
     bool FCaptureMode = false;
     QPointer<QWidget> FGraphForm;
     QPointer<QWidget> FShowButton;
-    QObject *FPageEvents = nullptr;
+    QObject *FPageEvents = nullptr; // watches the focus of the page controls for the help
     // The controller the pages were filled from. After a failed write to it: that controller,
     // the image it held, and (once it is identified again) the edits the pages then held.
     ControllerIdentity FPagesController;

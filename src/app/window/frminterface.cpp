@@ -69,7 +69,6 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     FProgress = std::make_unique<ProgressWindow>(*this, FTexts);
     FDeviceView = CreateWindowDeviceView(*this);
     FSession = std::make_unique<DeviceSession>(*FDeviceView, *HidCtl, *Timer1);
-    FFirmware = CreateFirmware(*this);
     MakeFeatures();
     BuildNavigationItems();
     ConnectMenus();
@@ -97,6 +96,8 @@ TfrmInterface::~TfrmInterface()
 
 void TfrmInterface::MakeFeatures()
 {
+    FUpdates = std::make_unique<UpdatesController>(*this, *FSession);
+    FFirmware = std::make_unique<FirmwareController>(*this, *FSession, *FUpdates, ui->Panel3, FLog);
     FRecorder = std::make_unique<RecorderController>(*this, *FSession, ui->Panel3);
     FCalculator = std::make_unique<CalculatorController>(*this, ui->Panel3);
 }

@@ -179,9 +179,6 @@ private:
     // The help browser over the help column (Left 650) or out of view (Left 1080). Out of
     // view it is hidden as well, so no Tab stop lies outside the window.
     void PlaceHelpBrowser(bool inView);
-    // The firmware page was made: it shows the message log, and its boxes and the log show
-    // their help through the pages' focus handler, as the page controls do.
-    void FirmwarePageMade(QWidget *page);
 
     // ---- The shared bar (frminterface_link.cpp, frminterface_settings.cpp)
     // The status bar's line on what the link does; readable while the window is disabled.
@@ -207,7 +204,6 @@ private:
     // ---- The features' making
     static HidController *CreateHidCtl(TfrmInterface *window);
     static PollTimer *CreateTimer1(TfrmInterface *window);
-    static std::unique_ptr<FirmwareController> CreateFirmware(TfrmInterface &window);
     // The feature controllers, each with the frame and what it works on.
     void MakeFeatures();
     void ConnectPages();

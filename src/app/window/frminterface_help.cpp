@@ -12,17 +12,6 @@
 #include <QPlainTextEdit>
 #include <QUrl>
 
-void TfrmInterface::FirmwarePageMade(QWidget *page)
-{
-    auto *log = page->findChild<QPlainTextEdit *>(QStringLiteral("eMessage"));
-    FLog.showIn(log);
-    // The firmware-page boxes and the message log show their help through the page controls'
-    // handler (their tags name the help topics, 100-103 and 105).
-    for (const char *name : {"eController", "eHardware", "eFirmware", "cbFirmware", "eMessage"})
-        if (QWidget *box = page->findChild<QWidget *>(QLatin1String(name)))
-            box->installEventFilter(FPages->pageEvents());
-}
-
 void TfrmInterface::PlaceHelpBrowser(bool inView)
 {
     ui->web->move(inView ? 650 : 1080, ui->web->y());

@@ -1,6 +1,5 @@
 // The window's part of the update checks (src/app/updates): the menus, the handlers'
 // forwards and what the checks ask of the window.
-#include "app/link/firmwarecontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "app/window/frminterface.h"
 #include "platform/inifile.h"
@@ -33,17 +32,6 @@ void TfrmInterface::ReloadLangIni()
 
 void TfrmInterface::ConnectUpdateMenus()
 {
-    FUpdates = std::make_unique<UpdatesController>(UpdatesHost{
-        *this,
-        FTexts,
-        *FSession,
-        [] { return ProgramFolder(); },
-        [this](const QString &text, int mode) { ShowInfo(text, mode); },
-        [this](QLabel *image, const QString &name) { LoadImageFile(image, name); },
-        [this] { ReloadLangIni(); },
-        [this] { ShowWindowTitle(); },
-        [this] { FFirmware->SelectDatabase(); },
-    });
     connect(ui->Update1, &QAction::triggered, this, [this] { FUpdates->Update1Click(false); });
     connect(ui->DBUpdate, &QAction::triggered, this, [this] { FUpdates->DBUpdateClick(false); });
 }
