@@ -1,5 +1,6 @@
 #include "app/pages/pagebuilder.h"
 
+#include "app/featureframe.h"
 #include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
 #include "link/deviceidentity.h"
@@ -62,19 +63,14 @@ public:
 
 } // namespace
 
-const PagesHost &PageBuilder::host() const
-{
-    return m_pages.FHost;
-}
-
 void PageBuilder::report(const UserText &text)
 {
-    host().showInfo(host().say(text), smLog);
+    m_pages.FFrame.message(m_pages.FTexts.say(text), smLog);
 }
 
 void PageBuilder::build(bool fillFollows)
 {
-    m_language = host().language();
+    m_language = m_pages.FTexts.language();
     // The Show button goes with the old layouts.
     m_pages.FShowButton = nullptr;
     recreateLayouts();
@@ -97,7 +93,7 @@ void PageBuilder::build(bool fillFollows)
 
 void PageBuilder::recreateLayouts()
 {
-    QWidget *area = host().pageArea;
+    QWidget *area = m_pages.FWidgets.pageArea;
     for (int n = 2; n <= 7; ++n) {
         const QString name = QStringLiteral("tabLayout%1").arg(n);
         delete area->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
@@ -112,11 +108,11 @@ void PageBuilder::buildPage(int p, bool &profilePlaced)
 {
     const VERSION &m = m_pages.FVersion;
     const TTabPage &page = m.tabs[size_t(p)];
-    if (NavItem *nav = host().navigationItem(p + 2)) {
+    if (NavItem *nav = m_pages.FFrame.navigationItem(p + 2)) {
         nav->label()->setText(ByLanguage(m_language, page._cname, page._ename, page._dname, page._jname));
-        host().loadImage(nav->image(), page._icon);
+        m_pages.FFrame.loadImage(nav->image(), page._icon);
     }
-    auto *layout = host().window.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(p + 2));
+    auto *layout = m_pages.FFrame.window().findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(p + 2));
     QWidget *container = layout;
     QGroupBox *box = nullptr;
     // Where the next group box may begin (minus its 8 units of margin).
@@ -165,7 +161,7 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
 {
     const PageValues &values = m_pages.FPageValues;
     rowLabel(container, QStringLiteral("lMode"),
-             host().commonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0,
+             m_pages.FTexts.CommonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0,
              kLabelY + kRowPitch * r);
 
     auto *combo = new QComboBox(container);
@@ -186,9 +182,9 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
     // last, and a character it cannot store is refused with a hint.
     name->setMaxLength(kProfileNameBytes);
     name->setValidator(new ProfileNameValidator(name));
-    const QString hint = host().commonText(QStringLiteral("name_hint"),
-                                           QStringLiteral("A profile name holds at most 15 characters, "
-                                                          "Western European letters only."));
+    const QString hint = m_pages.FTexts.CommonText(
+        QStringLiteral("name_hint"), QStringLiteral("A profile name holds at most 15 characters, "
+                                                    "Western European letters only."));
     QObject::connect(name, &QLineEdit::inputRejected, name, [name, hint] {
         QToolTip::showText(name->mapToGlobal(QPoint(0, name->height())), hint, name);
     });
@@ -282,10 +278,10 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     }
 
     if (mode == imComboChart) {
-        auto *show =
-            new QPushButton(host().commonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
+        auto *show = new QPushButton(
+            m_pages.FTexts.CommonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
         place(show, x0 + 200, y, 60);
-        show->setEnabled(host().session.offersRpmChart() || host().session.demoMode());
+        show->setEnabled(m_pages.FSession.offersRpmChart() || m_pages.FSession.demoMode());
         QObject::connect(show, &QPushButton::clicked, show, [pages = &m_pages] { pages->btnShowClick(); });
         m_pages.FShowButton = show;
     }
@@ -293,15 +289,15 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
 
 void PageBuilder::updateNavigation()
 {
-    const TDeviceKind kind = host().session.deviceKind();
+    const TDeviceKind kind = m_pages.FSession.deviceKind();
     const bool esc = kind == TDeviceKind::dkEsc;
     const bool motor = kind == TDeviceKind::dkMotorChecker;
     const bool box = kind == TDeviceKind::dkProgramCard;
-    const bool shown = host().session.demoMode() || host().session.connected();
-    const QString type = host().session.deviceType();
+    const bool shown = m_pages.FSession.demoMode() || m_pages.FSession.connected();
+    const QString type = m_pages.FSession.deviceType();
     auto list = [&](int n, bool visible) {
-        if (NavItem *item = host().navigationItem(n))
-            (visible ? host().shownPages : host().waitingPages)->insertItem(item);
+        if (NavItem *item = m_pages.FFrame.navigationItem(n))
+            (visible ? m_pages.FWidgets.shownPages : m_pages.FWidgets.waitingPages)->insertItem(item);
     };
     for (int n = 0; n < kMaxPages; ++n)
         list(n + 2, esc && m_pages.FVersion.tab > n && shown);
@@ -312,6 +308,6 @@ void PageBuilder::updateNavigation()
 
 void PageBuilder::fillAddonBoxes()
 {
-    FillAddonBoxes(m_pages.FVersion, host().session.demoMode() ? nullptr : &host().session.addonBlock(),
+    FillAddonBoxes(m_pages.FVersion, m_pages.FSession.demoMode() ? nullptr : &m_pages.FSession.addonBlock(),
                    m_pages.FPageValues);
 }

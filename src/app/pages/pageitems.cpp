@@ -1,5 +1,6 @@
 // Handlers of the parameter-page controls: a user's change goes into the page values, the
 // link rules run on them once, and the widgets show the result.
+#include "app/featureframe.h"
 #include "app/pages/pagescontroller.h"
 
 #include "app/navlist.h"
@@ -19,7 +20,7 @@
 
 QWidget *PagesController::pageControl(const QString &name) const
 {
-    return FHost.window.findChild<QWidget *>(name);
+    return FFrame.window().findChild<QWidget *>(name);
 }
 
 void PagesController::itemChange(QObject *sender)
@@ -53,7 +54,7 @@ void PagesController::itemChange(QObject *sender)
         if (!v || track->value() < 0 || track->value() >= v->steps.size())
             return;
         FPageValues.setNumber(k, v->steps[track->value()]);
-        if (auto *label = FHost.window.findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
+        if (auto *label = FFrame.window().findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
             label->setText(TrackValueText(v->number));
     }
 }
@@ -68,14 +69,14 @@ PagesController::TItemEdit PagesController::ApplyCustomEntry(int k)
         return TItemEdit::None;
     // The user chose the custom entry: its value is next to edit.
     companion->setFocus();
-    if (ModeHasSpin(v.mode) || FHost.session.isBusy())
+    if (ModeHasSpin(v.mode) || FSession.isBusy())
         return TItemEdit::None;
     return EditItemText(k);
 }
 
 void PagesController::ChooseProfile(int index)
 {
-    const DeviceSession &session = FHost.session;
+    const DeviceSession &session = FSession;
     // Demonstration pages have no controller to read: the choice is theirs at once.
     if (session.demoMode() || !session.connected()) {
         FPageValues.chooseProfile(index);
@@ -87,7 +88,7 @@ void PagesController::ChooseProfile(int index)
 
 void PagesController::ProfileChange()
 {
-    DeviceSession &session = FHost.session;
+    DeviceSession &session = FSession;
     if (session.DeferUntilIdle(DeviceSession::UserRequest::ReadProfile, [this] { ProfileChange(); }))
         return;
     // The latest choice is read; until then a write stores the values shown under the
@@ -96,12 +97,12 @@ void PagesController::ProfileChange()
     if (wanted < 0)
         return;
     const QString failed =
-        FHost.commonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!"));
+        FTexts.CommonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!"));
     if (!session.connected()) {
         // The choice waited for a poll pass that lost the controller: the row shows again the
         // profile the pages hold.
         ShowPageValues();
-        FHost.showInfo(failed + QLatin1Char('\n') + FHost.say(LostBeforeRunNote()), smLog);
+        FFrame.message(failed + QLatin1Char('\n') + FTexts.say(LostBeforeRunNote()), smLog);
         return;
     }
     if (wanted == FPageValues.profile ||
@@ -118,7 +119,7 @@ void PagesController::ProfileChange()
     if (!session.ReadProfile(wanted).ok()) {
         // The pages still hold the profile they held: the row shows it again.
         ShowPageValues();
-        FHost.showInfo(failed, smLog);
+        FFrame.message(failed, smLog);
     }
 }
 
@@ -135,9 +136,9 @@ void PagesController::itemEnterFocus(QObject *sender)
         topic = Tag(widget);
     }
     // The callout points at the focused control.
-    QWidget *callout = FHost.helpCallout;
+    QWidget *callout = FWidgets.helpCallout;
     callout->setProperty("calloutOffset", offset);
     callout->setProperty("calloutLength", 11);
     callout->setGeometry(-7, callout->y(), 226, callout->height());
-    FHost.showHelp(topic);
+    FFrame.showHelp(topic);
 }

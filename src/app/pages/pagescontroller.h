@@ -12,10 +12,10 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class DeviceSession;
+class FeatureFrame;
 class IniFile;
 class MyThread;
 class NavItem;
@@ -27,49 +27,23 @@ class QWidget;
 struct ModelLoadNotes;
 struct SettingsImport;
 
-// What the pages need of the main window.
-struct PagesHost {
-    // The owner of the page widgets and editors, where the page controls are found.
-    QWidget &window;
-    // Where the parameter pages are made.
-    QWidget *pageArea;
-    // The help column beside the pages, and its callout, which points at the focused control.
-    QWidget *helpColumn;
-    QWidget *helpCallout;
-    // The navigation: editors and charts open beside it; pages are listed in the first list
-    // and wait in the second.
-    QWidget *navigationPanel;
-    NavList *shownPages;
-    NavList *waitingPages;
-    // The link to the box and the identified controller.
-    DeviceSession &session;
-    // lang.ini, which holds the models; null before start-up has read it.
-    std::function<const IniFile *()> langIni;
-    // The interface language and a [common] text in it.
-    std::function<TUiLanguage()> language;
-    std::function<QString(const QString &key, const QString &def)> commonText;
-    // A message to the log, the message dialog or both (TInfoMode).
-    std::function<void(const QString &text, int mode)> showInfo;
-    // A Yes/No question in the interface language; true for Yes (No is the default answer).
-    std::function<bool(const UserText &question)> askYesNo;
-    // The write buttons, the profile row and the upgrade button follow what changed.
-    std::function<void()> sharedControlsChanged;
-    // A picture of the program folder that lang.ini names.
-    std::function<void(QLabel *image, const QString &name)> loadImage;
-    // Navigation item n (1..10) and opening the page it leads to.
-    std::function<NavItem *(int n)> navigationItem;
-    std::function<void(QObject *item)> openPage;
-    // The context help of a topic (a parameter, the profile row or a firmware-page box).
-    std::function<void(int topic)> showHelp;
-
-    // A message in the interface language.
-    QString say(const UserText &message) const { return message.say(commonText); }
-};
-
 class PagesController
 {
 public:
-    explicit PagesController(PagesHost host);
+    // The frame's widgets the pages work in.
+    struct Widgets {
+        QWidget *pageArea = nullptr; // where the parameter pages are made
+        // The help column beside the pages, and its callout, which points at the focused control.
+        QWidget *helpColumn = nullptr;
+        QWidget *helpCallout = nullptr;
+        QWidget *navigationPanel = nullptr; // editors and charts open beside it
+        // Pages are listed in the first list and wait in the second.
+        NavList *shownPages = nullptr;
+        NavList *waitingPages = nullptr;
+    };
+
+    // The pages work on the controller `session` identifies.
+    PagesController(FeatureFrame &frame, DeviceSession &session, Widgets widgets);
     ~PagesController();
     PagesController(const PagesController &) = delete;
     PagesController &operator=(const PagesController &) = delete;
@@ -194,7 +168,10 @@ private:
     void applyModelNotes(const ModelLoadNotes &notes);
     QWidget *pageControl(const QString &name) const;
 
-    PagesHost FHost;
+    FeatureFrame &FFrame;
+    const Texts &FTexts;
+    DeviceSession &FSession;
+    Widgets FWidgets;
     VERSION FVersion;
     PageValues FPageValues;
     bool FPagesFilled = false; // the pages show a fill's values

@@ -1,4 +1,5 @@
 // Settings image to page values and back, and enabling the value controls.
+#include "app/featureframe.h"
 #include "app/pages/pagescontroller.h"
 
 #include "app/navlist.h"
@@ -12,7 +13,7 @@
 PageImageFormat PagesController::PagesImageFormat() const
 {
     // The one place the pages read the link's identity and layout.
-    const DeviceSession &session = FHost.session;
+    const DeviceSession &session = FSession;
     return {session.layout(), SettingsFamilyOf(session.deviceType(), session.hardwareVersion()),
             session.deviceType()};
 }
@@ -20,13 +21,13 @@ PageImageFormat PagesController::PagesImageFormat() const
 void PagesController::ShowPageValues()
 {
     if (FChosenProfile < 0) {
-        PageWidgets(FHost.pageArea).show(FPageValues);
+        PageWidgets(FWidgets.pageArea).show(FPageValues);
         return;
     }
     // The profile row shows the user's choice while its values are on their way.
     PageValues shown = FPageValues;
     shown.profile = FChosenProfile;
-    PageWidgets(FHost.pageArea).show(shown);
+    PageWidgets(FWidgets.pageArea).show(shown);
 }
 
 void PagesController::ImportSettings(const SettingsImport &import)
@@ -40,7 +41,7 @@ void PagesController::SettingsToControls()
     // A restore or a profile read shows what the controller sent: edits kept from a failed
     // write belong to the values it replaced.
     DropKeptEdits();
-    FillPagesFromImage(FHost.session.settingsImage());
+    FillPagesFromImage(FSession.settingsImage());
 }
 
 void PagesController::FillPagesFromImage(ImageView image, bool sameController)
@@ -48,22 +49,21 @@ void PagesController::FillPagesFromImage(ImageView image, bool sameController)
     const FillReport report = ImageToValues(image, PagesImageFormat(), FVersion, FPageValues);
     FSoftwareTooOld = report.tooOld;
     for (const UserText &error : report.modelErrors)
-        FHost.showInfo(FHost.say(UserText("model_error", "Model error: %1").with(error)), smLog);
+        FFrame.message(FTexts.say(UserText("model_error", "Model error: %1").with(error)), smLog);
     // Hidden, disabled and forced states follow the device values.
     LinkRuleRunner(FVersion, FPageValues).applyAll();
     FPagesFilled = true;
     ShowPageValues();
-    FHost.sharedControlsChanged();
+    FFrame.sharedControlsChanged();
 
     if (FSoftwareTooOld) {
-        FHost.shownPages->setSelectedIndex(0);
-        FHost.showInfo(FHost.commonText(QStringLiteral("please_upgrade_soft"),
-                                        QStringLiteral("Please update software!")),
+        FWidgets.shownPages->setSelectedIndex(0);
+        FFrame.message(FTexts.CommonText(QStringLiteral("please_upgrade_soft"),
+                                         QStringLiteral("Please update software!")),
                        smDialog);
     } else if (!(sameController &&
-                 Tag(FHost.shownPages->item(FHost.shownPages->selectedIndex())) == ptFirmware)) {
-        FHost.shownPages->setSelectedIndex(1);
-        FHost.openPage(FHost.navigationItem(FHost.session.deviceKind() == TDeviceKind::dkEsc ? 2 : 8));
+                 Tag(FWidgets.shownPages->item(FWidgets.shownPages->selectedIndex())) == ptFirmware)) {
+        FFrame.openPage(FSession.deviceKind() == TDeviceKind::dkEsc ? ptParam1 : ptFirmware);
     }
 }
 

@@ -74,7 +74,6 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     ConnectMenus();
     ConnectSettingsButtons();
     ConnectUpdateMenus();
-    ConnectPages();
     ConnectFileMenus();
     ConnectPrintMenu();
     FormCreate();
@@ -98,6 +97,9 @@ void TfrmInterface::MakeFeatures()
 {
     FUpdates = std::make_unique<UpdatesController>(*this, *FSession);
     FFirmware = std::make_unique<FirmwareController>(*this, *FSession, *FUpdates, ui->Panel3, FLog);
+    FPages = std::make_unique<PagesController>(
+        *this, *FSession,
+        PagesController::Widgets{ui->Panel3, ui->Panel6, ui->Panel2, ui->Panel1, ui->ListBox1, ui->ListBox2});
     FRecorder = std::make_unique<RecorderController>(*this, *FSession, ui->Panel3);
     FCalculator = std::make_unique<CalculatorController>(*this, ui->Panel3);
 }

@@ -206,7 +206,6 @@ private:
     static PollTimer *CreateTimer1(TfrmInterface *window);
     // The feature controllers, each with the frame and what it works on.
     void MakeFeatures();
-    void ConnectPages();
     void ConnectUpdateMenus();
     void ReloadLangIni();
 
