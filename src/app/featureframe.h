@@ -6,9 +6,11 @@
 
 #include <QString>
 
+class IniFile;
 class NavItem;
 class QLabel;
 class QObject;
+class QUrl;
 class QWidget;
 class Texts;
 
@@ -24,8 +26,17 @@ public:
     virtual const Texts &texts() const = 0;
     // A message to the log, the message dialog or both.
     virtual void message(const QString &text, TInfoMode mode) = 0;
+    // lang.ini as read at start-up (null before), where the user's choices are kept too; it is
+    // written back only when it was read whole.
+    virtual IniFile *langIni() const = 0;
+    virtual bool langIniSavable() const = 0;
     // A picture of the program folder that lang.ini names, shown in `image`.
     virtual void loadImage(QLabel *image, const QString &name) = 0;
+    // Hands a document or an address to the desktop; a file that is missing, or that no
+    // handler opens, is named in the log and the message dialog (false then).
+    virtual bool openDocument(const QUrl &url) = 0;
+    // The style sheet of the frame's controls, which the dialogs drawn for the sheet take on.
+    virtual QString controlsStyle() const = 0;
     // The caption of the Device menu's item of the device kind served.
     virtual QString deviceKindCaption() const = 0;
 
@@ -51,7 +62,7 @@ public:
     // A transfer the user waited for failed: the window stays open for another try.
     virtual void keepOpenAfterFailure() = 0;
 
-    // ---- Updates
+    // ---- After an update
     // A database package was installed: a lang.ini it brought is taken up, the title shows the
     // new version, the identified controller's database is looked up again.
     virtual void databaseInstalled(bool newLangIni) = 0;

@@ -3,6 +3,7 @@
 #include "app/captionfit.h"
 #include "app/captions.h"
 #include "app/dialogs/frminput.h"
+#include "app/files/filescontroller.h"
 #include "app/frminfo.h"
 #include "app/window/frminterface.h"
 #include "platform/inifile.h"
@@ -75,7 +76,7 @@ TEST(CaptionFit, TheSetUpSheetDialogFitsInEveryLanguage)
     for (QAction *language : {w->ui->Chinese1, w->ui->English1, w->ui->German1, w->ui->Japanese1}) {
         language->trigger();
         TfrmInput input(w.get());
-        input.Prepare(w->SetupSheetInput(), QStringLiteral("sheet.pdf"));
+        input.Prepare(w->files().SetupSheetInput(), QStringLiteral("sheet.pdf"));
         QList<QWidget *> controls;
         for (QLabel *label : input.ui->Panel1->findChildren<QLabel *>())
             if (label != input.ui->Image1)

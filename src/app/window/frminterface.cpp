@@ -1,6 +1,7 @@
 #include "app/window/frminterface.h"
 
 #include "app/exceptiondisplay.h"
+#include "app/files/filescontroller.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
 #include "app/link/firmwarecontroller.h"
@@ -73,9 +74,6 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
-    ConnectUpdateMenus();
-    ConnectFileMenus();
-    ConnectPrintMenu();
     FormCreate();
     // Told once lang.ini gives the words; a database that may be half old and half new is
     // worth a dialog.
@@ -100,8 +98,15 @@ void TfrmInterface::MakeFeatures()
     FPages = std::make_unique<PagesController>(
         *this, *FSession,
         PagesController::Widgets{ui->Panel3, ui->Panel6, ui->Panel2, ui->Panel1, ui->ListBox1, ui->ListBox2});
+    FFiles = std::make_unique<FilesController>(*this, *FSession, *FPages, *FUpdates, ui->Panel3);
     FRecorder = std::make_unique<RecorderController>(*this, *FSession, ui->Panel3);
     FCalculator = std::make_unique<CalculatorController>(*this, ui->Panel3);
+    // The menu items that lead to a feature's handlers.
+    connect(ui->Export1, &QAction::triggered, this, [this] { FFiles->Export1Click(); });
+    connect(ui->Import1, &QAction::triggered, this, [this] { FFiles->Import1Click(); });
+    connect(ui->Print1, &QAction::triggered, this, [this] { FFiles->Print1Click(); });
+    connect(ui->Update1, &QAction::triggered, this, [this] { FUpdates->Update1Click(false); });
+    connect(ui->DBUpdate, &QAction::triggered, this, [this] { FUpdates->DBUpdateClick(false); });
 }
 
 void TfrmInterface::BuildNavigationItems()
@@ -206,7 +211,7 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void TfrmInterface::DeviceWorkEnded()
+void TfrmInterface::deviceWorkEnded()
 {
     if (!FCloseWhenIdle || DeviceWorkRunning())
         return;
@@ -218,7 +223,7 @@ void TfrmInterface::DeviceWorkEnded()
     });
 }
 
-void TfrmInterface::KeepOpenAfterFailure()
+void TfrmInterface::keepOpenAfterFailure()
 {
     if (!FCloseWhenIdle)
         return;
@@ -233,7 +238,7 @@ void TfrmInterface::FormDestroy()
     if (FDestroyed || !FLangIni)
         return;
     FDestroyed = true;
-    if (!LangIniSavable())
+    if (!langIniSavable())
         return;
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());

@@ -29,11 +29,11 @@ class IniFile;
 class HidDevice;
 class HidController;
 class PollTimer;
+class FilesController;
 class FirmwareController;
 class RecorderController;
 class CalculatorController;
 class TfrmInfo;
-struct SetupSheetSource;
 class TfrmProgress;
 class ProgressWindow;
 class UpdatesController;
@@ -73,6 +73,7 @@ public:
     RecorderController &recorder() const { return *FRecorder; }
     CalculatorController &calculator() const { return *FCalculator; }
     UpdatesController &updates() const { return *FUpdates; }
+    FilesController &files() const { return *FFiles; }
 
     // ---- The frame
     // A message to the log (firmware page), the message dialog or both (TInfoMode).
@@ -86,12 +87,10 @@ public:
     // The page shown is no longer listed (its controller went): the page of `tag` is selected
     // and shown instead.
     void ShowPageIfGone(int tag);
-    // What the set-up sheet dialog takes from the window (File > Print Settings).
-    SetupSheetSource SetupSheetInput();
     // The interface language and the texts read in it; lang.ini as loaded at start (or after a
     // database install replaced it).
     const Texts &texts() const override { return FTexts; }
-    IniFile *langIni() const { return FLangIni.get(); }
+    IniFile *langIni() const override { return FLangIni.get(); }
     // The message dialog, while shown (or kept for reuse), and the progress window.
     TfrmInfo *infoForm() const { return FInfoForm; }
     ProgressWindow &progress() const { return *FProgress; }
@@ -110,8 +109,16 @@ private:
     // ---- What the features ask of the frame (frminterface_frame.cpp)
     QWidget &window() override { return *this; }
     void message(const QString &text, TInfoMode mode) override { ShowInfo(text, mode); }
+    // lang.ini was read and holds sections. A file that could not be read is kept as it is,
+    // and a missing or empty one is not replaced by a stub that would hide the loss.
+    bool langIniSavable() const override
+    {
+        return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded;
+    }
     void loadImage(QLabel *image, const QString &name) override { LoadImageFile(image, name); }
-    QString deviceKindCaption() const override { return DeviceKindCaption(); }
+    bool openDocument(const QUrl &url) override;
+    QString controlsStyle() const override;
+    QString deviceKindCaption() const override;
     void sharedControlsChanged() override { RefreshSharedControls(); }
     NavItem *navigationItem(int n) const override { return NavigationItem(n); }
     void openPage(int tag) override;
@@ -119,8 +126,8 @@ private:
     void showHelp(int topic) override { ShowHelpPanel(topic); }
     bool closing() const override { return FDestroyed; }
     bool closeRequested() const override { return FCloseWhenIdle; }
-    void deviceWorkEnded() override { DeviceWorkEnded(); }
-    void keepOpenAfterFailure() override { KeepOpenAfterFailure(); }
+    void deviceWorkEnded() override;
+    void keepOpenAfterFailure() override;
     void databaseInstalled(bool newLangIni) override;
 
     // ---- Life cycle (frminterface.cpp)
@@ -129,14 +136,6 @@ private:
     // A device transfer, a poll pass or an upgrade (also while it awaits the box's return)
     // holds the link: closing the window then waits for its end.
     bool DeviceWorkRunning() const;
-    // The link is free again: a close asked for meanwhile is carried out.
-    void DeviceWorkEnded();
-    // A transfer the user waited for failed: a close asked for meanwhile is not carried out,
-    // so that the user can try again (the log says so).
-    void KeepOpenAfterFailure();
-    // lang.ini was read and holds sections. A file that could not be read is kept as it is,
-    // and a missing or empty one is not replaced by a stub that would hide the loss.
-    bool LangIniSavable() const { return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded; }
 
     // ---- Texts and language (frminterface_lang.cpp)
     QString CommonText(const QString &base, const QString &def) const { return FTexts.CommonText(base, def); }
@@ -150,11 +149,11 @@ private:
     void MakeVersionItems(const IniFile &ini);
     // The navigation's background picture and caption colour.
     void ApplyNavigationLook(const IniFile &ini);
-    // The caption of the Device menu's item of the device kind served, without its access key.
-    QString DeviceKindCaption() const;
     // The title: the program's name and the installed database version.
     void ShowWindowTitle();
     QString DatabaseVersionForTitle() const;
+    // A package replaced lang.ini: its texts are taken up.
+    void ReloadLangIni();
 
     // ---- Menus and device kinds (frminterface_menu.cpp)
     void ConnectMenus();
@@ -167,9 +166,6 @@ private:
     void About1Click();
     bool IsLanguageItem(const QAction *item) const;
     QAction *TickedVersionItem() const;
-    // Hands a document or an address to the desktop. A local file that is missing, or one no
-    // handler opens, is named in the log and the message dialog; false then.
-    bool OpenDocument(const QUrl &url);
     QString HelpPageName() const;
 
     // ---- Context help (frminterface_help.cpp)
@@ -206,15 +202,6 @@ private:
     static PollTimer *CreateTimer1(TfrmInterface *window);
     // The feature controllers, each with the frame and what it works on.
     void MakeFeatures();
-    void ConnectUpdateMenus();
-    void ReloadLangIni();
-
-    // ---- File > Export, Import and Print Settings (frminterface_files.cpp, _print.cpp)
-    void ConnectFileMenus();
-    void Export1Click();
-    void Import1Click();
-    void ConnectPrintMenu();
-    void Print1Click();
 
     // ---- Navigation (frminterface_nav.cpp)
     void BuildNavigationItems();
@@ -250,6 +237,7 @@ private:
     QHash<QString, QImage> FStartupPictures;
     std::unique_ptr<UpdatesController> FUpdates;
     std::unique_ptr<PagesController> FPages;
+    std::unique_ptr<FilesController> FFiles;
     // The About page, the first one shown.
     std::unique_ptr<PageForm<Ui::AboutPage>> FAboutPage;
 };

@@ -17,6 +17,11 @@ void TfrmInterface::controlFocused(QObject *control)
     FPages->itemEnterFocus(control);
 }
 
+QString TfrmInterface::controlsStyle() const
+{
+    return ui->ControlsScene->styleSheet();
+}
+
 void TfrmInterface::databaseInstalled(bool newLangIni)
 {
     if (newLangIni)

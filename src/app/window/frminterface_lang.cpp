@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -80,7 +81,7 @@ void TfrmInterface::ApplyLanguage()
     // The fixed captions of the frame and of the pages made so far.
     ApplyCaptions(this, FTexts);
     FDeviceView->connectSwitched(FSession->commEnabled());
-    ui->Label1->setText(DeviceKindCaption());
+    ui->Label1->setText(deviceKindCaption());
     FFirmware->ApplyLanguage();
     FRecorder->ApplyLanguage();
     FCalculator->ApplyLanguage();
@@ -99,7 +100,7 @@ void TfrmInterface::ApplyLanguage()
                                 CommonText(QStringLiteral("Connect"), QStringLiteral("Connect"))});
 }
 
-QString TfrmInterface::DeviceKindCaption() const
+QString TfrmInterface::deviceKindCaption() const
 {
     const QAction *kind = FSession->deviceKind() == TDeviceKind::dkProgramCard    ? ui->LCDProgramCard1
                           : FSession->deviceKind() == TDeviceKind::dkMotorChecker ? ui->MotorChecker1
@@ -160,4 +161,27 @@ void TfrmInterface::ApplyNavigationLook(const IniFile &ini)
                 item->label()->setProperty("labelstyle", QStringLiteral("labelstyle2"));
                 item->label()->setStyleSheet(QStringLiteral("color: #ffffff; font-weight: bold;"));
             }
+}
+
+// A package replaced lang.ini: its texts are taken up, and the exit saves the user's keys
+// into the new file rather than the one read at start-up over it.
+void TfrmInterface::ReloadLangIni()
+{
+    if (!FLangIni)
+        return;
+    QString error;
+    if (!FLangIni->load(FLangIni->fileName(), &error))
+        ShowInfo(
+            FTexts.say(
+                {"file_unreadable", "Cannot read %1:", {QFileInfo(FLangIni->fileName()).fileName()}, error}),
+            smLog);
+    try {
+        ApplyLanguage();
+    } catch (const std::exception &e) {
+        ShowInfo(FTexts.say({"langini_apply_stopped",
+                             "Applying the new lang.ini stopped:",
+                             {},
+                             QString::fromLocal8Bit(e.what())}),
+                 smLog);
+    }
 }

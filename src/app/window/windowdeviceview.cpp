@@ -282,7 +282,7 @@ void WindowDeviceView::idle()
 {
     w.RefreshSharedControls();
     w.pages().TellNoteAfterRead();
-    w.DeviceWorkEnded();
+    w.deviceWorkEnded();
 }
 
 void WindowDeviceView::upgradeStatus(const QString &key)

@@ -1,23 +1,23 @@
 // File > Print Settings: the settings as a PDF setup sheet on A4 pages, made of pictures of the
 // program's own windows (set-up header, every parameter page, the curve editors, the speed
 // calculator), placed by the layout keys of lang.ini [common].
-#include "app/window/frminterface.h"
-
-#include "app/yesno.h"
+#include "app/files/filescontroller.h"
 
 #include "app/dialogs/filedialogs.h"
 #include "app/dialogs/frminput.h"
+#include "app/featureframe.h"
+#include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "app/widgetcapture.h"
-#include "link/deviceidentity.h"
+#include "app/yesno.h"
+#include "link/devicesession.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
-#include "platform/modal.h"
 #include "platform/pdfdoc.h"
+#include "platform/texts.h"
 #include "tools/sheetlayout.h"
 #include "ui_frminput.h"
-#include "ui_frminterface.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,16 +55,18 @@ PdfFont FontOf(TUiLanguage language)
 class SheetWriter
 {
 public:
-    SheetWriter(TfrmInterface &window, PdfDocument &document) : w(window), pdf(document) {}
-
-    int key(const char *name, int def) const
+    SheetWriter(FeatureFrame &featureFrame, PagesController &pagesController, QWidget *pageArea,
+                PdfDocument &document)
+        : frame(featureFrame), texts(featureFrame.texts()), pages(pagesController), area(pageArea),
+          pdf(document)
     {
-        return w.langIni() ? w.langIni()->readInteger(QStringLiteral("common"), QLatin1String(name), def)
-                           : def;
     }
+
+    int key(const char *name, int def) const { return key(QLatin1String(name), def); }
     int key(const QString &name, int def) const
     {
-        return w.langIni() ? w.langIni()->readInteger(QStringLiteral("common"), name, def) : def;
+        const IniFile *langIni = texts.ini();
+        return langIni ? langIni->readInteger(QStringLiteral("common"), name, def) : def;
     }
     SheetPlacement placement(const QString &stem, const SheetPlacement &def) const
     {
@@ -87,20 +89,18 @@ public:
         pdf.addJpeg(name, EncodeJpeg(image, 100));
         const int y = onPage(p.y);
         pdf.drawImage(name, left + p.x, top - y - p.h, p.w, p.h);
-        pdf.setFont(FontOf(w.texts().language()), captionSize);
+        pdf.setFont(FontOf(texts.language()), captionSize);
         pdf.textOut(left + p.x + 60, top - y, caption);
     }
-    void showPage(int n)
+    void showPage(int tag)
     {
-        w.ui->ListBox1->setSelectedIndex(n);
-        w.ShowPage(n); // navigation item n + 1
-        w.repaint();
+        frame.openPage(tag);
+        frame.window().repaint();
     }
     // The page area down to the last control of the page shown: the empty rest would only
     // take paper.
     QImage pageArea() const
     {
-        QWidget *area = w.ui->Panel3;
         int bottom = 0;
         for (QWidget *page : area->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (page->isHidden())
@@ -117,18 +117,22 @@ public:
         return SheetFlow(kSheetWidth - 2 * left, top - kBottomMargin, firstTop);
     }
 
-    TfrmInterface &w;
+    FeatureFrame &frame;
+    const Texts &texts;
+    PagesController &pages;
+    QWidget *area;
     PdfDocument &pdf;
     int left = 0, top = 0;
 };
 
-bool AskOpenSheet(TfrmInterface &w, const QString &file)
+bool AskOpenSheet(FeatureFrame &frame, const QString &file)
 {
+    const Texts &texts = frame.texts();
     return AskYesNo(
-        &w, w.texts(), w.windowTitle(),
-        w.texts().CommonText(QStringLiteral("printopen"), QStringLiteral("The setup sheet is written:")) +
+        &frame.window(), texts, frame.window().windowTitle(),
+        texts.CommonText(QStringLiteral("printopen"), QStringLiteral("The setup sheet is written:")) +
             QLatin1Char(' ') + QFileInfo(file).fileName() + QLatin1Char('\n') +
-            w.texts().CommonText(QStringLiteral("printopenask"), QStringLiteral("Open it now?")),
+            texts.CommonText(QStringLiteral("printopenask"), QStringLiteral("Open it now?")),
         QStringLiteral("PrintOpenQuestion"));
 }
 
@@ -139,11 +143,9 @@ double PageCaptionSize(TUiLanguage language)
 
 // The set-up sheet dialog's snapshot across the width between the margins. False when the
 // dialog was closed by its title bar: the user cancelled the sheet.
-bool WriteHeader(SheetWriter &sheet, const QString &file, int *height)
+bool WriteHeader(SheetWriter &sheet, const SetupSheetSource &source, const QString &file, int *height)
 {
-    TfrmInterface &w = sheet.w;
-    TfrmInput input(&w);
-    const SetupSheetSource source = w.SetupSheetInput();
+    TfrmInput input(&sheet.frame.window());
     input.Prepare(source, file);
     const int result = input.Execute(source);
     if (result == 0 || input.FSnapshot.isEmpty())
@@ -161,11 +163,10 @@ bool WriteHeader(SheetWriter &sheet, const QString &file, int *height)
 
 void WritePages(SheetWriter &sheet, SheetFlow &flow)
 {
-    TfrmInterface &w = sheet.w;
-    const TUiLanguage language = w.texts().language();
-    const int pages = std::min<int>(w.pages().version().tab, kMaxPages);
+    const TUiLanguage language = sheet.texts.language();
+    const int pages = std::min<int>(sheet.pages.version().tab, kMaxPages);
     for (int n = 1; n <= pages; ++n) {
-        const TTabPage &page = w.pages().version().tabs[size_t(n - 1)];
+        const TTabPage &page = sheet.pages.version().tabs[size_t(n - 1)];
         sheet.showPage(n);
         const QImage picture = sheet.pageArea();
         const SheetPlacement p =
@@ -179,23 +180,22 @@ void WritePages(SheetWriter &sheet, SheetFlow &flow)
 // The curve editor of every curve and table parameter, opened beside the window for its picture.
 void WriteCurveEditors(SheetWriter &sheet, SheetFlow &flow)
 {
-    TfrmInterface &w = sheet.w;
-    const TUiLanguage language = w.texts().language();
+    const TUiLanguage language = sheet.texts.language();
     const double captionSize = language == ulChinese ? 34 : 38;
-    const int pages = std::min<int>(w.pages().version().tab, kMaxPages);
+    const int pages = std::min<int>(sheet.pages.version().tab, kMaxPages);
     for (int n = 1; n <= pages; ++n) {
-        for (const GroupEntry &entry : ParseGroupList(w.pages().version().tabs[size_t(n - 1)]._group)) {
+        for (const GroupEntry &entry : ParseGroupList(sheet.pages.version().tabs[size_t(n - 1)]._group)) {
             const int k = entry.index;
-            if (entry.groupBox || k < 0 || k >= std::min<int>(w.pages().version().item, kMaxItems))
+            if (entry.groupBox || k < 0 || k >= std::min<int>(sheet.pages.version().item, kMaxItems))
                 continue;
-            const ITEM &item = w.pages().version().items[size_t(k)];
+            const ITEM &item = sheet.pages.version().items[size_t(k)];
             if ((item._mode != imTableGraph && item._mode != imCurveGraph) ||
-                !w.findChild<QWidget *>(QStringLiteral("eItem%1").arg(k)))
+                !sheet.frame.window().findChild<QWidget *>(QStringLiteral("eItem%1").arg(k)))
                 continue;
             sheet.showPage(n);
-            PagesController::CaptureScope capture(w.pages());
-            w.pages().EditItemText(k);
-            QWidget *graph = w.pages().graphForm();
+            PagesController::CaptureScope capture(sheet.pages);
+            sheet.pages.EditItemText(k);
+            QWidget *graph = sheet.pages.graphForm();
             if (!graph)
                 continue;
             graph->repaint();
@@ -211,22 +211,19 @@ void WriteCurveEditors(SheetWriter &sheet, SheetFlow &flow)
 
 void WriteCalculator(SheetWriter &sheet, SheetFlow &flow)
 {
-    TfrmInterface &w = sheet.w;
-    w.ui->ListBox1->setSelectedIndex(w.pages().version().tab + 2);
-    w.ShowPage(ptCalculator);
-    w.repaint();
+    sheet.showPage(ptCalculator);
     const QImage picture = sheet.pageArea();
     const SheetPlacement p = sheet.placement(QStringLiteral("export_calc"), flow.next(ScreenSizeOf(picture)));
     sheet.place(QStringLiteral("ListBoxItem10"), picture, p,
-                w.texts().CommonText(QStringLiteral("TabCale"), QStringLiteral("Speed Calculator")),
-                PageCaptionSize(w.texts().language()));
+                sheet.texts.CommonText(QStringLiteral("TabCale"), QStringLiteral("Speed Calculator")),
+                PageCaptionSize(sheet.texts.language()));
 }
 
-void WriteTitleLines(SheetWriter &sheet)
+void WriteTitleLines(SheetWriter &sheet, const QString &programVersion)
 {
-    TfrmInterface &w = sheet.w;
-    const PdfFont font = FontOf(w.texts().language());
-    const QString title = w.texts().CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet"));
+    const Texts &texts = sheet.texts;
+    const PdfFont font = FontOf(texts.language());
+    const QString title = texts.CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet"));
     if (!title.isEmpty()) {
         sheet.onPage(0);
         sheet.pdf.setFont(font, sheet.key("export_title_size", kTitleSize));
@@ -234,9 +231,9 @@ void WriteTitleLines(SheetWriter &sheet)
                           sheet.top - sheet.key("export_title_y", kTitleY), title);
     }
     QString version =
-        w.texts().CommonText(QStringLiteral("export_version"), QStringLiteral("Written by Quendral %1"));
+        texts.CommonText(QStringLiteral("export_version"), QStringLiteral("Written by Quendral %1"));
     if (version.contains(QLatin1String("%1")))
-        version = version.arg(w.updates().localProgramVersion()).trimmed();
+        version = version.arg(programVersion).trimmed();
     if (!version.isEmpty()) {
         sheet.onPage(0);
         sheet.pdf.setFont(font, sheet.key("export_version_size", kVersionSize));
@@ -247,53 +244,40 @@ void WriteTitleLines(SheetWriter &sheet)
 
 } // namespace
 
-void TfrmInterface::ConnectPrintMenu()
+void FilesController::Print1Click()
 {
-    connect(ui->Print1, &QAction::triggered, this, [this] { Print1Click(); });
-}
-
-SetupSheetSource TfrmInterface::SetupSheetInput()
-{
-    return SetupSheetSource{FTexts,
-                            *FLangIni,
-                            LangIniSavable(),
-                            FSession->firmwareVersion(),
-                            ui->ControlsScene->styleSheet(),
-                            [this](const QString &text, int mode) { ShowInfo(text, mode); }};
-}
-
-void TfrmInterface::Print1Click()
-{
-    if (FPages->version().tab < 1)
+    if (m_pages.version().tab < 1)
         return;
-    const QString file = ChooseFile(this, TFileKind::SetupSheet);
+    const QString file = ChooseFile(&m_frame.window(), TFileKind::SetupSheet);
     if (file.isEmpty())
         return;
 
     PdfDocument pdf;
-    SheetWriter sheet(*this, pdf);
+    SheetWriter sheet(m_frame, m_pages, m_pageArea, pdf);
     sheet.left = sheet.key("export_left", 138);
     sheet.top = kSheetHeight - sheet.key("export_top", 54);
     sheet.onPage(0);
 
     int headerHeight = 0;
-    if (HasSetupSheetHeader(FSession->deviceType()) && !WriteHeader(sheet, file, &headerHeight))
+    if (HasSetupSheetHeader(m_session.deviceType()) &&
+        !WriteHeader(sheet, SetupSheetInput(), file, &headerHeight))
         return; // the user cancelled the sheet
     SheetFlow flow = sheet.flow(kHeaderTop + headerHeight + kSheetRowGap);
     WritePages(sheet, flow);
     WriteCurveEditors(sheet, flow);
-    if (HasCalculatorPage(FSession->deviceType()))
+    if (HasCalculatorPage(m_session.deviceType()))
         WriteCalculator(sheet, flow);
-    WriteTitleLines(sheet);
+    WriteTitleLines(sheet, m_updates.localProgramVersion());
 
+    const Texts &texts = m_frame.texts();
     if (!pdf.save(file)) {
-        ShowInfo(
-            CommonText(QStringLiteral("printerror"), QStringLiteral("The setup sheet could not be saved:")) +
-                QLatin1Char(' ') + QFileInfo(file).fileName() + QStringLiteral(": ") +
-                FTexts.say(pdf.error()),
-            smLogAndDialog);
+        m_frame.message(texts.CommonText(QStringLiteral("printerror"),
+                                         QStringLiteral("The setup sheet could not be saved:")) +
+                            QLatin1Char(' ') + QFileInfo(file).fileName() + QStringLiteral(": ") +
+                            texts.say(pdf.error()),
+                        smLogAndDialog);
         return;
     }
-    if (AskOpenSheet(*this, file))
-        OpenDocument(QUrl::fromLocalFile(file));
+    if (AskOpenSheet(m_frame, file))
+        m_frame.openDocument(QUrl::fromLocalFile(file));
 }
