@@ -190,7 +190,7 @@ void WriteCurveEditors(SheetWriter &sheet, SheetFlow &flow)
                 continue;
             const ITEM &item = sheet.pages.version().items[size_t(k)];
             if ((item._mode != imTableGraph && item._mode != imCurveGraph) ||
-                !sheet.frame.window().findChild<QWidget *>(QStringLiteral("eItem%1").arg(k)))
+                !sheet.pages.itemControls(k).companion)
                 continue;
             sheet.showPage(n);
             PagesController::CaptureScope capture(sheet.pages);

@@ -239,6 +239,12 @@ void FirmwareController::WithdrawUpgrade()
     SetOffered(false);
 }
 
+void FirmwareController::SetUpgradeEnabled(bool enabled)
+{
+    if (Ui::FirmwarePage *ui = FPage->ui())
+        ui->btnUpgrade->setEnabled(enabled);
+}
+
 void FirmwareController::LinkReset()
 {
     // The identity and targets of a controller that is gone are no longer offered; before any

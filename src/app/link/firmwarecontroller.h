@@ -65,6 +65,8 @@ public:
     void UpgradeStatus(const QString &key);
     // The controller's controls go dark: no upgrade is offered.
     void WithdrawUpgrade();
+    // The Update button takes clicks (when the page is made).
+    void SetUpgradeEnabled(bool enabled);
     // The link was reset: the identity of a controller that is gone is no longer offered.
     void LinkReset();
     // No controller answers any more: no upgrade is offered and no status kept.

@@ -94,13 +94,17 @@ void PageBuilder::build(bool fillFollows)
 void PageBuilder::recreateLayouts()
 {
     QWidget *area = m_pages.FWidgets.pageArea;
-    for (int n = 2; n <= 7; ++n) {
-        const QString name = QStringLiteral("tabLayout%1").arg(n);
-        delete area->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    PageControls &controls = m_pages.FControls;
+    const auto old = controls.layouts;
+    // The rows of the old layouts go with them.
+    controls = PageControls();
+    for (size_t p = 0; p < controls.layouts.size(); ++p) {
+        delete old[p];
         auto *layout = new QWidget(area);
-        layout->setObjectName(name);
+        layout->setObjectName(QStringLiteral("tabLayout%1").arg(p + 2));
         layout->setGeometry(area->rect());
         layout->hide();
+        controls.layouts[p] = layout;
     }
 }
 
@@ -112,7 +116,7 @@ void PageBuilder::buildPage(int p, bool &profilePlaced)
         nav->label()->setText(ByLanguage(m_language, page._cname, page._ename, page._dname, page._jname));
         m_pages.FFrame.loadImage(nav->image(), page._icon);
     }
-    auto *layout = m_pages.FFrame.window().findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(p + 2));
+    QWidget *layout = m_pages.FControls.layouts[size_t(p)];
     QWidget *container = layout;
     QGroupBox *box = nullptr;
     // Where the next group box may begin (minus its 8 units of margin).
@@ -166,6 +170,7 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
 
     auto *combo = new QComboBox(container);
     combo->setObjectName(QStringLiteral("cbMode"));
+    m_pages.FControls.profile = combo;
     combo->addItems(values.profiles);
     combo->setCurrentIndex(values.profile);
     place(combo, x0 + 180, kControlY + kRowPitch * r, 200);
@@ -176,6 +181,7 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
 
     auto *name = new QLineEdit(container);
     name->setObjectName(QStringLiteral("eName"));
+    m_pages.FControls.profileName = name;
     place(name, x0 + 400, kControlY + kRowPitch * r, 200);
     SetTag(name, kSiteTag);
     // The name field of the image holds 15 bytes, one per character: typing stops at the
@@ -202,14 +208,17 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         return;
     const int y = kControlY + kRowPitch * r;
     QObject *events = m_pages.FPageEvents;
+    ItemControls &row = m_pages.FControls.items[size_t(k)];
     auto *label = rowLabel(container, QStringLiteral("lItem%1").arg(k),
                            ByLanguage(m_language, it._cname, it._ename, it._dname, it._jname), x0,
                            kLabelY + kRowPitch * r);
     SetTag(label, k);
+    row.label = label;
 
     if (ModeHasCombo(mode)) {
         auto *combo = new QComboBox(container);
         combo->setObjectName(QStringLiteral("cbItem%1").arg(k));
+        row.combo = combo;
         combo->addItems(v.options);
         combo->setCurrentIndex(v.option);
         place(combo, x0 + 270, y, ModeHasSpin(mode) ? 250 : 330);
@@ -223,6 +232,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     if (ModeHasSpin(mode)) {
         auto *spin = new QDoubleSpinBox(container);
         spin->setObjectName(second);
+        row.companion = spin;
         QFont font = spin->font();
         font.setPixelSize(10);
         spin->setFont(font);
@@ -243,6 +253,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         // The bar's positions are the values it offers, in order.
         auto *track = new QSlider(Qt::Horizontal, container);
         track->setObjectName(second);
+        row.companion = track;
         track->setRange(0, qMax(0, int(v.steps.size()) - 1));
         track->setTickInterval(1);
         track->setTickPosition(QSlider::TicksBelow);
@@ -251,6 +262,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         SetTag(track, k);
         auto *value = new QLabel(container);
         value->setObjectName(QStringLiteral("leItem%1").arg(k));
+        row.trackValue = value;
         value->setAlignment(Qt::AlignCenter);
         place(value, x0 + 520, y, 80);
         SetTag(value, k);
@@ -260,6 +272,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     } else if (mode == imDisplay) {
         auto *box = new QLineEdit(container);
         box->setObjectName(second);
+        row.companion = box;
         box->setReadOnly(true);
         place(box, x0 + 270, y, 330);
         SetTag(box, k);
@@ -267,6 +280,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     } else if (ModeIsCurve(mode) || ModeIsTable(mode) || mode == imComboChart) {
         auto *box = new QLineEdit(container);
         box->setObjectName(second);
+        row.companion = box;
         box->setReadOnly(true);
         place(box, x0 + (mode == imComboChart ? 320 : 290), y, mode == imComboChart ? 100 : 120);
         box->hide();

@@ -99,7 +99,7 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
     }
 
     // Pages rebuilt while the editor is open (a device arriving) take this box with them.
-    QPointer<QWidget> box = pageControl(QStringLiteral("eItem%1").arg(k));
+    const QPointer<QWidget> box = FControls.items[size_t(k)].companion;
     const bool helpShown = !FWidgets.helpColumn->isHidden();
     if (graph)
         FWidgets.helpColumn->hide();

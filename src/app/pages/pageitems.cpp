@@ -1,8 +1,8 @@
 // Handlers of the parameter-page controls: a user's change goes into the page values, the
 // link rules run on them once, and the widgets show the result.
-#include "app/featureframe.h"
 #include "app/pages/pagescontroller.h"
 
+#include "app/featureframe.h"
 #include "app/navlist.h"
 #include "app/pages/pagewidgets.h"
 #include "link/devicesession.h"
@@ -18,17 +18,12 @@
 #include <QTextEdit>
 #include <utility>
 
-QWidget *PagesController::pageControl(const QString &name) const
-{
-    return FFrame.window().findChild<QWidget *>(name);
-}
-
 void PagesController::itemChange(QObject *sender)
 {
     // Only the user's changes arrive here: the program shows values with the widgets'
     // signals held back.
     if (auto *combo = qobject_cast<QComboBox *>(sender)) {
-        if (combo->objectName() == QLatin1String("cbMode")) {
+        if (combo == FControls.profile) {
             ChooseProfile(combo->currentIndex());
             return;
         }
@@ -54,7 +49,7 @@ void PagesController::itemChange(QObject *sender)
         if (!v || track->value() < 0 || track->value() >= v->steps.size())
             return;
         FPageValues.setNumber(k, v->steps[track->value()]);
-        if (auto *label = FFrame.window().findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
+        if (QLabel *label = FControls.items[size_t(k)].trackValue)
             label->setText(TrackValueText(v->number));
     }
 }
@@ -64,7 +59,7 @@ PagesController::TItemEdit PagesController::ApplyCustomEntry(int k)
     const PageValue &v = FPageValues.items[size_t(k)];
     if (!v.companionEnabled || !ModeFollowsCustomEntry(v.mode))
         return TItemEdit::None;
-    QWidget *companion = pageControl(QStringLiteral("eItem%1").arg(k));
+    QWidget *companion = FControls.items[size_t(k)].companion;
     if (!companion)
         return TItemEdit::None;
     // The user chose the custom entry: its value is next to edit.

@@ -2,6 +2,7 @@
 // The parameter pages: the identified controller's model, the values the pages show, the
 // page widgets built from them, the user's edits the controller has not taken yet, and the
 // curve editors opened from the pages.
+#include "app/pages/pagewidgets.h"
 #include "link/deviceidentity.h"
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
@@ -77,6 +78,8 @@ public:
     void SettingsToControls();
     void ControlsToSettings(ImageSpan settings) const;
     void EnableItemControls(bool enable);
+    // The profile row takes input (its name box only where the controller stores a name).
+    void SetProfileRowEnabled(bool enabled);
     // The layout, family and type of the identified controller's image, for the codec.
     PageImageFormat PagesImageFormat() const;
     // Fills the values from an image, applies the link rules and shows the first page (or
@@ -153,6 +156,10 @@ public:
     const MyThread *pageThread() const { return FPageThread; }
     bool captureMode() const { return FCaptureMode; }
     QWidget *graphForm() const { return FGraphForm; }
+    // The page of navigation tag `tag` (ptParam1 to ptParam6) as last built; null for others.
+    QWidget *page(int tag) const;
+    // The controls of parameter k's row; all null when k has no row.
+    const ItemControls &itemControls(int k) const;
     QWidget *showButton() const { return FShowButton; }
 
 private:
@@ -166,7 +173,6 @@ private:
     std::vector<uint8_t> ApplyKeptEdits(ImageView read, QString *note);
     void DropKeptEdits();
     void applyModelNotes(const ModelLoadNotes &notes);
-    QWidget *pageControl(const QString &name) const;
 
     FeatureFrame &FFrame;
     const Texts &FTexts;
@@ -183,6 +189,7 @@ private:
     bool FCaptureMode = false;
     QPointer<QWidget> FGraphForm;
     QPointer<QWidget> FShowButton;
+    PageControls FControls;         // what the latest build made
     QObject *FPageEvents = nullptr; // watches the focus of the page controls for the help
     // The controller the pages were filled from. After a failed write to it: that controller,
     // the image it held, and (once it is identified again) the edits the pages then held.

@@ -1,7 +1,7 @@
 // Settings image to page values and back, and enabling the value controls.
-#include "app/featureframe.h"
 #include "app/pages/pagescontroller.h"
 
+#include "app/featureframe.h"
 #include "app/navlist.h"
 #include "app/pages/pagewidgets.h"
 #include "link/devicesession.h"
@@ -9,6 +9,9 @@
 #include "pages/linkrules.h"
 #include "platform/tag.h"
 #include "tools/settingsfile.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 PageImageFormat PagesController::PagesImageFormat() const
 {
@@ -21,13 +24,13 @@ PageImageFormat PagesController::PagesImageFormat() const
 void PagesController::ShowPageValues()
 {
     if (FChosenProfile < 0) {
-        PageWidgets(FWidgets.pageArea).show(FPageValues);
+        ShowValues(FControls, FPageValues);
         return;
     }
     // The profile row shows the user's choice while its values are on their way.
     PageValues shown = FPageValues;
     shown.profile = FChosenProfile;
-    PageWidgets(FWidgets.pageArea).show(shown);
+    ShowValues(FControls, shown);
 }
 
 void PagesController::ImportSettings(const SettingsImport &import)
@@ -70,6 +73,25 @@ void PagesController::FillPagesFromImage(ImageView image, bool sameController)
 void PagesController::ControlsToSettings(ImageSpan settings) const
 {
     ValuesToImage(settings, PagesImageFormat(), FVersion, FPageValues);
+}
+
+void PagesController::SetProfileRowEnabled(bool enabled)
+{
+    if (FControls.profile)
+        FControls.profile->setEnabled(enabled);
+    if (FControls.profileName)
+        FControls.profileName->setEnabled(enabled && FPageValues.profileNameEnabled);
+}
+
+QWidget *PagesController::page(int tag) const
+{
+    return tag >= ptParam1 && tag <= ptParam6 ? FControls.layouts[size_t(tag - ptParam1)] : nullptr;
+}
+
+const ItemControls &PagesController::itemControls(int k) const
+{
+    static const ItemControls none;
+    return k >= 0 && k < kMaxItems ? FControls.items[size_t(k)] : none;
 }
 
 void PagesController::EnableItemControls(bool enable)

@@ -114,6 +114,7 @@ void TfrmInterface::BuildNavigationItems()
     // Item 1 (About) starts in the visible list, the others wait in the hidden one.
     for (int n = 1; n <= 10; ++n) {
         auto *item = new NavItem(n);
+        FNavItems[size_t(n - 1)] = item;
         (n == 1 ? ui->ListBox1 : ui->ListBox2)->insertItem(item);
         connect(ui->ListBox1, &NavList::itemClicked, this, [this, item](NavItem *clicked) {
             if (clicked == item)
@@ -124,7 +125,7 @@ void TfrmInterface::BuildNavigationItems()
 
 NavItem *TfrmInterface::NavigationItem(int n) const
 {
-    return findChild<NavItem *>(QStringLiteral("ListBoxItem%1").arg(n));
+    return n >= 1 && n <= int(FNavItems.size()) ? FNavItems[size_t(n - 1)] : nullptr;
 }
 
 void TfrmInterface::FormCreate()

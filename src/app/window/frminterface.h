@@ -225,12 +225,16 @@ private:
     std::unique_ptr<RecorderController> FRecorder;
     std::unique_ptr<CalculatorController> FCalculator;
 
-    bool FLanguageChosen = false;   // start-up has taken the language from lang.ini
-    bool FVersionItemsMade = false; // the Demo Mode menu lists the models of lang.ini
-    bool FStarted = false;          // the constructor has run; the device scans follow
-    bool FCloseWhenIdle = false;    // the user closed the window while the link was held
-    int FShownPage = ptAbout;       // the navigation tag of the page shown
-    bool FFramePlaced = false;      // the shown window was kept inside the screen
+    bool FLanguageChosen = false; // start-up has taken the language from lang.ini
+    // The Demo Mode menu's items of the models of lang.ini, made once.
+    bool FVersionItemsMade = false;
+    QList<QAction *> FVersionItems;
+    std::array<NavItem *, 10> FNavItems{}; // navigation items 1..10
+    QPointer<QWidget> FHelpLayout;         // what the help column shows
+    bool FStarted = false;                 // the constructor has run; the device scans follow
+    bool FCloseWhenIdle = false;           // the user closed the window while the link was held
+    int FShownPage = ptAbout;              // the navigation tag of the page shown
+    bool FFramePlaced = false;             // the shown window was kept inside the screen
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
     std::future<StartupFiles> FStartupLoad;

@@ -21,10 +21,11 @@ void TfrmInterface::PlaceHelpBrowser(bool inView)
 void TfrmInterface::ShowHelpPanel(int index)
 {
     PlaceHelpBrowser(false);
-    delete findChild<QWidget *>(QStringLiteral("helpLayout"));
+    delete FHelpLayout;
     QWidget *panel = ui->Panel2;
     auto *layout = new QWidget(panel);
     layout->setObjectName(QStringLiteral("helpLayout"));
+    FHelpLayout = layout;
     layout->setGeometry(20, 8, panel->width() - 20, panel->height() - 16);
     layout->show();
     if (index < 0)

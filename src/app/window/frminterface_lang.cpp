@@ -139,6 +139,7 @@ void TfrmInterface::MakeVersionItems(const IniFile &ini)
         item->setVisible(model.offered);
         connect(item, &QAction::triggered, this, [this, item] { VersionClick(item); });
         ui->Version1->addAction(item);
+        FVersionItems.append(item);
     }
     for (const UserText &problem : problems)
         ShowInfo(FTexts.say(problem), smLog);

@@ -67,8 +67,8 @@ bool TfrmInterface::IsLanguageItem(const QAction *item) const
 
 QAction *TfrmInterface::TickedVersionItem() const
 {
-    for (QAction *a : ui->Version1->actions())
-        if (a->objectName() == QLatin1String("VersionItem") && a->isChecked())
+    for (QAction *a : std::as_const(FVersionItems))
+        if (a->isChecked())
             return a;
     return nullptr;
 }
@@ -84,8 +84,8 @@ void TfrmInterface::VersionClick(QAction *sender)
         version = sender;
         // Version items form one radio group; a click on the ticked one unticks it.
         if (version->isChecked())
-            for (QAction *a : ui->Version1->actions())
-                if (a != version && a->objectName() == QLatin1String("VersionItem"))
+            for (QAction *a : std::as_const(FVersionItems))
+                if (a != version)
                     a->setChecked(false);
     }
 
