@@ -35,6 +35,8 @@ public:
     QWidget *page();
     // Its fixed captions in the interface language (when it is made).
     void ApplyLanguage();
+    // The page's form, the page made first.
+    Ui::CalculatorPage &form();
 
     // ---- Operations
     // The page comes into view: recomputes.
@@ -48,6 +50,8 @@ public:
     // A cell voltage combo's entry was chosen.
     void calcTextBoxChange(QObject *sender);
 
+    // The number n of box n (1..19), a combo's line edit counting as its combo; 0 for others.
+    int BoxNumber(const QObject *box) const;
     // Boxes 1..19 (compound boxes read through their text); the values kept before the page
     // is made.
     QString CalcText(int n) const;
@@ -70,6 +74,8 @@ private:
     FeatureFrame &m_frame;
     std::unique_ptr<PageForm<Ui::CalculatorPage>> m_page;
     std::unique_ptr<QObject> m_events; // focus and keys of the boxes
+    // The form's boxes 1..19, once the page is made.
+    std::array<QWidget *, kCalcBoxes> m_boxes{};
     // The boxes' values while the page is not made.
     std::array<QString, kCalcBoxes> m_values;
     bool m_valuesLoaded = false;
