@@ -55,7 +55,9 @@ TEST(CaptionFit, EveryCaptionFitsInEveryLanguage)
                 << language << " Label1: " << w->ui->Label1->text().toStdString();
         }
         w->ShowInfo("x", smDialog);
-        shown.append({w->infoForm()->ui->btnOk, w->infoForm()->ui->btnOk->text()});
+        const TfrmInfo *info = folder.lastShown<TfrmInfo>();
+        ASSERT_TRUE(info);
+        shown.append({info->ui->btnOk, info->ui->btnOk->text()});
 
         for (const auto &[control, caption] : shown) {
             if (control == w->ui->Label1)

@@ -153,14 +153,11 @@ public:
     int profileIndex() const { return FPageValues.profile; }
     bool softwareTooOld() const { return FSoftwareTooOld; }
     bool pageReady() const { return FPageReady; }
-    const MyThread *pageThread() const { return FPageThread; }
-    bool captureMode() const { return FCaptureMode; }
     QWidget *graphForm() const { return FGraphForm; }
     // The page of navigation tag `tag` (ptParam1 to ptParam6) as last built; null for others.
     QWidget *page(int tag) const;
     // The controls of parameter k's row; all null when k has no row.
     const ItemControls &itemControls(int k) const;
-    QWidget *showButton() const { return FShowButton; }
 
 private:
     friend class PageBuilder;

@@ -91,8 +91,7 @@ public:
     // database install replaced it).
     const Texts &texts() const override { return FTexts; }
     IniFile *langIni() const override { return FLangIni.get(); }
-    // The message dialog, while shown (or kept for reuse), and the progress window.
-    TfrmInfo *infoForm() const { return FInfoForm; }
+    // The progress window of a transfer.
     ProgressWindow &progress() const { return *FProgress; }
 
     // The frame's form: menus, navigation, the shared bar and the help column.
