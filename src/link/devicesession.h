@@ -49,8 +49,8 @@ public:
         // A stoppable operation leaves the view usable for its stop control alone.
         Operation(DeviceSession &session, bool stoppable);
 
-        DeviceSession &FSession;
-        bool FStoppable;
+        DeviceSession &m_session;
+        bool m_stoppable;
     };
 
     // ---- Discovery and the poll timer

@@ -52,9 +52,8 @@ PdfFont FontOf(TUiLanguage language)
     }
 }
 
-class SheetWriter
-{
-public:
+// The sheet being written and what it is written from.
+struct SheetWriter {
     SheetWriter(FeatureFrame &featureFrame, PagesController &pagesController, QWidget *pageArea,
                 PdfDocument &document)
         : frame(featureFrame), texts(featureFrame.texts()), pages(pagesController), area(pageArea),

@@ -133,19 +133,19 @@ void PagesController::btnShowClick()
     FWidgets.helpColumn->setVisible(helpShown);
 }
 
-PagesController::CaptureScope::CaptureScope(PagesController &pages) : FPages(pages)
+PagesController::CaptureScope::CaptureScope(PagesController &pages) : m_pages(pages)
 {
-    FPages.FCaptureMode = true;
+    m_pages.FCaptureMode = true;
 }
 
 PagesController::CaptureScope::~CaptureScope()
 {
     // Closes the editor left open for a capture, whatever way the capture ended.
-    if (FPages.FGraphForm) {
-        FPages.FGraphForm->close();
-        delete FPages.FGraphForm.data();
+    if (m_pages.FGraphForm) {
+        m_pages.FGraphForm->close();
+        delete m_pages.FGraphForm.data();
     }
-    FPages.FGraphForm.clear();
-    FPages.FCaptureMode = false;
-    FPages.FWidgets.helpColumn->show();
+    m_pages.FGraphForm.clear();
+    m_pages.FCaptureMode = false;
+    m_pages.FWidgets.helpColumn->show();
 }

@@ -142,7 +142,7 @@ public:
         CaptureScope &operator=(const CaptureScope &) = delete;
 
     private:
-        PagesController &FPages;
+        PagesController &m_pages;
     };
 
     // ---- State
