@@ -26,11 +26,14 @@ FilesController::FilesController(FeatureFrame &frame, DeviceSession &session, Pa
 {
 }
 
+QString FilesController::ChooseFileForPages(TFileKind kind) const
+{
+    return m_pages.version().tab < 1 ? QString() : ChooseFile(&m_frame.window(), kind);
+}
+
 void FilesController::Export1Click()
 {
-    if (m_pages.version().tab < 1)
-        return;
-    const QString file = ChooseFile(&m_frame.window(), TFileKind::SettingsExport);
+    const QString file = ChooseFileForPages(TFileKind::SettingsExport);
     if (file.isEmpty())
         return;
     const Texts &texts = m_frame.texts();
@@ -53,9 +56,9 @@ void FilesController::Export1Click()
 
 void FilesController::Import1Click()
 {
-    if (m_pages.version().tab < 1 || m_session.isBusy())
+    if (m_session.isBusy())
         return;
-    const QString file = ChooseFile(&m_frame.window(), TFileKind::SettingsImport);
+    const QString file = ChooseFileForPages(TFileKind::SettingsImport);
     if (file.isEmpty())
         return;
     const Texts &texts = m_frame.texts();

@@ -3,6 +3,8 @@
 // written to and read from a settings file (tools/settingsfile.h), and the PDF set-up sheet made
 // of pictures of the program's own pages. None of them touches the controller: after an
 // import the user reviews the pages and writes them with the write button.
+#include "app/dialogs/filedialogs.h"
+
 #include <QString>
 
 class DeviceSession;
@@ -31,6 +33,9 @@ public:
     SetupSheetSource SetupSheetInput() const;
 
 private:
+    // The file the user chooses for the pages shown; empty without pages or when cancelled.
+    QString ChooseFileForPages(TFileKind kind) const;
+
     FeatureFrame &m_frame;
     DeviceSession &m_session;
     PagesController &m_pages;

@@ -218,36 +218,35 @@ void WriteCalculator(SheetWriter &sheet, SheetFlow &flow)
                 PageCaptionSize(sheet.texts.language()));
 }
 
+// A line of the first sheet page placed by the keys `stem`_size, _x and _y; nothing when empty.
+void WriteFirstPageLine(SheetWriter &sheet, const QString &stem, const QString &text, int size, int y)
+{
+    if (text.isEmpty())
+        return;
+    sheet.onPage(0);
+    sheet.pdf.setFont(FontOf(sheet.texts.language()), sheet.key(stem + QLatin1String("_size"), size));
+    sheet.pdf.textOut(sheet.left + sheet.key(stem + QLatin1String("_x"), 5),
+                      sheet.top - sheet.key(stem + QLatin1String("_y"), y), text);
+}
+
 void WriteTitleLines(SheetWriter &sheet, const QString &programVersion)
 {
     const Texts &texts = sheet.texts;
-    const PdfFont font = FontOf(texts.language());
-    const QString title = texts.CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet"));
-    if (!title.isEmpty()) {
-        sheet.onPage(0);
-        sheet.pdf.setFont(font, sheet.key("export_title_size", kTitleSize));
-        sheet.pdf.textOut(sheet.left + sheet.key("export_title_x", 5),
-                          sheet.top - sheet.key("export_title_y", kTitleY), title);
-    }
+    WriteFirstPageLine(sheet, QStringLiteral("export_title"),
+                       texts.CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet")),
+                       kTitleSize, kTitleY);
     QString version =
         texts.CommonText(QStringLiteral("export_version"), QStringLiteral("Written by Quendral %1"));
     if (version.contains(QLatin1String("%1")))
         version = version.arg(programVersion).trimmed();
-    if (!version.isEmpty()) {
-        sheet.onPage(0);
-        sheet.pdf.setFont(font, sheet.key("export_version_size", kVersionSize));
-        sheet.pdf.textOut(sheet.left + sheet.key("export_version_x", 5),
-                          sheet.top - sheet.key("export_version_y", kVersionY), version);
-    }
+    WriteFirstPageLine(sheet, QStringLiteral("export_version"), version, kVersionSize, kVersionY);
 }
 
 } // namespace
 
 void FilesController::Print1Click()
 {
-    if (m_pages.version().tab < 1)
-        return;
-    const QString file = ChooseFile(&m_frame.window(), TFileKind::SetupSheet);
+    const QString file = ChooseFileForPages(TFileKind::SetupSheet);
     if (file.isEmpty())
         return;
 
