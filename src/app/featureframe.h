@@ -20,7 +20,7 @@ public:
     // ---- The window
     // The owner of the features' dialogs, editors and questions; disabled while an operation
     // holds the box.
-    virtual QWidget &window() = 0;
+    virtual QWidget &mainWindow() = 0;
     // The interface language and the texts of lang.ini (texts().ini() is lang.ini, null
     // before start-up has read it).
     virtual const Texts &texts() const = 0;

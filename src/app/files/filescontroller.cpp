@@ -28,7 +28,7 @@ FilesController::FilesController(FeatureFrame &frame, DeviceSession &session, Pa
 
 QString FilesController::ChooseFileForPages(TFileKind kind) const
 {
-    return m_pages.version().tab < 1 ? QString() : ChooseFile(&m_frame.window(), kind);
+    return m_pages.version().tab < 1 ? QString() : ChooseFile(&m_frame.mainWindow(), kind);
 }
 
 void FilesController::Export1Click()

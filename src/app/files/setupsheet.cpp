@@ -94,7 +94,7 @@ struct SheetWriter {
     void showPage(int tag)
     {
         frame.openPage(tag);
-        frame.window().repaint();
+        frame.mainWindow().repaint();
     }
     // The page area down to the last control of the page shown: the empty rest would only
     // take paper.
@@ -128,7 +128,7 @@ bool AskOpenSheet(FeatureFrame &frame, const QString &file)
 {
     const Texts &texts = frame.texts();
     return AskYesNo(
-        &frame.window(), texts, frame.window().windowTitle(),
+        &frame.mainWindow(), texts, frame.mainWindow().windowTitle(),
         texts.CommonText(QStringLiteral("printopen"), QStringLiteral("The setup sheet is written:")) +
             QLatin1Char(' ') + QFileInfo(file).fileName() + QLatin1Char('\n') +
             texts.CommonText(QStringLiteral("printopenask"), QStringLiteral("Open it now?")),
@@ -144,7 +144,7 @@ double PageCaptionSize(TUiLanguage language)
 // dialog was closed by its title bar: the user cancelled the sheet.
 bool WriteHeader(SheetWriter &sheet, const SetupSheetSource &source, const QString &file, int *height)
 {
-    TfrmInput input(&sheet.frame.window());
+    TfrmInput input(&sheet.frame.mainWindow());
     input.Prepare(source, file);
     const int result = input.Execute(source);
     if (result == 0 || input.FSnapshot.isEmpty())

@@ -286,7 +286,7 @@ void FirmwareController::btnUpgradeClick()
 bool FirmwareController::AskYesNo(const UserText &question) const
 {
     return ::AskYesNo(
-        &FFrame.window(), FTexts,
+        &FFrame.mainWindow(), FTexts,
         FTexts.CommonText(QStringLiteral("InfoTitle"), QString::fromLatin1(kUpgradeQuestionCaption)),
         FTexts.say(question));
 }
@@ -346,7 +346,7 @@ void FirmwareController::Upgrade(Run run)
         Upgrade(Run::Retry);
     if (s.deviceLampOn() && !FTargets.isEmpty() && !awaitsResultOf(s.Identity()))
         SetOffered(true);
-    FFrame.window().setEnabled(true);
+    FFrame.mainWindow().setEnabled(true);
 }
 
 bool FirmwareController::RunUpgrade(const QString &chosen)

@@ -79,7 +79,7 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
     request.texts = ReadEditorTexts(
         [this](const QString &key, const QString &def) { return FTexts.CommonText(key, def); });
     const bool graph = mode == imTableGraph || mode == imCurveGraph;
-    QWidget &window = FFrame.window();
+    QWidget &window = FFrame.mainWindow();
     request.at =
         graph ? besideNavigation(window, *FWidgets.navigationPanel) : atRightEdge(window, QSize(650, 380));
 
@@ -126,10 +126,10 @@ void PagesController::btnShowClick()
     request.chartInput = ChartInputFromDeviceBlock(block.data(), int(block.size()), FSession.demoMode());
     request.texts = ReadEditorTexts(
         [this](const QString &key, const QString &def) { return FTexts.CommonText(key, def); });
-    request.at = besideNavigation(FFrame.window(), *FWidgets.navigationPanel);
+    request.at = besideNavigation(FFrame.mainWindow(), *FWidgets.navigationPanel);
     const bool helpShown = !FWidgets.helpColumn->isHidden();
     FWidgets.helpColumn->hide();
-    ShowSpeedChart(&FFrame.window(), request);
+    ShowSpeedChart(&FFrame.mainWindow(), request);
     FWidgets.helpColumn->setVisible(helpShown);
 }
 

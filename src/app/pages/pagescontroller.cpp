@@ -24,7 +24,8 @@ PagesController::PagesController(FeatureFrame &frame, DeviceSession &session, Wi
     : FFrame(frame), FTexts(frame.texts()), FSession(session), FWidgets(widgets)
 {
     // One handler for the page controls, made before any page is built.
-    FPageEvents = CreateFocusFilter(FFrame.window(), [this](QObject *control) { itemEnterFocus(control); });
+    FPageEvents =
+        CreateFocusFilter(FFrame.mainWindow(), [this](QObject *control) { itemEnterFocus(control); });
     // The parameter pages start empty; a model's build fills them.
     PageBuilder(*this).recreateLayouts();
 }
@@ -82,8 +83,8 @@ void PagesController::StartModelLoad()
     FPageReady = false;
     const IniFile noIni;
     const IniFile *langIni = FTexts.ini();
-    auto *thread = new MyThread(true, langIni ? *langIni : noIni, FSession.Identity(), &FFrame.window());
-    QObject::connect(thread, &QThread::finished, &FFrame.window(),
+    auto *thread = new MyThread(true, langIni ? *langIni : noIni, FSession.Identity(), &FFrame.mainWindow());
+    QObject::connect(thread, &QThread::finished, &FFrame.mainWindow(),
                      [this, guard = QPointer<MyThread>(thread)] {
                          if (guard && guard == FPageThread) {
                              TakeOverModelLoad();
@@ -196,7 +197,7 @@ bool PagesController::MayReplaceUnsentEdits(const UserText &question)
     if (!HasUnsentEdits())
         return true;
     // No is the default answer: Yes throws the edits away.
-    if (!AskYesNo(&FFrame.window(), FTexts,
+    if (!AskYesNo(&FFrame.mainWindow(), FTexts,
                   FTexts.CommonText(QStringLiteral("InfoTitle"), QStringLiteral("Information")),
                   FTexts.say(question), QString(), false))
         return false;

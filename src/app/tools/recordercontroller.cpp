@@ -277,7 +277,7 @@ void RecorderController::ShowStats()
 
 void RecorderController::btnSaveClick()
 {
-    const QString path = ChooseFile(&m_frame.window(), TFileKind::RecorderSave);
+    const QString path = ChooseFile(&m_frame.mainWindow(), TFileKind::RecorderSave);
     if (path.isEmpty())
         return;
     IniFile ini;
@@ -293,7 +293,7 @@ void RecorderController::btnSaveClick()
 
 void RecorderController::btnLoadClick()
 {
-    const QString path = ChooseFile(&m_frame.window(), TFileKind::RecorderLoad);
+    const QString path = ChooseFile(&m_frame.mainWindow(), TFileKind::RecorderLoad);
     if (path.isEmpty())
         return;
     IniFile ini;

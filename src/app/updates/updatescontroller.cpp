@@ -146,7 +146,7 @@ void UpdatesController::StartAutoUpdateChecks()
 {
     // Behind the window being shown. A server that cannot be reached ends the run after the
     // program check, so the user waits for one time-out at most.
-    QTimer::singleShot(0, &FFrame.window(), [this] {
+    QTimer::singleShot(0, &FFrame.mainWindow(), [this] {
         const bool busy = FUpdateChecks.running();
         FUpdateChecks.add(UpdateKind::Program, true);
         FUpdateChecks.add(UpdateKind::Database, true);
@@ -220,7 +220,7 @@ void UpdatesController::RunProgramCheck()
         RunModal(window.get());
         if (window->FInstallerStarted) {
             FUpdateChecks.dropWaiting();
-            FFrame.window().close(); // the installer replaces the program
+            FFrame.mainWindow().close(); // the installer replaces the program
         }
     });
 }
@@ -370,7 +370,7 @@ bool UpdatesController::offersNewer(HttpClient &http, UpdateKind kind, const Che
 
 std::unique_ptr<TfrmUpdate> UpdatesController::makeUpdateWindow(const WindowTexts &texts) const
 {
-    QWidget &owner = FFrame.window();
+    QWidget &owner = FFrame.mainWindow();
     const QString folder = ProgramFolderPath();
     auto window = std::make_unique<TfrmUpdate>(&owner);
     window->setStyle(owner.style());

@@ -8,42 +8,34 @@
 #include "app/navlist.h"
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
+#include "platform/inifile.h"
 #include "platform/texts.h"
-#include "tools/settingsfile.h"
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <array>
-#include <cstdint>
 #include <future>
 #include <memory>
-#include <span>
-#include <vector>
 
-class IniFile;
-class HidDevice;
-class HidController;
-class PollTimer;
+class CalculatorController;
 class FilesController;
 class FirmwareController;
-class RecorderController;
-class CalculatorController;
-class TfrmInfo;
-class TfrmProgress;
-class ProgressWindow;
-class UpdatesController;
+class HidController;
 class PagesController;
+class PollTimer;
+class ProgressWindow;
+class RecorderController;
+class TfrmInfo;
+class UpdatesController;
 class QAction;
-class QComboBox;
 class QLabel;
 class QObject;
+class QUrl;
 class QWidget;
-class QPushButton;
 
 namespace Ui
 {
@@ -84,9 +76,6 @@ public:
     QWidget *PageOf(int tag);
     // Shows the page of `tag` alone, as its navigation item does.
     void ShowPage(int tag);
-    // The page shown is no longer listed (its controller went): the page of `tag` is selected
-    // and shown instead.
-    void ShowPageIfGone(int tag);
     // The interface language and the texts read in it; lang.ini as loaded at start (or after a
     // database install replaced it).
     const Texts &texts() const override { return FTexts; }
@@ -106,7 +95,7 @@ private:
     friend class WindowDeviceView;
 
     // ---- What the features ask of the frame (frminterface_frame.cpp)
-    QWidget &window() override { return *this; }
+    QWidget &mainWindow() override { return *this; }
     void message(const QString &text, TInfoMode mode) override { ShowInfo(text, mode); }
     // lang.ini was read and holds sections. A file that could not be read is kept as it is,
     // and a missing or empty one is not replaced by a stub that would hide the loss.
@@ -205,6 +194,9 @@ private:
     // ---- Navigation (frminterface_nav.cpp)
     void BuildNavigationItems();
     void ListBoxItemClick(QObject *sender);
+    // The page shown is no longer listed (its controller went): the page of `tag` is selected
+    // and shown instead.
+    void ShowPageIfGone(int tag);
 
     // ---- Fields, in their declared order
     HidController *HidCtl = CreateHidCtl(this);
