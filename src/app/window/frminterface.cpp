@@ -166,8 +166,7 @@ void TfrmInterface::FormCreate()
         std::fprintf(stderr, "quendral: applying lang.ini stopped: %s\n", e.what());
     }
 
-    ui->ListBox1->setSelectedIndex(0);
-    ListBoxItemClick(NavigationItem(1));
+    openPage(ptAbout);
 }
 
 void TfrmInterface::FormActivate()

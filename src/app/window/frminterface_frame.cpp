@@ -2,15 +2,8 @@
 #include "app/window/frminterface.h"
 
 #include "app/link/firmwarecontroller.h"
-#include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
 #include "ui_frminterface.h"
-
-void TfrmInterface::openPage(int tag)
-{
-    ui->ListBox1->setSelectedIndex(ui->ListBox1->indexOf(NavigationItem(tag + 1)));
-    ShowPage(tag);
-}
 
 void TfrmInterface::controlFocused(QObject *control)
 {

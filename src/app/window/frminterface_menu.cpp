@@ -100,8 +100,7 @@ void TfrmInterface::VersionClick(QAction *sender)
         FPages->LoadParameterModel(QString());
     }
     FPages->BuildParameterPages();
-    ui->ListBox1->setSelectedIndex(0);
-    ListBoxItemClick(NavigationItem(1));
+    openPage(ptAbout);
 }
 
 void TfrmInterface::Exit1Click()

@@ -48,10 +48,15 @@ void TfrmInterface::ShowPage(int t)
     ShowHelpPanel(-1);
 }
 
+void TfrmInterface::openPage(int tag)
+{
+    ui->ListBox1->setSelectedIndex(ui->ListBox1->indexOf(NavigationItem(tag + 1)));
+    ShowPage(tag);
+}
+
 void TfrmInterface::ShowPageIfGone(int tag)
 {
     if (ui->ListBox1->indexOf(NavigationItem(FShownPage + 1)) >= 0)
         return;
-    ui->ListBox1->setSelectedIndex(ui->ListBox1->indexOf(NavigationItem(tag + 1)));
-    ShowPage(tag);
+    openPage(tag);
 }

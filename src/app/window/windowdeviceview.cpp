@@ -196,8 +196,7 @@ void WindowDeviceView::linkLost()
 {
     m_window.firmware().LinkLost();
     if (m_window.ui->ListBox1->selectedIndex() != 0) {
-        m_window.ui->ListBox1->setSelectedIndex(0);
-        m_window.ListBoxItemClick(m_window.NavigationItem(1));
+        m_window.openPage(ptAbout);
     }
     m_window.pages().EnableItemControls(false);
     m_window.updates().linkLost();
