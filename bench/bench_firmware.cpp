@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
     SimLinkContext ctx;
     ctx.type = largest.source.deviceType;
     std::unique_ptr<HidDevice> device(transport.open(transport.enumerate().value(0)));
-    ctx.device_ = device.get();
+    ctx.hidDevice = device.get();
     device->setInputHandler([&ctx](const uint8_t *d, int n) {
         ctx.slot().store(d, n);
         EventPump::instance().wake();
@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
                 blockCpu += c - markCpu;
             }
         };
-        ctx.connected_ = true;
+        ctx.isConnected = true;
         wall.start();
         const double c0 = cpuSeconds();
         const QString result = SendFirmwareImage(link, largest.image, progress);

@@ -46,7 +46,7 @@ void settingsRead()
     SimLinkContext ctx;
     ctx.type = QStringLiteral("CAR_ESC");
     std::unique_ptr<HidDevice> device(transport.open(transport.enumerate().value(0)));
-    ctx.device_ = device.get();
+    ctx.hidDevice = device.get();
     device->setInputHandler([&ctx](const uint8_t *d, int n) {
         ctx.slot().store(d, n);
         EventPump::instance().wake();

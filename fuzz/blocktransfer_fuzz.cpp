@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzContext ctx;
     ctx.programCard = mode & 0x10;
     ScriptedBox box(in, ctx, command);
-    ctx.device_ = &box;
+    ctx.hidDevice = &box;
     BoxLink link(ctx, pump);
     BlockTransfer transfer(link);
     if (command == bcWriteSettings) {

@@ -1,4 +1,5 @@
-// The parameter model of a device version read from a lang.ini section, then mended.
+// The parameter model of a device version read from a lang.ini section, then mended, and the
+// demonstration models the file offers.
 #include "fuzzinput.h"
 #include "pages/modelloader.h"
 #include "platform/inifile.h"
@@ -9,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString type = in.text(24), hardware = in.text(24), firmware = in.text(24);
     IniFile ini;
     ini.parse(in.rest());
+    UserTexts problems;
+    ReadDemoModels(ini, &problems);
 
     QStringList sections = ini.sections().mid(0, 4);
     sections << ChooseModelSections(ini, QString(), type, hardware, firmware).chosen();

@@ -8,25 +8,25 @@
 class SimLinkContext : public LinkContext
 {
 public:
-    bool boxSelected() const override { return selected && device_; }
-    HidDevice *device() const override { return device_; }
+    bool boxSelected() const override { return selected && hidDevice; }
+    HidDevice *device() const override { return hidDevice; }
     FrameBytes frame() const override { return frameBytes; }
     ReceiveSlot slot() override { return {&rx, &rxSize, &rxAvailable}; }
-    bool connected() const override { return connected_; }
-    void setConnected(bool c) override { connected_ = c; }
-    bool busy() const override { return busy_; }
+    bool connected() const override { return isConnected; }
+    void setConnected(bool c) override { isConnected = c; }
+    bool busy() const override { return isBusy; }
     QString deviceType() const override { return type; }
     uint8_t modeByte() const override { return mode; }
     bool programCardKind() const override { return programCard; }
 
-    HidDevice *device_ = nullptr;
+    HidDevice *hidDevice = nullptr;
     bool selected = true;
     FrameBytes frameBytes;
     std::array<uint8_t, kRxSlotSize> rx{};
     uint16_t rxSize = 0;
     int32_t rxAvailable = 0;
-    bool connected_ = true;
-    bool busy_ = true;
+    bool isConnected = true;
+    bool isBusy = true;
     QString type = QStringLiteral("AIRPLANE_ESC");
     uint8_t mode = 0xFF;
     bool programCard = false;

@@ -47,9 +47,30 @@ DeviceBlockRule DeviceBlockRuleOf(const QString &type, const QString &hw)
     return {false, 0, false, 5};
 }
 
+bool IsProgramBoxType(const QString &type)
+{
+    return type == QLatin1String("PROGRAMECARD");
+}
+
+bool HasFirmwarePage(const QString &type)
+{
+    return !type.isEmpty() && !type.contains(QLatin1String("PROGRAMECARD"));
+}
+
+bool HasCalculatorPage(const QString &type)
+{
+    return type == QLatin1String("AIRPLANE_ESC") || type == QLatin1String("AIRPLANE_ESC_HV");
+}
+
+bool HasSetupSheetHeader(const QString &type)
+{
+    return type != QLatin1String("AIRPLANE_ESC") && type != QLatin1String("AIRPLANE_ESC_HV") &&
+           type != QLatin1String("BOAT_ESC") && !type.contains(QLatin1String("Veltrion"));
+}
+
 bool IsSupportedDevice(const QString &type, const QString &hw, const QString &fw)
 {
-    if (type == QLatin1String("PROGRAMECARD") && hw == QLatin1String("QJ630_V2.1"))
+    if (IsProgramBoxType(type) && hw == QLatin1String("QJ630_V2.1"))
         return true;
     if ((hw == QLatin1String("QJ560_V1.00719KT") || hw == QLatin1String("QJ540V1_120719KT")) &&
         !fw.contains(QLatin1String("OPTO")))

@@ -55,6 +55,16 @@ struct DeviceBlockRule {
 };
 DeviceBlockRule DeviceBlockRuleOf(const QString &deviceType, const QString &hardware);
 
+// The program box itself answers as the device ("PROGRAMECARD").
+bool IsProgramBoxType(const QString &deviceType);
+// An identified speed controller, not the program box answering as one: it has a firmware page.
+bool HasFirmwarePage(const QString &deviceType);
+// The airplane controllers whose drive train the speed calculator page works out.
+bool HasCalculatorPage(const QString &deviceType);
+// The set-up sheet begins with the set-up dialog's picture: not for the airplane and boat
+// controllers, nor the Veltrion series.
+bool HasSetupSheetHeader(const QString &deviceType);
+
 // Controllers this program can configure.
 bool IsSupportedDevice(const QString &deviceType, const QString &hardware, const QString &firmware);
 

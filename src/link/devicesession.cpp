@@ -60,19 +60,19 @@ DeviceSession::~DeviceSession()
 // ---- Operations and the busy discipline
 
 DeviceSession::Operation::Operation(DeviceSession &session, bool stoppable)
-    : FSession(session), FStoppable(stoppable)
+    : m_session(session), m_stoppable(stoppable)
 {
-    FSession.beginOperation(stoppable);
+    m_session.beginOperation(stoppable);
 }
 
 DeviceSession::Operation::~Operation()
 {
-    FSession.FBusy = false;
-    if (FStoppable)
-        FSession.FView.setStoppableBusy(false);
+    m_session.FBusy = false;
+    if (m_stoppable)
+        m_session.FView.setStoppableBusy(false);
     else
-        FSession.FView.setBusy(false);
-    FSession.endOperation();
+        m_session.FView.setBusy(false);
+    m_session.endOperation();
 }
 
 void DeviceSession::beginOperation(bool stoppable)
@@ -103,14 +103,6 @@ bool DeviceSession::DeferUntilIdle(UserRequest kind, std::function<void()> reque
     if (!waiting)
         FDeferred.append({kind, std::move(request)});
     return true;
-}
-
-QList<DeviceSession::UserRequest> DeviceSession::waitingRequests() const
-{
-    QList<UserRequest> kinds;
-    for (const Deferred &d : FDeferred)
-        kinds << d.kind;
-    return kinds;
 }
 
 void DeviceSession::runDeferredRequest()

@@ -49,8 +49,8 @@ public:
         // A stoppable operation leaves the view usable for its stop control alone.
         Operation(DeviceSession &session, bool stoppable);
 
-        DeviceSession &FSession;
-        bool FStoppable;
+        DeviceSession &m_session;
+        bool m_stoppable;
     };
 
     // ---- Discovery and the poll timer
@@ -128,8 +128,6 @@ public:
     // click of the same button runs it once). Returns true when the request was kept (the
     // caller returns); false when the link is free and the caller goes on now.
     bool DeferUntilIdle(UserRequest kind, std::function<void()> request);
-    // Requests waiting for the link, oldest first.
-    QList<UserRequest> waitingRequests() const;
 
     // The write, restore and upgrade buttons run only outside demo mode, when idle, with
     // communication on and a supported controller identified.

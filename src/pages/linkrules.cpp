@@ -9,8 +9,8 @@ enum TLinkAction { laHide = 0, laDisable = 1, laForce = 2 };
 
 bool LinkRuleRunner::optionChanged(int k)
 {
-    const PageValue *value = v.value(k);
-    if (!value || !value->hasCombo || k >= qBound(0, m.item, kMaxItems))
+    const PageValue *value = m_values.value(k);
+    if (!value || !value->hasCombo || k >= qBound(0, m_model.item, kMaxItems))
         return false;
     // A combo whose rules are being applied is not entered again: rules that lead back to
     // it would otherwise recurse without end.
@@ -27,23 +27,23 @@ bool LinkRuleRunner::optionChanged(int k)
 
 void LinkRuleRunner::customEntry(int k)
 {
-    PageValue &value = v.items[size_t(k)];
+    PageValue &value = m_values.items[size_t(k)];
     if (ModeFollowsCustomEntry(value.mode))
         value.companionEnabled = value.enabled && value.customChosen();
 }
 
 bool LinkRuleRunner::applyRules(int k)
 {
-    const ITEM &item = m.items[size_t(k)];
+    const ITEM &item = m_model.items[size_t(k)];
     // Curves edited with track bars apply no rules.
     if (item._mode == imCurveBars || item._link.isEmpty())
         return true;
     ++m_evaluations;
     bool ended = false;
     const QList<LinkRule> rules = ParseLinkRules(item._link, nullptr, &ended);
-    const int s = v.items[size_t(k)].option;
+    const int s = m_values.items[size_t(k)].option;
     auto targetOf = [this](const LinkRule &r) -> PageValue * {
-        PageValue *t = v.value(r.target);
+        PageValue *t = m_values.value(r.target);
         return t && t->hasCombo ? t : nullptr;
     };
     // The companion goes with its target, and is enabled only on the target's custom entry.
@@ -83,7 +83,7 @@ bool LinkRuleRunner::applyRules(int k)
         return false;
     for (const LinkRule &r : rules) {
         PageValue *t = targetOf(r);
-        if (t && t->enabled && r.target < kMaxItems && !m.items[size_t(r.target)]._link.isEmpty())
+        if (t && t->enabled && r.target < kMaxItems && !m_model.items[size_t(r.target)]._link.isEmpty())
             optionChanged(r.target);
     }
     return true;
@@ -91,9 +91,9 @@ bool LinkRuleRunner::applyRules(int k)
 
 void LinkRuleRunner::applyAll()
 {
-    for (int k : ListedParameters(m)) {
-        const PageValue &value = v.items[size_t(k)];
-        if (value.hasCombo && value.enabled && !m.items[size_t(k)]._link.isEmpty())
+    for (int k : ListedParameters(m_model)) {
+        const PageValue &value = m_values.items[size_t(k)];
+        if (value.hasCombo && value.enabled && !m_model.items[size_t(k)]._link.isEmpty())
             optionChanged(k);
     }
 }

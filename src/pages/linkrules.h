@@ -9,7 +9,7 @@
 class LinkRuleRunner
 {
 public:
-    LinkRuleRunner(const VERSION &model, PageValues &values) : m(model), v(values) {}
+    LinkRuleRunner(const VERSION &model, PageValues &values) : m_model(model), m_values(values) {}
 
     // The option of parameter k has changed: its rules with their cascade, then its custom
     // entry (the spin box or hex text is enabled on the last option of an enabled combo).
@@ -27,8 +27,8 @@ private:
     bool applyRules(int k);
     void customEntry(int k);
 
-    const VERSION &m;
-    PageValues &v;
+    const VERSION &m_model;
+    PageValues &m_values;
     QSet<int> m_running; // combos whose rules are being applied: cycles end there
     int m_evaluations = 0;
 };

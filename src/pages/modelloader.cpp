@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <functional>
+#include <optional>
 
 QString ModelSections::chosen() const
 {
@@ -41,6 +42,52 @@ ModelSections ChooseModelSections(const IniFile &ini, const QString &section, co
         if (!ini.sectionExists(*name))
             name->clear();
     return s;
+}
+
+namespace
+{
+
+// "demo": a number (0 false, other true) or the word true/false in any letter case.
+std::optional<bool> parseBoolText(const QString &text)
+{
+    int v = 0;
+    if (IniFile::parseInteger(text, &v))
+        return v != 0;
+    if (text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<DemoModel> ReadDemoModels(const IniFile &ini, UserTexts *problems)
+{
+    QList<DemoModel> models;
+    QStringList listed;
+    for (const QString &section : ini.sections()) {
+        if (section == QLatin1String("common"))
+            continue;
+        // Names match without regard to case; the first section of a name is the one read.
+        if (listed.contains(section, Qt::CaseInsensitive)) {
+            problems->push_back({"model_section_twice",
+                                 "lang.ini holds the section [%1] more than once; the first one is used.",
+                                 {section}});
+            continue;
+        }
+        listed << section;
+        const std::optional<bool> demo =
+            parseBoolText(ini.readString(section, QStringLiteral("demo"), section));
+        if (!demo)
+            problems->push_back({"model_demo_invalid",
+                                 "lang.ini: section [%1] has no valid \"demo\" value; it is not offered as a "
+                                 "demonstration model.",
+                                 {section}});
+        models.append(
+            {section, ini.readString(section, QStringLiteral("name"), section), demo.value_or(false)});
+    }
+    return models;
 }
 
 bool ParseModelNumber(const QString &text, double *out)
@@ -96,7 +143,8 @@ int defaultMaxNode(int mode)
 class Mender
 {
 public:
-    Mender(VERSION &model, const QString &name, UserTexts *notes) : m(model), section(name), problems(notes)
+    Mender(VERSION &model, const QString &name, UserTexts *notes)
+        : m_model(model), m_section(name), m_problems(notes)
     {
     }
 
@@ -106,7 +154,7 @@ public:
         if (countsOnly)
             return;
         siteLists();
-        for (int k = 0; k < m.item; ++k)
+        for (int k = 0; k < m_model.item; ++k)
             item(k);
         forceCycles();
         pages();
@@ -117,37 +165,37 @@ public:
 private:
     void report(UserText text)
     {
-        if (problems)
-            problems->push_back(
-                UserText("model_problem", "lang.ini [%1]: %2", {section}).with(std::move(text)));
+        if (m_problems)
+            m_problems->push_back(
+                UserText("model_problem", "lang.ini [%1]: %2", {m_section}).with(std::move(text)));
     }
 
     void counts()
     {
-        if (m.tab < 0 || m.tab > kMaxPages) {
+        if (m_model.tab < 0 || m_model.tab > kMaxPages) {
             report({"model_tab",
                     "\"tab\" is %1; it must lie in 0..%2, %3 pages are used.",
-                    {QString::number(m.tab), QString::number(kMaxPages),
-                     QString::number(qBound(0, m.tab, kMaxPages))}});
-            m.tab = qBound(0, m.tab, kMaxPages);
+                    {QString::number(m_model.tab), QString::number(kMaxPages),
+                     QString::number(qBound(0, m_model.tab, kMaxPages))}});
+            m_model.tab = qBound(0, m_model.tab, kMaxPages);
         }
-        if (m.item < 0 || m.item > kMaxItems) {
+        if (m_model.item < 0 || m_model.item > kMaxItems) {
             report({"model_item",
                     "\"item\" is %1; it must lie in 0..%2, %3 parameters are used.",
-                    {QString::number(m.item), QString::number(kMaxItems),
-                     QString::number(qBound(0, m.item, kMaxItems))}});
-            m.item = qBound(0, m.item, kMaxItems);
+                    {QString::number(m_model.item), QString::number(kMaxItems),
+                     QString::number(qBound(0, m_model.item, kMaxItems))}});
+            m_model.item = qBound(0, m_model.item, kMaxItems);
         }
-        if (m.max < 0) {
-            report({"model_max_low", "\"max\" is %1; 0 is used.", {QString::number(m.max)}});
-            m.max = 0;
+        if (m_model.max < 0) {
+            report({"model_max_low", "\"max\" is %1; 0 is used.", {QString::number(m_model.max)}});
+            m_model.max = 0;
         }
         // A device reports its parameter count in one byte; beyond that "max" means nothing.
-        if (m.max > kMaxDeviceItems) {
+        if (m_model.max > kMaxDeviceItems) {
             report({"model_max_high",
                     "\"max\" is %1; it must lie in 0..%2, %2 is used.",
-                    {QString::number(m.max), QString::number(kMaxDeviceItems)}});
-            m.max = kMaxDeviceItems;
+                    {QString::number(m_model.max), QString::number(kMaxDeviceItems)}});
+            m_model.max = kMaxDeviceItems;
         }
     }
 
@@ -170,7 +218,7 @@ private:
                                                                    {&TSite::_dvalue, "site_dvalue"},
                                                                    {&TSite::_jvalue, "site_jvalue"}};
         for (const auto &[member, key] : lists)
-            optionList(m.site.*member, QLatin1String(key));
+            optionList(m_model.site.*member, QLatin1String(key));
     }
 
     void wholeNumber(QString &text, int n, const char *suffix, const QString &fallback)
@@ -202,7 +250,7 @@ private:
 
     void item(int k)
     {
-        ITEM &it = m.items[size_t(k)];
+        ITEM &it = m_model.items[size_t(k)];
         const int n = k + 1;
         if (it._maxnode > kMaxCurveNodes || it._maxnode < 0) {
             const int mended = it._maxnode > kMaxCurveNodes ? kMaxCurveNodes : defaultMaxNode(it._mode);
@@ -286,17 +334,17 @@ private:
     // the rule that closes such a cycle is left out.
     void forceCycles()
     {
-        std::vector<int> state(size_t(m.item), 0); // 0 new, 1 on the path, 2 done
+        std::vector<int> state(size_t(m_model.item), 0); // 0 new, 1 on the path, 2 done
         std::function<void(int)> visit = [&](int k) {
             state[size_t(k)] = 1;
-            ITEM &it = m.items[size_t(k)];
+            ITEM &it = m_model.items[size_t(k)];
             const QStringList entries = ExpandValueList(it._link);
             QStringList kept;
             for (const QString &entry : entries) {
                 const QStringList f = SplitText(QStringLiteral(","), entry, 0);
                 int action = -1, target = -1;
                 if (f.size() >= 4 && IniFile::parseInteger(f[1], &action) && action == 2 &&
-                    IniFile::parseInteger(f[2], &target) && target >= 0 && target < m.item) {
+                    IniFile::parseInteger(f[2], &target) && target >= 0 && target < m_model.item) {
                     if (state[size_t(target)] == 1) {
                         report(
                             {"model_link_cycle",
@@ -314,7 +362,7 @@ private:
                 it._link = kept.join(QLatin1Char('|'));
             state[size_t(k)] = 2;
         };
-        for (int k = 0; k < m.item; ++k)
+        for (int k = 0; k < m_model.item; ++k)
             if (state[size_t(k)] == 0)
                 visit(k);
     }
@@ -322,8 +370,8 @@ private:
     void pages()
     {
         QSet<int> placed;
-        for (int p = 0; p < m.tab; ++p) {
-            TTabPage &page = m.tabs[size_t(p)];
+        for (int p = 0; p < m_model.tab; ++p) {
+            TTabPage &page = m_model.tabs[size_t(p)];
             const QStringList entries = SplitText(QStringLiteral(","), page._group, 0);
             QStringList kept;
             for (const QString &entry : entries) {
@@ -335,10 +383,10 @@ private:
                             "\"tab%1_group\": entry '%2' is neither \"-\" nor a parameter index; it is left "
                             "out.",
                             {QString::number(p + 1), entry}});
-                } else if (k < 0 || k >= m.item) {
+                } else if (k < 0 || k >= m_model.item) {
                     report({"model_group_missing",
                             "\"tab%1_group\": parameter %2 does not exist (%3 parameters); it is left out.",
-                            {QString::number(p + 1), QString::number(k), QString::number(m.item)}});
+                            {QString::number(p + 1), QString::number(k), QString::number(m_model.item)}});
                 } else if (placed.contains(k)) {
                     report({"model_group_twice",
                             "\"tab%1_group\": parameter %2 is listed twice; only its first row is built.",
@@ -353,9 +401,9 @@ private:
         }
     }
 
-    VERSION &m;
-    const QString &section;
-    UserTexts *problems;
+    VERSION &m_model;
+    const QString &m_section;
+    UserTexts *m_problems;
 };
 
 } // namespace

@@ -23,6 +23,17 @@ struct ModelSections {
 ModelSections ChooseModelSections(const IniFile &ini, const QString &section, const QString &type,
                                   const QString &hardware, const QString &firmware);
 
+// A device-version section of lang.ini as the Demo Mode menu lists it.
+struct DemoModel {
+    QString section;      // what the model loader reads
+    QString name;         // the menu's caption: "name", or the section's own name
+    bool offered = false; // "demo" is true: the model is shown on the menu
+};
+// Every section of `ini` but [common], in file order. A name that came before (in any letter
+// case) is left out, and a "demo" value that is neither a number nor true/false offers no
+// model; *problems says which.
+QList<DemoModel> ReadDemoModels(const IniFile &ini, UserTexts *problems);
+
 // Everything one load produces besides the model itself.
 struct ModelLoadNotes {
     // Pictures for the navigation icons of About, firmware, data recorder and calculator.

@@ -37,19 +37,19 @@ struct QtEventPump::Private {
     quint64 nextId = 1;
 };
 
-QtEventPump::QtEventPump() : d(new Private)
+QtEventPump::QtEventPump() : m_d(new Private)
 {
-    d->clock.start();
+    m_d->clock.start();
 }
 
 QtEventPump::~QtEventPump()
 {
-    delete d;
+    delete m_d;
 }
 
 quint64 QtEventPump::tickCount() const
 {
-    return quint64(d->clock.elapsed());
+    return quint64(m_d->clock.elapsed());
 }
 
 bool QtEventPump::pumpUntil(const Condition &done, quint64 deadline)
@@ -85,16 +85,16 @@ void QtEventPump::wake()
 
 quint64 QtEventPump::post(quint64 delayMs, Callback fn)
 {
-    const quint64 id = d->nextId++;
+    const quint64 id = m_d->nextId++;
     auto *timer = new QTimer;
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, fn = std::move(fn)] {
-        d->timers.remove(id);
+        m_d->timers.remove(id);
         timer->deleteLater();
         fn();
     });
-    d->timers.insert(id, timer);
+    m_d->timers.insert(id, timer);
     timer->start(int(qMin<quint64>(delayMs, 0x7fffffff)));
     return id;
 }
@@ -103,7 +103,7 @@ void QtEventPump::cancel(quint64 id)
 {
     // Stopped now: the deferred delete waits for an event loop to return to, and a wait that
     // pumps events in a handler (or in a tool without a loop) would let the timer fire first.
-    if (QPointer<QTimer> timer = d->timers.take(id)) {
+    if (QPointer<QTimer> timer = m_d->timers.take(id)) {
         timer->stop();
         timer->deleteLater();
     }

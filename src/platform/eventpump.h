@@ -48,7 +48,7 @@ public:
 
 private:
     struct Private;
-    Private *d;
+    Private *m_d;
 };
 
 // Virtual time: nothing happens between callbacks, so a pumpUntil jumps straight to the next

@@ -37,7 +37,6 @@ public:
     int deadline() const { return m_deadlineMs; }
     // Plain http:// addresses are refused unless allowed (a server configured that way).
     void setAllowPlainHttp(bool allow) { m_allowPlainHttp = allow; }
-    bool allowPlainHttp() const { return m_allowPlainHttp; }
     void setAccept(const QByteArray &accept) { m_accept = accept; }
     void setUserAgent(const QByteArray &agent) { m_userAgent = agent; }
     // Larger bodies end the request (TooLarge) instead of filling memory or the disk, as soon

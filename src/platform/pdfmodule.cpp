@@ -117,158 +117,158 @@ public:
     bool save(const QString &path) override;
 
 private:
-    std::unique_ptr<HaruState> d;
+    std::unique_ptr<HaruState> m_d;
 };
 
-HaruWriter::HaruWriter() : d(std::make_unique<HaruState>())
+HaruWriter::HaruWriter() : m_d(std::make_unique<HaruState>())
 {
-    d->doc = HPDF_New(onError, d.get());
-    if (!d->doc) {
-        d->fail({"pdf_create", "Cannot create a PDF document."});
+    m_d->doc = HPDF_New(onError, m_d.get());
+    if (!m_d->doc) {
+        m_d->fail({"pdf_create", "Cannot create a PDF document."});
         return;
     }
-    HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
-    HPDF_UseCNTFonts(d->doc);
-    HPDF_UseCNTEncodings(d->doc);
-    HPDF_UseJPFonts(d->doc);
-    HPDF_UseJPEncodings(d->doc);
-    d->check("setup");
+    HPDF_SetCompressionMode(m_d->doc, HPDF_COMP_ALL);
+    HPDF_UseCNTFonts(m_d->doc);
+    HPDF_UseCNTEncodings(m_d->doc);
+    HPDF_UseJPFonts(m_d->doc);
+    HPDF_UseJPEncodings(m_d->doc);
+    m_d->check("setup");
 }
 
 HaruWriter::~HaruWriter()
 {
-    if (d->doc)
-        HPDF_Free(d->doc);
+    if (m_d->doc)
+        HPDF_Free(m_d->doc);
 }
 
 bool HaruWriter::ok() const
 {
-    return !d->failed();
+    return !m_d->failed();
 }
 
 UserText HaruWriter::error() const
 {
-    return d->message;
+    return m_d->message;
 }
 
 bool HaruWriter::addPage(double width, double height, double scale)
 {
-    if (d->failed())
+    if (m_d->failed())
         return false;
     if (!(width >= 3 && width <= 14400 && height >= 3 && height <= 14400))
-        return d->fail({"pdf_page_size",
-                        "Page size %1 x %2 is out of range.",
-                        {QString::number(width), QString::number(height)}});
+        return m_d->fail({"pdf_page_size",
+                          "Page size %1 x %2 is out of range.",
+                          {QString::number(width), QString::number(height)}});
     if (!(scale > 0.001 && scale <= 1000))
-        return d->fail({"pdf_page_scale", "Page scale %1 is out of range.", {QString::number(scale)}});
-    HPDF_Page page = HPDF_AddPage(d->doc);
-    if (!d->check("page") || !page)
-        return d->fail({"pdf_add_page", "Cannot add a page."});
+        return m_d->fail({"pdf_page_scale", "Page scale %1 is out of range.", {QString::number(scale)}});
+    HPDF_Page page = HPDF_AddPage(m_d->doc);
+    if (!m_d->check("page") || !page)
+        return m_d->fail({"pdf_add_page", "Cannot add a page."});
     HPDF_Page_SetWidth(page, HPDF_REAL(width));
     HPDF_Page_SetHeight(page, HPDF_REAL(height));
     if (scale != 1)
         HPDF_Page_Concat(page, HPDF_REAL(scale), 0, 0, HPDF_REAL(scale), 0, 0);
-    if (!d->check("page size"))
+    if (!m_d->check("page size"))
         return false;
-    d->pages.append(page);
-    return usePage(int(d->pages.size()) - 1);
+    m_d->pages.append(page);
+    return usePage(int(m_d->pages.size()) - 1);
 }
 
 int HaruWriter::pageCount() const
 {
-    return int(d->pages.size());
+    return int(m_d->pages.size());
 }
 
 bool HaruWriter::usePage(int index)
 {
-    if (d->failed())
+    if (m_d->failed())
         return false;
-    if (index < 0 || index >= d->pages.size())
-        return d->fail({"pdf_no_page", "No page %1.", {QString::number(index + 1)}});
-    d->page = d->pages[index];
+    if (index < 0 || index >= m_d->pages.size())
+        return m_d->fail({"pdf_no_page", "No page %1.", {QString::number(index + 1)}});
+    m_d->page = m_d->pages[index];
     // Each page keeps a font of its own: the one set last goes on with the writing.
-    return !d->fontSet || setFont(d->font, d->fontSize);
+    return !m_d->fontSet || setFont(m_d->font, m_d->fontSize);
 }
 
 bool HaruWriter::addJpeg(const QString &name, const QByteArray &jpeg)
 {
-    if (d->failed())
+    if (m_d->failed())
         return false;
     // libharu takes almost anything for a JPEG: look at the data first.
     QString why;
     if (!jpeg.startsWith("\xFF\xD8\xFF") || !LibJpegReadSize(jpeg, nullptr, nullptr, &why))
-        return d->fail({"pdf_not_jpeg", "The picture \"%1\" is no JPEG:", {name}, why});
+        return m_d->fail({"pdf_not_jpeg", "The picture \"%1\" is no JPEG:", {name}, why});
     HPDF_Image image = HPDF_LoadJpegImageFromMem(
-        d->doc, reinterpret_cast<const HPDF_BYTE *>(jpeg.constData()), HPDF_UINT(jpeg.size()));
-    if (!d->check("picture"))
+        m_d->doc, reinterpret_cast<const HPDF_BYTE *>(jpeg.constData()), HPDF_UINT(jpeg.size()));
+    if (!m_d->check("picture"))
         return false;
     if (!image)
-        return d->fail({"pdf_picture", "The picture \"%1\" cannot be read.", {name}});
-    d->images.insert(name, image);
+        return m_d->fail({"pdf_picture", "The picture \"%1\" cannot be read.", {name}});
+    m_d->images.insert(name, image);
     return true;
 }
 
 bool HaruWriter::drawImage(const QString &name, double x, double y, double width, double height)
 {
-    if (d->failed())
+    if (m_d->failed())
         return false;
-    if (!d->page)
-        return d->fail({"pdf_no_drawing_page", "No page to draw on."});
-    const HPDF_Image image = d->images.value(name);
+    if (!m_d->page)
+        return m_d->fail({"pdf_no_drawing_page", "No page to draw on."});
+    const HPDF_Image image = m_d->images.value(name);
     if (!image)
-        return d->fail({"pdf_no_picture", "No picture \"%1\".", {name}});
-    HPDF_Page_DrawImage(d->page, image, HPDF_REAL(x), HPDF_REAL(y), HPDF_REAL(width), HPDF_REAL(height));
-    return d->check("drawing a picture");
+        return m_d->fail({"pdf_no_picture", "No picture \"%1\".", {name}});
+    HPDF_Page_DrawImage(m_d->page, image, HPDF_REAL(x), HPDF_REAL(y), HPDF_REAL(width), HPDF_REAL(height));
+    return m_d->check("drawing a picture");
 }
 
 bool HaruWriter::setFont(PdfFont font, double size)
 {
-    if (d->failed())
+    if (m_d->failed())
         return false;
-    if (!d->page)
-        return d->fail({"pdf_no_text_page", "No page to write on."});
+    if (!m_d->page)
+        return m_d->fail({"pdf_no_text_page", "No page to write on."});
     if (!(size > 0 && size <= 600))
-        return d->fail({"pdf_font_size", "Font size %1 is out of range.", {QString::number(size)}});
+        return m_d->fail({"pdf_font_size", "Font size %1 is out of range.", {QString::number(size)}});
     const FontSpec spec = specOf(font);
-    HPDF_Font f = HPDF_GetFont(d->doc, spec.name, spec.encoding);
-    if (!d->check("font") || !f)
-        return d->fail({"pdf_no_font", "No font %1.", {QLatin1String(spec.name)}});
-    HPDF_Page_SetFontAndSize(d->page, f, HPDF_REAL(size));
-    d->font = font;
-    d->fontSize = size;
-    d->fontSet = true;
-    return d->check("font size");
+    HPDF_Font f = HPDF_GetFont(m_d->doc, spec.name, spec.encoding);
+    if (!m_d->check("font") || !f)
+        return m_d->fail({"pdf_no_font", "No font %1.", {QLatin1String(spec.name)}});
+    HPDF_Page_SetFontAndSize(m_d->page, f, HPDF_REAL(size));
+    m_d->font = font;
+    m_d->fontSize = size;
+    m_d->fontSet = true;
+    return m_d->check("font size");
 }
 
 bool HaruWriter::textOut(double x, double y, const QString &text)
 {
-    if (d->failed())
+    if (m_d->failed())
         return false;
-    if (!d->fontSet)
-        return d->fail({"pdf_no_text_font", "No font set for text."});
-    const QByteArray bytes = encode(text, specOf(d->font).charset);
-    HPDF_Page_BeginText(d->page);
-    HPDF_Page_TextOut(d->page, HPDF_REAL(x), HPDF_REAL(y), bytes.constData());
-    HPDF_Page_EndText(d->page);
-    return d->check("text");
+    if (!m_d->fontSet)
+        return m_d->fail({"pdf_no_text_font", "No font set for text."});
+    const QByteArray bytes = encode(text, specOf(m_d->font).charset);
+    HPDF_Page_BeginText(m_d->page);
+    HPDF_Page_TextOut(m_d->page, HPDF_REAL(x), HPDF_REAL(y), bytes.constData());
+    HPDF_Page_EndText(m_d->page);
+    return m_d->check("text");
 }
 
 QByteArray HaruWriter::bytes()
 {
-    if (d->failed())
+    if (m_d->failed())
         return {};
-    if (HPDF_SaveToStream(d->doc) != HPDF_OK || !d->check("saving"))
+    if (HPDF_SaveToStream(m_d->doc) != HPDF_OK || !m_d->check("saving"))
         return {};
-    QByteArray out(qsizetype(HPDF_GetStreamSize(d->doc)), Qt::Uninitialized);
+    QByteArray out(qsizetype(HPDF_GetStreamSize(m_d->doc)), Qt::Uninitialized);
     HPDF_UINT32 size = HPDF_UINT32(out.size());
-    HPDF_ReadFromStream(d->doc, reinterpret_cast<HPDF_BYTE *>(out.data()), &size);
+    HPDF_ReadFromStream(m_d->doc, reinterpret_cast<HPDF_BYTE *>(out.data()), &size);
     // Reading up to the end may be reported as an error; only the length tells.
     if (size != HPDF_UINT32(out.size()) || out.isEmpty()) {
-        d->fail({"pdf_reread", "Cannot read the saved document."});
+        m_d->fail({"pdf_reread", "Cannot read the saved document."});
         return {};
     }
-    d->error = HPDF_OK;
-    HPDF_ResetError(d->doc);
+    m_d->error = HPDF_OK;
+    HPDF_ResetError(m_d->doc);
     return out;
 }
 
@@ -279,7 +279,7 @@ bool HaruWriter::save(const QString &path)
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        return d->fail(
+        return m_d->fail(
             {"file_unwritable", "Cannot write %1:", {QFileInfo(path).fileName()}, file.errorString()});
     return true;
 }

@@ -5,6 +5,7 @@
 #include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "tools/calculator.h"
+#include "ui_calculatorpage.h"
 #include "ui_frminterface.h"
 
 #include <QAction>
@@ -61,7 +62,7 @@ protected:
             if (a->data().toString() == "AIRPLANE_ESC")
                 a->trigger();
         QTest::mouseClick(w->NavigationItem(10), Qt::LeftButton);
-        EXPECT_TRUE(page::Control<QWidget>(*w, "tabLayout10")->isVisible());
+        EXPECT_TRUE(w->calculator().page()->isVisible());
         return w;
     }
 
@@ -90,7 +91,7 @@ TEST_F(CalculatorPageTest, TypingIntoTheBoxesRecomputesThePage)
         ASSERT_GE(w->ui->ListBox1->indexOf(calculator), 0);
 
         QTest::mouseClick(calculator, Qt::LeftButton);
-        ASSERT_TRUE(page::Control<QWidget>(*w, "tabLayout10")->isVisible());
+        ASSERT_TRUE(w->calculator().page()->isVisible());
         // Showing the page recomputes the stored values (lang.ini holds a stale "42.2V").
         EXPECT_EQ(texts(*w, {10, 11, 12, 13, 14, 15, 16, 17}),
                   QStringList({"39.6V", "43.2V", "32.4V", "3064", "3343", "2507", "Governor_High", "77.5%"}));
@@ -133,11 +134,11 @@ TEST_F(CalculatorPageTest, TypingIntoTheBoxesRecomputesThePage)
         QTest::keyClick(pinion, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(pinion, Qt::Key_Backspace);
         EXPECT_EQ(pinion->text(), "0");
-        EXPECT_EQ(page::Control<QLabel>(*w, "calcMessage")->text(), "Motor Pinion Gear must be above 0.");
+        EXPECT_EQ(w->calculator().form().calcMessage->text(), "Motor Pinion Gear must be above 0.");
         EXPECT_EQ(texts(*w, {18, 19}), QStringList({"0.0", "0.0"}));
         EXPECT_EQ(texts(*w, {16, 17}), QStringList({"Governor_High", "85.0%"}));
         QTest::keyClicks(pinion, "16");
-        EXPECT_TRUE(page::Control<QLabel>(*w, "calcMessage")->text().isEmpty());
+        EXPECT_TRUE(w->calculator().form().calcMessage->text().isEmpty());
         EXPECT_EQ(w->calculator().CalcText(17), "85.0%");
 
         // The normal cell voltage: "Other" takes typing, with either decimal separator.
@@ -188,7 +189,7 @@ TEST_F(CalculatorPageTest, WhatCannotBeComputedKeepsItsTextAndHalvesGoToEven)
     // No main gear: the battery columns are not computed and keep their texts; no motor
     // speed, so the range advice keeps its texts too.
     retype(2, "0");
-    EXPECT_EQ(page::Control<QLabel>(*w, "calcMessage")->text(), "Main Drive Gear must be above 0.");
+    EXPECT_EQ(w->calculator().form().calcMessage->text(), "Main Drive Gear must be above 0.");
     EXPECT_EQ(texts(*w, {10, 11, 12, 13, 14, 15}), columns);
     EXPECT_EQ(texts(*w, {16, 17, 18, 19}), QStringList({"Governor_High", "77.5%", "0.0", "0.0"}));
     // ... also when the cells change meanwhile.
@@ -244,8 +245,8 @@ TEST_F(CalculatorPageTest, AStoredValueThatIsNoNumberIsReportedOnThePage)
         ini.save();
     }
     auto w = showCalculator();
-    ASSERT_TRUE(page::Control<QWidget>(*w, "tabLayout10")->isVisible());
-    EXPECT_EQ(page::Control<QLabel>(*w, "calcMessage")->text(), "Main Drive Gear: \"15x\" is not a number.");
+    ASSERT_TRUE(w->calculator().page()->isVisible());
+    EXPECT_EQ(w->calculator().form().calcMessage->text(), "Main Drive Gear: \"15x\" is not a number.");
     EXPECT_EQ(w->calculator().CalcText(17), "77.5%"); // the stored results stay
 
     // Typing into the box makes it a number again.
@@ -253,7 +254,7 @@ TEST_F(CalculatorPageTest, AStoredValueThatIsNoNumberIsReportedOnThePage)
     QTest::mouseClick(gear, Qt::LeftButton);
     QTest::keyClick(gear, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(gear, "153");
-    EXPECT_TRUE(page::Control<QLabel>(*w, "calcMessage")->text().isEmpty());
+    EXPECT_TRUE(w->calculator().form().calcMessage->text().isEmpty());
     EXPECT_EQ(w->calculator().CalcText(11), "43.2V");
 }
 

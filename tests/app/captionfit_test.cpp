@@ -3,6 +3,7 @@
 #include "app/captionfit.h"
 #include "app/captions.h"
 #include "app/dialogs/frminput.h"
+#include "app/files/filescontroller.h"
 #include "app/frminfo.h"
 #include "app/window/frminterface.h"
 #include "platform/inifile.h"
@@ -54,7 +55,9 @@ TEST(CaptionFit, EveryCaptionFitsInEveryLanguage)
                 << language << " Label1: " << w->ui->Label1->text().toStdString();
         }
         w->ShowInfo("x", smDialog);
-        shown.append({w->infoForm()->ui->btnOk, w->infoForm()->ui->btnOk->text()});
+        const TfrmInfo *info = folder.lastShown<TfrmInfo>();
+        ASSERT_TRUE(info);
+        shown.append({info->ui->btnOk, info->ui->btnOk->text()});
 
         for (const auto &[control, caption] : shown) {
             if (control == w->ui->Label1)
@@ -75,7 +78,7 @@ TEST(CaptionFit, TheSetUpSheetDialogFitsInEveryLanguage)
     for (QAction *language : {w->ui->Chinese1, w->ui->English1, w->ui->German1, w->ui->Japanese1}) {
         language->trigger();
         TfrmInput input(w.get());
-        input.Prepare(w->SetupSheetInput(), QStringLiteral("sheet.pdf"));
+        input.Prepare(w->files().SetupSheetInput(), QStringLiteral("sheet.pdf"));
         QList<QWidget *> controls;
         for (QLabel *label : input.ui->Panel1->findChildren<QLabel *>())
             if (label != input.ui->Image1)

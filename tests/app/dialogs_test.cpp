@@ -2,6 +2,7 @@
 // dialogs (offscreen) and closed the ways a user closes them.
 #include "app/dialogs/frmabout.h"
 #include "app/dialogs/frminput.h"
+#include "app/files/filescontroller.h"
 #include "app/window/frminterface.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
@@ -169,7 +170,7 @@ protected:
     int run(std::function<void(TfrmInput *)> user, QByteArray *snapshot = nullptr)
     {
         TfrmInput dialog(w.get());
-        const SetupSheetSource source = w->SetupSheetInput();
+        const SetupSheetSource source = w->files().SetupSheetInput();
         dialog.Prepare(source, "/some/folder/Race 1.pdf");
         runModalWith([&](QDialog *) { user(&dialog); });
         const int result = dialog.Execute(source);

@@ -6,6 +6,7 @@
 #include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"
+#include "ui_firmwarepage.h"
 #include "ui_frminterface.h"
 
 #include <QEvent>
@@ -74,7 +75,7 @@ TEST(FocusHelp, FirmwareAndCalculatorBoxesShowTheirHelp)
     ASSERT_NE(programBox, nullptr);
     programBox->trigger();
     user::click(w->NavigationItem(8));
-    page::Control<QLineEdit>(*w, "eHardware")->setFocus(Qt::MouseFocusReason);
+    w->firmware().form().eHardware->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(user::waitFor(
         [&] { return shownHelp(*w) == w->texts().CommonText("lcd_upgrade_hardware_help", "?"); }, 500))
         << shownHelp(*w).toStdString();

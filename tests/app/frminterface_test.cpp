@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, StartsWithTitleAboutPageAndDefaults)
     EXPECT_EQ(w->session().frame().end, 0x5A);
     EXPECT_TRUE(w->session().commEnabled());
     EXPECT_FALSE(w->session().isBusy());
-    EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
+    EXPECT_FALSE(w->PageOf(ptAbout)->isHidden());
     for (int n = 2; n <= 7; ++n)
         EXPECT_TRUE(w->findChild<QWidget *>(QString("tabLayout%1").arg(n))->isHidden()) << n;
     // The firmware, recorder and calculator pages are made when they are first needed.
@@ -120,11 +120,12 @@ TEST_F(MainWindowTest, EveryCaptionFollowsTheLanguage)
         edit.save();
         auto w = start();
         EXPECT_EQ(w->texts().GetLangKey("Title"), QString(c.prefix) + "Title");
+        page::MakeAll(*w);
         for (const FixedCaption &caption : FixedCaptions()) {
             // Label1 shows the ticked device kind instead of its own key.
             if (QLatin1String(caption.control) == QLatin1String("Label1"))
                 continue;
-            QObject *control = page::Control<QObject>(*w, caption.control); // its page made
+            QObject *control = w->findChild<QObject *>(QLatin1String(caption.control));
             ASSERT_NE(control, nullptr) << caption.control;
             const QString key = QString(c.prefix) + caption.key;
             ASSERT_TRUE(ini.valueExists("common", key)) << key.toStdString(); // shipped in every language
@@ -245,9 +246,10 @@ TEST_F(MainWindowTest, ShowInfoModes)
     }
     // Newest on top; one dialog object reused.
     EXPECT_EQ(logLines(*w).mid(0, 3), (QStringList{"message 5", "message 4", "message 3"}));
-    const TfrmInfo *dialog = w->infoForm();
+    const TfrmInfo *dialog = folder.lastShown<TfrmInfo>();
+    ASSERT_TRUE(dialog);
     w->ShowInfo("again", smDialog);
-    EXPECT_EQ(w->infoForm(), dialog);
+    EXPECT_EQ(folder.lastShown<TfrmInfo>(), dialog);
 }
 
 // A long message makes the dialog larger instead of cutting lines off; a short one keeps its
@@ -261,7 +263,8 @@ TEST_F(MainWindowTest, TheInfoDialogShowsAllOfALongMessage)
         const QString text = QStringLiteral("Einstellungen zum Regler senden...fehlgeschlagen!\n") +
                              sentence.repeated(sentences);
         w->ShowInfo(text, smDialog);
-        const TfrmInfo *dialog = w->infoForm();
+        const TfrmInfo *dialog = folder.lastShown<TfrmInfo>();
+        ASSERT_TRUE(dialog) << sentences;
         const QLabel *label = dialog->findChild<QLabel *>("Label1");
         const QWidget *ok = dialog->findChild<QWidget *>("btnOk");
         EXPECT_LE(label->heightForWidth(label->width()), label->height()) << sentences;
@@ -280,12 +283,14 @@ TEST_F(MainWindowTest, InfoDialogCaptionFollowsTheLanguage)
     ini.save();
     auto w = start();
     w->ShowInfo("x", smDialog);
-    EXPECT_EQ(w->infoForm()->windowTitle(), "Notice");
+    ASSERT_TRUE(folder.lastShown<TfrmInfo>());
+    EXPECT_EQ(folder.lastShown<TfrmInfo>()->windowTitle(), "Notice");
     ini.deleteKey("common", "engInfoTitle");
     ini.save();
     w->langIni()->deleteKey("common", "engInfoTitle");
     w->ShowInfo("y", smDialog);
-    EXPECT_EQ(w->infoForm()->windowTitle(), "Information");
+    ASSERT_TRUE(folder.lastShown<TfrmInfo>());
+    EXPECT_EQ(folder.lastShown<TfrmInfo>()->windowTitle(), "Information");
 }
 
 TEST_F(MainWindowTest, ProgressWindowReplacesAndCapsTheBar)

@@ -22,6 +22,7 @@ struct Outcome {
     bool appeared = false;
     bool enabled = false;
     bool answered = false; // ShowInfo returned through the user's answer
+    const TfrmInfo *dialog = nullptr;
 };
 
 // Shows a message as a dialog and answers it; a dialog that ignores the answer is closed
@@ -45,6 +46,7 @@ Outcome showAndAnswer(TfrmInterface &w, const QString &text, const Answer &answe
         if (!dialog || out.appeared)
             return;
         out.appeared = true;
+        out.dialog = dialog;
         out.enabled = dialog->isEnabled() && dialog->ui->btnOk->isEnabled();
         answer(*dialog);
         watchdog.start(3000);
@@ -73,7 +75,7 @@ TEST(InfoDialog, CanBeAnsweredEveryTimeAlsoDuringADeviceOperation)
         {"Return", false, [](TfrmInfo &d) { user::pressKey(&d, Qt::Key_Return); }},
         {"Ok clicked", true, [](TfrmInfo &d) { user::click(d.ui->btnOk); }},
     };
-    TfrmInfo *first = nullptr;
+    const TfrmInfo *first = nullptr;
     for (const auto &c : cases) {
         w->setEnabled(c.windowEnabled);
         const Outcome out =
@@ -82,8 +84,8 @@ TEST(InfoDialog, CanBeAnsweredEveryTimeAlsoDuringADeviceOperation)
         EXPECT_TRUE(out.enabled) << c.how << (c.windowEnabled ? "" : " while the window is disabled");
         EXPECT_TRUE(out.answered) << c.how << (c.windowEnabled ? "" : " while the window is disabled");
         if (!first)
-            first = w->infoForm();
-        EXPECT_EQ(w->infoForm(), first); // one dialog, reused
+            first = out.dialog;
+        EXPECT_EQ(out.dialog, first); // one dialog, reused
     }
     w->setEnabled(true);
 }

@@ -7,6 +7,7 @@
 #include "platform/inifile.h"
 #include "support/pagecontrols.h"
 #include "support/programfolder.h"
+#include "ui_firmwarepage.h"
 #include "ui_frminterface.h"
 
 #include <QAction>
@@ -144,7 +145,7 @@ TEST_F(MenuTest, ChoosingADemoModelAndClickingItAgain)
         EXPECT_TRUE(w->session().hardwareVersion().isEmpty());
         EXPECT_FALSE(w->session().connected());
         EXPECT_EQ(w->ui->Circle1->fill(), Lamp::Off);
-        EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
+        EXPECT_FALSE(w->PageOf(ptAbout)->isHidden());
         for (QAction *other : items) {
             if (other != item) {
                 EXPECT_FALSE(other->isChecked());
@@ -173,7 +174,7 @@ TEST_F(MenuTest, LanguageClicksKeepOneLanguageTicked)
             ticked += a->isChecked() ? 1 : 0;
         EXPECT_EQ(ticked, 1);
         EXPECT_EQ(w->texts().GetLangKey(""), c.prefix);
-        EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
+        EXPECT_FALSE(w->PageOf(ptAbout)->isHidden());
     }
 }
 
@@ -182,7 +183,7 @@ TEST_F(MenuTest, LanguageClicksKeepOneLanguageTicked)
 TEST_F(MenuTest, QtsOwnTextsFollowTheLanguage)
 {
     auto w = std::make_unique<TfrmInterface>();
-    auto *box = page::Control<QLineEdit>(*w, "eController");
+    auto *box = w->firmware().form().eController;
     ASSERT_TRUE(box);
     const auto copyCaption = [box] {
         const std::unique_ptr<QMenu> menu(box->createStandardContextMenu()); // as a right click shows it

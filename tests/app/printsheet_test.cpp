@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "support/pagecontrols.h"
 #include "support/useractions.h"
+#include "ui_firmwarepage.h"
 #include "ui_frminput.h"
 
 #include <QComboBox>
@@ -195,9 +196,9 @@ void ExpectReadableOnA4(const TfrmInterface &w, const QString &pdf, const QStrin
     // The pictures of the pages, and the calculator's last of all.
     QList<std::pair<int, const QWidget *>> pages;
     for (int n = 1; n <= w.pages().version().tab; ++n)
-        pages.append({int(header) + n - 1, w.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(n + 1))});
+        pages.append({int(header) + n - 1, w.pages().page(n)});
     if (calculator)
-        pages.append({int(pictures.size()) - 1, w.findChild<QWidget *>(QStringLiteral("tabLayout10"))});
+        pages.append({int(pictures.size()) - 1, w.calculator().page()});
     const int screenWidth = w.ui->Panel3->width();
     for (const auto &[index, page] : pages) {
         const double pointsPerPixel = pictures[index].rect.width() / screenWidth;
@@ -288,6 +289,17 @@ protected:
     QStringList questions, opened, messages;
 };
 
+// The first parameter with a curve editor of the model's pages.
+int FirstCurveOnThePages(const TfrmInterface &w)
+{
+    const VERSION &m = w.pages().version();
+    for (int k = 0; k < m.item; ++k)
+        if ((m.items[size_t(k)]._mode == imTableGraph || m.items[size_t(k)]._mode == imCurveGraph) &&
+            w.pages().itemControls(k).companion)
+            return k;
+    return -1;
+}
+
 // Names in the interface language of the pages and of the curve and table parameters on
 // them: the captions the sheet should carry.
 QStringList Captions(const TfrmInterface &w, TUiLanguage language)
@@ -333,7 +345,15 @@ TEST_F(PrintSheetTest, SheetOfTheLargestModelInEveryLanguage)
         printFromMenu();
         ASSERT_TRUE(folder.read(name).startsWith("%PDF-"));
         EXPECT_EQ(opened, QStringList{answer});
-        EXPECT_FALSE(w->pages().captureMode());
+        EXPECT_FALSE(w->pages().graphForm());
+        // The sheet's capture has ended: a curve editor opened from the pages runs as a dialog
+        // again, and is not left open.
+        const int curve = FirstCurveOnThePages(*w);
+        ASSERT_GE(curve, 0);
+        bool ran = false;
+        user::whenShown<QDialog>([](QDialog &editor) { editor.close(); }, &ran);
+        w->pages().EditItemText(curve);
+        EXPECT_TRUE(ran);
         EXPECT_FALSE(w->pages().graphForm());
 
         // Every caption in the interface language, in a font that shows it.
@@ -452,7 +472,7 @@ TEST_F(PrintSheetTest, WhatTheDesktopCannotOpenIsNamed)
             QFile::remove(c.path);
         handed.clear();
         messages.clear();
-        page::Control<QPlainTextEdit>(*w, "eMessage")->clear();
+        w->firmware().form().eMessage->clear();
         QAction *item = user::menuItem(w->menuBar(), c.menu);
         ASSERT_NE(item, nullptr) << c.what;
         item->trigger();

@@ -6,6 +6,7 @@
 #include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "ui_frminterface.h"
+#include "ui_recorderpage.h"
 
 #include <QFileDialog>
 #include <QTableWidget>
@@ -45,7 +46,7 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < 9; ++i)
-            out << cell(page::Control<QTableWidget>(*w, "StringGrid2"), i / 3 + 1, i % 3 + 1);
+            out << cell(w->recorder().form().StringGrid2, i / 3 + 1, i % 3 + 1);
         return out;
     }
 
@@ -57,12 +58,12 @@ protected:
 
 TEST_F(RecorderPageTest, LoadThenSaveKeepsTheTable)
 {
-    ASSERT_FALSE(page::Control<QWidget>(*w, "tabLayout9")->isHidden());
-    EXPECT_EQ(page::Control<QPushButton>(*w, "btnStart")->text(),
+    ASSERT_FALSE(w->recorder().page()->isHidden());
+    EXPECT_EQ(w->recorder().form().btnStart->text(),
               "Start"); // the caption of the interface language
-    EXPECT_FALSE(page::Control<QPushButton>(*w, "btnSave")->isEnabled());
-    EXPECT_FALSE(page::Control<QPushButton>(*w, "btnPrint")->isEnabled());
-    EXPECT_TRUE(page::Control<QTableWidget>(*w, "StringGrid2")->isColumnHidden(0));
+    EXPECT_FALSE(w->recorder().form().btnSave->isEnabled());
+    EXPECT_FALSE(w->recorder().form().btnPrint->isEnabled());
+    EXPECT_TRUE(w->recorder().form().StringGrid2->isColumnHidden(0));
 
     folder.write("in.txt",
                  "[setup]\r\ncount=4\r\nrpm1=1000\r\nvoltage1=11.5\r\ncurrent1=2,25\r\n"
@@ -70,11 +71,11 @@ TEST_F(RecorderPageTest, LoadThenSaveKeepsTheTable)
                  "rpm3=12.5\r\nvoltage3=12.345\r\ncurrent3=4.1\r\n"
                  "rpmavg=1050\r\nrpmmax=1100\r\nrpmmin=1000\r\nvoltageavg=11.82\r\nvoltagemax=12.35\r\n"
                  "voltagemin=11.50\r\ncurrentavg=3.12\r\ncurrentmax=4.10\r\ncurrentmin=2.25\r\n");
-    page::Control<QTableWidget>(*w, "StringGrid1")->setItem(0, 0, new QTableWidgetItem("head"));
+    w->recorder().form().StringGrid1->setItem(0, 0, new QTableWidgetItem("head"));
     answer = folder.path("in.txt");
-    page::Control<QPushButton>(*w, "btnLoad")->click();
+    w->recorder().form().btnLoad->click();
     EXPECT_EQ(dialogNames.value(0), "OpenDialog1");
-    QTableWidget *grid = page::Control<QTableWidget>(*w, "StringGrid1");
+    QTableWidget *grid = w->recorder().form().StringGrid1;
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(cell(grid, 0, 0), "head"); // row 0 keeps its text
     const char *rows[3][4] = {
@@ -84,12 +85,12 @@ TEST_F(RecorderPageTest, LoadThenSaveKeepsTheTable)
             EXPECT_EQ(cell(grid, r + 1, c), rows[r][c]) << r << c;
     EXPECT_EQ(stats(),
               QStringList({"1050", "1100", "1000", "11.82", "12.35", "11.50", "3.12", "4.10", "2.25"}));
-    ASSERT_TRUE(page::Control<QPushButton>(*w, "btnSave")->isEnabled());
+    ASSERT_TRUE(w->recorder().form().btnSave->isEnabled());
 
     // Saved over a file with other contents: those stay, the table goes into [setup].
     folder.write("out.txt", "\xEF\xBB\xBF[other]\r\nkeep=1\r\n");
     answer = folder.path("out.txt");
-    page::Control<QPushButton>(*w, "btnSave")->click();
+    w->recorder().form().btnSave->click();
     EXPECT_EQ(dialogNames.value(1), "SaveDialog1");
     const QByteArray saved = folder.read("out.txt");
     EXPECT_TRUE(
@@ -101,14 +102,14 @@ TEST_F(RecorderPageTest, LoadThenSaveKeepsTheTable)
     // Loading a file without the section leaves row 0 alone and empties the statistics.
     folder.write("empty.txt", "[other]\r\ncount=9\r\n");
     answer = folder.path("empty.txt");
-    page::Control<QPushButton>(*w, "btnLoad")->click();
+    w->recorder().form().btnLoad->click();
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(stats(), QStringList(9, QString()));
-    EXPECT_FALSE(page::Control<QPushButton>(*w, "btnSave")->isEnabled());
+    EXPECT_FALSE(w->recorder().form().btnSave->isEnabled());
 
     // The saved file loads back as it was.
     answer = folder.path("out.txt");
-    page::Control<QPushButton>(*w, "btnLoad")->click();
+    w->recorder().form().btnLoad->click();
     EXPECT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(cell(grid, 3, 2), "12.35");
     EXPECT_EQ(stats().value(4), "12.35");
@@ -118,14 +119,14 @@ TEST_F(RecorderPageTest, CancelledDialogsChangeNothing)
 {
     folder.write("in.txt", "[setup]\r\ncount=2\r\nrpm1=5\r\n");
     answer = folder.path("in.txt");
-    page::Control<QPushButton>(*w, "btnLoad")->click();
-    ASSERT_EQ(page::Control<QTableWidget>(*w, "StringGrid1")->rowCount(), 2);
+    w->recorder().form().btnLoad->click();
+    ASSERT_EQ(w->recorder().form().StringGrid1->rowCount(), 2);
 
     answer.clear();
-    page::Control<QPushButton>(*w, "btnLoad")->click();
-    EXPECT_EQ(page::Control<QTableWidget>(*w, "StringGrid1")->rowCount(), 2);
-    EXPECT_EQ(cell(page::Control<QTableWidget>(*w, "StringGrid1"), 1, 1), "5");
-    page::Control<QPushButton>(*w, "btnSave")->click();
+    w->recorder().form().btnLoad->click();
+    EXPECT_EQ(w->recorder().form().StringGrid1->rowCount(), 2);
+    EXPECT_EQ(cell(w->recorder().form().StringGrid1, 1, 1), "5");
+    w->recorder().form().btnSave->click();
     EXPECT_EQ(dialogNames.size(), 3);
     EXPECT_EQ(QDir(folder.path(".")).entryList({"*.txt"}, QDir::Files), QStringList({"in.txt"}));
 }
@@ -134,11 +135,11 @@ TEST_F(RecorderPageTest, AnUnwritableTargetIsReportedAndTheTableStays)
 {
     folder.write("in.txt", "[setup]\r\ncount=2\r\nrpm1=5\r\n");
     answer = folder.path("in.txt");
-    page::Control<QPushButton>(*w, "btnLoad")->click();
+    w->recorder().form().btnLoad->click();
     answer = folder.path("no-such-folder/out.txt");
-    page::Control<QPushButton>(*w, "btnSave")->click();
+    w->recorder().form().btnSave->click();
     EXPECT_TRUE(page::LogText(*w).contains("Cannot write")) << page::LogText(*w).toStdString();
-    EXPECT_EQ(cell(page::Control<QTableWidget>(*w, "StringGrid1"), 1, 1), "5");
+    EXPECT_EQ(cell(w->recorder().form().StringGrid1, 1, 1), "5");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // newer database, a server that fails, never answers or trickles, downloads that break off
 // or are cancelled, hostile packages, and the install with its reconnect.
 #include "support/pagecontrols.h"
+#include "ui_firmwarepage.h"
 #include "updaterig.h"
 
 namespace
@@ -616,7 +617,7 @@ TEST_F(UpdateTest, DatabaseUpdateFromTheHelpMenuInstallsAndReconnects)
         pump.tickCount() + 5000);
     EXPECT_GT(box.stats.infoRequests, identifications);
     EXPECT_EQ(w->firmware().databaseVersion(), "2027-01-15");
-    EXPECT_GT(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
+    EXPECT_GT(w->firmware().form().cbFirmware->count(), 0);
     w.reset();
 }
 

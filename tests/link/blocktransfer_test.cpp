@@ -43,7 +43,7 @@ TEST(PacketHelpers, SendCommandRetriesOnlyWhileIdentified)
     EXPECT_EQ(times, (QList<quint64>{0, 150, 150, 150, 150}));
 
     rig.transport.writeLog.clear();
-    rig.ctx.connected_ = false;
+    rig.ctx.isConnected = false;
     EXPECT_FALSE(rig.link.SendCommand(bcHandshake));
     EXPECT_EQ(rig.writes().size(), 1);
 
@@ -188,7 +188,7 @@ TEST(SendData, GivesUpAfterTenAttemptsAndForgetsTheController)
         const QByteArray data = pattern(40);
         const quint64 t0 = rig.time.now();
         EXPECT_FALSE(rig.transfer.send(bcWriteSettings, bytes(data), 40, 500)) << c.what;
-        EXPECT_FALSE(rig.ctx.connected_) << c.what;
+        EXPECT_FALSE(rig.ctx.isConnected) << c.what;
         const QList<quint64> times = blockWrites(rig, bcWriteSettings, 0);
         ASSERT_EQ(times.size(), 10) << c.what;
         for (int k = 1; k < times.size(); ++k)
@@ -201,10 +201,10 @@ TEST(SendData, StopsWhenTheOperationIsCancelled)
 {
     PlainLinkRig rig;
     rig.transport.latencyMs = 1;
-    rig.time.pump.post(5, [&rig] { rig.ctx.busy_ = false; });
+    rig.time.pump.post(5, [&rig] { rig.ctx.isBusy = false; });
     const QByteArray data = pattern(160);
     EXPECT_FALSE(rig.transfer.send(bcWriteSettings, bytes(data), 160, 0));
-    EXPECT_FALSE(rig.ctx.connected_);
+    EXPECT_FALSE(rig.ctx.isConnected);
     EXPECT_EQ(rig.box.stats.writesCompleted, 0);
 }
 
@@ -238,7 +238,7 @@ TEST(ReceiveData, ReadsTheWholeImage)
     rig.time.pump.advance(0);                // the last ACK reaches the box
     EXPECT_EQ(rig.box.stats.blocksSent, 16); // 15 full blocks and the empty closing one
     EXPECT_EQ(rig.box.stats.acksReceived, 16);
-    EXPECT_TRUE(rig.ctx.connected_);
+    EXPECT_TRUE(rig.ctx.isConnected);
 }
 
 TEST(ReceiveData, DamagedOrRepeatedBlocksAreRefusedAndSentAgain)
@@ -267,7 +267,7 @@ TEST(ReceiveData, DamagedOrRepeatedBlocksAreRefusedAndSentAgain)
         ASSERT_TRUE(rig.read()) << c.what;
         EXPECT_EQ(rig.received, 240) << c.what;
         EXPECT_TRUE(rig.holdsImage()) << c.what;
-        EXPECT_TRUE(rig.ctx.connected_) << c.what;
+        EXPECT_TRUE(rig.ctx.isConnected) << c.what;
     }
     ReceiveCase rig;
     rig.box.faults.badCrc = {3, 1};
@@ -316,7 +316,7 @@ TEST(ReceiveData, FailuresLeaveTheDestinationUntouched)
         const quint64 t0 = rig.time.now();
         EXPECT_FALSE(rig.read(c.command, c.capacity)) << c.what;
         EXPECT_TRUE(rig.untouched()) << c.what;
-        EXPECT_FALSE(rig.ctx.connected_) << c.what;
+        EXPECT_FALSE(rig.ctx.isConnected) << c.what;
         EXPECT_LT(rig.time.now() - t0, 5000u) << c.what;
     }
 }
@@ -372,22 +372,22 @@ TEST(ReceiveData, TheBoxNakMakesTheHostRequestAgainButNotForever)
     rig.box.faults.nakStorm = -1;
     EXPECT_FALSE(rig.read());
     EXPECT_EQ(rig.box.stats.readRequests, 5);
-    EXPECT_FALSE(rig.ctx.connected_);
+    EXPECT_FALSE(rig.ctx.isConnected);
 }
 
 TEST(ReceiveData, StopsWhenTheOperationIsCancelled)
 {
     ReceiveCase rig;
-    rig.ctx.busy_ = false;
+    rig.ctx.isBusy = false;
     EXPECT_FALSE(rig.read());
     EXPECT_EQ(rig.box.stats.readRequests, 0);
-    EXPECT_TRUE(rig.ctx.connected_); // nothing was asked
+    EXPECT_TRUE(rig.ctx.isConnected); // nothing was asked
 
     ReceiveCase later;
     later.transport.latencyMs = 1;
-    later.time.pump.post(9, [&later] { later.ctx.busy_ = false; });
+    later.time.pump.post(9, [&later] { later.ctx.isBusy = false; });
     EXPECT_FALSE(later.read());
-    EXPECT_FALSE(later.ctx.connected_);
+    EXPECT_FALSE(later.ctx.isConnected);
     EXPECT_TRUE(later.untouched());
 }
 

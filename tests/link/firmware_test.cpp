@@ -202,8 +202,8 @@ TEST(FirmwareTransfer, EveryFailureEndsWithItsTextWithinTheTimeouts)
     // fail at once and are paced at 150 ms.
     const quint64 pulledOut = 50 + 50 * 2 + 750 + 9 * 150;
     const Case cases[] = {
-        {"link lost before the upgrade", [](FirmwareRig &r) { r.ctx.connected_ = false; }, "Error.", 0, false,
-         NothingSent},
+        {"link lost before the upgrade", [](FirmwareRig &r) { r.ctx.isConnected = false; }, "Error.", 0,
+         false, NothingSent},
         {"handshake cannot be written", [](FirmwareRig &r) { r.transport.failWrites = 1000; },
          "Connect Error.", 50 + 150, false, NothingSent},
         {"box never ready", [](FirmwareRig &r) { r.box.faults.silent = true; }, "Return Error.",
@@ -234,8 +234,8 @@ TEST(FirmwareTransfer, EveryFailureEndsWithItsTextWithinTheTimeouts)
              r.box.faults.unplug = {5, 1};
              r.box.faults.replugAfterMs = 1000;
              QObject::connect(&r.transport, &HidTransport::devicesChanged, [&r] {
-                 r.ctx.busy_ = false;
-                 r.ctx.connected_ = false;
+                 r.ctx.isBusy = false;
+                 r.ctx.isConnected = false;
              });
          },
          "Communicate Error.", 50 + 50 * 2 + 750, false, Part1Interrupted},
@@ -280,7 +280,7 @@ TEST(FirmwareTransfer, EveryFailureEndsWithItsTextWithinTheTimeouts)
         rig.time.pump.advance(70000);
         rig.transport.failWrites = 0;
         rig.box.faults = SimFaults();
-        rig.ctx.busy_ = true;
+        rig.ctx.isBusy = true;
         EXPECT_EQ(rig.identify().firmware, "C1.05") << c.name;
         EXPECT_EQ(rig.box.stats.upgrades, 0) << c.name;
     }
@@ -313,7 +313,7 @@ TEST(FirmwareTransfer, ProgramBoxRetryWaitsForTheBoxToTakeAHandshake)
     };
     for (const auto &c : cases) {
         FirmwareRig rig("programcard");
-        rig.ctx.connected_ = false; // one write per handshake
+        rig.ctx.isConnected = false; // one write per handshake
         rig.transport.failWrites = c.failWrites;
         const quint64 t0 = rig.time.now();
         EXPECT_EQ(AwaitProgramBox(rig.link), c.written) << c.name;

@@ -129,6 +129,39 @@ TEST(Identification, SupportedDevices)
             << c.type << " " << c.hw << " " << c.fw;
 }
 
+// Which pages and sheet parts a device type has: exact, case-sensitive names, except the
+// program box and the Veltrion series, which a type containing their name is.
+TEST(Identification, PagesAndSheetPartsByDeviceType)
+{
+    struct {
+        const char *type;
+        bool programBox, firmware, calculator, header;
+    } cases[] = {
+        {"", false, false, false, true},
+        {"CAR_ESC", false, true, false, true},
+        {"AIRPLANE", false, true, false, true},
+        {"AIRPLANE_PID_V2", false, true, false, true},
+        {"AIRPLANE_ESC", false, true, true, false},
+        {"AIRPLANE_ESC_HV", false, true, true, false},
+        {"airplane_esc", false, true, false, true},
+        {"AIRPLANE_ESC_HV2", false, true, false, true},
+        {"BOAT_ESC", false, true, false, false},
+        {"BOAT_ESC_V2", false, true, false, true},
+        {"Veltrion_V4", false, true, false, false},
+        {"X_Veltrion", false, true, false, false},
+        {"veltrion_v4", false, true, false, true},
+        {"PROGRAMECARD", true, false, false, true},
+        {"PROGRAMECARD_V2", false, false, false, true},
+    };
+    for (const auto &c : cases) {
+        const QString type = QLatin1String(c.type);
+        EXPECT_EQ(IsProgramBoxType(type), c.programBox) << c.type;
+        EXPECT_EQ(HasFirmwarePage(type), c.firmware) << c.type;
+        EXPECT_EQ(HasCalculatorPage(type), c.calculator) << c.type;
+        EXPECT_EQ(HasSetupSheetHeader(type), c.header) << c.type;
+    }
+}
+
 TEST(Identification, AutomaticReadSize)
 {
     EXPECT_EQ(AutoReadProgressMax("AIRPLANE", "FENDRAKOR_719"), 4832); // the type is not tested

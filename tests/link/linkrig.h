@@ -48,7 +48,7 @@ struct PlainLinkRig {
     {
         const QString path = transport.plug(&box);
         device.reset(transport.open(transport.enumerate().value(0)));
-        ctx.device_ = device.get();
+        ctx.hidDevice = device.get();
         device->setInputHandler([this](const uint8_t *d, int n) {
             ctx.slot().store(d, n);
             EventPump::instance().wake();

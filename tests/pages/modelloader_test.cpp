@@ -67,6 +67,51 @@ TEST(SectionChoice, ANamedSectionIsTakenAsGiven)
     EXPECT_EQ(load(ini, "Glider").tab, 0); // a missing section gives the defaults
 }
 
+// The Demo Mode menu's models: every section but [common] in file order, each name once, offered
+// when "demo" reads as true.
+TEST(DemoModels, SectionsInFileOrderOfferedByTheirDemoValue)
+{
+    const IniFile ini = iniOf(QStringLiteral("[A]\nname=Model A\ndemo=1\n"
+                                             "[common]\nlang=2\n"
+                                             "[B]\ndemo=0\n"
+                                             "[C]\nname=Model C\ndemo= True \n"
+                                             "[a]\nname=Again\ndemo=1\n"
+                                             "[D]\ndemo=FALSE\n"
+                                             "[E]\ndemo=yes\n"
+                                             "[F]\nname=No demo key\n"
+                                             "[7]\n"
+                                             "[G]\ndemo=-2\n"));
+    UserTexts problems;
+    const QList<DemoModel> models = ReadDemoModels(ini, &problems);
+    struct {
+        const char *section, *name;
+        bool offered;
+    } expected[] = {
+        {"A", "Model A", true},
+        {"B", "B", false},
+        {"C", "Model C", true},
+        {"D", "D", false},
+        {"E", "E", false},           // "yes" is no value "demo" takes
+        {"F", "No demo key", false}, // without the key the section's name is read
+        {"7", "7", true},            // ... which may be a number
+        {"G", "G", true},            // any number but 0 is true
+    };
+    ASSERT_EQ(models.size(), int(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(models[qsizetype(i)].section, expected[i].section) << i;
+        EXPECT_EQ(models[qsizetype(i)].name, expected[i].name) << i;
+        EXPECT_EQ(models[qsizetype(i)].offered, expected[i].offered) << i;
+    }
+    QStringList said;
+    for (const UserText &problem : problems)
+        said << problem.inEnglish();
+    EXPECT_EQ(said, QStringList({"lang.ini holds the section [a] more than once; the first one is used.",
+                                 "lang.ini: section [E] has no valid \"demo\" value; it is not offered as a "
+                                 "demonstration model.",
+                                 "lang.ini: section [F] has no valid \"demo\" value; it is not offered as a "
+                                 "demonstration model."}));
+}
+
 TEST(ModelLoader, KeysOfOneSectionOnly)
 {
     const IniFile ini = iniOf("[ESC]\ntab=2\nitem=1\nitem1_mode=0\n[ESC HW1]\ntab=1\n");

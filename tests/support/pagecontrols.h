@@ -1,6 +1,12 @@
 #pragma once
-// The controls of the window's pages, which are made when first needed: the page that holds a
-// control is made (as the navigation makes it) before the control is looked up.
+// The window's pages, which are made when first needed, and their controls as the controllers
+// hand them out: `w.firmware().form().btnUpgrade`, `w.pages().itemControls(k).combo`, ... A test
+// includes the forms it reads (ui_firmwarepage.h, ...) itself, so that they are generated for
+// its target.
+#include "app/link/firmwarecontroller.h"
+#include "app/pages/pagescontroller.h"
+#include "app/tools/calculatorcontroller.h"
+#include "app/tools/recordercontroller.h"
 #include "app/window/frminterface.h"
 
 #include <QComboBox>
@@ -9,41 +15,34 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
-#include <QStringList>
 #include <QTabWidget>
 #include <QTableWidget>
 
 namespace page
 {
 
-// The navigation tag of the page a control of that name lives on; ptAbout for the frame's own.
-inline int PageTagOf(const QString &name)
+// Every page made, as the navigation makes each page when it is first shown.
+inline void MakeAll(TfrmInterface &w)
 {
-    static const QStringList firmware = {"tabLayout8", "Label3",   "Label4",    "eController", "Label5",
-                                         "eHardware",  "Label6",   "eFirmware", "Label7",      "cbFirmware",
-                                         "btnUpgrade", "lVersion", "eMessage"};
-    static const QStringList recorder = {"tabLayout9", "TabControl1", "TabItem1",    "StringGrid1",
-                                         "TabItem2",   "PlotGrid1",   "StringGrid2", "btnStart",
-                                         "btnLoad",    "btnSave",     "btnPrint"};
-    if (firmware.contains(name))
-        return ptFirmware;
-    if (recorder.contains(name))
-        return ptRecorder;
-    if (name.startsWith(QLatin1String("calc")) || name == QLatin1String("tabLayout10"))
-        return ptCalculator;
-    return ptAbout;
+    for (int tag = ptAbout; tag <= ptCalculator; ++tag)
+        w.PageOf(tag);
 }
 
-template <typename T> T *Control(TfrmInterface &w, const QString &name)
+// The Show button of a chart parameter as the user finds it: the one push button on the
+// parameter pages.
+inline QPushButton *ShowButton(const TfrmInterface &w)
 {
-    w.PageOf(PageTagOf(name));
-    return w.findChild<T *>(name);
+    for (int tag = ptParam1; tag <= ptParam6; ++tag)
+        if (const QWidget *page = w.pages().page(tag))
+            if (auto *show = page->findChild<QPushButton *>())
+                return show;
+    return nullptr;
 }
 
-// The message log as the user reads it on the firmware page.
+// The message log as the user reads it in the firmware page's one text area.
 inline QString LogText(TfrmInterface &w)
 {
-    auto *log = Control<QPlainTextEdit>(w, QStringLiteral("eMessage"));
+    const auto *log = w.firmware().page()->findChild<QPlainTextEdit *>();
     return log ? log->toPlainText() : QString();
 }
 

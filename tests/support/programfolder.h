@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 
@@ -38,14 +39,17 @@ public:
         TfrmInterface::SetProgramFolder(QString());
     }
 
-    // Keeps the labels of a dialog that was shown.
-    void record(const QDialog &d)
+    // Keeps the labels of a dialog that was shown, and the dialog while it lives.
+    void record(QDialog &d)
     {
         QStringList texts;
         for (const QLabel *l : d.findChildren<QLabel *>())
             texts << l->text();
         dialogs << texts.join(QLatin1Char('|'));
+        m_lastShown = &d;
     }
+    // The last dialog shown, when it is a D and still there (as a dialog kept for reuse is).
+    template <typename D> D *lastShown() const { return qobject_cast<D *>(m_lastShown.data()); }
     // A Yes/No question is answered with its button: Yes when `questionsYes` is set, else No.
     void answerQuestion(QDialog &d) const
     {
@@ -74,4 +78,7 @@ public:
     bool questionsYes = false;
     QStringList dialogs; // label texts of every modal dialog shown
     QList<QUrl> opened;  // what was handed to the desktop
+
+private:
+    QPointer<QDialog> m_lastShown;
 };

@@ -1,7 +1,13 @@
 #include "app/link/firmwarecontroller.h"
 
 #include "app/captions.h"
+#include "app/featureframe.h"
+#include "app/focusfilter.h"
+#include "app/messagelog.h"
+#include "app/navlist.h"
 #include "app/pageform.h"
+#include "app/programfolder.h"
+#include "app/updates/updatescontroller.h"
 #include "app/yesno.h"
 #include "link/devicesession.h"
 #include "link/firmwareimage.h"
@@ -18,9 +24,10 @@
 #include <algorithm>
 #include <utility>
 
-FirmwareController::FirmwareController(DeviceSession &session, const Texts &texts, Window window)
-    : FSession(session), FTexts(texts), FWindow(std::move(window)),
-      FPage(std::make_unique<PageForm<Ui::FirmwarePage>>(FWindow.pageArea))
+FirmwareController::FirmwareController(FeatureFrame &frame, DeviceSession &session,
+                                       const UpdatesController &updates, QWidget *pageArea, MessageLog &log)
+    : FFrame(frame), FTexts(frame.texts()), FSession(session), FUpdates(updates), FLog(log),
+      FPage(std::make_unique<PageForm<Ui::FirmwarePage>>(pageArea))
 {
 }
 
@@ -37,9 +44,22 @@ QWidget *FirmwareController::page()
         ApplyLanguage();
         ShowBoxes();
         ShowTargets();
-        FWindow.pageMade(FPage->widget());
-        FWindow.sharedControlsChanged();
+        FLog.showIn(ui->eMessage);
+        // The boxes and the log show their help as the page controls do (their tags name the
+        // help topics, 100-103 and 105).
+        QObject *focus =
+            CreateFocusFilter(*FPage->widget(), [this](QObject *box) { FFrame.controlFocused(box); });
+        for (QWidget *box : std::initializer_list<QWidget *>{ui->eController, ui->eHardware, ui->eFirmware,
+                                                             ui->cbFirmware, ui->eMessage})
+            box->installEventFilter(focus);
+        FFrame.sharedControlsChanged();
     });
+}
+
+Ui::FirmwarePage &FirmwareController::form()
+{
+    page();
+    return *FPage->ui();
 }
 
 void FirmwareController::ApplyLanguage()
@@ -48,7 +68,7 @@ void FirmwareController::ApplyLanguage()
         ApplyCaptions(FPage->widget(), FTexts);
     // The program box shows the Device menu's caption as its name.
     if (FSession.deviceKind() == TDeviceKind::dkProgramCard && !FBoxes.controller.isEmpty()) {
-        FBoxes.controller = FWindow.programBoxCaption();
+        FBoxes.controller = FFrame.deviceKindCaption();
         ShowBoxes();
     }
 }
@@ -91,13 +111,13 @@ void FirmwareController::SelectDatabase(const QString &deviceType)
 {
     if (deviceType.isEmpty())
         return;
-    const QStringList paths = FindSettingsDatabases(FWindow.programFolder());
+    const QStringList paths = FindSettingsDatabases(ProgramFolderPath());
     FBoxes.version = QString();
 
     const DatabaseMatch match = FindDatabaseForType(paths, deviceType);
     for (const QString &problem : match.problems)
-        FWindow.message(FTexts.say({"database_unreadable", "Cannot read settings database %1", {problem}}),
-                        smLog);
+        FFrame.message(FTexts.say({"database_unreadable", "Cannot read settings database %1", {problem}}),
+                       smLog);
     // Without a match the previous controller's database is forgotten, so its firmware can
     // never be offered to (or flashed into) this controller.
     FDatabasePath = match.path;
@@ -105,7 +125,7 @@ void FirmwareController::SelectDatabase(const QString &deviceType)
     if (!FDbVersion.isEmpty())
         FBoxes.version =
             DatabaseVersionLabel(FTexts.CommonText(QStringLiteral("Version"), QString()), FDbVersion,
-                                 FWindow.installedDatabaseVersion(), FTexts.language() == ulChinese);
+                                 FUpdates.localDatabaseVersion(), FTexts.language() == ulChinese);
     ShowBoxes();
 }
 
@@ -123,15 +143,13 @@ void FirmwareController::ShowDeviceInfo(const ControllerIdentity &controller, bo
         ReadFirmwareVersions(FDatabasePath, controller.hardware, controller.deviceType, &versions, &error);
     // Never leave another controller's targets on the page.
     FTargets.clear();
-    FTargetsController = controller;
 
     if (!haveList) {
         if (!FDatabasePath.isEmpty())
-            FWindow.message(
-                FTexts.say({"database_unreadable",
-                            "Cannot read settings database %1",
-                            {QFileInfo(FDatabasePath).fileName() + QStringLiteral(": ") + error}}),
-                smLog);
+            FFrame.message(FTexts.say({"database_unreadable",
+                                       "Cannot read settings database %1",
+                                       {QFileInfo(FDatabasePath).fileName() + QStringLiteral(": ") + error}}),
+                           smLog);
         if (!controller.deviceType.isEmpty() && !controller.hardware.isEmpty() &&
             !controller.firmware.isEmpty()) {
             FillIdentityBoxes(controller, false);
@@ -167,10 +185,9 @@ void FirmwareController::FillIdentityBoxes(const ControllerIdentity &controller,
 {
     const TDeviceKind kind = FSession.deviceKind();
     if (kind == TDeviceKind::dkProgramCard) {
-        FBoxes.controller = FWindow.programBoxCaption();
-        FBoxes.hardware = controller.deviceType == QLatin1String("PROGRAMECARD")
-                              ? QStringLiteral("TELIM V1.0")
-                              : HardwareModelName(controller.hardware);
+        FBoxes.controller = FFrame.deviceKindCaption();
+        FBoxes.hardware = IsProgramBoxType(controller.deviceType) ? QStringLiteral("TELIM V1.0")
+                                                                  : HardwareModelName(controller.hardware);
     } else {
         FBoxes.controller = controller.deviceType;
         FBoxes.hardware = HardwareModelName(controller.hardware);
@@ -178,7 +195,7 @@ void FirmwareController::FillIdentityBoxes(const ControllerIdentity &controller,
     // The motor-checker kind is already set up; choosing its menu item again here would reset
     // the link in the middle of the identification that called us.
     if (selectPage && kind != TDeviceKind::dkEsc)
-        FWindow.showFirmwarePage();
+        FFrame.openPage(ptFirmware);
 }
 
 // The page's boxes, the transfer lamp and the buttons: `listable` says the database holds
@@ -195,31 +212,37 @@ void FirmwareController::EnableFirmwareControls(const ControllerIdentity &contro
     // Once the settings are read, a controller no database lists is told why it cannot be
     // written; before the read the buttons are off anyway.
     if (read && !listable)
-        FWindow.message(FTexts
-                            .CommonText(QStringLiteral("no_database"),
-                                        QStringLiteral("No settings database lists %1 %2: Apply and Default "
-                                                       "stay unavailable."))
-                            .arg(controller.deviceType, controller.hardware),
-                        smLog);
+        FFrame.message(FTexts
+                           .CommonText(QStringLiteral("no_database"),
+                                       QStringLiteral("No settings database lists %1 %2: Apply and Default "
+                                                      "stay unavailable."))
+                           .arg(controller.deviceType, controller.hardware),
+                       smLog);
     SetOffered(!FTargets.isEmpty());
 }
 
 void FirmwareController::SetOffered(bool offered)
 {
     FOffered = offered;
-    FWindow.sharedControlsChanged();
+    FFrame.sharedControlsChanged();
 }
 
 void FirmwareController::DimTransferLamp()
 {
     FTransferLamp = false;
-    FWindow.sharedControlsChanged();
+    FFrame.sharedControlsChanged();
 }
 
 void FirmwareController::WithdrawUpgrade()
 {
     FTransferLamp = false;
     SetOffered(false);
+}
+
+void FirmwareController::SetUpgradeEnabled(bool enabled)
+{
+    if (Ui::FirmwarePage *ui = FPage->ui())
+        ui->btnUpgrade->setEnabled(enabled);
 }
 
 void FirmwareController::LinkReset()
@@ -263,7 +286,7 @@ void FirmwareController::btnUpgradeClick()
 bool FirmwareController::AskYesNo(const UserText &question) const
 {
     return ::AskYesNo(
-        FWindow.frame, FTexts,
+        &FFrame.mainWindow(), FTexts,
         FTexts.CommonText(QStringLiteral("InfoTitle"), QString::fromLatin1(kUpgradeQuestionCaption)),
         FTexts.say(question));
 }
@@ -284,7 +307,7 @@ void FirmwareController::Upgrade(Run run)
         ~Running()
         {
             --c.FUpgradeRuns;
-            c.FWindow.upgradeEnded();
+            c.FFrame.deviceWorkEnded();
         }
     } running(*this);
 
@@ -304,10 +327,10 @@ void FirmwareController::Upgrade(Run run)
     if (!s.DeviceButtonAllowed() || s.polling() || !FOffered) {
         // A click held over a poll pass that lost the controller is answered as a failure.
         if (run == Run::Held && !s.demoMode() && !s.connected())
-            FWindow.message(FTexts.CommonText(QString::fromLatin1(kUpgradeFailKey),
-                                              QString::fromLatin1(kUpgradeFailDefault)) +
-                                QLatin1Char('\n') + FTexts.say(LostBeforeRunNote()),
-                            smLogAndDialog);
+            FFrame.message(FTexts.CommonText(QString::fromLatin1(kUpgradeFailKey),
+                                             QString::fromLatin1(kUpgradeFailDefault)) +
+                               QLatin1Char('\n') + FTexts.say(LostBeforeRunNote()),
+                           smLogAndDialog);
         return;
     }
     Ui::FirmwarePage *ui = FPage->ui();
@@ -319,11 +342,11 @@ void FirmwareController::Upgrade(Run run)
     ui->cbFirmware->setFocus();
     const bool awaitBox = RunUpgrade(FTargets[index].version);
     // A close asked for while the box restarts ends the wait: the retry has not begun.
-    if (awaitBox && s.AwaitProgramBox(FWindow.closeRequested) && !retry)
+    if (awaitBox && s.AwaitProgramBox([this] { return FFrame.closeRequested(); }) && !retry)
         Upgrade(Run::Retry);
     if (s.deviceLampOn() && !FTargets.isEmpty() && !awaitsResultOf(s.Identity()))
         SetOffered(true);
-    FWindow.frame->setEnabled(true);
+    FFrame.mainWindow().setEnabled(true);
 }
 
 bool FirmwareController::RunUpgrade(const QString &chosen)
@@ -338,7 +361,7 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
     const UpgradeChoice choice = ChooseUpgradeTarget(batches, FTexts.prefix(), s.firmwareVersion(), chosen,
                                                      [this](const UserText &q) { return AskYesNo(q); });
     if (!choice.message.isEmpty())
-        FWindow.message(FTexts.say(choice.message), smLogAndDialog);
+        FFrame.message(FTexts.say(choice.message), smLogAndDialog);
 
     bool awaitBox = false;
     if (!choice.target.isEmpty()) {
@@ -355,11 +378,11 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
             // Both parts went out; a controller that restarts slowly may well have taken them.
             // Its own next identification tells, and no second upgrade is offered until then.
             FAwaited.append({upgraded, choice.target});
-            FWindow.message(FTexts.say(UpgradePendingNote(upgraded, outcome.reported)), smLogAndDialog);
+            FFrame.message(FTexts.say(UpgradePendingNote(upgraded, outcome.reported)), smLogAndDialog);
             break;
         case DeviceResult::Kind::OtherController:
             // As Apply says it: nothing went to the controller that answers instead.
-            FWindow.keepOpenAfterFailure();
+            FFrame.keepOpenAfterFailure();
             TellResult(false, outcome.result.code, OtherControllerNote());
             break;
         default:
@@ -368,9 +391,9 @@ bool FirmwareController::RunUpgrade(const QString &chosen)
             // goes on once it answers again. A box that took both parts is not sent them again.
             awaitBox =
                 s.deviceKind() == TDeviceKind::dkProgramCard && outcome.stage != FirmwareStage::BothSent;
-            FWindow.keepOpenAfterFailure();
-            FWindow.message(FailureMessage(outcome, upgraded.firmware, choice.target, awaitBox),
-                            smLogAndDialog);
+            FFrame.keepOpenAfterFailure();
+            FFrame.message(FailureMessage(outcome, upgraded.firmware, choice.target, awaitBox),
+                           smLogAndDialog);
             break;
         }
     }
@@ -416,7 +439,7 @@ void FirmwareController::TellResult(bool succeeded, const QString &failure, cons
     QString text = succeeded ? caption : UpgradeFailureMessage(caption, failure);
     if (!note.isEmpty())
         text += QLatin1Char('\n') + FTexts.say(note);
-    FWindow.message(text, smLogAndDialog);
+    FFrame.message(text, smLogAndDialog);
 }
 
 bool FirmwareController::awaitsResultOf(const ControllerIdentity &controller) const
@@ -444,10 +467,9 @@ void FirmwareController::ControllerIdentified(const ControllerIdentity &controll
         return;
     }
     for (const AwaitedUpgrade &awaited : std::as_const(FAwaited))
-        FWindow.message(
-            FTexts.say({"upgrade_awaits",
-                        "The result of the firmware update of %1 %2 is shown once that controller "
-                        "is identified again.",
-                        {awaited.controller.deviceType, awaited.controller.hardware}}),
-            smLog);
+        FFrame.message(FTexts.say({"upgrade_awaits",
+                                   "The result of the firmware update of %1 %2 is shown once that controller "
+                                   "is identified again.",
+                                   {awaited.controller.deviceType, awaited.controller.hardware}}),
+                       smLog);
 }

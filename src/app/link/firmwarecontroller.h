@@ -9,12 +9,14 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
+class FeatureFrame;
+class MessageLog;
 class Texts;
 class QWidget;
+class UpdatesController;
 
 namespace Ui
 {
@@ -25,33 +27,10 @@ template <typename Form> class PageForm;
 class FirmwareController
 {
 public:
-    // What the page needs of the window around it.
-    struct Window {
-        QWidget *frame = nullptr;    // owner of the questions, enabled again after an upgrade
-        QWidget *pageArea = nullptr; // where the page is made
-        std::function<void(const QString &text, TInfoMode mode)> message;
-        std::function<QString()> programFolder;
-        // The database version the version list names as installed.
-        std::function<QString()> installedDatabaseVersion;
-        // Brings the firmware page into view (program box and motor checker).
-        std::function<void()> showFirmwarePage;
-        // The caption of the program box's item in the Device menu, which the page shows as
-        // the controller's name.
-        std::function<QString()> programBoxCaption;
-        // The page was made: the window shows its message log there and points the help at
-        // the page's boxes when they take the focus.
-        std::function<void(QWidget *page)> pageMade;
-        // An upgrade run no longer holds the link.
-        std::function<void()> upgradeEnded;
-        // The write and upgrade buttons and the lamps follow what changed.
-        std::function<void()> sharedControlsChanged;
-        // The user asked to close the window while the upgrade ran.
-        std::function<bool()> closeRequested;
-        // An upgrade failed: the window stays open for another try.
-        std::function<void()> keepOpenAfterFailure;
-    };
-
-    FirmwareController(DeviceSession &session, const Texts &texts, Window window);
+    // The page is made in `pageArea` and shows `log`; `updates` knows the database version
+    // installed.
+    FirmwareController(FeatureFrame &frame, DeviceSession &session, const UpdatesController &updates,
+                       QWidget *pageArea, MessageLog &log);
     ~FirmwareController();
     FirmwareController(const FirmwareController &) = delete;
     FirmwareController &operator=(const FirmwareController &) = delete;
@@ -61,6 +40,8 @@ public:
     QWidget *page();
     // Its captions in the interface language (when it is made).
     void ApplyLanguage();
+    // The page's form, the page made first.
+    Ui::FirmwarePage &form();
 
     // ---- Operations
     // The settings database of the identified device type, or of `deviceType`. Without a
@@ -84,6 +65,8 @@ public:
     void UpgradeStatus(const QString &key);
     // The controller's controls go dark: no upgrade is offered.
     void WithdrawUpgrade();
+    // The Update button takes clicks (when the page is made).
+    void SetUpgradeEnabled(bool enabled);
     // The link was reset: the identity of a controller that is gone is no longer offered.
     void LinkReset();
     // No controller answers any more: no upgrade is offered and no status kept.
@@ -98,9 +81,8 @@ public:
     const QString &statusKey() const { return FStatusKey; }
     // The button's handler runs, also while it awaits the program box's return.
     bool upgradeRunning() const { return FUpgradeRuns > 0; }
-    // The targets listed, in the list's order, and the controller they were listed for.
+    // The targets listed, in the list's order.
     const QList<FirmwareTarget> &targets() const { return FTargets; }
-    const ControllerIdentity &targetsController() const { return FTargetsController; }
     // Targets are listed for the controller and no upgrade has taken them since.
     bool upgradeOffered() const { return FOffered; }
     // The chosen database lists a version that may be offered for the controller.
@@ -146,9 +128,11 @@ private:
     // `note` on a line of its own.
     void TellResult(bool succeeded, const QString &failure, const UserText &note = {});
 
-    DeviceSession &FSession;
+    FeatureFrame &FFrame;
     const Texts &FTexts;
-    Window FWindow;
+    DeviceSession &FSession;
+    const UpdatesController &FUpdates;
+    MessageLog &FLog;
     std::unique_ptr<PageForm<Ui::FirmwarePage>> FPage;
 
     QString FDatabasePath;
@@ -157,7 +141,6 @@ private:
     int FUpgradeRuns = 0;
     Boxes FBoxes;
     QList<FirmwareTarget> FTargets;
-    ControllerIdentity FTargetsController;
     bool FOffered = false;
     bool FListable = false;
     bool FTransferLamp = false;

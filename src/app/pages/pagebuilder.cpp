@@ -1,7 +1,9 @@
 #include "app/pages/pagebuilder.h"
 
+#include "app/featureframe.h"
 #include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
+#include "link/deviceidentity.h"
 #include "link/devicesession.h"
 #include "pages/addonboxes.h"
 #include "pages/linkrules.h"
@@ -61,19 +63,14 @@ public:
 
 } // namespace
 
-const PagesHost &PageBuilder::host() const
-{
-    return m_pages.FHost;
-}
-
 void PageBuilder::report(const UserText &text)
 {
-    host().showInfo(host().say(text), smLog);
+    m_pages.FFrame.message(m_pages.FTexts.say(text), smLog);
 }
 
 void PageBuilder::build(bool fillFollows)
 {
-    m_language = host().language();
+    m_language = m_pages.FTexts.language();
     // The Show button goes with the old layouts.
     m_pages.FShowButton = nullptr;
     recreateLayouts();
@@ -96,14 +93,18 @@ void PageBuilder::build(bool fillFollows)
 
 void PageBuilder::recreateLayouts()
 {
-    QWidget *area = host().pageArea;
-    for (int n = 2; n <= 7; ++n) {
-        const QString name = QStringLiteral("tabLayout%1").arg(n);
-        delete area->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    QWidget *area = m_pages.FWidgets.pageArea;
+    PageControls &controls = m_pages.FControls;
+    const auto old = controls.layouts;
+    // The rows of the old layouts go with them.
+    controls = PageControls();
+    for (size_t p = 0; p < controls.layouts.size(); ++p) {
+        delete old[p];
         auto *layout = new QWidget(area);
-        layout->setObjectName(name);
+        layout->setObjectName(QStringLiteral("tabLayout%1").arg(p + 2));
         layout->setGeometry(area->rect());
         layout->hide();
+        controls.layouts[p] = layout;
     }
 }
 
@@ -111,11 +112,11 @@ void PageBuilder::buildPage(int p, bool &profilePlaced)
 {
     const VERSION &m = m_pages.FVersion;
     const TTabPage &page = m.tabs[size_t(p)];
-    if (NavItem *nav = host().navigationItem(p + 2)) {
+    if (NavItem *nav = m_pages.FFrame.navigationItem(p + 2)) {
         nav->label()->setText(ByLanguage(m_language, page._cname, page._ename, page._dname, page._jname));
-        host().loadImage(nav->image(), page._icon);
+        m_pages.FFrame.loadImage(nav->image(), page._icon);
     }
-    auto *layout = host().window.findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(p + 2));
+    QWidget *layout = m_pages.FControls.layouts[size_t(p)];
     QWidget *container = layout;
     QGroupBox *box = nullptr;
     // Where the next group box may begin (minus its 8 units of margin).
@@ -164,11 +165,12 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
 {
     const PageValues &values = m_pages.FPageValues;
     rowLabel(container, QStringLiteral("lMode"),
-             host().commonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0,
+             m_pages.FTexts.CommonText(QStringLiteral("Mode"), QStringLiteral("Profile")), x0,
              kLabelY + kRowPitch * r);
 
     auto *combo = new QComboBox(container);
     combo->setObjectName(QStringLiteral("cbMode"));
+    m_pages.FControls.profile = combo;
     combo->addItems(values.profiles);
     combo->setCurrentIndex(values.profile);
     place(combo, x0 + 180, kControlY + kRowPitch * r, 200);
@@ -179,15 +181,16 @@ void PageBuilder::placeProfileRow(QWidget *container, int r, int x0)
 
     auto *name = new QLineEdit(container);
     name->setObjectName(QStringLiteral("eName"));
+    m_pages.FControls.profileName = name;
     place(name, x0 + 400, kControlY + kRowPitch * r, 200);
     SetTag(name, kSiteTag);
     // The name field of the image holds 15 bytes, one per character: typing stops at the
     // last, and a character it cannot store is refused with a hint.
     name->setMaxLength(kProfileNameBytes);
     name->setValidator(new ProfileNameValidator(name));
-    const QString hint = host().commonText(QStringLiteral("name_hint"),
-                                           QStringLiteral("A profile name holds at most 15 characters, "
-                                                          "Western European letters only."));
+    const QString hint = m_pages.FTexts.CommonText(
+        QStringLiteral("name_hint"), QStringLiteral("A profile name holds at most 15 characters, "
+                                                    "Western European letters only."));
     QObject::connect(name, &QLineEdit::inputRejected, name, [name, hint] {
         QToolTip::showText(name->mapToGlobal(QPoint(0, name->height())), hint, name);
     });
@@ -205,14 +208,17 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         return;
     const int y = kControlY + kRowPitch * r;
     QObject *events = m_pages.FPageEvents;
+    ItemControls &row = m_pages.FControls.items[size_t(k)];
     auto *label = rowLabel(container, QStringLiteral("lItem%1").arg(k),
                            ByLanguage(m_language, it._cname, it._ename, it._dname, it._jname), x0,
                            kLabelY + kRowPitch * r);
     SetTag(label, k);
+    row.label = label;
 
     if (ModeHasCombo(mode)) {
         auto *combo = new QComboBox(container);
         combo->setObjectName(QStringLiteral("cbItem%1").arg(k));
+        row.combo = combo;
         combo->addItems(v.options);
         combo->setCurrentIndex(v.option);
         place(combo, x0 + 270, y, ModeHasSpin(mode) ? 250 : 330);
@@ -226,6 +232,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     if (ModeHasSpin(mode)) {
         auto *spin = new QDoubleSpinBox(container);
         spin->setObjectName(second);
+        row.companion = spin;
         QFont font = spin->font();
         font.setPixelSize(10);
         spin->setFont(font);
@@ -246,6 +253,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         // The bar's positions are the values it offers, in order.
         auto *track = new QSlider(Qt::Horizontal, container);
         track->setObjectName(second);
+        row.companion = track;
         track->setRange(0, qMax(0, int(v.steps.size()) - 1));
         track->setTickInterval(1);
         track->setTickPosition(QSlider::TicksBelow);
@@ -254,6 +262,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
         SetTag(track, k);
         auto *value = new QLabel(container);
         value->setObjectName(QStringLiteral("leItem%1").arg(k));
+        row.trackValue = value;
         value->setAlignment(Qt::AlignCenter);
         place(value, x0 + 520, y, 80);
         SetTag(value, k);
@@ -263,6 +272,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     } else if (mode == imDisplay) {
         auto *box = new QLineEdit(container);
         box->setObjectName(second);
+        row.companion = box;
         box->setReadOnly(true);
         place(box, x0 + 270, y, 330);
         SetTag(box, k);
@@ -270,6 +280,7 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     } else if (ModeIsCurve(mode) || ModeIsTable(mode) || mode == imComboChart) {
         auto *box = new QLineEdit(container);
         box->setObjectName(second);
+        row.companion = box;
         box->setReadOnly(true);
         place(box, x0 + (mode == imComboChart ? 320 : 290), y, mode == imComboChart ? 100 : 120);
         box->hide();
@@ -281,10 +292,10 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
     }
 
     if (mode == imComboChart) {
-        auto *show =
-            new QPushButton(host().commonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
+        auto *show = new QPushButton(
+            m_pages.FTexts.CommonText(QStringLiteral("btnShow"), QStringLiteral("Show")), container);
         place(show, x0 + 200, y, 60);
-        show->setEnabled(host().session.offersRpmChart() || host().session.demoMode());
+        show->setEnabled(m_pages.FSession.offersRpmChart() || m_pages.FSession.demoMode());
         QObject::connect(show, &QPushButton::clicked, show, [pages = &m_pages] { pages->btnShowClick(); });
         m_pages.FShowButton = show;
     }
@@ -292,26 +303,25 @@ void PageBuilder::placeParameterRow(QWidget *container, int r, int x0, int k)
 
 void PageBuilder::updateNavigation()
 {
-    const TDeviceKind kind = host().session.deviceKind();
+    const TDeviceKind kind = m_pages.FSession.deviceKind();
     const bool esc = kind == TDeviceKind::dkEsc;
     const bool motor = kind == TDeviceKind::dkMotorChecker;
     const bool box = kind == TDeviceKind::dkProgramCard;
-    const bool shown = host().session.demoMode() || host().session.connected();
-    const QString type = host().session.deviceType();
+    const bool shown = m_pages.FSession.demoMode() || m_pages.FSession.connected();
+    const QString type = m_pages.FSession.deviceType();
     auto list = [&](int n, bool visible) {
-        if (NavItem *item = host().navigationItem(n))
-            (visible ? host().shownPages : host().waitingPages)->insertItem(item);
+        if (NavItem *item = m_pages.FFrame.navigationItem(n))
+            (visible ? m_pages.FWidgets.shownPages : m_pages.FWidgets.waitingPages)->insertItem(item);
     };
     for (int n = 0; n < kMaxPages; ++n)
         list(n + 2, esc && m_pages.FVersion.tab > n && shown);
-    list(8, (esc && !type.isEmpty() && !type.contains(QLatin1String("PROGRAMECARD"))) || motor || box);
+    list(8, (esc && HasFirmwarePage(type)) || motor || box);
     list(9, motor);
-    list(10,
-         esc && shown && (type == QLatin1String("AIRPLANE_ESC") || type == QLatin1String("AIRPLANE_ESC_HV")));
+    list(10, esc && shown && HasCalculatorPage(type));
 }
 
 void PageBuilder::fillAddonBoxes()
 {
-    FillAddonBoxes(m_pages.FVersion, host().session.demoMode() ? nullptr : &host().session.addonBlock(),
+    FillAddonBoxes(m_pages.FVersion, m_pages.FSession.demoMode() ? nullptr : &m_pages.FSession.addonBlock(),
                    m_pages.FPageValues);
 }

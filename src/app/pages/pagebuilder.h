@@ -7,7 +7,6 @@
 #include <QString>
 
 class PagesController;
-struct PagesHost;
 class QGroupBox;
 class QWidget;
 
@@ -29,7 +28,6 @@ private:
     void updateNavigation();
     void fillAddonBoxes();
     void report(const UserText &text);
-    const PagesHost &host() const;
 
     PagesController &m_pages;
     int m_language = 2;

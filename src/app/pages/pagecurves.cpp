@@ -3,6 +3,7 @@
 // the settings.
 #include "app/dialogs/curveeditors.h"
 #include "app/dialogs/frmgraph.h"
+#include "app/featureframe.h"
 #include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
 #include "link/devicesession.h"
@@ -54,7 +55,7 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
         return TItemEdit::None;
     const int mode = value->mode;
     if (mode == imComboChart) {
-        if (FHost.session.offersRpmChart() && FShowButton)
+        if (FSession.offersRpmChart() && FShowButton)
             FShowButton->setEnabled(true);
         return TItemEdit::None;
     }
@@ -73,12 +74,14 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
     if (mode == imCurveGraph)
         request.input.lockIndex = selectedIndex(FPageValues, item._locklink);
     request.input.maxNode = item._maxnode;
-    request.detail = ByLanguage(FHost.language(), item._cdetail, item._edetail, item._ddetail, item._jdetail);
-    request.texts = ReadEditorTexts(FHost.commonText);
+    request.detail =
+        ByLanguage(FTexts.language(), item._cdetail, item._edetail, item._ddetail, item._jdetail);
+    request.texts = ReadEditorTexts(
+        [this](const QString &key, const QString &def) { return FTexts.CommonText(key, def); });
     const bool graph = mode == imTableGraph || mode == imCurveGraph;
-    QWidget &window = FHost.window;
+    QWidget &window = FFrame.mainWindow();
     request.at =
-        graph ? besideNavigation(window, *FHost.navigationPanel) : atRightEdge(window, QSize(650, 380));
+        graph ? besideNavigation(window, *FWidgets.navigationPanel) : atRightEdge(window, QSize(650, 380));
 
     QString refusal;
     if (graph && FCaptureMode) {
@@ -86,25 +89,25 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
         RpmRange range;
         std::unique_ptr<TfrmGraph> editor = PrepareCurveEditor(&window, request, &range, &refusal);
         if (!editor) {
-            FHost.showInfo(refusal, smLog);
+            FFrame.message(refusal, smLog);
             return TItemEdit::Refused;
         }
-        FHost.helpColumn->hide();
+        FWidgets.helpColumn->hide();
         FGraphForm = editor.release();
         FGraphForm->show();
         return TItemEdit::Left;
     }
 
     // Pages rebuilt while the editor is open (a device arriving) take this box with them.
-    QPointer<QWidget> box = pageControl(QStringLiteral("eItem%1").arg(k));
-    const bool helpShown = !FHost.helpColumn->isHidden();
+    const QPointer<QWidget> box = FControls.items[size_t(k)].companion;
+    const bool helpShown = !FWidgets.helpColumn->isHidden();
     if (graph)
-        FHost.helpColumn->hide();
+        FWidgets.helpColumn->hide();
     const std::optional<QString> edited = EditCurve(&window, request, &refusal);
     if (graph)
-        FHost.helpColumn->setVisible(helpShown);
+        FWidgets.helpColumn->setVisible(helpShown);
     if (!refusal.isEmpty()) {
-        FHost.showInfo(refusal, smLogAndDialog);
+        FFrame.message(refusal, smLogAndDialog);
         return TItemEdit::Refused;
     }
     if (!box)
@@ -119,29 +122,30 @@ PagesController::TItemEdit PagesController::EditItemText(int k)
 void PagesController::btnShowClick()
 {
     SpeedChartRequest request;
-    const auto &block = FHost.session.deviceBlock();
-    request.chartInput = ChartInputFromDeviceBlock(block.data(), int(block.size()), FHost.session.demoMode());
-    request.texts = ReadEditorTexts(FHost.commonText);
-    request.at = besideNavigation(FHost.window, *FHost.navigationPanel);
-    const bool helpShown = !FHost.helpColumn->isHidden();
-    FHost.helpColumn->hide();
-    ShowSpeedChart(&FHost.window, request);
-    FHost.helpColumn->setVisible(helpShown);
+    const auto &block = FSession.deviceBlock();
+    request.chartInput = ChartInputFromDeviceBlock(block.data(), int(block.size()), FSession.demoMode());
+    request.texts = ReadEditorTexts(
+        [this](const QString &key, const QString &def) { return FTexts.CommonText(key, def); });
+    request.at = besideNavigation(FFrame.mainWindow(), *FWidgets.navigationPanel);
+    const bool helpShown = !FWidgets.helpColumn->isHidden();
+    FWidgets.helpColumn->hide();
+    ShowSpeedChart(&FFrame.mainWindow(), request);
+    FWidgets.helpColumn->setVisible(helpShown);
 }
 
-PagesController::CaptureScope::CaptureScope(PagesController &pages) : FPages(pages)
+PagesController::CaptureScope::CaptureScope(PagesController &pages) : m_pages(pages)
 {
-    FPages.FCaptureMode = true;
+    m_pages.FCaptureMode = true;
 }
 
 PagesController::CaptureScope::~CaptureScope()
 {
     // Closes the editor left open for a capture, whatever way the capture ended.
-    if (FPages.FGraphForm) {
-        FPages.FGraphForm->close();
-        delete FPages.FGraphForm.data();
+    if (m_pages.FGraphForm) {
+        m_pages.FGraphForm->close();
+        delete m_pages.FGraphForm.data();
     }
-    FPages.FGraphForm.clear();
-    FPages.FCaptureMode = false;
-    FPages.FHost.helpColumn->show();
+    m_pages.FGraphForm.clear();
+    m_pages.FCaptureMode = false;
+    m_pages.FWidgets.helpColumn->show();
 }

@@ -2,8 +2,8 @@
 // link rules run on them once, and the widgets show the result.
 #include "app/pages/pagescontroller.h"
 
+#include "app/featureframe.h"
 #include "app/navlist.h"
-#include "app/pages/pageevents.h"
 #include "app/pages/pagewidgets.h"
 #include "link/devicesession.h"
 #include "pages/linkrules.h"
@@ -18,48 +18,12 @@
 #include <QTextEdit>
 #include <utility>
 
-namespace
-{
-
-class PageEvents : public QObject
-{
-public:
-    PageEvents(QObject &owner, std::function<void(QObject *)> focused)
-        : QObject(&owner), m_focused(std::move(focused))
-    {
-        setObjectName(QStringLiteral("pageEvents"));
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            m_focused(watched);
-        return false;
-    }
-
-private:
-    std::function<void(QObject *)> m_focused;
-};
-
-} // namespace
-
-QObject *CreatePageEvents(QObject &owner, std::function<void(QObject *)> focused)
-{
-    return new PageEvents(owner, std::move(focused));
-}
-
-QWidget *PagesController::pageControl(const QString &name) const
-{
-    return FHost.window.findChild<QWidget *>(name);
-}
-
 void PagesController::itemChange(QObject *sender)
 {
     // Only the user's changes arrive here: the program shows values with the widgets'
     // signals held back.
     if (auto *combo = qobject_cast<QComboBox *>(sender)) {
-        if (combo->objectName() == QLatin1String("cbMode")) {
+        if (combo == FControls.profile) {
             ChooseProfile(combo->currentIndex());
             return;
         }
@@ -85,7 +49,7 @@ void PagesController::itemChange(QObject *sender)
         if (!v || track->value() < 0 || track->value() >= v->steps.size())
             return;
         FPageValues.setNumber(k, v->steps[track->value()]);
-        if (auto *label = FHost.window.findChild<QLabel *>(QLatin1Char('l') + track->objectName()))
+        if (QLabel *label = FControls.items[size_t(k)].trackValue)
             label->setText(TrackValueText(v->number));
     }
 }
@@ -95,19 +59,19 @@ PagesController::TItemEdit PagesController::ApplyCustomEntry(int k)
     const PageValue &v = FPageValues.items[size_t(k)];
     if (!v.companionEnabled || !ModeFollowsCustomEntry(v.mode))
         return TItemEdit::None;
-    QWidget *companion = pageControl(QStringLiteral("eItem%1").arg(k));
+    QWidget *companion = FControls.items[size_t(k)].companion;
     if (!companion)
         return TItemEdit::None;
     // The user chose the custom entry: its value is next to edit.
     companion->setFocus();
-    if (ModeHasSpin(v.mode) || FHost.session.isBusy())
+    if (ModeHasSpin(v.mode) || FSession.isBusy())
         return TItemEdit::None;
     return EditItemText(k);
 }
 
 void PagesController::ChooseProfile(int index)
 {
-    const DeviceSession &session = FHost.session;
+    const DeviceSession &session = FSession;
     // Demonstration pages have no controller to read: the choice is theirs at once.
     if (session.demoMode() || !session.connected()) {
         FPageValues.chooseProfile(index);
@@ -119,7 +83,7 @@ void PagesController::ChooseProfile(int index)
 
 void PagesController::ProfileChange()
 {
-    DeviceSession &session = FHost.session;
+    DeviceSession &session = FSession;
     if (session.DeferUntilIdle(DeviceSession::UserRequest::ReadProfile, [this] { ProfileChange(); }))
         return;
     // The latest choice is read; until then a write stores the values shown under the
@@ -128,12 +92,12 @@ void PagesController::ProfileChange()
     if (wanted < 0)
         return;
     const QString failed =
-        FHost.commonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!"));
+        FTexts.CommonText(QStringLiteral("profile_fail"), QStringLiteral("Read profile from ESC...fail!"));
     if (!session.connected()) {
         // The choice waited for a poll pass that lost the controller: the row shows again the
         // profile the pages hold.
         ShowPageValues();
-        FHost.showInfo(failed + QLatin1Char('\n') + FHost.say(LostBeforeRunNote()), smLog);
+        FFrame.message(failed + QLatin1Char('\n') + FTexts.say(LostBeforeRunNote()), smLog);
         return;
     }
     if (wanted == FPageValues.profile ||
@@ -150,7 +114,7 @@ void PagesController::ProfileChange()
     if (!session.ReadProfile(wanted).ok()) {
         // The pages still hold the profile they held: the row shows it again.
         ShowPageValues();
-        FHost.showInfo(failed, smLog);
+        FFrame.message(failed, smLog);
     }
 }
 
@@ -167,9 +131,9 @@ void PagesController::itemEnterFocus(QObject *sender)
         topic = Tag(widget);
     }
     // The callout points at the focused control.
-    QWidget *callout = FHost.helpCallout;
+    QWidget *callout = FWidgets.helpCallout;
     callout->setProperty("calloutOffset", offset);
     callout->setProperty("calloutLength", 11);
     callout->setGeometry(-7, callout->y(), 226, callout->height());
-    FHost.showHelp(topic);
+    FFrame.showHelp(topic);
 }

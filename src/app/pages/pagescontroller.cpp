@@ -1,9 +1,11 @@
 // Parameter pages: loading the model and building the pages.
 #include "app/pages/pagescontroller.h"
 
+#include "app/featureframe.h"
+#include "app/focusfilter.h"
 #include "app/navlist.h"
 #include "app/pages/pagebuilder.h"
-#include "app/pages/pageevents.h"
+#include "app/yesno.h"
 #include "link/devicesession.h"
 #include "pages/modelloader.h"
 #include "pages/mythread.h"
@@ -18,10 +20,12 @@ namespace
 constexpr quint64 kModelLoadLimitMs = 10000;
 } // namespace
 
-PagesController::PagesController(PagesHost host) : FHost(std::move(host))
+PagesController::PagesController(FeatureFrame &frame, DeviceSession &session, Widgets widgets)
+    : FFrame(frame), FTexts(frame.texts()), FSession(session), FWidgets(widgets)
 {
     // One handler for the page controls, made before any page is built.
-    FPageEvents = CreatePageEvents(FHost.window, [this](QObject *control) { itemEnterFocus(control); });
+    FPageEvents =
+        CreateFocusFilter(FFrame.mainWindow(), [this](QObject *control) { itemEnterFocus(control); });
     // The parameter pages start empty; a model's build fills them.
     PageBuilder(*this).recreateLayouts();
 }
@@ -35,10 +39,10 @@ void PagesController::applyModelNotes(const ModelLoadNotes &notes)
 {
     const int icons[4] = {1, 8, 9, 10};
     for (int i = 0; i < 4; ++i)
-        if (NavItem *item = FHost.navigationItem(icons[i]))
-            FHost.loadImage(item->image(), notes.icons[size_t(i)]);
+        if (NavItem *item = FFrame.navigationItem(icons[i]))
+            FFrame.loadImage(item->image(), notes.icons[size_t(i)]);
     for (const UserText &problem : notes.problems)
-        FHost.showInfo(FHost.say(problem), smLog);
+        FFrame.message(FTexts.say(problem), smLog);
 }
 
 void PagesController::LoadParameterModel(const QString &section)
@@ -47,7 +51,7 @@ void PagesController::LoadParameterModel(const QString &section)
     // first so that its waiter is released.
     if (FPageThread && !FPageThread->taken)
         TakeOverModelLoad();
-    DeviceSession &session = FHost.session;
+    DeviceSession &session = FSession;
     // The same controller's model again (a language change): the pages come back with the
     // values they show now, unsent edits included, not with the last read. They are kept in
     // an image of their own for the rebuild.
@@ -58,7 +62,7 @@ void PagesController::LoadParameterModel(const QString &section)
     }
     if (!section.isEmpty())
         session.NameDemoModel(section);
-    const IniFile *langIni = FHost.langIni();
+    const IniFile *langIni = FTexts.ini();
     if (!langIni)
         return;
     const QString chosen = ChooseModelSections(*langIni, section, session.deviceType(),
@@ -78,14 +82,15 @@ void PagesController::StartModelLoad()
     }
     FPageReady = false;
     const IniFile noIni;
-    const IniFile *langIni = FHost.langIni();
-    auto *thread = new MyThread(true, langIni ? *langIni : noIni, FHost.session.Identity(), &FHost.window);
-    QObject::connect(thread, &QThread::finished, &FHost.window, [this, guard = QPointer<MyThread>(thread)] {
-        if (guard && guard == FPageThread) {
-            TakeOverModelLoad();
-            EventPump::instance().wake();
-        }
-    });
+    const IniFile *langIni = FTexts.ini();
+    auto *thread = new MyThread(true, langIni ? *langIni : noIni, FSession.Identity(), &FFrame.mainWindow());
+    QObject::connect(thread, &QThread::finished, &FFrame.mainWindow(),
+                     [this, guard = QPointer<MyThread>(thread)] {
+                         if (guard && guard == FPageThread) {
+                             TakeOverModelLoad();
+                             EventPump::instance().wake();
+                         }
+                     });
     FPageThread = thread;
     thread->start();
 }
@@ -134,17 +139,17 @@ bool PagesController::WaitModelLoaded()
         },
         pump.tickCount() + kModelLoadLimitMs);
     if (!FPageReady)
-        FHost.showInfo(
-            FHost.say({"model_slow",
-                       "The parameter model of %1 did not load within %2 seconds; no pages are shown.",
-                       {FHost.session.deviceType(), QString::number(kModelLoadLimitMs / 1000)}}),
+        FFrame.message(
+            FTexts.say({"model_slow",
+                        "The parameter model of %1 did not load within %2 seconds; no pages are shown.",
+                        {FSession.deviceType(), QString::number(kModelLoadLimitMs / 1000)}}),
             smLog);
     return FPageReady;
 }
 
 void PagesController::KeepEditsForReread()
 {
-    const DeviceSession &session = FHost.session;
+    const DeviceSession &session = FSession;
     const ControllerIdentity controller = session.Identity();
     DropKeptEdits();
     if (!showsController(controller) || session.demoMode())
@@ -171,20 +176,19 @@ void PagesController::ControllerIdentified()
 {
     FUnsentEdits = UnsentEdits();
     // Only the controller they were made for can take them; its layout is the one identified.
-    if (!FEditsAwaitRead || FHost.session.Identity() != FUnsentController ||
-        !showsController(FUnsentController))
+    if (!FEditsAwaitRead || FSession.Identity() != FUnsentController || !showsController(FUnsentController))
         return;
     FUnsentEdits = UnsentEdits::Of(ImageView(FUnsentHeld.data(), FUnsentHeld.size()), PagesImageFormat(),
-                                   FVersion, FPageValues, FHost.language());
+                                   FVersion, FPageValues, FTexts.language());
 }
 
 bool PagesController::HasUnsentEdits() const
 {
-    const DeviceSession &session = FHost.session;
+    const DeviceSession &session = FSession;
     if (session.demoMode() || !showsController(session.Identity()))
         return false;
     return !UnsentEdits::Of(session.controllerImage(), PagesImageFormat(), FVersion, FPageValues,
-                            FHost.language())
+                            FTexts.language())
                 .isEmpty();
 }
 
@@ -192,7 +196,10 @@ bool PagesController::MayReplaceUnsentEdits(const UserText &question)
 {
     if (!HasUnsentEdits())
         return true;
-    if (!FHost.askYesNo(question))
+    // No is the default answer: Yes throws the edits away.
+    if (!AskYesNo(&FFrame.mainWindow(), FTexts,
+                  FTexts.CommonText(QStringLiteral("InfoTitle"), QStringLiteral("Information")),
+                  FTexts.say(question), QString(), false))
         return false;
     // The user chose the read: nothing brings the edits back over it.
     DropKeptEdits();
@@ -205,13 +212,13 @@ void PagesController::BuildParameterPages()
     if (!shown.empty())
         BuildPages(shown.data());
     else
-        BuildPages(FHost.session.settingsRead() ? FHost.session.settingsImage().data() : nullptr);
+        BuildPages(FSession.settingsRead() ? FSession.settingsImage().data() : nullptr);
 }
 
 void PagesController::BuildPagesFromRead()
 {
     FShownSettings.clear();
-    const DeviceSession &session = FHost.session;
+    const DeviceSession &session = FSession;
     BuildPages(session.settingsRead() ? session.settingsImage().data() : nullptr, true);
 }
 
@@ -223,11 +230,11 @@ void PagesController::BuildParameterPages(ImageView settings)
 
 void PagesController::BuildPages(const uint8_t *settings, bool read)
 {
-    const bool sameController = FPagesFilled && FPagesController == FHost.session.Identity();
+    const bool sameController = FPagesFilled && FPagesController == FSession.Identity();
     FPagesFilled = false;
     FChosenProfile = -1;
     FPagesController = ControllerIdentity();
-    const DeviceSession &session = FHost.session;
+    const DeviceSession &session = FSession;
     const ControllerIdentity controller = session.Identity();
     const bool identified = session.connected() && !controller.deviceType.isEmpty() &&
                             !controller.hardware.isEmpty() && !controller.firmware.isEmpty();
@@ -246,13 +253,13 @@ void PagesController::BuildPages(const uint8_t *settings, bool read)
             FillPagesFromImage(image, sameController);
         }
     }
-    FHost.sharedControlsChanged();
+    FFrame.sharedControlsChanged();
 }
 
 void PagesController::TellNoteAfterRead()
 {
     if (!FNoteAfterRead.isEmpty())
-        FHost.showInfo(std::exchange(FNoteAfterRead, QString()), smLogAndDialog);
+        FFrame.message(std::exchange(FNoteAfterRead, QString()), smLogAndDialog);
 }
 
 std::vector<uint8_t> PagesController::ApplyKeptEdits(ImageView read, QString *note)
@@ -266,23 +273,24 @@ std::vector<uint8_t> PagesController::ApplyKeptEdits(ImageView read, QString *no
     switch (sameController ? edits.against(read) : UnsentEdits::Found::OtherSettings) {
     case UnsentEdits::Found::Written:
         // The controller took them, though its closing acknowledgement never came.
-        *note =
-            FHost.commonText(QStringLiteral("edits_written"),
-                             QStringLiteral("The controller was read again. It holds your changes: they were "
-                                            "written to it after all."));
+        *note = FTexts.CommonText(
+            QStringLiteral("edits_written"),
+            QStringLiteral("The controller was read again. It holds your changes: they were "
+                           "written to it after all."));
         break;
     case UnsentEdits::Found::NotWritten:
         edits.applyTo(ImageSpan(image.data(), kImageSize));
-        *note =
-            FHost.commonText(QStringLiteral("edits_kept"),
-                             QStringLiteral("The controller was read again. The pages keep your changes that "
-                                            "were not written to it: press Apply to write them."));
+        *note = FTexts.CommonText(
+            QStringLiteral("edits_kept"),
+            QStringLiteral("The controller was read again. The pages keep your changes that "
+                           "were not written to it: press Apply to write them."));
         break;
     case UnsentEdits::Found::OtherSettings:
-        *note = FHost.commonText(QStringLiteral("edits_dropped"),
-                                 QStringLiteral("The controller was read again and holds other settings than "
-                                                "before: the pages show what it holds now. Your changes that "
-                                                "were not written to it are gone."));
+        *note =
+            FTexts.CommonText(QStringLiteral("edits_dropped"),
+                              QStringLiteral("The controller was read again and holds other settings than "
+                                             "before: the pages show what it holds now. Your changes that "
+                                             "were not written to it are gone."));
         break;
     }
     return image;

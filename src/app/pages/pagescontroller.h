@@ -2,6 +2,7 @@
 // The parameter pages: the identified controller's model, the values the pages show, the
 // page widgets built from them, the user's edits the controller has not taken yet, and the
 // curve editors opened from the pages.
+#include "app/pages/pagewidgets.h"
 #include "link/deviceidentity.h"
 #include "pages/pagecodec.h"
 #include "pages/pagevalues.h"
@@ -12,10 +13,10 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class DeviceSession;
+class FeatureFrame;
 class IniFile;
 class MyThread;
 class NavItem;
@@ -27,49 +28,23 @@ class QWidget;
 struct ModelLoadNotes;
 struct SettingsImport;
 
-// What the pages need of the main window.
-struct PagesHost {
-    // The owner of the page widgets and editors, where the page controls are found.
-    QWidget &window;
-    // Where the parameter pages are made.
-    QWidget *pageArea;
-    // The help column beside the pages, and its callout, which points at the focused control.
-    QWidget *helpColumn;
-    QWidget *helpCallout;
-    // The navigation: editors and charts open beside it; pages are listed in the first list
-    // and wait in the second.
-    QWidget *navigationPanel;
-    NavList *shownPages;
-    NavList *waitingPages;
-    // The link to the box and the identified controller.
-    DeviceSession &session;
-    // lang.ini, which holds the models; null before start-up has read it.
-    std::function<const IniFile *()> langIni;
-    // The interface language and a [common] text in it.
-    std::function<TUiLanguage()> language;
-    std::function<QString(const QString &key, const QString &def)> commonText;
-    // A message to the log, the message dialog or both (TInfoMode).
-    std::function<void(const QString &text, int mode)> showInfo;
-    // A Yes/No question in the interface language; true for Yes (No is the default answer).
-    std::function<bool(const UserText &question)> askYesNo;
-    // The write buttons, the profile row and the upgrade button follow what changed.
-    std::function<void()> sharedControlsChanged;
-    // A picture of the program folder that lang.ini names.
-    std::function<void(QLabel *image, const QString &name)> loadImage;
-    // Navigation item n (1..10) and opening the page it leads to.
-    std::function<NavItem *(int n)> navigationItem;
-    std::function<void(QObject *item)> openPage;
-    // The context help of a topic (a parameter, the profile row or a firmware-page box).
-    std::function<void(int topic)> showHelp;
-
-    // A message in the interface language.
-    QString say(const UserText &message) const { return message.say(commonText); }
-};
-
 class PagesController
 {
 public:
-    explicit PagesController(PagesHost host);
+    // The frame's widgets the pages work in.
+    struct Widgets {
+        QWidget *pageArea = nullptr; // where the parameter pages are made
+        // The help column beside the pages, and its callout, which points at the focused control.
+        QWidget *helpColumn = nullptr;
+        QWidget *helpCallout = nullptr;
+        QWidget *navigationPanel = nullptr; // editors and charts open beside it
+        // Pages are listed in the first list and wait in the second.
+        NavList *shownPages = nullptr;
+        NavList *waitingPages = nullptr;
+    };
+
+    // The pages work on the controller `session` identifies.
+    PagesController(FeatureFrame &frame, DeviceSession &session, Widgets widgets);
     ~PagesController();
     PagesController(const PagesController &) = delete;
     PagesController &operator=(const PagesController &) = delete;
@@ -103,6 +78,8 @@ public:
     void SettingsToControls();
     void ControlsToSettings(ImageSpan settings) const;
     void EnableItemControls(bool enable);
+    // The profile row takes input (its name box only where the controller stores a name).
+    void SetProfileRowEnabled(bool enabled);
     // The layout, family and type of the identified controller's image, for the codec.
     PageImageFormat PagesImageFormat() const;
     // Fills the values from an image, applies the link rules and shows the first page (or
@@ -165,26 +142,22 @@ public:
         CaptureScope &operator=(const CaptureScope &) = delete;
 
     private:
-        PagesController &FPages;
+        PagesController &m_pages;
     };
 
     // ---- State
     const VERSION &version() const { return FVersion; }
     // The values the pages show: filled from the image, edited through the widgets.
     const PageValues &pageValues() const { return FPageValues; }
-    bool pagesFilled() const { return FPagesFilled; } // the pages show a fill's values
     // The profile the pages hold values of (the one a write stores them in).
     int profileIndex() const { return FPageValues.profile; }
-    // The profile the user chose whose values are yet to be read; -1: none.
-    int chosenProfile() const { return FChosenProfile; }
     bool softwareTooOld() const { return FSoftwareTooOld; }
     bool pageReady() const { return FPageReady; }
-    const MyThread *pageThread() const { return FPageThread; }
-    bool captureMode() const { return FCaptureMode; }
     QWidget *graphForm() const { return FGraphForm; }
-    QWidget *showButton() const { return FShowButton; }
-    // Watches the focus of the page controls (and of the firmware-page boxes) for the help.
-    QObject *pageEvents() const { return FPageEvents; }
+    // The page of navigation tag `tag` (ptParam1 to ptParam6) as last built; null for others.
+    QWidget *page(int tag) const;
+    // The controls of parameter k's row; all null when k has no row.
+    const ItemControls &itemControls(int k) const;
 
 private:
     friend class PageBuilder;
@@ -197,12 +170,15 @@ private:
     std::vector<uint8_t> ApplyKeptEdits(ImageView read, QString *note);
     void DropKeptEdits();
     void applyModelNotes(const ModelLoadNotes &notes);
-    QWidget *pageControl(const QString &name) const;
 
-    PagesHost FHost;
+    FeatureFrame &FFrame;
+    const Texts &FTexts;
+    DeviceSession &FSession;
+    Widgets FWidgets;
     VERSION FVersion;
     PageValues FPageValues;
-    bool FPagesFilled = false;
+    bool FPagesFilled = false; // the pages show a fill's values
+    // The profile the user chose whose values are yet to be read; -1: none.
     int FChosenProfile = -1;
     bool FSoftwareTooOld = false;
     MyThread *FPageThread = nullptr;
@@ -210,7 +186,8 @@ private:
     bool FCaptureMode = false;
     QPointer<QWidget> FGraphForm;
     QPointer<QWidget> FShowButton;
-    QObject *FPageEvents = nullptr;
+    PageControls FControls;         // what the latest build made
+    QObject *FPageEvents = nullptr; // watches the focus of the page controls for the help
     // The controller the pages were filled from. After a failed write to it: that controller,
     // the image it held, and (once it is identified again) the edits the pages then held.
     ControllerIdentity FPagesController;

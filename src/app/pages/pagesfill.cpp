@@ -1,6 +1,7 @@
 // Settings image to page values and back, and enabling the value controls.
 #include "app/pages/pagescontroller.h"
 
+#include "app/featureframe.h"
 #include "app/navlist.h"
 #include "app/pages/pagewidgets.h"
 #include "link/devicesession.h"
@@ -9,10 +10,13 @@
 #include "platform/tag.h"
 #include "tools/settingsfile.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 PageImageFormat PagesController::PagesImageFormat() const
 {
     // The one place the pages read the link's identity and layout.
-    const DeviceSession &session = FHost.session;
+    const DeviceSession &session = FSession;
     return {session.layout(), SettingsFamilyOf(session.deviceType(), session.hardwareVersion()),
             session.deviceType()};
 }
@@ -20,13 +24,13 @@ PageImageFormat PagesController::PagesImageFormat() const
 void PagesController::ShowPageValues()
 {
     if (FChosenProfile < 0) {
-        PageWidgets(FHost.pageArea).show(FPageValues);
+        ShowValues(FControls, FPageValues);
         return;
     }
     // The profile row shows the user's choice while its values are on their way.
     PageValues shown = FPageValues;
     shown.profile = FChosenProfile;
-    PageWidgets(FHost.pageArea).show(shown);
+    ShowValues(FControls, shown);
 }
 
 void PagesController::ImportSettings(const SettingsImport &import)
@@ -40,7 +44,7 @@ void PagesController::SettingsToControls()
     // A restore or a profile read shows what the controller sent: edits kept from a failed
     // write belong to the values it replaced.
     DropKeptEdits();
-    FillPagesFromImage(FHost.session.settingsImage());
+    FillPagesFromImage(FSession.settingsImage());
 }
 
 void PagesController::FillPagesFromImage(ImageView image, bool sameController)
@@ -48,28 +52,46 @@ void PagesController::FillPagesFromImage(ImageView image, bool sameController)
     const FillReport report = ImageToValues(image, PagesImageFormat(), FVersion, FPageValues);
     FSoftwareTooOld = report.tooOld;
     for (const UserText &error : report.modelErrors)
-        FHost.showInfo(FHost.say(UserText("model_error", "Model error: %1").with(error)), smLog);
+        FFrame.message(FTexts.say(UserText("model_error", "Model error: %1").with(error)), smLog);
     // Hidden, disabled and forced states follow the device values.
     LinkRuleRunner(FVersion, FPageValues).applyAll();
     FPagesFilled = true;
     ShowPageValues();
-    FHost.sharedControlsChanged();
+    FFrame.sharedControlsChanged();
 
     if (FSoftwareTooOld) {
-        FHost.shownPages->setSelectedIndex(0);
-        FHost.showInfo(FHost.commonText(QStringLiteral("please_upgrade_soft"),
-                                        QStringLiteral("Please update software!")),
+        FWidgets.shownPages->setSelectedIndex(0);
+        FFrame.message(FTexts.CommonText(QStringLiteral("please_upgrade_soft"),
+                                         QStringLiteral("Please update software!")),
                        smDialog);
     } else if (!(sameController &&
-                 Tag(FHost.shownPages->item(FHost.shownPages->selectedIndex())) == ptFirmware)) {
-        FHost.shownPages->setSelectedIndex(1);
-        FHost.openPage(FHost.navigationItem(FHost.session.deviceKind() == TDeviceKind::dkEsc ? 2 : 8));
+                 Tag(FWidgets.shownPages->item(FWidgets.shownPages->selectedIndex())) == ptFirmware)) {
+        FFrame.openPage(FSession.deviceKind() == TDeviceKind::dkEsc ? ptParam1 : ptFirmware);
     }
 }
 
 void PagesController::ControlsToSettings(ImageSpan settings) const
 {
     ValuesToImage(settings, PagesImageFormat(), FVersion, FPageValues);
+}
+
+void PagesController::SetProfileRowEnabled(bool enabled)
+{
+    if (FControls.profile)
+        FControls.profile->setEnabled(enabled);
+    if (FControls.profileName)
+        FControls.profileName->setEnabled(enabled && FPageValues.profileNameEnabled);
+}
+
+QWidget *PagesController::page(int tag) const
+{
+    return tag >= ptParam1 && tag <= ptParam6 ? FControls.layouts[size_t(tag - ptParam1)] : nullptr;
+}
+
+const ItemControls &PagesController::itemControls(int k) const
+{
+    static const ItemControls none;
+    return k >= 0 && k < kMaxItems ? FControls.items[size_t(k)] : none;
 }
 
 void PagesController::EnableItemControls(bool enable)

@@ -22,50 +22,6 @@ int TrackPosition(const PageValue &v, double value)
     return best;
 }
 
-PageWidgets::PageWidgets(QWidget *pageArea)
-{
-    if (!pageArea)
-        return;
-    for (QWidget *w : pageArea->findChildren<QWidget *>()) {
-        const QString name = w->objectName();
-        if (name.startsWith(QLatin1String("cbItem")) || name.startsWith(QLatin1String("eItem")) ||
-            name.startsWith(QLatin1String("leItem")) || name == QLatin1String("cbMode") ||
-            name == QLatin1String("eName"))
-            m_controls.insert(name, w);
-    }
-}
-
-QComboBox *PageWidgets::combo(int k) const
-{
-    return qobject_cast<QComboBox *>(
-        named(k == kProfileValue ? QStringLiteral("cbMode") : QStringLiteral("cbItem%1").arg(k)));
-}
-
-QLineEdit *PageWidgets::textBox(int k) const
-{
-    return qobject_cast<QLineEdit *>(named(QStringLiteral("eItem%1").arg(k)));
-}
-
-QDoubleSpinBox *PageWidgets::spin(int k) const
-{
-    return qobject_cast<QDoubleSpinBox *>(named(QStringLiteral("eItem%1").arg(k)));
-}
-
-QSlider *PageWidgets::track(int k) const
-{
-    return qobject_cast<QSlider *>(named(QStringLiteral("eItem%1").arg(k)));
-}
-
-QLabel *PageWidgets::trackLabel(int k) const
-{
-    return qobject_cast<QLabel *>(named(QStringLiteral("leItem%1").arg(k)));
-}
-
-QLineEdit *PageWidgets::nameBox() const
-{
-    return qobject_cast<QLineEdit *>(named(QStringLiteral("eName")));
-}
-
 namespace
 {
 
@@ -90,37 +46,38 @@ void showVisible(QWidget *w, bool visible)
 
 } // namespace
 
-void PageWidgets::show(const PageValues &values) const
+void ShowValues(const PageControls &controls, const PageValues &values)
 {
-    if (QComboBox *c = combo(kProfileValue))
+    if (QComboBox *c = controls.profile)
         showOptions(c, values.profiles, values.profile);
-    if (QLineEdit *e = nameBox()) {
+    if (QLineEdit *e = controls.profileName) {
         const QSignalBlocker quiet(e);
         if (e->text() != values.profileName)
             e->setText(values.profileName);
     }
     for (int k = 0; k < kMaxItems; ++k) {
         const PageValue &v = values.items[size_t(k)];
+        const ItemControls &row = controls.items[size_t(k)];
         if (!v.listed)
             continue;
-        if (QComboBox *c = combo(k)) {
+        if (QComboBox *c = row.combo) {
             showOptions(c, v.options, v.option);
             c->setEnabled(v.enabled);
             showVisible(c, v.visible);
         }
-        if (QDoubleSpinBox *s = spin(k)) {
+        if (auto *s = qobject_cast<QDoubleSpinBox *>(row.companion)) {
             const QSignalBlocker quiet(s);
             s->setRange(v.minimum, v.maximum);
             s->setValue(v.number);
             s->setEnabled(v.companionEnabled);
             showVisible(s, v.companionVisible);
-        } else if (QSlider *t = track(k)) {
+        } else if (auto *t = qobject_cast<QSlider *>(row.companion)) {
             const QSignalBlocker quiet(t);
             t->setRange(0, qMax(0, int(v.steps.size()) - 1));
             t->setValue(TrackPosition(v, v.number));
-            if (QLabel *label = trackLabel(k))
+            if (QLabel *label = row.trackValue)
                 label->setText(TrackValueText(v.number));
-        } else if (QLineEdit *e = textBox(k)) {
+        } else if (auto *e = qobject_cast<QLineEdit *>(row.companion)) {
             const QSignalBlocker quiet(e);
             if (e->text() != v.text)
                 e->setText(v.text);

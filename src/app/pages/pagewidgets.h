@@ -1,37 +1,41 @@
 #pragma once
-// The page widgets of the main window, found by their run-time names (cbItem5, eItem5,
-// leItem5, cbMode, eName), and how they show the page values.
+// The controls the page builder made, kept by parameter, and how they show the page values.
+// The controls carry their run-time names (cbItem5, eItem5, leItem5, lItem5, cbMode, eName) for
+// the captions and for whoever reads the window; the pages reach them through this record.
 #include "pages/pagevalues.h"
+#include "pages/paramodel.h"
 
-#include <QHash>
+#include <QPointer>
+#include <array>
 
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QSlider;
+class QPushButton;
 class QWidget;
 
-class PageWidgets
-{
-public:
-    // Looks the controls up once, below `pageArea`.
-    explicit PageWidgets(QWidget *pageArea);
-
-    QComboBox *combo(int k) const; // kProfileValue: cbMode
-    QLineEdit *textBox(int k) const;
-    QDoubleSpinBox *spin(int k) const;
-    QSlider *track(int k) const;
-    QLabel *trackLabel(int k) const;
-    QLineEdit *nameBox() const;
-
-    // Shows the values; the widgets' own change signals stay quiet, so showing is no edit.
-    void show(const PageValues &values) const;
-
-private:
-    QWidget *named(const QString &name) const { return m_controls.value(name); }
-    QHash<QString, QWidget *> m_controls;
+// The controls of one parameter row.
+struct ItemControls {
+    QPointer<QLabel> label;
+    QPointer<QComboBox> combo;
+    // The spin box, track bar or text box beside the combo, or in its place.
+    QPointer<QWidget> companion;
+    // The value shown beside a track bar.
+    QPointer<QLabel> trackValue;
 };
+
+// Every control of the latest build; a control of an earlier build reads as null.
+struct PageControls {
+    // The parameter pages' layouts, pages 1 to 6 (tabLayout2 to tabLayout7).
+    std::array<QPointer<QWidget>, kMaxPages> layouts;
+    std::array<ItemControls, kMaxItems> items;
+    // The profile row.
+    QPointer<QComboBox> profile;
+    QPointer<QLineEdit> profileName;
+};
+
+// Shows the values; the controls' own change signals stay quiet, so showing is no edit.
+void ShowValues(const PageControls &controls, const PageValues &values);
 
 // The text of a track value: whole numbers without decimals.
 QString TrackValueText(double value);

@@ -1,6 +1,7 @@
 #include "app/tools/calculatorcontroller.h"
 
 #include "app/captions.h"
+#include "app/featureframe.h"
 #include "app/pageform.h"
 #include "platform/inifile.h"
 #include "platform/texts.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -24,19 +27,6 @@ constexpr int kOtherEntry = 4;
 const char *const kCalcDefaults[kCalcBoxes] = {
     "2300",  "153",  "16",   "4",    "740",           "12",    "3.3V",     "3.6V", "2.7V", "39.6V", "42.2V",
     "32.4V", "3064", "3343", "2507", "Governor_High", "77.5%", "21993.75", "87975"};
-
-// n of the box calcTextBox<n>, the line edit of a combo counting as its combo; 0 for others.
-int calcBoxNumber(const QObject *o)
-{
-    if (o && qobject_cast<const QLineEdit *>(o) && qobject_cast<const QComboBox *>(o->parent()))
-        o = o->parent();
-    const QString name = o ? o->objectName() : QString();
-    if (!name.startsWith(QLatin1String("calcTextBox")))
-        return 0;
-    bool ok = false;
-    const int n = name.mid(11).toInt(&ok);
-    return ok && n >= 1 && n <= kCalcBoxes ? n : 0;
-}
 
 // Keys that move the caret or the selection, change the combo's entry or leave the box.
 bool movesOnly(const QKeyEvent *key)
@@ -69,8 +59,8 @@ bool movesOnly(const QKeyEvent *key)
 class CalcEvents : public QObject
 {
 public:
-    CalcEvents(CalculatorController &calculator, const CalculatorController::Window &window)
-        : m_calculator(calculator), m_window(window)
+    CalcEvents(CalculatorController &calculator, FeatureFrame &frame)
+        : m_calculator(calculator), m_frame(frame)
     {
         setObjectName(QStringLiteral("calcEvents"));
     }
@@ -80,13 +70,13 @@ protected:
     {
         // Closing the window moves the focus out of a box: once the window has saved its
         // state, nothing is handled.
-        if (m_window.closing())
+        if (m_frame.closing())
             return false;
-        const int n = calcBoxNumber(watched);
+        const int n = m_calculator.BoxNumber(watched);
         QObject *box = qobject_cast<QComboBox *>(watched->parent()) ? watched->parent() : watched;
         switch (event->type()) {
         case QEvent::FocusIn:
-            m_window.enterFocus(box);
+            m_frame.controlFocused(box);
             return false;
         case QEvent::FocusOut:
             // Opening the combo's list is no leaving.
@@ -113,7 +103,7 @@ protected:
 
 private:
     CalculatorController &m_calculator;
-    const CalculatorController::Window &m_window;
+    FeatureFrame &m_frame;
 };
 
 void setBoxColour(QLineEdit *box, QRgb argb)
@@ -126,9 +116,8 @@ void setBoxColour(QLineEdit *box, QRgb argb)
 
 } // namespace
 
-CalculatorController::CalculatorController(const Texts &texts, Window window)
-    : m_texts(texts), m_window(std::move(window)),
-      m_page(std::make_unique<PageForm<Ui::CalculatorPage>>(m_window.pageArea))
+CalculatorController::CalculatorController(FeatureFrame &frame, QWidget *pageArea)
+    : m_frame(frame), m_page(std::make_unique<PageForm<Ui::CalculatorPage>>(pageArea))
 {
 }
 
@@ -137,12 +126,23 @@ CalculatorController::~CalculatorController() = default;
 QWidget *CalculatorController::page()
 {
     return m_page->page([this] {
+        const Ui::CalculatorPage &ui = *m_page->ui();
+        m_boxes = {ui.calcTextBox1,  ui.calcTextBox2,  ui.calcTextBox3,  ui.calcTextBox4,  ui.calcTextBox5,
+                   ui.calcTextBox6,  ui.calcTextBox7,  ui.calcTextBox8,  ui.calcTextBox9,  ui.calcTextBox10,
+                   ui.calcTextBox11, ui.calcTextBox12, ui.calcTextBox13, ui.calcTextBox14, ui.calcTextBox15,
+                   ui.calcTextBox16, ui.calcTextBox17, ui.calcTextBox18, ui.calcTextBox19};
         // The boxes take over the values.
         for (int n = 1; n <= kCalcBoxes; ++n)
             SetCalcText(n, m_values[size_t(n - 1)]);
         ConnectBoxes();
         ApplyLanguage();
     });
+}
+
+Ui::CalculatorPage &CalculatorController::form()
+{
+    page();
+    return *m_page->ui();
 }
 
 QWidget *CalculatorController::madePage() const
@@ -153,7 +153,7 @@ QWidget *CalculatorController::madePage() const
 void CalculatorController::ApplyLanguage()
 {
     if (QWidget *shown = madePage())
-        ApplyCaptions(shown, m_texts);
+        ApplyCaptions(shown, m_frame.texts());
 }
 
 void CalculatorController::Calculate()
@@ -164,12 +164,10 @@ void CalculatorController::Calculate()
 
 void CalculatorController::ConnectBoxes()
 {
-    m_events = std::make_unique<CalcEvents>(*this, m_window);
+    m_events = std::make_unique<CalcEvents>(*this, m_frame);
     QObject *events = m_events.get();
     for (int n = 1; n <= kCalcBoxes; ++n) {
-        auto *box = madePage()->findChild<QWidget *>(QStringLiteral("calcTextBox%1").arg(n));
-        if (!box)
-            continue;
+        QWidget *box = m_boxes[size_t(n - 1)];
         box->installEventFilter(events);
         if (n <= 9)
             box->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -184,14 +182,23 @@ void CalculatorController::ConnectBoxes()
     }
 }
 
+int CalculatorController::BoxNumber(const QObject *o) const
+{
+    if (o && qobject_cast<const QLineEdit *>(o) && qobject_cast<const QComboBox *>(o->parent()))
+        o = o->parent();
+    if (!o || !madePage())
+        return 0;
+    const auto box = std::find(m_boxes.cbegin(), m_boxes.cend(), o);
+    return box == m_boxes.cend() ? 0 : int(box - m_boxes.cbegin()) + 1;
+}
+
 QString CalculatorController::CalcText(int n) const
 {
     if (n < 1 || n > kCalcBoxes)
         return QString();
-    const QWidget *shown = madePage();
-    if (!shown)
+    if (!madePage())
         return m_values[size_t(n - 1)];
-    const QObject *box = shown->findChild<QObject *>(QStringLiteral("calcTextBox%1").arg(n));
+    const QWidget *box = m_boxes[size_t(n - 1)];
     if (const auto *combo = qobject_cast<const QComboBox *>(box))
         return combo->currentText();
     if (const auto *edit = qobject_cast<const QLineEdit *>(box))
@@ -203,12 +210,11 @@ void CalculatorController::SetCalcText(int n, const QString &text)
 {
     if (n < 1 || n > kCalcBoxes)
         return;
-    QWidget *shown = madePage();
-    if (!shown) {
+    if (!madePage()) {
         m_values[size_t(n - 1)] = text;
         return;
     }
-    QObject *box = shown->findChild<QObject *>(QStringLiteral("calcTextBox%1").arg(n));
+    QWidget *box = m_boxes[size_t(n - 1)];
     if (auto *combo = qobject_cast<QComboBox *>(box))
         combo->setEditText(text);
     else if (auto *edit = qobject_cast<QLineEdit *>(box))
@@ -217,21 +223,23 @@ void CalculatorController::SetCalcText(int n, const QString &text)
 
 void CalculatorController::UpdateCalculator()
 {
-    QWidget *shown = madePage();
-    if (!shown)
+    const Ui::CalculatorPage *ui = m_page->ui();
+    if (!ui)
         return; // computed when the page comes into view
     std::array<QString, kCalcInputBoxes> inputs;
     for (int n = 1; n <= kCalcInputBoxes; ++n)
         inputs[size_t(n - 1)] = CalcText(n);
     const CalcResult result = UpdateCalculatorValues(inputs);
-    auto caption = [shown](int n) {
-        const auto *label = shown->findChild<QLabel *>(QStringLiteral("calcLabel%1").arg(n));
-        return label ? label->text() : QString::number(n);
+    // Boxes 1 to 7 have a caption of their own; the other cell voltages go by their number.
+    const QLabel *const captions[] = {ui->calcLabel1, ui->calcLabel2, ui->calcLabel3, ui->calcLabel4,
+                                      ui->calcLabel5, ui->calcLabel6, ui->calcLabel7};
+    auto caption = [&captions](int n) {
+        return n >= 1 && n <= int(std::size(captions)) ? captions[n - 1]->text() : QString::number(n);
     };
     if (result.unreadableBox) {
         // Only a stored value can be no number; the page keeps what it shows.
-        m_page->ui()->calcMessage->setText(
-            m_texts
+        ui->calcMessage->setText(
+            m_frame.texts()
                 .CommonText(QStringLiteral("Calc_no_number"), QStringLiteral("%1: \"%2\" is not a number."))
                 .arg(caption(result.unreadableBox), inputs[size_t(result.unreadableBox - 1)]));
         return;
@@ -251,20 +259,21 @@ void CalculatorController::UpdateCalculator()
             SetCalcText(7 + c, column.cellVoltage);
         show(10 + c, column.pack);
         show(13 + c, column.head);
-        auto *head = shown->findChild<QLineEdit *>(QStringLiteral("calcTextBox%1").arg(13 + c));
+        auto *head = qobject_cast<QLineEdit *>(m_boxes[size_t(12 + c)]);
         if (head && column.head)
             setBoxColour(head, column.headBelowDesired ? 0xFFFF0000 : 0xFF000000);
     }
     QStringList notes;
     for (int n : result.refusedBoxes)
-        notes << m_texts.CommonText(QStringLiteral("Calc_above_zero"), QStringLiteral("%1 must be above 0."))
+        notes << m_frame.texts()
+                     .CommonText(QStringLiteral("Calc_above_zero"), QStringLiteral("%1 must be above 0."))
                      .arg(caption(n));
-    m_page->ui()->calcMessage->setText(notes.join(QLatin1Char('\n')));
+    ui->calcMessage->setText(notes.join(QLatin1Char('\n')));
 }
 
 void CalculatorController::calcChange(QObject *sender)
 {
-    const int n = calcBoxNumber(sender);
+    const int n = BoxNumber(sender);
     if (n < 1 || n > 9)
         return;
     const QString text = CalcText(n);
@@ -276,7 +285,7 @@ void CalculatorController::calcChange(QObject *sender)
 
 void CalculatorController::calcTextBoxKeyDown(QObject *sender, int &key, QChar keyChar)
 {
-    const int n = calcBoxNumber(sender);
+    const int n = BoxNumber(sender);
     QLineEdit *edit = nullptr;
     if (n >= 1 && n <= 6) {
         edit = qobject_cast<QLineEdit *>(sender);

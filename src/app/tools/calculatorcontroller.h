@@ -8,13 +8,12 @@
 #include <QChar>
 #include <QString>
 #include <array>
-#include <functional>
 #include <memory>
 
+class FeatureFrame;
 class IniFile;
 class QObject;
 class QWidget;
-class Texts;
 
 namespace Ui
 {
@@ -25,16 +24,8 @@ template <typename Form> class PageForm;
 class CalculatorController
 {
 public:
-    // What the page needs of the window around it.
-    struct Window {
-        QWidget *pageArea = nullptr; // where the page is made
-        // A box took the focus: the help panel points at it.
-        std::function<void(QObject *box)> enterFocus;
-        // The window is being closed: the boxes' focus changes and keys are left alone.
-        std::function<bool()> closing;
-    };
-
-    CalculatorController(const Texts &texts, Window window);
+    // The page is made in `pageArea`.
+    CalculatorController(FeatureFrame &frame, QWidget *pageArea);
     ~CalculatorController();
     CalculatorController(const CalculatorController &) = delete;
     CalculatorController &operator=(const CalculatorController &) = delete;
@@ -44,6 +35,8 @@ public:
     QWidget *page();
     // Its fixed captions in the interface language (when it is made).
     void ApplyLanguage();
+    // The page's form, the page made first.
+    Ui::CalculatorPage &form();
 
     // ---- Operations
     // The page comes into view: recomputes.
@@ -57,6 +50,8 @@ public:
     // A cell voltage combo's entry was chosen.
     void calcTextBoxChange(QObject *sender);
 
+    // The number n of box n (1..19), a combo's line edit counting as its combo; 0 for others.
+    int BoxNumber(const QObject *box) const;
     // Boxes 1..19 (compound boxes read through their text); the values kept before the page
     // is made.
     QString CalcText(int n) const;
@@ -76,10 +71,11 @@ private:
     // The page when it is made, else null.
     QWidget *madePage() const;
 
-    const Texts &m_texts;
-    Window m_window;
+    FeatureFrame &m_frame;
     std::unique_ptr<PageForm<Ui::CalculatorPage>> m_page;
     std::unique_ptr<QObject> m_events; // focus and keys of the boxes
+    // The form's boxes 1..19, once the page is made.
+    std::array<QWidget *, kCalcBoxes> m_boxes{};
     // The boxes' values while the page is not made.
     std::array<QString, kCalcBoxes> m_values;
     bool m_valuesLoaded = false;

@@ -2,6 +2,7 @@
 
 #include "app/captions.h"
 #include "app/dialogs/filedialogs.h"
+#include "app/featureframe.h"
 #include "app/pageform.h"
 #include "link/devicesession.h"
 #include "platform/inifile.h"
@@ -96,22 +97,21 @@ private:
 };
 
 // Save and Load both start from the file as it is (Save keeps its other sections).
-bool openRecorderFile(IniFile &ini, const QString &path, const Texts &texts,
-                      const std::function<void(const QString &, TInfoMode)> &message)
+bool openRecorderFile(IniFile &ini, const QString &path, FeatureFrame &frame)
 {
     QString error;
     if (ini.load(path, &error))
         return true;
-    message(texts.say({"file_unreadable", "Cannot read %1:", {QFileInfo(path).fileName()}, error}),
-            smLogAndDialog);
+    frame.message(
+        frame.texts().say({"file_unreadable", "Cannot read %1:", {QFileInfo(path).fileName()}, error}),
+        smLogAndDialog);
     return false;
 }
 
 } // namespace
 
-RecorderController::RecorderController(DeviceSession &session, const Texts &texts, Window window)
-    : m_session(session), m_texts(texts), m_window(std::move(window)),
-      m_page(std::make_unique<PageForm<Ui::RecorderPage>>(m_window.pageArea))
+RecorderController::RecorderController(FeatureFrame &frame, DeviceSession &session, QWidget *pageArea)
+    : m_frame(frame), m_session(session), m_page(std::make_unique<PageForm<Ui::RecorderPage>>(pageArea))
 {
 }
 
@@ -128,7 +128,13 @@ QWidget *RecorderController::page()
 void RecorderController::ApplyLanguage()
 {
     if (m_page->made())
-        ApplyCaptions(m_page->widget(), m_texts);
+        ApplyCaptions(m_page->widget(), m_frame.texts());
+}
+
+Ui::RecorderPage &RecorderController::form()
+{
+    page();
+    return *m_page->ui();
 }
 
 void RecorderController::LayOutPage()
@@ -174,9 +180,9 @@ QWidget *RecorderController::stopControl() const
 std::pair<QString, QString> RecorderController::StartCaptions() const
 {
     // The keys carry the letter of the language's model texts: "cStart1", "eStart2", ...
-    const QString stem = QLatin1Char(m_texts.variantLetter()) + QStringLiteral("Start");
+    const QString stem = QLatin1Char(m_frame.texts().variantLetter()) + QStringLiteral("Start");
     const QString common = QStringLiteral("common");
-    const IniFile *ini = m_texts.ini();
+    const IniFile *ini = m_frame.texts().ini();
     // Without the keys the button keeps captions of its own rather than going blank.
     if (!ini)
         return {QStringLiteral("開始"), QStringLiteral("停止")};
@@ -271,27 +277,27 @@ void RecorderController::ShowStats()
 
 void RecorderController::btnSaveClick()
 {
-    const QString path = ChooseFile(m_window.frame, TFileKind::RecorderSave);
+    const QString path = ChooseFile(&m_frame.mainWindow(), TFileKind::RecorderSave);
     if (path.isEmpty())
         return;
     IniFile ini;
-    if (!openRecorderFile(ini, path, m_texts, m_window.message))
+    if (!openRecorderFile(ini, path, m_frame))
         return;
     WriteRecorderFile(ini, m_table);
     QString error;
     if (!ini.save(&error))
-        m_window.message(
-            m_texts.say({"file_unwritable", "Cannot write %1:", {QFileInfo(path).fileName()}, error}),
+        m_frame.message(
+            m_frame.texts().say({"file_unwritable", "Cannot write %1:", {QFileInfo(path).fileName()}, error}),
             smLogAndDialog);
 }
 
 void RecorderController::btnLoadClick()
 {
-    const QString path = ChooseFile(m_window.frame, TFileKind::RecorderLoad);
+    const QString path = ChooseFile(&m_frame.mainWindow(), TFileKind::RecorderLoad);
     if (path.isEmpty())
         return;
     IniFile ini;
-    if (!openRecorderFile(ini, path, m_texts, m_window.message))
+    if (!openRecorderFile(ini, path, m_frame))
         return;
     m_table = ReadRecorderFile(ini);
     ShowRecords();

@@ -9,12 +9,11 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 
 class DeviceSession;
-class Texts;
+class FeatureFrame;
 class QWidget;
 
 namespace Ui
@@ -26,14 +25,8 @@ template <typename Form> class PageForm;
 class RecorderController
 {
 public:
-    // What the page needs of the window around it.
-    struct Window {
-        QWidget *frame = nullptr;    // owner of the file dialogs
-        QWidget *pageArea = nullptr; // where the page is made
-        std::function<void(const QString &text, TInfoMode mode)> message;
-    };
-
-    RecorderController(DeviceSession &session, const Texts &texts, Window window);
+    // The page is made in `pageArea`.
+    RecorderController(FeatureFrame &frame, DeviceSession &session, QWidget *pageArea);
     ~RecorderController();
     RecorderController(const RecorderController &) = delete;
     RecorderController &operator=(const RecorderController &) = delete;
@@ -43,6 +36,8 @@ public:
     QWidget *page();
     // Its fixed captions in the interface language (when it is made).
     void ApplyLanguage();
+    // The page's form, the page made first.
+    Ui::RecorderPage &form();
 
     // ---- Operations
     // Start reads the box's records (a controller identified, the link free); while the read
@@ -74,9 +69,8 @@ private:
     void ShowRecord(int n);
     void ShowStats();
 
+    FeatureFrame &m_frame;
     DeviceSession &m_session;
-    const Texts &m_texts;
-    Window m_window;
     std::unique_ptr<PageForm<Ui::RecorderPage>> m_page;
     // Shows the page's captions when it comes into view.
     std::unique_ptr<QObject> m_pageShow;

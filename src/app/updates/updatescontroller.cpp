@@ -1,6 +1,8 @@
 #include "app/updates/updatescontroller.h"
 
 #include "app/exceptiondisplay.h"
+#include "app/featureframe.h"
+#include "app/programfolder.h"
 #include "app/updates/frmupdate.h"
 #include "app/updates/installtexts.h"
 #include "link/devicesession.h"
@@ -84,8 +86,8 @@ struct UpdatesController::CheckTexts {
     WindowTexts upToDate, newer;
 };
 
-UpdatesController::UpdatesController(UpdatesHost host)
-    : FHost(std::move(host)), FUpdateDeadlineMs(checkDeadlineSetting())
+UpdatesController::UpdatesController(FeatureFrame &frame, DeviceSession &session)
+    : FFrame(frame), FSession(session), FUpdateDeadlineMs(checkDeadlineSetting())
 {
 }
 
@@ -104,7 +106,7 @@ QPointer<TfrmUpdate> UpdatesController::updateForm() const
 void UpdatesController::GetXMLDBVersion()
 {
     QString error;
-    if (!LoadLocalVersions(FHost.programFolder() + QStringLiteral("version_control.xml"), &FXmlRoot,
+    if (!LoadLocalVersions(ProgramFolderPath() + QStringLiteral("version_control.xml"), &FXmlRoot,
                            &FLocalProgramVersion, &FLocalDatabaseVersion, &error)) {
         // Start-up carries on with empty installed versions: every later step expects the
         // language file, the frame bytes and the flags.
@@ -155,7 +157,7 @@ void UpdatesController::StartAutoUpdateChecks()
 {
     // Behind the window being shown. A server that cannot be reached ends the run after the
     // program check, so the user waits for one time-out at most.
-    QTimer::singleShot(0, &FHost.window, [this] {
+    QTimer::singleShot(0, &FFrame.mainWindow(), [this] {
         const bool busy = FUpdateChecks.running();
         FUpdateChecks.add(UpdateKind::Program, true);
         FUpdateChecks.add(UpdateKind::Database, true);
@@ -183,7 +185,7 @@ void UpdatesController::RequestUpdateCheck(UpdateKind kind, bool automatic)
     if (!busy) {
         RunUpdateChecks();
     } else if (!automatic) {
-        FHost.showInfo(commonText("UpdateRunning",
+        FFrame.message(commonText("UpdateRunning",
                                   "An update check is running; the one you asked for follows "
                                   "as soon as the server replies."),
                        smLog);
@@ -209,7 +211,7 @@ template <typename Check> void UpdatesController::runCheck(Check check)
     } catch (const std::exception &) {
         FUpdateForm = nullptr;
         if (FUpdateChecks.runningAsked())
-            FHost.showInfo(
+            FFrame.message(
                 commonText("network_connect_fail", "Network fault!Please check network connection."), smLog);
     }
 }
@@ -228,14 +230,14 @@ void UpdatesController::RunProgramCheck()
         prepareDownload(*window, http, false, notes, FDownloadUrls);
         runWindow(*window);
         for (const TfrmUpdate::KeptDownload &kept : window->FKeptDownloads)
-            FHost.showInfo(FHost.texts.say({"update_kept_download",
-                                            "%1 was downloaded into the program folder as %2. It is no "
-                                            "installer, so it was not started.",
-                                            {kept.address, kept.name}}),
+            FFrame.message(FFrame.texts().say({"update_kept_download",
+                                               "%1 was downloaded into the program folder as %2. It is no "
+                                               "installer, so it was not started.",
+                                               {kept.address, kept.name}}),
                            smLogAndDialog);
         if (window->FInstallerStarted) {
             FUpdateChecks.dropWaiting();
-            FHost.window.close(); // the installer replaces the program
+            FFrame.mainWindow().close(); // the installer replaces the program
         }
     });
 }
@@ -267,13 +269,13 @@ void UpdatesController::RunDatabaseCheck()
         if (installed) {
             databaseInstalled(newLangIni);
         } else if (!cancelled && lastingFault.isEmpty()) {
-            FHost.showInfo(commonText("Upgrade_fail", "Update operate fail,Please try again!"),
+            FFrame.message(commonText("Upgrade_fail", "Update operate fail,Please try again!"),
                            smLogAndDialog);
         } else if (!cancelled) {
             // The dialog keeps to what fits it; the log keeps what the user can do too.
-            FHost.showInfo(advice.isEmpty() ? lastingFault : lastingFault + QLatin1Char('\n') + advice,
+            FFrame.message(advice.isEmpty() ? lastingFault : lastingFault + QLatin1Char('\n') + advice,
                            smLog);
-            FHost.showInfo(lastingFault, smDialog);
+            FFrame.message(lastingFault, smDialog);
         }
     });
 }
@@ -282,26 +284,23 @@ void UpdatesController::RunDatabaseCheck()
 // the user had it, also when a step below fails.
 void UpdatesController::databaseInstalled(bool newLangIni)
 {
-    DeviceSession &session = FHost.session;
+    DeviceSession &session = FSession;
     const ConnectSwitchRestore restore(session);
     if (session.commEnabled())
         session.SwitchCommunication();
-    FHost.showInfo(commonText("upgrade_succ", "Update operate finished successfully!"), smLogAndDialog);
+    FFrame.message(commonText("upgrade_succ", "Update operate finished successfully!"), smLogAndDialog);
     GetXMLDBVersion();
-    if (newLangIni)
-        FHost.reloadLangIni();
-    FHost.showTitle();
-    FHost.selectDatabase();
+    FFrame.databaseInstalled(newLangIni);
 }
 
 QString UpdatesController::commonText(const char *key, const char *def) const
 {
-    return FHost.texts.CommonText(QLatin1String(key), QLatin1String(def));
+    return FFrame.texts().CommonText(QLatin1String(key), QLatin1String(def));
 }
 
 QString UpdatesController::updateHost() const
 {
-    const IniFile *langIni = FHost.texts.ini();
+    const IniFile *langIni = FFrame.texts().ini();
     return UpdateHost(
         langIni ? langIni->readString(QStringLiteral("common"), QLatin1String(kUpdateHostKey), QString())
                 : QString());
@@ -323,7 +322,7 @@ std::unique_ptr<HttpClient> UpdatesController::makeClient() const
 UpdatesController::ListFetch UpdatesController::fetchVersionList(HttpClient &http, UpdateKind kind,
                                                                  QString *fault, QString *detail)
 {
-    const Texts &texts = FHost.texts;
+    const Texts &texts = FFrame.texts();
     const QUrl url = VersionListUrl(updateHost());
     http.setMaxBodyBytes(kMaxVersionListBytes);
     const HttpResult reply = http.get(url);
@@ -360,7 +359,7 @@ bool UpdatesController::fetchForCheck(HttpClient &http, UpdateKind kind)
     if (fetched == ListFetch::NoList)
         FUpdateChecks.dropWaitingAutomatic();
     if (FUpdateChecks.runningAsked())
-        FHost.showInfo(commonText("network_connect_fail", "Network fault!Please check network connection.") +
+        FFrame.message(commonText("network_connect_fail", "Network fault!Please check network connection.") +
                            QLatin1Char('\n') + fault,
                        smLogAndDialog);
     return false;
@@ -393,8 +392,8 @@ bool UpdatesController::offersNewer(HttpClient &http, UpdateKind kind, const Che
 
 std::unique_ptr<TfrmUpdate> UpdatesController::makeUpdateWindow(const WindowTexts &texts) const
 {
-    QWidget &owner = FHost.window;
-    const QString folder = FHost.programFolder();
+    QWidget &owner = FFrame.mainWindow();
+    const QString folder = ProgramFolderPath();
     auto window = std::make_unique<TfrmUpdate>(&owner);
     window->setStyle(owner.style());
     window->setWindowTitle(commonText(texts.captionKey, texts.captionDefault));
@@ -410,7 +409,7 @@ std::unique_ptr<TfrmUpdate> UpdatesController::makeUpdateWindow(const WindowText
     window->FConfirmText =
         commonText("UpdateStartSetup", "The installer has been downloaded. Start it now? The "
                                        "program closes while the installer runs.");
-    window->FTexts = FHost.texts;
+    window->FTexts = FFrame.texts();
     const bool plainHttp = IsPlainHttpHost(updateHost());
     window->IdHTTP1->setAllowPlainHttp(plainHttp);
     window->IdHTTP2->setAllowPlainHttp(plainHttp);
@@ -429,8 +428,8 @@ void UpdatesController::showUpToDate(TfrmUpdate &window)
 {
     window.ui->btnInstall->hide();
     window.ui->JvMemo1->clear();
-    if (const IniFile *langIni = FHost.texts.ini())
-        FHost.loadImage(window.ui->Image1, langIni->readString(QStringLiteral("common"),
-                                                               QStringLiteral("updateimage"), QString()));
+    if (const IniFile *langIni = FFrame.texts().ini())
+        FFrame.loadImage(window.ui->Image1, langIni->readString(QStringLiteral("common"),
+                                                                QStringLiteral("updateimage"), QString()));
     runWindow(window);
 }

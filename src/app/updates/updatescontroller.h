@@ -7,42 +7,20 @@
 
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class DeviceSession;
+class FeatureFrame;
 class HttpClient;
 class IniFile;
-class QLabel;
-class QWidget;
-class Texts;
 class TfrmUpdate;
-
-// What the checks need of the main window.
-struct UpdatesHost {
-    // The owner of the update window, and what an installer closes.
-    QWidget &window;
-    // The interface language and the texts of lang.ini.
-    const Texts &texts;
-    // The connect switch, put back after a database install.
-    DeviceSession &session;
-    // Where the installed version list is read and downloads are stored; ends in a separator.
-    std::function<QString()> programFolder;
-    // A message to the log, the message dialog or both (TInfoMode).
-    std::function<void(const QString &text, int mode)> showInfo;
-    // A picture of the program folder that lang.ini names.
-    std::function<void(QLabel *image, const QString &name)> loadImage;
-    // After a database install: a lang.ini the package brought is taken up, the title shows
-    // the new version and the identified controller's database is looked up again.
-    std::function<void()> reloadLangIni;
-    std::function<void()> showTitle;
-    std::function<void()> selectDatabase;
-};
 
 class UpdatesController
 {
 public:
-    explicit UpdatesController(UpdatesHost host);
+    // The frame owns the update window and is what an installer closes; the session's connect
+    // switch is put back after a database install.
+    UpdatesController(FeatureFrame &frame, DeviceSession &session);
     ~UpdatesController();
     UpdatesController(const UpdatesController &) = delete;
     UpdatesController &operator=(const UpdatesController &) = delete;
@@ -102,7 +80,8 @@ private:
     int runWindow(TfrmUpdate &window);
     void databaseInstalled(bool newLangIni);
 
-    UpdatesHost FHost;
+    FeatureFrame &FFrame;
+    DeviceSession &FSession;
     VersionList FXmlRoot; // the last loaded version list
     QString FLocalProgramVersion;
     QString FServerProgramVersion;

@@ -1,6 +1,7 @@
 #include "app/window/frminterface.h"
 
 #include "app/exceptiondisplay.h"
+#include "app/files/filescontroller.h"
 #include "app/frminfo.h"
 #include "app/frmprogress.h"
 #include "app/link/firmwarecontroller.h"
@@ -69,16 +70,10 @@ TfrmInterface::TfrmInterface(QWidget *parent) : QMainWindow(parent), ui(new Ui::
     FProgress = std::make_unique<ProgressWindow>(*this, FTexts);
     FDeviceView = CreateWindowDeviceView(*this);
     FSession = std::make_unique<DeviceSession>(*FDeviceView, *HidCtl, *Timer1);
-    FFirmware = CreateFirmware(*this);
-    FRecorder = CreateRecorder(*this);
-    FCalculator = CreateCalculator(*this);
+    MakeFeatures();
     BuildNavigationItems();
     ConnectMenus();
     ConnectSettingsButtons();
-    ConnectUpdateMenus();
-    ConnectPages();
-    ConnectFileMenus();
-    ConnectPrintMenu();
     FormCreate();
     // Told once lang.ini gives the words; a database that may be half old and half new is
     // worth a dialog.
@@ -96,11 +91,30 @@ TfrmInterface::~TfrmInterface()
     delete ui;
 }
 
+void TfrmInterface::MakeFeatures()
+{
+    FUpdates = std::make_unique<UpdatesController>(*this, *FSession);
+    FFirmware = std::make_unique<FirmwareController>(*this, *FSession, *FUpdates, ui->Panel3, FLog);
+    FPages = std::make_unique<PagesController>(
+        *this, *FSession,
+        PagesController::Widgets{ui->Panel3, ui->Panel6, ui->Panel2, ui->Panel1, ui->ListBox1, ui->ListBox2});
+    FFiles = std::make_unique<FilesController>(*this, *FSession, *FPages, *FUpdates, ui->Panel3);
+    FRecorder = std::make_unique<RecorderController>(*this, *FSession, ui->Panel3);
+    FCalculator = std::make_unique<CalculatorController>(*this, ui->Panel3);
+    // The menu items that lead to a feature's handlers.
+    connect(ui->Export1, &QAction::triggered, this, [this] { FFiles->Export1Click(); });
+    connect(ui->Import1, &QAction::triggered, this, [this] { FFiles->Import1Click(); });
+    connect(ui->Print1, &QAction::triggered, this, [this] { FFiles->Print1Click(); });
+    connect(ui->Update1, &QAction::triggered, this, [this] { FUpdates->Update1Click(false); });
+    connect(ui->DBUpdate, &QAction::triggered, this, [this] { FUpdates->DBUpdateClick(false); });
+}
+
 void TfrmInterface::BuildNavigationItems()
 {
     // Item 1 (About) starts in the visible list, the others wait in the hidden one.
     for (int n = 1; n <= 10; ++n) {
         auto *item = new NavItem(n);
+        FNavItems[size_t(n - 1)] = item;
         (n == 1 ? ui->ListBox1 : ui->ListBox2)->insertItem(item);
         connect(ui->ListBox1, &NavList::itemClicked, this, [this, item](NavItem *clicked) {
             if (clicked == item)
@@ -111,7 +125,7 @@ void TfrmInterface::BuildNavigationItems()
 
 NavItem *TfrmInterface::NavigationItem(int n) const
 {
-    return findChild<NavItem *>(QStringLiteral("ListBoxItem%1").arg(n));
+    return n >= 1 && n <= int(FNavItems.size()) ? FNavItems[size_t(n - 1)] : nullptr;
 }
 
 void TfrmInterface::FormCreate()
@@ -152,8 +166,7 @@ void TfrmInterface::FormCreate()
         std::fprintf(stderr, "quendral: applying lang.ini stopped: %s\n", e.what());
     }
 
-    ui->ListBox1->setSelectedIndex(0);
-    ListBoxItemClick(NavigationItem(1));
+    openPage(ptAbout);
 }
 
 void TfrmInterface::FormActivate()
@@ -198,7 +211,7 @@ void TfrmInterface::closeEvent(QCloseEvent *event)
     QMainWindow::closeEvent(event);
 }
 
-void TfrmInterface::DeviceWorkEnded()
+void TfrmInterface::deviceWorkEnded()
 {
     if (!FCloseWhenIdle || DeviceWorkRunning())
         return;
@@ -210,7 +223,7 @@ void TfrmInterface::DeviceWorkEnded()
     });
 }
 
-void TfrmInterface::KeepOpenAfterFailure()
+void TfrmInterface::keepOpenAfterFailure()
 {
     if (!FCloseWhenIdle)
         return;
@@ -225,7 +238,7 @@ void TfrmInterface::FormDestroy()
     if (FDestroyed || !FLangIni)
         return;
     FDestroyed = true;
-    if (!LangIniSavable())
+    if (!langIniSavable())
         return;
     const QString common = QStringLiteral("common");
     FLangIni->writeInteger(common, QStringLiteral("lang"), UiLanguage());

@@ -3,46 +3,39 @@
 // and Connect, the help column) and the feature controllers, each of which owns its page and
 // its handlers. The window's own members are grouped in the frminterface_*.cpp files.
 
+#include "app/featureframe.h"
 #include "app/messagelog.h"
 #include "app/navlist.h"
 #include "app/startupfiles.h"
 #include "link/devicesession.h"
+#include "platform/inifile.h"
 #include "platform/texts.h"
-#include "tools/settingsfile.h"
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <array>
-#include <cstdint>
 #include <future>
 #include <memory>
-#include <span>
-#include <vector>
 
-class IniFile;
-class HidDevice;
-class HidController;
-class PollTimer;
-class FirmwareController;
-class RecorderController;
 class CalculatorController;
-class TfrmInfo;
-struct SetupSheetSource;
-class TfrmProgress;
-class ProgressWindow;
-class UpdatesController;
+class FilesController;
+class FirmwareController;
+class HidController;
 class PagesController;
+class PollTimer;
+class ProgressWindow;
+class RecorderController;
+class TfrmInfo;
+class UpdatesController;
 class QAction;
-class QComboBox;
 class QLabel;
 class QObject;
+class QUrl;
 class QWidget;
-class QPushButton;
 
 namespace Ui
 {
@@ -51,7 +44,7 @@ class AboutPage;
 } // namespace Ui
 template <typename Form> class PageForm;
 
-class TfrmInterface : public QMainWindow
+class TfrmInterface : public QMainWindow, public FeatureFrame
 {
     Q_OBJECT
 public:
@@ -72,6 +65,7 @@ public:
     RecorderController &recorder() const { return *FRecorder; }
     CalculatorController &calculator() const { return *FCalculator; }
     UpdatesController &updates() const { return *FUpdates; }
+    FilesController &files() const { return *FFiles; }
 
     // ---- The frame
     // A message to the log (firmware page), the message dialog or both (TInfoMode).
@@ -82,17 +76,11 @@ public:
     QWidget *PageOf(int tag);
     // Shows the page of `tag` alone, as its navigation item does.
     void ShowPage(int tag);
-    // The page shown is no longer listed (its controller went): the page of `tag` is selected
-    // and shown instead.
-    void ShowPageIfGone(int tag);
-    // What the set-up sheet dialog takes from the window (File > Print Settings).
-    SetupSheetSource SetupSheetInput();
     // The interface language and the texts read in it; lang.ini as loaded at start (or after a
     // database install replaced it).
-    const Texts &texts() const { return FTexts; }
-    IniFile *langIni() const { return FLangIni.get(); }
-    // The message dialog, while shown (or kept for reuse), and the progress window.
-    TfrmInfo *infoForm() const { return FInfoForm; }
+    const Texts &texts() const override { return FTexts; }
+    IniFile *langIni() const override { return FLangIni.get(); }
+    // The progress window of a transfer.
     ProgressWindow &progress() const { return *FProgress; }
 
     // The frame's form: menus, navigation, the shared bar and the help column.
@@ -106,22 +94,36 @@ private:
     // The session's view reports into the frame and the features.
     friend class WindowDeviceView;
 
+    // ---- What the features ask of the frame (frminterface_frame.cpp)
+    QWidget &mainWindow() override { return *this; }
+    void message(const QString &text, TInfoMode mode) override { ShowInfo(text, mode); }
+    // lang.ini was read and holds sections. A file that could not be read is kept as it is,
+    // and a missing or empty one is not replaced by a stub that would hide the loss.
+    bool langIniSavable() const override
+    {
+        return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded;
+    }
+    void loadImage(QLabel *image, const QString &name) override { LoadImageFile(image, name); }
+    bool openDocument(const QUrl &url) override;
+    QString controlsStyle() const override;
+    QString deviceKindCaption() const override;
+    void sharedControlsChanged() override { RefreshSharedControls(); }
+    NavItem *navigationItem(int n) const override { return NavigationItem(n); }
+    void openPage(int tag) override;
+    void controlFocused(QObject *control) override;
+    void showHelp(int topic) override { ShowHelpPanel(topic); }
+    bool closing() const override { return FDestroyed; }
+    bool closeRequested() const override { return FCloseWhenIdle; }
+    void deviceWorkEnded() override;
+    void keepOpenAfterFailure() override;
+    void databaseInstalled(bool newLangIni) override;
+
     // ---- Life cycle (frminterface.cpp)
     void FormCreate();
     void FormActivate();
     // A device transfer, a poll pass or an upgrade (also while it awaits the box's return)
     // holds the link: closing the window then waits for its end.
     bool DeviceWorkRunning() const;
-    // The link is free again: a close asked for meanwhile is carried out.
-    void DeviceWorkEnded();
-    // A transfer the user waited for failed: a close asked for meanwhile is not carried out,
-    // so that the user can try again (the log says so).
-    void KeepOpenAfterFailure();
-    // The window is being closed for good: nothing more is saved or shown.
-    bool formDestroyed() const { return FDestroyed; }
-    // lang.ini was read and holds sections. A file that could not be read is kept as it is,
-    // and a missing or empty one is not replaced by a stub that would hide the loss.
-    bool LangIniSavable() const { return FLangIni && FLangIni->loadStatus() == IniFile::LoadStatus::Loaded; }
 
     // ---- Texts and language (frminterface_lang.cpp)
     QString CommonText(const QString &base, const QString &def) const { return FTexts.CommonText(base, def); }
@@ -129,9 +131,17 @@ private:
     // The language follows the language menu's tick, which this sets.
     void SetUiLanguage(TUiLanguage language);
     void ApplyLanguage();
+    // lang.ini's pictures: the window icon, the About logo and the fixed pages' icons.
+    void ApplyPictures(const IniFile &ini);
+    // The Demo Mode menu: an item per device-version section of lang.ini.
+    void MakeVersionItems(const IniFile &ini);
+    // The navigation's background picture and caption colour.
+    void ApplyNavigationLook(const IniFile &ini);
     // The title: the program's name and the installed database version.
     void ShowWindowTitle();
     QString DatabaseVersionForTitle() const;
+    // A package replaced lang.ini: its texts are taken up.
+    void ReloadLangIni();
 
     // ---- Menus and device kinds (frminterface_menu.cpp)
     void ConnectMenus();
@@ -144,9 +154,6 @@ private:
     void About1Click();
     bool IsLanguageItem(const QAction *item) const;
     QAction *TickedVersionItem() const;
-    // Hands a document or an address to the desktop. A local file that is missing, or one no
-    // handler opens, is named in the log and the message dialog; false then.
-    bool OpenDocument(const QUrl &url);
     QString HelpPageName() const;
 
     // ---- Context help (frminterface_help.cpp)
@@ -156,9 +163,6 @@ private:
     // The help browser over the help column (Left 650) or out of view (Left 1080). Out of
     // view it is hidden as well, so no Tab stop lies outside the window.
     void PlaceHelpBrowser(bool inView);
-    // The firmware page was made: it shows the message log, and its boxes and the log show
-    // their help through the pages' focus handler, as the page controls do.
-    void FirmwarePageMade(QWidget *page);
 
     // ---- The shared bar (frminterface_link.cpp, frminterface_settings.cpp)
     // The status bar's line on what the link does; readable while the window is disabled.
@@ -184,23 +188,15 @@ private:
     // ---- The features' making
     static HidController *CreateHidCtl(TfrmInterface *window);
     static PollTimer *CreateTimer1(TfrmInterface *window);
-    static std::unique_ptr<FirmwareController> CreateFirmware(TfrmInterface &window);
-    static std::unique_ptr<RecorderController> CreateRecorder(TfrmInterface &window);
-    static std::unique_ptr<CalculatorController> CreateCalculator(TfrmInterface &window);
-    void ConnectPages();
-    void ConnectUpdateMenus();
-    void ReloadLangIni();
-
-    // ---- File > Export, Import and Print Settings (frminterface_files.cpp, _print.cpp)
-    void ConnectFileMenus();
-    void Export1Click();
-    void Import1Click();
-    void ConnectPrintMenu();
-    void Print1Click();
+    // The feature controllers, each with the frame and what it works on.
+    void MakeFeatures();
 
     // ---- Navigation (frminterface_nav.cpp)
     void BuildNavigationItems();
     void ListBoxItemClick(QObject *sender);
+    // The page shown is no longer listed (its controller went): the page of `tag` is selected
+    // and shown instead.
+    void ShowPageIfGone(int tag);
 
     // ---- Fields, in their declared order
     HidController *HidCtl = CreateHidCtl(this);
@@ -220,18 +216,23 @@ private:
     std::unique_ptr<RecorderController> FRecorder;
     std::unique_ptr<CalculatorController> FCalculator;
 
-    bool FLanguageChosen = false;   // start-up has taken the language from lang.ini
-    bool FVersionItemsMade = false; // the Demo Mode menu lists the models of lang.ini
-    bool FStarted = false;          // the constructor has run; the device scans follow
-    bool FCloseWhenIdle = false;    // the user closed the window while the link was held
-    int FShownPage = ptAbout;       // the navigation tag of the page shown
-    bool FFramePlaced = false;      // the shown window was kept inside the screen
+    bool FLanguageChosen = false; // start-up has taken the language from lang.ini
+    // The Demo Mode menu's items of the models of lang.ini, made once.
+    bool FVersionItemsMade = false;
+    QList<QAction *> FVersionItems;
+    std::array<NavItem *, 10> FNavItems{}; // navigation items 1..10
+    QPointer<QWidget> FHelpLayout;         // what the help column shows
+    bool FStarted = false;                 // the constructor has run; the device scans follow
+    bool FCloseWhenIdle = false;           // the user closed the window while the link was held
+    int FShownPage = ptAbout;              // the navigation tag of the page shown
+    bool FFramePlaced = false;             // the shown window was kept inside the screen
     // lang.ini and its start-up pictures, read while the widgets are built; the pictures
     // are taken by LoadImageFile once.
     std::future<StartupFiles> FStartupLoad;
     QHash<QString, QImage> FStartupPictures;
     std::unique_ptr<UpdatesController> FUpdates;
     std::unique_ptr<PagesController> FPages;
+    std::unique_ptr<FilesController> FFiles;
     // The About page, the first one shown.
     std::unique_ptr<PageForm<Ui::AboutPage>> FAboutPage;
 };

@@ -12,17 +12,6 @@
 #include <QPlainTextEdit>
 #include <QUrl>
 
-void TfrmInterface::FirmwarePageMade(QWidget *page)
-{
-    auto *log = page->findChild<QPlainTextEdit *>(QStringLiteral("eMessage"));
-    FLog.showIn(log);
-    // The firmware-page boxes and the message log show their help through the page controls'
-    // handler (their tags name the help topics, 100-103 and 105).
-    for (const char *name : {"eController", "eHardware", "eFirmware", "cbFirmware", "eMessage"})
-        if (QWidget *box = page->findChild<QWidget *>(QLatin1String(name)))
-            box->installEventFilter(FPages->pageEvents());
-}
-
 void TfrmInterface::PlaceHelpBrowser(bool inView)
 {
     ui->web->move(inView ? 650 : 1080, ui->web->y());
@@ -32,10 +21,11 @@ void TfrmInterface::PlaceHelpBrowser(bool inView)
 void TfrmInterface::ShowHelpPanel(int index)
 {
     PlaceHelpBrowser(false);
-    delete findChild<QWidget *>(QStringLiteral("helpLayout"));
+    delete FHelpLayout;
     QWidget *panel = ui->Panel2;
     auto *layout = new QWidget(panel);
     layout->setObjectName(QStringLiteral("helpLayout"));
+    FHelpLayout = layout;
     layout->setGeometry(20, 8, panel->width() - 20, panel->height() - 16);
     layout->show();
     if (index < 0)

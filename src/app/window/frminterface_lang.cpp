@@ -9,6 +9,7 @@
 #include "app/tools/calculatorcontroller.h"
 #include "app/tools/recordercontroller.h"
 #include "app/updates/updatescontroller.h"
+#include "pages/modelloader.h"
 #include "platform/inifile.h"
 #include "platform/tag.h"
 #include "ui_aboutpage.h"
@@ -18,10 +19,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <optional>
 
 namespace
 {
@@ -34,19 +35,6 @@ QString withoutAccessKey(QString text)
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1String("\x01"), QLatin1String("&"));
     return text;
-}
-
-// "demo": a number (0 false, other true) or the word true/false in any letter case.
-std::optional<bool> parseBoolText(const QString &text)
-{
-    int v = 0;
-    if (IniFile::parseInteger(text, &v))
-        return v != 0;
-    if (text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    return std::nullopt;
 }
 
 } // namespace
@@ -83,92 +71,82 @@ QString TfrmInterface::DatabaseVersionForTitle() const
 void TfrmInterface::ApplyLanguage()
 {
     const IniFile &ini = *FLangIni;
-
-    // 1. Language, at start-up only.
+    // The language lang.ini keeps, at start-up only.
     if (!FLanguageChosen) {
         FLanguageChosen = true;
         SetUiLanguage(Texts::FromValue(ini.readInteger(kCommon, QStringLiteral("lang"), ulEnglish)));
     }
+    ApplyPictures(ini);
+    ShowWindowTitle();
+    // The fixed captions of the frame and of the pages made so far.
+    ApplyCaptions(this, FTexts);
+    FDeviceView->connectSwitched(FSession->commEnabled());
+    ui->Label1->setText(deviceKindCaption());
+    FFirmware->ApplyLanguage();
+    FRecorder->ApplyLanguage();
+    FCalculator->ApplyLanguage();
+    // First run: the demonstration models, the calculator's values and "autoupdate".
+    if (!FVersionItemsMade) {
+        FVersionItemsMade = true;
+        MakeVersionItems(ini);
+        FCalculator->LoadValues(ini);
+        FUpdates->takeAutoUpdateSetting(ini);
+    }
+    ApplyNavigationLook(ini);
+    // The settings database of the current device type.
+    FFirmware->SelectDatabase();
+    // The connect button shows either of its two captions.
+    FitCaption(ui->btnConnect, {CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect")),
+                                CommonText(QStringLiteral("Connect"), QStringLiteral("Connect"))});
+}
 
-    // 2. Section names in file order.
-    const QStringList sections = ini.sections();
+QString TfrmInterface::deviceKindCaption() const
+{
+    const QAction *kind = FSession->deviceKind() == TDeviceKind::dkProgramCard    ? ui->LCDProgramCard1
+                          : FSession->deviceKind() == TDeviceKind::dkMotorChecker ? ui->MotorChecker1
+                                                                                  : ui->ESCSpeedController1;
+    return withoutAccessKey(kind->text());
+}
 
-    // 3. Window icon, the name taken as written.
+void TfrmInterface::ApplyPictures(const IniFile &ini)
+{
+    // The window icon's name is taken as written.
     const QString icon = ini.readString(kCommon, QStringLiteral("icon"), QString());
     if (!icon.isEmpty() && QFile::exists(icon))
         setWindowIcon(QIcon(icon));
-
-    // 4. About logo.
     QLabel *logo = FAboutPage->ui()->imgLogo;
     logo->setGeometry(ini.readInteger(kCommon, QStringLiteral("aboutimage_x"), 20),
                       ini.readInteger(kCommon, QStringLiteral("aboutimage_y"), 20),
                       ini.readInteger(kCommon, QStringLiteral("aboutimage_w"), 589),
                       ini.readInteger(kCommon, QStringLiteral("aboutimage_h"), 427));
     LoadImageFile(logo, ini.readString(kCommon, QStringLiteral("aboutimage"), QString()));
-
-    // 5. Navigation icons of the fixed pages.
+    // The navigation icons of the fixed pages.
     const std::pair<const char *, int> icons[] = {
         {"abouticon", 1}, {"firmwareicon", 8}, {"dataicon", 9}, {"calcicon", 10}};
     for (const auto &[key, n] : icons)
         LoadImageFile(NavigationItem(n)->image(), ini.readString(kCommon, QLatin1String(key), QString()));
+}
 
-    // 6. Title with the installed database version.
-    ShowWindowTitle();
-
-    // 7. Fixed captions of the frame and the pages made so far.
-    ApplyCaptions(this, FTexts);
-
-    // 8. Connect button.
-    FDeviceView->connectSwitched(FSession->commEnabled());
-
-    // 9. Device label: the caption of the device kind served.
-    QAction *kind = FSession->deviceKind() == TDeviceKind::dkProgramCard    ? ui->LCDProgramCard1
-                    : FSession->deviceKind() == TDeviceKind::dkMotorChecker ? ui->MotorChecker1
-                                                                            : ui->ESCSpeedController1;
-    ui->Label1->setText(withoutAccessKey(kind->text()));
-    FFirmware->ApplyLanguage();
-    FRecorder->ApplyLanguage();
-    FCalculator->ApplyLanguage();
-
-    // 10. First run: one menu item per device-version section, calculator values, "autoupdate".
-    if (!FVersionItemsMade) {
-        FVersionItemsMade = true;
-        QStringList offered;
-        for (const QString &section : sections) {
-            if (section == kCommon)
-                continue;
-            // Names match without regard to case; the first section of a name is the one read.
-            if (offered.contains(section, Qt::CaseInsensitive)) {
-                ShowInfo(FTexts.say({"model_section_twice",
-                                     "lang.ini holds the section [%1] more than once; the first one is used.",
-                                     {section}}),
-                         smLog);
-                continue;
-            }
-            offered << section;
-            const QString demoText = ini.readString(section, QStringLiteral("demo"), section);
-            const std::optional<bool> demo = parseBoolText(demoText);
-            if (!demo)
-                ShowInfo(
-                    FTexts.say({"model_demo_invalid",
-                                "lang.ini: section [%1] has no valid \"demo\" value; it is not offered as a "
-                                "demonstration model.",
-                                {section}}),
-                    smLog);
-            auto *item = new QAction(ini.readString(section, QStringLiteral("name"), section), ui->Version1);
-            item->setObjectName(QStringLiteral("VersionItem"));
-            item->setData(section); // the section the model loader reads
-            item->setToolTip(section);
-            item->setCheckable(true);
-            item->setVisible(demo.value_or(false));
-            connect(item, &QAction::triggered, this, [this, item] { VersionClick(item); });
-            ui->Version1->addAction(item);
-        }
-        FCalculator->LoadValues(ini);
-        FUpdates->takeAutoUpdateSetting(ini);
+void TfrmInterface::MakeVersionItems(const IniFile &ini)
+{
+    UserTexts problems;
+    for (const DemoModel &model : ReadDemoModels(ini, &problems)) {
+        auto *item = new QAction(model.name, ui->Version1);
+        item->setObjectName(QStringLiteral("VersionItem"));
+        item->setData(model.section); // the section the model loader reads
+        item->setToolTip(model.section);
+        item->setCheckable(true);
+        item->setVisible(model.offered);
+        connect(item, &QAction::triggered, this, [this, item] { VersionClick(item); });
+        ui->Version1->addAction(item);
+        FVersionItems.append(item);
     }
+    for (const UserText &problem : problems)
+        ShowInfo(FTexts.say(problem), smLog);
+}
 
-    // 11. Navigation background.
+void TfrmInterface::ApplyNavigationLook(const IniFile &ini)
+{
     const QString styleImage = ini.readString(kCommon, QStringLiteral("styleimage"), QString());
     if (!styleImage.isEmpty() && QFile::exists(ProgramFolder() + styleImage)) {
         QPixmap background;
@@ -177,19 +155,34 @@ void TfrmInterface::ApplyLanguage()
         else
             ShowInfo(FTexts.say({"picture_unreadable", "Cannot read the picture %1", {styleImage}}), smLog);
     }
-
-    // 12. Label style "labelstyle2": light text for dark backgrounds.
+    // "labelstyle2": light captions for a dark background.
     if (ini.readBool(kCommon, QStringLiteral("stylecolor"), false))
         for (int n = 1; n <= 10; ++n)
             if (NavItem *item = NavigationItem(n)) {
                 item->label()->setProperty("labelstyle", QStringLiteral("labelstyle2"));
                 item->label()->setStyleSheet(QStringLiteral("color: #ffffff; font-weight: bold;"));
             }
+}
 
-    // 13. Settings database for the current device type.
-    FFirmware->SelectDatabase();
-
-    // The connect button shows either of its two captions.
-    FitCaption(ui->btnConnect, {CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect")),
-                                CommonText(QStringLiteral("Connect"), QStringLiteral("Connect"))});
+// A package replaced lang.ini: its texts are taken up, and the exit saves the user's keys
+// into the new file rather than the one read at start-up over it.
+void TfrmInterface::ReloadLangIni()
+{
+    if (!FLangIni)
+        return;
+    QString error;
+    if (!FLangIni->load(FLangIni->fileName(), &error))
+        ShowInfo(
+            FTexts.say(
+                {"file_unreadable", "Cannot read %1:", {QFileInfo(FLangIni->fileName()).fileName()}, error}),
+            smLog);
+    try {
+        ApplyLanguage();
+    } catch (const std::exception &e) {
+        ShowInfo(FTexts.say({"langini_apply_stopped",
+                             "Applying the new lang.ini stopped:",
+                             {},
+                             QString::fromLocal8Bit(e.what())}),
+                 smLog);
+    }
 }

@@ -74,15 +74,10 @@ void TfrmInterface::RefreshSharedControls()
     const bool writable = pagesRead && FFirmware->listable() && FPages->version().tab > 0;
     ui->btnUpdate->setEnabled(writable && !FPages->softwareTooOld());
     ui->btnDefault->setEnabled(writable);
-    if (auto *upgrade = findChild<QPushButton *>(QStringLiteral("btnUpgrade")))
-        upgrade->setEnabled(controller && FFirmware->upgradeOffered());
+    FFirmware->SetUpgradeEnabled(controller && FFirmware->upgradeOffered());
     ui->Circle1->setFill(QString::fromLatin1(s.deviceLampOn() ? Lamp::On : Lamp::Off));
     ui->Circle2->setFill(QString::fromLatin1(FFirmware->transferLampLit() ? Lamp::On : Lamp::Off));
     // A profile is chosen and named on the pages of the controller it is read from (or on a
     // demonstration model's pages, which have none).
-    const bool profileRow = s.demoMode() || pagesRead;
-    if (auto *mode = findChild<QWidget *>(QStringLiteral("cbMode")))
-        mode->setEnabled(profileRow);
-    if (auto *name = findChild<QWidget *>(QStringLiteral("eName")))
-        name->setEnabled(profileRow && FPages->pageValues().profileNameEnabled);
+    FPages->SetProfileRowEnabled(s.demoMode() || pagesRead);
 }

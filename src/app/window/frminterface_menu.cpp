@@ -67,8 +67,8 @@ bool TfrmInterface::IsLanguageItem(const QAction *item) const
 
 QAction *TfrmInterface::TickedVersionItem() const
 {
-    for (QAction *a : ui->Version1->actions())
-        if (a->objectName() == QLatin1String("VersionItem") && a->isChecked())
+    for (QAction *a : std::as_const(FVersionItems))
+        if (a->isChecked())
             return a;
     return nullptr;
 }
@@ -84,8 +84,8 @@ void TfrmInterface::VersionClick(QAction *sender)
         version = sender;
         // Version items form one radio group; a click on the ticked one unticks it.
         if (version->isChecked())
-            for (QAction *a : ui->Version1->actions())
-                if (a != version && a->objectName() == QLatin1String("VersionItem"))
+            for (QAction *a : std::as_const(FVersionItems))
+                if (a != version)
                     a->setChecked(false);
     }
 
@@ -100,8 +100,7 @@ void TfrmInterface::VersionClick(QAction *sender)
         FPages->LoadParameterModel(QString());
     }
     FPages->BuildParameterPages();
-    ui->ListBox1->setSelectedIndex(0);
-    ListBoxItemClick(NavigationItem(1));
+    openPage(ptAbout);
 }
 
 void TfrmInterface::Exit1Click()
@@ -138,10 +137,10 @@ void TfrmInterface::DeviceKindClick(QAction *kind)
     for (const Kind &k : kinds) {
         if (k.item != kind)
             continue;
-        ui->Label1->setText(QString(kind->text()).remove(QLatin1Char('&')));
         ui->ListBox1->setSelectedIndex(k.navIndex);
         ListBoxItemClick(NavigationItem(1));
         FSession->SetDeviceKind(k.device);
+        ui->Label1->setText(deviceKindCaption());
         ui->GroupBox2->setVisible(k.escControls);
         FPages->LoadParameterModel(QString());
         FPages->BuildParameterPages();
@@ -162,7 +161,7 @@ QString TfrmInterface::HelpPageName() const
     return FTexts.helpPage();
 }
 
-bool TfrmInterface::OpenDocument(const QUrl &url)
+bool TfrmInterface::openDocument(const QUrl &url)
 {
     const bool local = url.isLocalFile();
     if ((!local || QFileInfo::exists(url.toLocalFile())) && ShellOpen(url))
@@ -177,7 +176,7 @@ bool TfrmInterface::OpenDocument(const QUrl &url)
 void TfrmInterface::Help2Click()
 {
     // A missing page is named like one the desktop cannot open.
-    OpenDocument(QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("help/") + HelpPageName()));
+    openDocument(QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("help/") + HelpPageName()));
 }
 
 void TfrmInterface::History1Click()
@@ -186,12 +185,12 @@ void TfrmInterface::History1Click()
     if (value.isEmpty())
         return;
     if (value.contains(QLatin1String("://"))) {
-        OpenDocument(QUrl(value));
+        openDocument(QUrl(value));
         return;
     }
     // A relative name is looked up in the current folder, then beside the program.
     QFileInfo document(value);
     if (document.isRelative() && !document.exists())
         document = QFileInfo(ProgramFolder() + value);
-    OpenDocument(QUrl::fromLocalFile(document.absoluteFilePath()));
+    openDocument(QUrl::fromLocalFile(document.absoluteFilePath()));
 }

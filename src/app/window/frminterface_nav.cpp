@@ -4,6 +4,7 @@
 #include "app/link/firmwarecontroller.h"
 #include "app/navlist.h"
 #include "app/pageform.h"
+#include "app/pages/pagescontroller.h"
 #include "app/tools/calculatorcontroller.h"
 #include "app/tools/recordercontroller.h"
 #include "platform/tag.h"
@@ -22,7 +23,7 @@ QWidget *TfrmInterface::PageOf(int tag)
     case ptCalculator:
         return FCalculator->page();
     default:
-        return findChild<QWidget *>(QStringLiteral("tabLayout%1").arg(tag + 1));
+        return FPages->page(tag);
     }
 }
 
@@ -47,10 +48,15 @@ void TfrmInterface::ShowPage(int t)
     ShowHelpPanel(-1);
 }
 
+void TfrmInterface::openPage(int tag)
+{
+    ui->ListBox1->setSelectedIndex(ui->ListBox1->indexOf(NavigationItem(tag + 1)));
+    ShowPage(tag);
+}
+
 void TfrmInterface::ShowPageIfGone(int tag)
 {
     if (ui->ListBox1->indexOf(NavigationItem(FShownPage + 1)) >= 0)
         return;
-    ui->ListBox1->setSelectedIndex(ui->ListBox1->indexOf(NavigationItem(tag + 1)));
-    ShowPage(tag);
+    openPage(tag);
 }

@@ -47,7 +47,7 @@ void TfrmInterface::RunSettingsCommand(DeviceSession::UserRequest request, bool 
         else if (write)
             FPages->KeepEditsForReread();
         if (!result.ok())
-            KeepOpenAfterFailure();
+            keepOpenAfterFailure();
         ShowInfo(SettingsResultText(write, allowed, result), smDialog);
     }
     RefreshSharedControls();

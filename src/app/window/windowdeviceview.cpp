@@ -60,60 +60,60 @@ std::unique_ptr<DeviceView> CreateWindowDeviceView(TfrmInterface &window)
 
 WindowDeviceView::WindowDeviceView(TfrmInterface &window)
     : ColorKeyAnimation1(new LampBlink(window.ui->Circle1, 500, &window)),
-      ColorKeyAnimation2(new LampBlink(window.ui->Circle2, 200, &window)), w(window)
+      ColorKeyAnimation2(new LampBlink(window.ui->Circle2, 200, &window)), m_window(window)
 {
 }
 
 QString WindowDeviceView::text(const QString &base, const QString &def) const
 {
-    return w.CommonText(base, def);
+    return m_window.CommonText(base, def);
 }
 
 void WindowDeviceView::message(const QString &text, TInfoMode mode)
 {
-    w.ShowInfo(text, mode);
+    m_window.ShowInfo(text, mode);
 }
 
 void WindowDeviceView::openProgress(int maximum)
 {
-    w.progress().open(maximum);
+    m_window.progress().open(maximum);
 }
 
 void WindowDeviceView::showProgress()
 {
-    if (w.progress().form())
-        w.progress().form()->show();
+    if (m_window.progress().form())
+        m_window.progress().form()->show();
 }
 
 void WindowDeviceView::advanceProgress(int bytes)
 {
-    w.progress().advance(bytes);
+    m_window.progress().advance(bytes);
 }
 
 void WindowDeviceView::setProgress(int value)
 {
-    w.progress().set(value);
+    m_window.progress().set(value);
 }
 
 void WindowDeviceView::progressNote(const QString &note)
 {
-    w.progress().note(note);
+    m_window.progress().note(note);
 }
 
 void WindowDeviceView::closeProgress()
 {
-    w.progress().close();
+    m_window.progress().close();
 }
 
 void WindowDeviceView::deviceLamp(bool /*on*/)
 {
-    w.RefreshSharedControls(); // the session keeps the lamp's state
+    m_window.RefreshSharedControls(); // the session keeps the lamp's state
 }
 
 void WindowDeviceView::transferLamp(bool on)
 {
     if (!on)
-        w.firmware().DimTransferLamp();
+        m_window.firmware().DimTransferLamp();
 }
 
 void WindowDeviceView::readBlink(bool on)
@@ -134,7 +134,7 @@ void WindowDeviceView::transferBlink(bool on)
 
 void WindowDeviceView::setBusy(bool busy)
 {
-    w.setEnabled(!busy);
+    m_window.setEnabled(!busy);
 }
 
 void WindowDeviceView::setStoppableBusy(bool busy)
@@ -153,8 +153,9 @@ void WindowDeviceView::setStoppableBusy(bool busy)
             m_stoppableOff << widget;
         }
     };
-    off(w.menuBar());
-    for (QWidget *kept = w.recorder().stopControl(); kept && kept != &w; kept = kept->parentWidget())
+    off(m_window.menuBar());
+    for (QWidget *kept = m_window.recorder().stopControl(); kept && kept != &m_window;
+         kept = kept->parentWidget())
         if (QWidget *parent = kept->parentWidget())
             for (QWidget *sibling : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                 if (sibling != kept)
@@ -164,86 +165,86 @@ void WindowDeviceView::setStoppableBusy(bool busy)
 void WindowDeviceView::waitCursor(bool on)
 {
     if (on)
-        w.setCursor(Qt::WaitCursor);
+        m_window.setCursor(Qt::WaitCursor);
     else
-        w.unsetCursor();
+        m_window.unsetCursor();
 }
 
 int WindowDeviceView::profileIndex() const
 {
-    return w.pages().profileIndex();
+    return m_window.pages().profileIndex();
 }
 
 void WindowDeviceView::boxesListed(const QStringList &names, int selected)
 {
-    w.ui->DevListBox->clear();
-    w.ui->DevListBox->addItems(names);
-    w.ui->DevListBox->setCurrentRow(selected);
+    m_window.ui->DevListBox->clear();
+    m_window.ui->DevListBox->addItems(names);
+    m_window.ui->DevListBox->setCurrentRow(selected);
 }
 
 void WindowDeviceView::linkReset()
 {
     // The message log stays: it is where the user reads what happened to the controller.
-    w.DarkenDeviceControls();
-    w.firmware().LinkReset();
-    for (QAction *item : w.ui->Version1->actions())
+    m_window.DarkenDeviceControls();
+    m_window.firmware().LinkReset();
+    for (QAction *item : m_window.ui->Version1->actions())
         item->setEnabled(true);
-    w.RefreshSharedControls();
+    m_window.RefreshSharedControls();
 }
 
 void WindowDeviceView::linkLost()
 {
-    w.firmware().LinkLost();
-    if (w.ui->ListBox1->selectedIndex() != 0) {
-        w.ui->ListBox1->setSelectedIndex(0);
-        w.ListBoxItemClick(w.NavigationItem(1));
+    m_window.firmware().LinkLost();
+    if (m_window.ui->ListBox1->selectedIndex() != 0) {
+        m_window.openPage(ptAbout);
     }
-    w.pages().EnableItemControls(false);
-    w.updates().linkLost();
-    w.RefreshSharedControls();
+    m_window.pages().EnableItemControls(false);
+    m_window.updates().linkLost();
+    m_window.RefreshSharedControls();
 }
 
 void WindowDeviceView::deviceControlsOff()
 {
-    w.DarkenDeviceControls();
+    m_window.DarkenDeviceControls();
 }
 
 void WindowDeviceView::controllerUnsupported()
 {
     // Its pages and the identity of the controller before go; the firmware page shows the one
     // that answered, and is where the user is taken when the page they were on is gone.
-    w.pages().ForgetModel();
-    w.firmware().ShowUnsupported(w.session().Identity());
-    w.DarkenDeviceControls();
-    w.ShowPageIfGone(ptFirmware);
+    m_window.pages().ForgetModel();
+    m_window.firmware().ShowUnsupported(m_window.session().Identity());
+    m_window.DarkenDeviceControls();
+    m_window.ShowPageIfGone(ptFirmware);
 }
 
 void WindowDeviceView::linkStatus(const QString &text)
 {
-    w.ShowLinkStatus(text);
+    m_window.ShowLinkStatus(text);
 }
 
 void WindowDeviceView::sharedStateChanged()
 {
-    w.RefreshSharedControls();
+    m_window.RefreshSharedControls();
 }
 
 void WindowDeviceView::connectSwitched(bool on)
 {
-    w.ui->btnConnect->setText(on ? w.CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
-                                 : w.CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
-    w.RefreshSharedControls();
+    m_window.ui->btnConnect->setText(
+        on ? m_window.CommonText(QStringLiteral("DisConnect"), QStringLiteral("Disconnect"))
+           : m_window.CommonText(QStringLiteral("Connect"), QStringLiteral("Connect")));
+    m_window.RefreshSharedControls();
 }
 
 void WindowDeviceView::controllerSupported()
 {
-    w.pages().ControllerIdentified();
-    w.pages().StartModelLoad();
-    w.firmware().SelectDatabase();
-    w.firmware().ShowDeviceInfo();
+    m_window.pages().ControllerIdentified();
+    m_window.pages().StartModelLoad();
+    m_window.firmware().SelectDatabase();
+    m_window.firmware().ShowDeviceInfo();
     // Over the firmware page that shows what the controller now runs.
-    w.firmware().ControllerIdentified(w.session().Identity());
-    for (QAction *item : w.ui->Version1->actions())
+    m_window.firmware().ControllerIdentified(m_window.session().Identity());
+    for (QAction *item : m_window.ui->Version1->actions())
         item->setEnabled(false);
 }
 
@@ -251,46 +252,46 @@ void WindowDeviceView::settingsRead()
 {
     // The write buttons need the model's page count: take the model over before the
     // firmware page lights them.
-    w.pages().WaitModelLoaded();
-    w.firmware().ShowDeviceInfo();
-    w.pages().BuildPagesFromRead();
+    m_window.pages().WaitModelLoaded();
+    m_window.firmware().ShowDeviceInfo();
+    m_window.pages().BuildPagesFromRead();
 }
 
 void WindowDeviceView::settingsNotRead()
 {
-    if (w.pages().WaitModelLoaded())
-        w.pages().BuildParameterPages();
+    if (m_window.pages().WaitModelLoaded())
+        m_window.pages().BuildParameterPages();
 }
 
 void WindowDeviceView::settingsToPages()
 {
-    w.pages().SettingsToControls();
+    m_window.pages().SettingsToControls();
 }
 
 void WindowDeviceView::pagesToSettings(std::span<uint8_t, kSettingsImageSize> image)
 {
-    w.pages().ControlsToSettings(image);
+    m_window.pages().ControlsToSettings(image);
 }
 
 void WindowDeviceView::pagesDisabled()
 {
-    w.pages().EnableItemControls(false);
-    w.RefreshSharedControls();
+    m_window.pages().EnableItemControls(false);
+    m_window.RefreshSharedControls();
 }
 
 void WindowDeviceView::idle()
 {
-    w.RefreshSharedControls();
-    w.pages().TellNoteAfterRead();
-    w.DeviceWorkEnded();
+    m_window.RefreshSharedControls();
+    m_window.pages().TellNoteAfterRead();
+    m_window.deviceWorkEnded();
 }
 
 void WindowDeviceView::upgradeStatus(const QString &key)
 {
-    w.firmware().UpgradeStatus(key);
+    m_window.firmware().UpgradeStatus(key);
 }
 
 void WindowDeviceView::recorderBatch(const uint8_t *data, int size)
 {
-    w.recorder().RecorderBatch(data, size);
+    m_window.recorder().RecorderBatch(data, size);
 }

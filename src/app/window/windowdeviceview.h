@@ -72,7 +72,7 @@ public:
     LampBlink *ColorKeyAnimation2; // transfer lamp, during a block transfer
 
 private:
-    TfrmInterface &w;
+    TfrmInterface &m_window;
     // What a stoppable operation switched off, to switch on again at its end.
     QList<QPointer<QWidget>> m_stoppableOff;
 };

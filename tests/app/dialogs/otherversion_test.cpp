@@ -3,6 +3,7 @@
 // part belongs to which version, no chart opens, and nothing of that module was loaded.
 #include "app/pages/pagescontroller.h"
 #include "app/window/frminterface.h"
+#include "support/pagecontrols.h"
 #include "support/programfolder.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
@@ -34,7 +35,7 @@ TEST(OtherVersionModule, ShowSaysInTheUsersLanguageThatTheChartModuleIsOfAnother
     QAction *model = user::menuItem(w.menuBar(), {"Datei", "Demomodus", "Veltrion V4"});
     ASSERT_NE(model, nullptr);
     model->trigger();
-    QWidget *show = w.pages().showButton();
+    QWidget *show = page::ShowButton(w);
     ASSERT_TRUE(show);
     NavItem *page = pageItemOf(w, show);
     ASSERT_TRUE(page);

@@ -7,6 +7,7 @@
 #include "settingsrig.h"
 #include "support/pagecontrols.h"
 #include "support/useractions.h"
+#include "ui_firmwarepage.h"
 #include "ui_frminterface.h"
 #include "ui_frmprogress.h"
 
@@ -500,7 +501,7 @@ TEST(ControllerBehindTheBox, AnUnsupportedControllerLeavesNothingOfTheOneBefore)
         ASSERT_TRUE(rig.settled());
         if (c.onFirmwarePage)
             user::click(w.NavigationItem(8));
-        ASSERT_EQ(page::Control<QLineEdit>(w, "eController")->text(), "Veltrion_V4");
+        ASSERT_EQ(w.firmware().form().eController->text(), "Veltrion_V4");
 
         rig.box.swapController(QStringLiteral("car"));
         rig.folder.dialogs.clear();
@@ -515,11 +516,11 @@ TEST(ControllerBehindTheBox, AnUnsupportedControllerLeavesNothingOfTheOneBefore)
         EXPECT_EQ(rig.folder.dialogs, QStringList{"Read ESC Settings Error!\n" + note});
         EXPECT_EQ(rig.statusLine(), note);
         // The firmware page shows the controller that answered, and offers nothing.
-        EXPECT_TRUE(page::Control<QLineEdit>(w, "eController")->isVisible());
-        EXPECT_EQ(page::Control<QLineEdit>(w, "eController")->text(), "CAR_ESC");
-        EXPECT_EQ(page::Control<QLineEdit>(w, "eHardware")->text(), "QJ710SD_V1.2");
-        EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), "C1.05");
-        EXPECT_EQ(page::Control<QComboBox>(w, "cbFirmware")->count(), 0);
+        EXPECT_TRUE(w.firmware().form().eController->isVisible());
+        EXPECT_EQ(w.firmware().form().eController->text(), "CAR_ESC");
+        EXPECT_EQ(w.firmware().form().eHardware->text(), "QJ710SD_V1.2");
+        EXPECT_EQ(w.firmware().form().eFirmware->text(), "C1.05");
+        EXPECT_EQ(w.firmware().form().cbFirmware->count(), 0);
         // No page of the V4 is listed or kept.
         EXPECT_EQ(w.ui->ListBox1->count(), 2); // About and Firmware Update
         EXPECT_EQ(w.pages().version().tab, 0);

@@ -2,6 +2,7 @@
 #include "app/lamp.h"
 #include "link/polltimer.h"
 #include "support/pagecontrols.h"
+#include "ui_firmwarepage.h"
 #include "ui_frminterface.h"
 #include "windowrig.h"
 
@@ -95,16 +96,16 @@ TEST(Discovery, APulledOutBoxLeavesNoIdentityToUpdate)
     TfrmInterface &w = rig.start();
     rig.run(1000);
     ASSERT_TRUE(identified(w));
-    ASSERT_TRUE(page::Control<QComboBox>(w, "cbFirmware")->isEnabled());
-    ASSERT_TRUE(page::Control<QLineEdit>(w, "eController")->isEnabled());
+    ASSERT_TRUE(w.firmware().form().cbFirmware->isEnabled());
+    ASSERT_TRUE(w.firmware().form().eController->isEnabled());
 
     rig.transport.unplug(path);
     rig.run(1000);
-    for (QWidget *control : {static_cast<QWidget *>(page::Control<QLineEdit>(w, "eController")),
-                             static_cast<QWidget *>(page::Control<QLineEdit>(w, "eHardware")),
-                             static_cast<QWidget *>(page::Control<QLineEdit>(w, "eFirmware")),
-                             static_cast<QWidget *>(page::Control<QComboBox>(w, "cbFirmware")),
-                             static_cast<QWidget *>(page::Control<QPushButton>(w, "btnUpgrade"))})
+    for (QWidget *control : {static_cast<QWidget *>(w.firmware().form().eController),
+                             static_cast<QWidget *>(w.firmware().form().eHardware),
+                             static_cast<QWidget *>(w.firmware().form().eFirmware),
+                             static_cast<QWidget *>(w.firmware().form().cbFirmware),
+                             static_cast<QWidget *>(w.firmware().form().btnUpgrade)})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
 }
 
@@ -182,7 +183,7 @@ TEST(PollTimer, LostKeepAliveAfterFiveHandshakes)
     EXPECT_EQ(times[5] - t0, 900u); // the failed pass ended at 750, the next tick 150 later
     EXPECT_FALSE(w.session().connected());
     EXPECT_EQ(w.ui->Circle1->fill(), Lamp::Off);
-    EXPECT_FALSE(page::Control<QLineEdit>(w, "eController")->isEnabled());
+    EXPECT_FALSE(w.firmware().form().eController->isEnabled());
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_TRUE(w.isEnabled());
 

@@ -6,6 +6,7 @@
 #include "link/boxpackets.h"
 #include "platform/sqlitedb.h"
 #include "support/pagecontrols.h"
+#include "ui_firmwarepage.h"
 #include "ui_frminterface.h"
 
 #include <QDir>
@@ -37,8 +38,8 @@ protected:
     QStringList targets() const
     {
         QStringList entries;
-        for (int i = 0; i < page::Control<QComboBox>(*w, "cbFirmware")->count(); ++i)
-            entries << page::Control<QComboBox>(*w, "cbFirmware")->itemText(i);
+        for (int i = 0; i < w->firmware().form().cbFirmware->count(); ++i)
+            entries << w->firmware().form().cbFirmware->itemText(i);
         return entries;
     }
     QString logText() const { return page::LogText(*w); }
@@ -103,15 +104,15 @@ TEST_F(FirmwarePageTest, SampleControllersFillThePage)
         }
         EXPECT_EQ(w->firmware().databasePath(), folder.path(c.database)) << c.type;
         EXPECT_EQ(w->firmware().databaseVersion(), "2026-12-01");
-        EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), "Database Version: 12-01-2026");
-        EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), c.type);
-        EXPECT_EQ(page::Control<QLineEdit>(*w, "eHardware")->text(), c.shownHardware) << c.type;
-        EXPECT_EQ(page::Control<QLineEdit>(*w, "eFirmware")->text(), c.shownFirmware) << c.type;
+        EXPECT_EQ(w->firmware().form().lVersion->text(), "Database Version: 12-01-2026");
+        EXPECT_EQ(w->firmware().form().eController->text(), c.type);
+        EXPECT_EQ(w->firmware().form().eHardware->text(), c.shownHardware) << c.type;
+        EXPECT_EQ(w->firmware().form().eFirmware->text(), c.shownFirmware) << c.type;
         EXPECT_EQ(targets(), c.targets) << c.type;
-        EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->currentIndex(), 0);
-        for (QWidget *enabled : std::initializer_list<QWidget *>{page::Control<QLineEdit>(*w, "eController"),
-                                                                 page::Control<QLineEdit>(*w, "eFirmware"),
-                                                                 page::Control<QComboBox>(*w, "cbFirmware")})
+        EXPECT_EQ(w->firmware().form().cbFirmware->currentIndex(), 0);
+        for (QWidget *enabled : std::initializer_list<QWidget *>{w->firmware().form().eController,
+                                                                 w->firmware().form().eFirmware,
+                                                                 w->firmware().form().cbFirmware})
             EXPECT_TRUE(enabled->isEnabled()) << c.type << " " << enabled->objectName().toStdString();
         // The buttons themselves follow the identified controller as well.
         EXPECT_TRUE(w->firmware().upgradeOffered()) << c.type;
@@ -150,38 +151,38 @@ TEST_F(FirmwarePageTest, TheTransferLampWaitsForASettingsRead)
 TEST_F(FirmwarePageTest, FirmwareOutsideEveryBatchIsOfferedNothing)
 {
     ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G0.90"));
-    EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
-    EXPECT_FALSE(page::Control<QComboBox>(*w, "cbFirmware")->isEnabled());
+    EXPECT_EQ(w->firmware().form().cbFirmware->count(), 0);
+    EXPECT_FALSE(w->firmware().form().cbFirmware->isEnabled());
     EXPECT_FALSE(w->firmware().upgradeOffered());
     // The database still knows this controller: its settings can be written.
     EXPECT_TRUE(w->firmware().listable());
-    EXPECT_EQ(page::Control<QLineEdit>(*w, "eFirmware")->text(), "G0.90");
+    EXPECT_EQ(w->firmware().form().eFirmware->text(), "G0.90");
 }
 
 TEST_F(FirmwarePageTest, NoMatchingDatabaseShowsNoneOfThePreviousTargets)
 {
     ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
-    ASSERT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 4);
+    ASSERT_EQ(w->firmware().form().cbFirmware->count(), 4);
 
     // A controller of a type that no database lists.
     ASSERT_TRUE(identify("BOAT_ESC", "QJ520_V1.00719KT", "Y1.00"));
     EXPECT_TRUE(w->firmware().databasePath().isEmpty());
     EXPECT_TRUE(w->firmware().databaseVersion().isEmpty());
-    EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), "");
-    EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
-    EXPECT_FALSE(page::Control<QComboBox>(*w, "cbFirmware")->isEnabled());
+    EXPECT_EQ(w->firmware().form().lVersion->text(), "");
+    EXPECT_EQ(w->firmware().form().cbFirmware->count(), 0);
+    EXPECT_FALSE(w->firmware().form().cbFirmware->isEnabled());
     EXPECT_FALSE(w->firmware().upgradeOffered());
     EXPECT_FALSE(w->firmware().listable());
-    EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "BOAT_ESC");
-    EXPECT_EQ(page::Control<QLineEdit>(*w, "eHardware")->text(), "QJ520_V1.00719KT");
-    EXPECT_EQ(page::Control<QLineEdit>(*w, "eFirmware")->text(), "Y1.00");
+    EXPECT_EQ(w->firmware().form().eController->text(), "BOAT_ESC");
+    EXPECT_EQ(w->firmware().form().eHardware->text(), "QJ520_V1.00719KT");
+    EXPECT_EQ(w->firmware().form().eFirmware->text(), "Y1.00");
     EXPECT_EQ(w->ui->Circle2->fill(), off());
 }
 
 TEST_F(FirmwarePageTest, AVanishedDatabaseShowsNoTargets)
 {
     ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
-    ASSERT_GT(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
+    ASSERT_GT(w->firmware().form().cbFirmware->count(), 0);
     // Identified again, the database goes while the controller's settings are read.
     const int reads = box().stats.readRequests;
     box().log = [&](const QString &) {
@@ -191,9 +192,9 @@ TEST_F(FirmwarePageTest, AVanishedDatabaseShowsNoTargets)
     ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
     box().log = nullptr;
     ASSERT_FALSE(QFile::exists(folder.path("airplane_settings.db3")));
-    EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
+    EXPECT_EQ(w->firmware().form().cbFirmware->count(), 0);
     EXPECT_FALSE(w->firmware().upgradeOffered());
-    EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "AIRPLANE");
+    EXPECT_EQ(w->firmware().form().eController->text(), "AIRPLANE");
     EXPECT_TRUE(logText().contains("Cannot read settings database airplane_settings.db3"))
         << logText().toStdString();
 }
@@ -223,9 +224,9 @@ TEST_F(FirmwarePageTest, ADatabaseThatNeverAnswersIsGivenUpAtItsTimeLimit)
     clock.start();
     ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(page::Control<QComboBox>(*w, "cbFirmware")->count(), 0);
+    EXPECT_EQ(w->firmware().form().cbFirmware->count(), 0);
     EXPECT_FALSE(w->firmware().upgradeOffered());
-    EXPECT_EQ(page::Control<QLineEdit>(*w, "eFirmware")->text(), "G1.20");
+    EXPECT_EQ(w->firmware().form().eFirmware->text(), "G1.20");
     EXPECT_TRUE(logText().contains(
         "Cannot read settings database airplane_settings.db3: the database did not answer within 300 ms"))
         << logText().toStdString();
@@ -254,27 +255,27 @@ TEST_F(FirmwarePageTest, ProgramBoxKindShowsTheBoxAndItsPage)
 {
     w->ui->LCDProgramCard1->trigger(); // the device kind, as the user chooses it
     ASSERT_TRUE(identify("PROGRAMECARD", "QJ630_V2.1", "B1.00"));
-    EXPECT_EQ(page::Control<QLineEdit>(*w, "eController")->text(), "TELIM Multifunction Program Box");
-    EXPECT_EQ(page::Control<QLineEdit>(*w, "eHardware")->text(), "TELIM V1.0");
+    EXPECT_EQ(w->firmware().form().eController->text(), "TELIM Multifunction Program Box");
+    EXPECT_EQ(w->firmware().form().eHardware->text(), "TELIM V1.0");
     EXPECT_EQ(targets(), QStringList({"B1.02", "B1.00"}));
-    EXPECT_FALSE(page::Control<QWidget>(*w, "tabLayout8")->isHidden());
-    EXPECT_TRUE(page::Control<QWidget>(*w, "tabLayout1")->isHidden());
+    EXPECT_FALSE(w->firmware().page()->isHidden());
+    EXPECT_TRUE(w->PageOf(ptAbout)->isHidden());
 }
 
 TEST_F(FirmwarePageTest, VersionLabelByLanguage)
 {
     w->ui->Chinese1->trigger();
     ASSERT_TRUE(identify("AIRPLANE", "QJ560_V1.00719KT", "G1.20"));
-    EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), QString::fromUtf8("資料庫版本: 2026-12-01"));
+    EXPECT_EQ(w->firmware().form().lVersion->text(), QString::fromUtf8("資料庫版本: 2026-12-01"));
     w->ui->German1->trigger();
-    EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), "Datenbankversion: 12-01-2026");
+    EXPECT_EQ(w->firmware().form().lVersion->text(), "Datenbankversion: 12-01-2026");
 }
 
 TEST_F(FirmwarePageTest, NoDeviceTypeLeavesTheLabelAlone)
 {
-    const QString caption = page::Control<QLabel>(*w, "lVersion")->text();
+    const QString caption = w->firmware().form().lVersion->text();
     w->firmware().SelectDatabase(QString());
-    EXPECT_EQ(page::Control<QLabel>(*w, "lVersion")->text(), caption);
+    EXPECT_EQ(w->firmware().form().lVersion->text(), caption);
     EXPECT_TRUE(w->firmware().databasePath().isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/sqlitedb.h"
 #include "support/pagecontrols.h"
 #include "support/useractions.h"
+#include "ui_firmwarepage.h"
 #include "ui_frminfo.h"
 #include "ui_frminterface.h"
 #include "windowrig.h"
@@ -91,15 +92,15 @@ struct UpgradeRig : WindowRig {
         return time.pump.pumpUntil(
             [&] {
                 return s.connected() && s.deviceLampOn() && !s.isBusy() && !s.polling() &&
-                       window->isEnabled() && page::Control<QPushButton>(*window, "btnUpgrade")->isEnabled();
+                       window->isEnabled() && window->firmware().form().btnUpgrade->isEnabled();
             },
             time.now() + withinMs);
     }
     QStringList entries() const
     {
         QStringList texts;
-        for (int i = 0; i < page::Control<QComboBox>(*window, "cbFirmware")->count(); ++i)
-            texts << page::Control<QComboBox>(*window, "cbFirmware")->itemText(i);
+        for (int i = 0; i < window->firmware().form().cbFirmware->count(); ++i)
+            texts << window->firmware().form().cbFirmware->itemText(i);
         return texts;
     }
     QString log() const { return page::LogText(*window); }
@@ -110,10 +111,10 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
     UpgradeRig rig("glider");
     TfrmInterface &w = rig.open();
     ASSERT_EQ(rig.entries(), QStringList({"G1.30 (Beta)", "G1.20", "G1.10", "G1.00"}));
-    EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), "G1.20");
-    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
+    EXPECT_EQ(w.firmware().form().eFirmware->text(), "G1.20");
+    w.firmware().form().cbFirmware->setCurrentIndex(0);
 
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
 
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[0].kind, "question");
@@ -131,7 +132,7 @@ TEST(FirmwareUpgrade, UpdateButtonUpgradesAndThePageShowsTheNewFirmware)
     // The next poll identifies the controller with its new firmware and the page shows it.
     ASSERT_TRUE(rig.settled());
     EXPECT_EQ(w.session().firmwareVersion(), "G1.30");
-    EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), "G1.30 (Beta)");
+    EXPECT_EQ(w.firmware().form().eFirmware->text(), "G1.30 (Beta)");
     EXPECT_TRUE(w.session().settingsRead());
     EXPECT_EQ(rig.shown.size(), 2); // nothing more to answer
 }
@@ -158,8 +159,8 @@ TEST(FirmwareUpgrade, TheChosenEntryDecidesWhereTheControllerGoes)
         TfrmInterface &w = rig.open();
         const int index = rig.entries().indexOf(c.entry);
         ASSERT_GE(index, 0) << c.entry;
-        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(index);
-        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+        w.firmware().form().cbFirmware->setCurrentIndex(index);
+        user::click(w.firmware().form().btnUpgrade);
         ASSERT_EQ(rig.shown.size(), 2) << c.preset;
         EXPECT_EQ(rig.shown[0].kind, "question");
         EXPECT_EQ(rig.shown[0].text, c.question);
@@ -168,7 +169,7 @@ TEST(FirmwareUpgrade, TheChosenEntryDecidesWhereTheControllerGoes)
         ASSERT_TRUE(rig.time.pump.pumpUntil(
             [&] { return w.session().connected() && w.session().settingsRead() && !w.session().isBusy(); },
             rig.time.now() + 10000));
-        EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), c.shownAfter) << c.preset;
+        EXPECT_EQ(w.firmware().form().eFirmware->text(), c.shownAfter) << c.preset;
         EXPECT_TRUE(w.isEnabled());
     }
 }
@@ -179,16 +180,16 @@ TEST(FirmwareUpgrade, AnInterimVersionLeadsOnToTheVersionFirstChosen)
 {
     UpgradeRig rig("generic");
     TfrmInterface &w = rig.open();
-    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(rig.entries().indexOf("A2.10"));
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    w.firmware().form().cbFirmware->setCurrentIndex(rig.entries().indexOf("A2.10"));
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_EQ(rig.box.identity.firmware, "A2.50");
     ASSERT_TRUE(rig.settled());
 
     const int index = rig.entries().indexOf("A2.10");
     ASSERT_GE(index, 0) << rig.entries().join(", ").toStdString();
-    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(index);
+    w.firmware().form().cbFirmware->setCurrentIndex(index);
     rig.shown.clear();
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.identity.firmware, "A2.10");
@@ -214,9 +215,9 @@ TEST(FirmwareUpgrade, AControllerThatKeepsItsFirmwareIsNoSuccess)
         TfrmInterface &w = QLatin1String(c.preset) == "programcard" ? rig.openProgramBox() : rig.open();
         ASSERT_FALSE(::testing::Test::HasFailure()) << c.preset;
         rig.box.newFirmware = c.kept;
-        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
+        w.firmware().form().cbFirmware->setCurrentIndex(0);
         rig.answerYes = true;
-        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+        user::click(w.firmware().form().btnUpgrade);
         QStringList texts;
         for (const Shown &shown : rig.shown)
             texts << shown.text;
@@ -246,7 +247,7 @@ TEST(FirmwareUpgrade, AFailureSaysWhatReachedTheController)
         UpgradeRig rig("glider");
         TfrmInterface &w = rig.open();
         c.fault(rig.box);
-        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+        user::click(w.firmware().form().btnUpgrade);
         ASSERT_EQ(rig.shown.size(), 2) << c.name;
         EXPECT_EQ(rig.shown[1].text, c.message) << c.name;
         EXPECT_TRUE(rig.log().contains(c.message)) << c.name; // and the log keeps it
@@ -261,7 +262,7 @@ TEST(FirmwareUpgrade, AFailedUpgradeLeavesTheUserOnTheFirmwarePage)
     TfrmInterface &w = rig.open();
     rig.box.faults.command = bcFirmwarePart1;
     rig.box.faults.lostAckToHost = {3, -1};
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_TRUE(rig.shown[1].text.startsWith("Update operate fail,Please try again!(Communicate Error.)"))
         << rig.shown[1].text.toStdString();
@@ -269,8 +270,8 @@ TEST(FirmwareUpgrade, AFailedUpgradeLeavesTheUserOnTheFirmwarePage)
     const int reads = rig.box.stats.readRequests;
     ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return rig.box.stats.readRequests > reads && rig.settled(0); },
                                         rig.time.now() + 20000));
-    EXPECT_TRUE(page::Control<QPushButton>(w, "btnUpgrade")->isVisible());
-    EXPECT_TRUE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
+    EXPECT_TRUE(w.firmware().form().btnUpgrade->isVisible());
+    EXPECT_TRUE(w.firmware().form().btnUpgrade->isEnabled());
     EXPECT_FALSE(w.findChild<QWidget *>(QStringLiteral("tabLayout2"))->isVisible());
 }
 
@@ -280,7 +281,7 @@ TEST(FirmwareUpgrade, ClosingTheWindowWaitsForTheUpgradeToEnd)
 {
     UpgradeRig rig("glider");
     TfrmInterface &w = rig.open();
-    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
+    w.firmware().form().cbFirmware->setCurrentIndex(0);
     bool closedDuringPart1 = false;
     bool visibleAfterClose = false;
     rig.box.log = [&](const QString &) {
@@ -290,7 +291,7 @@ TEST(FirmwareUpgrade, ClosingTheWindowWaitsForTheUpgradeToEnd)
             visibleAfterClose = w.isVisible();
         }
     };
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_TRUE(closedDuringPart1);
     EXPECT_TRUE(visibleAfterClose);
     EXPECT_EQ(rig.box.stats.upgrades, 1);
@@ -320,7 +321,7 @@ TEST(DeviceButtons, AClickDuringAPollPassRunsOnceAfterIt)
             rig.transport.latencyMs = 20;
             TfrmInterface &w = rig.open();
             ASSERT_FALSE(::testing::Test::HasFailure()) << c.button;
-            page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(rig.entries().indexOf("A3.05"));
+            w.firmware().form().cbFirmware->setCurrentIndex(rig.entries().indexOf("A3.05"));
             auto *button = w.findChild<QPushButton *>(c.button);
             ASSERT_NE(button, nullptr);
             int runsInsideThePass = -1;
@@ -347,7 +348,7 @@ TEST(FirmwareUpgrade, DecliningTheReleaseNoteSendsNothing)
     TfrmInterface &w = rig.open();
     rig.answerYes = false;
     rig.transport.writeLog.clear();
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].kind, "question");
     EXPECT_EQ(rig.writesOfCommand(bcFirmwarePart1), 0);
@@ -355,7 +356,7 @@ TEST(FirmwareUpgrade, DecliningTheReleaseNoteSendsNothing)
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.session().isBusy());
     EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());
-    EXPECT_TRUE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
+    EXPECT_TRUE(w.firmware().form().btnUpgrade->isEnabled());
 }
 
 TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
@@ -366,7 +367,7 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
     rig.box.faults.unplug = {5, 1};
     rig.box.faults.replugAfterMs = 1000;
 
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
 
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[1].kind, "info");
@@ -384,7 +385,7 @@ TEST(FirmwareUpgrade, BoxPulledOutMidTransferEndsWithTheFailureText)
     // Back in, identified as before, ready for another try.
     ASSERT_TRUE(rig.settled());
     EXPECT_EQ(w.session().firmwareVersion(), "G1.20");
-    EXPECT_EQ(page::Control<QLineEdit>(w, "eFirmware")->text(), "G1.20");
+    EXPECT_EQ(w.firmware().form().eFirmware->text(), "G1.20");
     EXPECT_EQ(rig.box.stats.upgrades, 0);
     EXPECT_EQ(rig.entries().size(), 4);
 }
@@ -399,7 +400,7 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
     rig.box.faults.command = bcFirmwarePart2;
     rig.box.faults.lostAckToHost = {2, -1};
 
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].text, "Update failed (Program Error.). The program box restarts: once it answers "
                                  "again, Update goes on with the same version.\nPart 2 of the "
@@ -413,8 +414,8 @@ TEST(FirmwareUpgrade, ProgramBoxKeepsTheFailedVersionForTheNextClick)
     // Identified again; whatever entry is selected, the click goes on with the pending version.
     rig.box.faults = SimFaults();
     ASSERT_TRUE(rig.settled());
-    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(1);
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    w.firmware().form().cbFirmware->setCurrentIndex(1);
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_EQ(rig.shown.size(), 2);
     EXPECT_EQ(rig.shown[1].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.stats.upgrades, 1);
@@ -433,8 +434,8 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
     // An upgrade to B1.00 fails and stays pending ...
     rig.box.faults.command = bcFirmwarePart2;
     rig.box.faults.lostAckToHost = {2, -1};
-    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(rig.entries().indexOf("B1.00"));
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    w.firmware().form().cbFirmware->setCurrentIndex(rig.entries().indexOf("B1.00"));
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_EQ(w.session().pendingUpgrade(), "B1.00");
     rig.box.faults = SimFaults();
     // ... and a database update takes B1.00 away; the list follows at the next identification.
@@ -449,9 +450,9 @@ TEST(FirmwareUpgrade, APendingVersionNoLongerOfferedGivesWayToTheChosenEntry)
     ASSERT_EQ(rig.entries(), QStringList({"B1.02"}));
     ASSERT_EQ(w.session().pendingUpgrade(), "B1.00");
     rig.shown.clear();
-    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
+    w.firmware().form().cbFirmware->setCurrentIndex(0);
 
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_EQ(rig.shown.size(), 1);
     EXPECT_EQ(rig.shown[0].text, "Update operate finished successfully!");
     EXPECT_EQ(rig.box.stats.upgrades, 1);
@@ -506,8 +507,8 @@ TEST(FirmwareUpgrade, ASlowStartIsReportedOnceTheControllerIsBack)
                     rig.box.swapController(QStringLiteral("pid"));
                 }
             };
-        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
-        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+        w.firmware().form().cbFirmware->setCurrentIndex(0);
+        user::click(w.firmware().form().btnUpgrade);
         ASSERT_EQ(rig.shown.size(), 2);
         EXPECT_EQ(rig.shown[1].text, c.results[0]);
         EXPECT_EQ(rig.box.stats.upgrades, 1);
@@ -527,7 +528,7 @@ TEST(FirmwareUpgrade, ASlowStartIsReportedOnceTheControllerIsBack)
             rig.run(500);
             user::click(w.ui->btnConnect);
         } else if (c.results.size() > 1) {
-            EXPECT_FALSE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
+            EXPECT_FALSE(w.firmware().form().btnUpgrade->isEnabled());
         }
         ASSERT_TRUE(rig.settled(20000));
         EXPECT_EQ(w.session().deviceType(), upgraded.deviceType);
@@ -580,8 +581,8 @@ TEST(FirmwareUpgrade, ADamagedDatabaseEntryIsNoCaseForTryingAgain)
             ASSERT_EQ(put.step(), SqliteStatement::Done);
         }
         TfrmInterface &w = rig.open();
-        page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
-        user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+        w.firmware().form().cbFirmware->setCurrentIndex(0);
+        user::click(w.firmware().form().btnUpgrade);
         ASSERT_EQ(rig.shown.size(), 2);
         EXPECT_EQ(rig.shown[1].text,
                   QStringLiteral("Update failed (%1): this firmware in the settings database is damaged, and "
@@ -597,9 +598,9 @@ TEST(FirmwareUpgrade, AfterDisconnectUpdateIsOff)
 {
     UpgradeRig rig("glider");
     TfrmInterface &w = rig.open();
-    ASSERT_TRUE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
+    ASSERT_TRUE(w.firmware().form().btnUpgrade->isEnabled());
     user::click(w.ui->btnConnect);
-    EXPECT_FALSE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
+    EXPECT_FALSE(w.firmware().form().btnUpgrade->isEnabled());
     rig.transport.writeLog.clear();
     w.firmware().btnUpgradeClick(); // as a click that came in before the switch
     rig.run(1000);
@@ -613,7 +614,7 @@ TEST(FirmwareUpgrade, AFailedUpgradeKeepsTheWindowOpen)
 {
     UpgradeRig rig("glider");
     TfrmInterface &w = rig.open();
-    page::Control<QComboBox>(w, "cbFirmware")->setCurrentIndex(0);
+    w.firmware().form().cbFirmware->setCurrentIndex(0);
     rig.box.faults.command = bcFirmwarePart2;
     rig.box.faults.lostAckToHost = {2, -1};
     bool closed = false;
@@ -623,7 +624,7 @@ TEST(FirmwareUpgrade, AFailedUpgradeKeepsTheWindowOpen)
             w.close();
         }
     };
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
     rig.box.log = nullptr;
     ASSERT_TRUE(closed);
     ASSERT_EQ(rig.shown.size(), 2);
@@ -653,7 +654,7 @@ TEST(FirmwareUpgrade, AClosingWindowCancelsTheProgramBoxRetry)
         }
         return result;
     });
-    user::click(page::Control<QPushButton>(w, "btnUpgrade"));
+    user::click(w.firmware().form().btnUpgrade);
     ASSERT_TRUE(rig.time.pump.pumpUntil([&] { return !w.isVisible(); }, rig.time.now() + 10000));
     EXPECT_LT(rig.time.now(), closeAsked + 300);
     EXPECT_TRUE(w.session().pendingUpgrade().isEmpty());

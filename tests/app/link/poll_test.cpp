@@ -5,6 +5,7 @@
 #include "link/deviceidentity.h"
 #include "support/pagecontrols.h"
 #include "support/useractions.h"
+#include "ui_firmwarepage.h"
 #include "ui_frminterface.h"
 #include "windowrig.h"
 
@@ -113,7 +114,7 @@ TEST(Identification, UnsupportedControllerLeavesNothingWritable)
     // Whatever an earlier controller left enabled.
     w.ui->btnUpdate->setEnabled(true);
     w.ui->btnDefault->setEnabled(true);
-    page::Control<QPushButton>(w, "btnUpgrade")->setEnabled(true);
+    w.firmware().form().btnUpgrade->setEnabled(true);
 
     box.applyPreset(QStringLiteral("opto"));
     w.session().SetDeviceKind(TDeviceKind::dkEsc); // the kind chosen again: identified anew
@@ -126,7 +127,7 @@ TEST(Identification, UnsupportedControllerLeavesNothingWritable)
     EXPECT_EQ(w.ui->Circle2->fill(), Lamp::Off);
     EXPECT_FALSE(w.ui->btnUpdate->isEnabled());
     EXPECT_FALSE(w.ui->btnDefault->isEnabled());
-    EXPECT_FALSE(page::Control<QPushButton>(w, "btnUpgrade")->isEnabled());
+    EXPECT_FALSE(w.firmware().form().btnUpgrade->isEnabled());
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.session().isBusy());
     EXPECT_EQ(box.stats.readRequests, 1); // no read of the unsupported one

@@ -34,7 +34,7 @@ void ExpectShownWhole(TfrmInterface &w, const ProgramFolder &folder, const char 
     const VERSION &m = w.pages().version();
     if (m.item == 0)
         return; // the program box's own model has no parameters
-    auto *first = w.findChild<QComboBox *>(QStringLiteral("cbItem0"));
+    QComboBox *first = w.pages().itemControls(0).combo;
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isEnabled());
     // Only an airplane combo outside the fixed map keeps its byte without standing in.
@@ -46,7 +46,7 @@ void ExpectShownWhole(TfrmInterface &w, const ProgramFolder &folder, const char 
         if (!airplane || k < 7) {
             EXPECT_FALSE(v.keptByte.has_value()) << "item " << k;
         }
-        if (auto *combo = w.findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k))) {
+        if (QComboBox *combo = w.pages().itemControls(k).combo) {
             EXPECT_TRUE(combo->isEnabled() || combo->isHidden() || DisabledByRule(w, k)) << "item " << k;
         }
     }

@@ -5,6 +5,7 @@
 #include "support/pagecontrols.h"
 #include "support/useractions.h"
 #include "ui_frminterface.h"
+#include "ui_recorderpage.h"
 #include "windowrig.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ struct RecorderRig : WindowRig {
                             time.now() + 5000);
         ASSERT_TRUE(window->session().connected());
         user::click(window->NavigationItem(9));
-        ASSERT_TRUE(page::Control<QWidget>(*window, "tabLayout9")->isVisible());
+        ASSERT_TRUE(window->recorder().page()->isVisible());
     }
     QStringList table(QTableWidget *grid) const
     {
@@ -150,16 +151,16 @@ TEST(RecorderPage, StartReadsTheRecordsWithTheirStatistics)
     RecorderRig rig;
     rig.identify();
     TfrmInterface &w = *rig.window;
-    page::Control<QTableWidget>(w, "StringGrid1")->setRowCount(50); // left from an earlier read
-    ASSERT_TRUE(page::Control<QPushButton>(w, "btnStart")->isEnabled());
-    EXPECT_FALSE(page::Control<QPushButton>(w, "btnSave")->isEnabled());
+    w.recorder().form().StringGrid1->setRowCount(50); // left from an earlier read
+    ASSERT_TRUE(w.recorder().form().btnStart->isEnabled());
+    EXPECT_FALSE(w.recorder().form().btnSave->isEnabled());
 
-    page::Control<QPushButton>(w, "btnStart")->click();
+    w.recorder().form().btnStart->click();
 
     EXPECT_EQ(rig.box.stats.recorderRequests, 1);
-    EXPECT_EQ(page::Control<QPushButton>(w, "btnStart")->text(), "Start");
+    EXPECT_EQ(w.recorder().form().btnStart->text(), "Start");
     EXPECT_FALSE(w.session().isBusy());
-    QTableWidget *grid = page::Control<QTableWidget>(w, "StringGrid1");
+    QTableWidget *grid = w.recorder().form().StringGrid1;
     ASSERT_EQ(grid->rowCount(), 21);
     EXPECT_EQ(rig.cell(grid, 1, 0), "1");
     EXPECT_EQ(rig.cell(grid, 1, 1), "10000");
@@ -167,13 +168,13 @@ TEST(RecorderPage, StartReadsTheRecordsWithTheirStatistics)
     EXPECT_EQ(rig.cell(grid, 20, 1), "11900");
     EXPECT_EQ(rig.cell(grid, 20, 3), "11.50");
     // Averages over 16 and then 20 records; maximum and minimum are measured values.
-    QTableWidget *stats = page::Control<QTableWidget>(w, "StringGrid2");
+    QTableWidget *stats = w.recorder().form().StringGrid2;
     const char *expected[3][3] = {
         {"10950", "11900", "10000"}, {"11.95", "12.90", "11.00"}, {"6.75", "11.50", "2.00"}};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             EXPECT_EQ(rig.cell(stats, row + 1, column + 1), expected[row][column]) << row << column;
-    EXPECT_TRUE(page::Control<QPushButton>(w, "btnSave")->isEnabled());
+    EXPECT_TRUE(w.recorder().form().btnSave->isEnabled());
     // The page keeps what it shows as data, in the form Save writes.
     const RecorderTable &kept = w.recorder().table();
     ASSERT_EQ(kept.rows.size(), 20);
@@ -193,14 +194,14 @@ TEST(RecorderPage, SecondClickStopsTheRead)
     rig.box.faults.silent = true; // the box never answers, so the read waits
     QString captionWhileReading;
     rig.time.pump.post(200, [&] {
-        captionWhileReading = page::Control<QPushButton>(w, "btnStart")->text();
-        page::Control<QPushButton>(w, "btnStart")->click();
+        captionWhileReading = w.recorder().form().btnStart->text();
+        w.recorder().form().btnStart->click();
     });
     const quint64 started = rig.time.now();
-    page::Control<QPushButton>(w, "btnStart")->click();
+    w.recorder().form().btnStart->click();
     EXPECT_EQ(captionWhileReading, "Stop");
     EXPECT_LT(rig.time.now() - started, 1500u); // five unanswered requests would take 3.75 s
-    EXPECT_EQ(page::Control<QPushButton>(w, "btnStart")->text(), "Start");
+    EXPECT_EQ(w.recorder().form().btnStart->text(), "Start");
     EXPECT_FALSE(w.recorder().reading());
     EXPECT_FALSE(w.session().isBusy());
 }
@@ -209,8 +210,8 @@ TEST(RecorderPage, StartDoesNothingWithoutAController)
 {
     WindowRig rig;
     TfrmInterface &w = rig.start();
-    page::Control<QPushButton>(w, "btnStart")->click();
-    EXPECT_EQ(page::Control<QPushButton>(w, "btnStart")->text(), "Start");
+    w.recorder().form().btnStart->click();
+    EXPECT_EQ(w.recorder().form().btnStart->text(), "Start");
     EXPECT_EQ(rig.writesOfCommand(bcReadRecorder), 0);
 }
 
@@ -235,17 +236,17 @@ TEST(RecorderPage, SaveWritesWhatLoadOffersWhateverDialogRanBefore)
     ASSERT_TRUE(QFile::exists(folder.path("sheet.pdf")));
 
     rig.showRecorderOfMotorChecker();
-    user::click(page::Control<QPushButton>(w, "btnStart"));
-    const QStringList read = rig.table(page::Control<QTableWidget>(w, "StringGrid1"));
+    user::click(w.recorder().form().btnStart);
+    const QStringList read = rig.table(w.recorder().form().StringGrid1);
     ASSERT_EQ(read.size(), 20);
-    user::click(page::Control<QPushButton>(w, "btnSave"));
+    user::click(w.recorder().form().btnSave);
     EXPECT_FALSE(QFile::exists(folder.path("run1.pdf")));
     EXPECT_FALSE(QFile::exists(folder.path("run1")));
     ASSERT_TRUE(QFile::exists(folder.path("run1.txt")));
 
-    page::Control<QTableWidget>(w, "StringGrid1")->setRowCount(1);
-    user::click(page::Control<QPushButton>(w, "btnLoad"));
-    EXPECT_EQ(rig.table(page::Control<QTableWidget>(w, "StringGrid1")), read);
+    w.recorder().form().StringGrid1->setRowCount(1);
+    user::click(w.recorder().form().btnLoad);
+    EXPECT_EQ(rig.table(w.recorder().form().StringGrid1), read);
 
     ASSERT_EQ(dialogs.seen.size(), 3);
     const struct {
@@ -278,15 +279,15 @@ TEST(RecorderPage, StopKeepsTheUserOnTheRecorderPage)
     ASSERT_EQ(list->selectedIndex(), recorderItem);
     const int identifications = rig.box.stats.infoRequests;
 
-    rig.time.pump.post(300, [&] { user::click(page::Control<QPushButton>(w, "btnStart")); });
-    user::click(page::Control<QPushButton>(w, "btnStart"));
-    ASSERT_EQ(page::Control<QPushButton>(w, "btnStart")->text(), "Start");
-    EXPECT_GT(page::Control<QTableWidget>(w, "StringGrid1")->rowCount(),
-              2); // records arrived before the Stop
-    EXPECT_LT(page::Control<QTableWidget>(w, "StringGrid1")->rowCount(), 2001); // not all of them
+    rig.time.pump.post(300, [&] { user::click(w.recorder().form().btnStart); });
+    user::click(w.recorder().form().btnStart);
+    ASSERT_EQ(w.recorder().form().btnStart->text(), "Start");
+    EXPECT_GT(w.recorder().form().StringGrid1->rowCount(),
+              2);                                                 // records arrived before the Stop
+    EXPECT_LT(w.recorder().form().StringGrid1->rowCount(), 2001); // not all of them
 
     rig.run(3000); // twenty poll ticks
-    EXPECT_TRUE(page::Control<QWidget>(w, "tabLayout9")->isVisible());
+    EXPECT_TRUE(w.recorder().page()->isVisible());
     EXPECT_EQ(list->selectedIndex(), recorderItem);
     EXPECT_TRUE(w.session().connected());
     EXPECT_EQ(rig.box.stats.infoRequests, identifications);
@@ -305,20 +306,19 @@ TEST(RecorderPage, WhileReadingOnlyStopIsUsable)
     rig.window = &rig.start();
     TfrmInterface &w = *rig.window;
     rig.showRecorderOfMotorChecker();
-    ASSERT_TRUE(page::Control<QPushButton>(w, "btnLoad")->isEnabled());
-    ASSERT_FALSE(page::Control<QPushButton>(w, "btnPrint")->isEnabled());
+    ASSERT_TRUE(w.recorder().form().btnLoad->isEnabled());
+    ASSERT_FALSE(w.recorder().form().btnPrint->isEnabled());
 
     struct {
         bool menus = true, navigation = true, load = true, stop = false;
     } reading;
     rig.time.pump.post(300, [&] {
         reading = {w.menuBar()->isEnabled(), w.ui->ListBox1->isEnabled(),
-                   page::Control<QPushButton>(w, "btnLoad")->isEnabled(),
-                   page::Control<QPushButton>(w, "btnStart")->isEnabled()};
-        user::click(page::Control<QPushButton>(w, "btnStart"));
+                   w.recorder().form().btnLoad->isEnabled(), w.recorder().form().btnStart->isEnabled()};
+        user::click(w.recorder().form().btnStart);
     });
-    user::click(page::Control<QPushButton>(w, "btnStart"));
-    ASSERT_EQ(page::Control<QPushButton>(w, "btnStart")->text(), "Start");
+    user::click(w.recorder().form().btnStart);
+    ASSERT_EQ(w.recorder().form().btnStart->text(), "Start");
     EXPECT_FALSE(reading.menus);
     EXPECT_FALSE(reading.navigation);
     EXPECT_FALSE(reading.load);
@@ -326,8 +326,8 @@ TEST(RecorderPage, WhileReadingOnlyStopIsUsable)
 
     EXPECT_TRUE(w.menuBar()->isEnabled());
     EXPECT_TRUE(w.ui->ListBox1->isEnabled());
-    EXPECT_TRUE(page::Control<QPushButton>(w, "btnLoad")->isEnabled());
-    EXPECT_FALSE(page::Control<QPushButton>(w, "btnPrint")->isEnabled()); // off before, off after
+    EXPECT_TRUE(w.recorder().form().btnLoad->isEnabled());
+    EXPECT_FALSE(w.recorder().form().btnPrint->isEnabled()); // off before, off after
 }
 
 // The page's captions are Chinese in every interface language and show in a Chinese font
@@ -350,14 +350,12 @@ TEST(RecorderPage, ChineseCaptionsLoadTheirFontWhenThePageOpens)
     rig.showRecorderOfMotorChecker();
     w.grab();
 
-    EXPECT_EQ(page::Control<QTabWidget>(w, "TabControl1")->tabText(0), "表格");
-    EXPECT_EQ(page::Control<QTabWidget>(w, "TabControl1")->tabText(1), "圖表");
+    EXPECT_EQ(w.recorder().form().TabControl1->tabText(0), "表格");
+    EXPECT_EQ(w.recorder().form().TabControl1->tabText(1), "圖表");
     const QStringList records{"轉速", "電壓", "電流"}, stats{"平均值", "最大值", "最小值"};
     for (int c = 1; c < 4; ++c) {
-        EXPECT_EQ(page::Control<QTableWidget>(w, "StringGrid1")->horizontalHeaderItem(c)->text(),
-                  records[c - 1]);
-        EXPECT_EQ(page::Control<QTableWidget>(w, "StringGrid2")->horizontalHeaderItem(c)->text(),
-                  stats[c - 1]);
+        EXPECT_EQ(w.recorder().form().StringGrid1->horizontalHeaderItem(c)->text(), records[c - 1]);
+        EXPECT_EQ(w.recorder().form().StringGrid2->horizontalHeaderItem(c)->text(), stats[c - 1]);
     }
     EXPECT_TRUE(fileMapped(chineseFont));
 }

@@ -300,7 +300,7 @@ TEST(SettingsRoad, AReadOnTheLastEntryEnablesItsValueBox)
                                 rig.time.now() + 5000);
         ASSERT_TRUE(w.session().settingsRead());
         QComboBox *combo = rig.combo(c.k);
-        auto *box = w.findChild<QWidget *>(QStringLiteral("eItem%1").arg(c.k));
+        QWidget *box = w.pages().itemControls(c.k).companion;
         ASSERT_NE(combo, nullptr);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(combo->currentIndex(), combo->count() - 1);

@@ -2,6 +2,7 @@
 // A main window with a generic controller whose image its shipped model shows whole, on
 // virtual time.
 #include "app/frmprogress.h"
+#include "app/pages/pagescontroller.h"
 #include "link/deviceidentity.h"
 #include "pages/modelloader.h"
 #include "pages/paramodel.h"
@@ -70,10 +71,7 @@ struct SettingsRig : WindowRig {
             },
             time.now() + withinMs);
     }
-    QComboBox *combo(int k) const
-    {
-        return window->findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
-    }
+    QComboBox *combo(int k) const { return window->pages().itemControls(k).combo; }
     bool idle() const { return !window->session().isBusy() && window->isEnabled(); }
 
     // Plugs in a controller that is identified but refuses every read, starts the window and

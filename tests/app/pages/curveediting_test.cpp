@@ -64,7 +64,7 @@ void openDemo(TfrmInterface &w, const QString &section)
 
 QComboBox *combo(TfrmInterface &w, int k)
 {
-    return w.findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
+    return w.pages().itemControls(k).combo;
 }
 
 // The user opens the page holding parameter k from the navigation list.
@@ -603,8 +603,8 @@ TEST_F(CurveEditing, ShowButtonOpensTheRpmChart)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.section.toStdString());
         TfrmInterface &win = demo(c.section);
-        ASSERT_TRUE(win.pages().showButton());
-        ASSERT_TRUE(win.pages().showButton()->isEnabled()); // demonstration pages
+        ASSERT_TRUE(page::ShowButton(win));
+        ASSERT_TRUE(page::ShowButton(win)->isEnabled()); // demonstration pages
         // Its custom entry has no editor of its own.
         bool ran = false;
         user::whenShown<QDialog>([](QDialog &) {}, &ran);
@@ -625,7 +625,7 @@ TEST_F(CurveEditing, ShowButtonOpensTheRpmChart)
                 QTest::mouseClick(s.ui->btnExit, Qt::LeftButton);
             },
             &ran);
-        QTest::mouseClick(qobject_cast<QPushButton *>(win.pages().showButton()), Qt::LeftButton);
+        QTest::mouseClick(page::ShowButton(win), Qt::LeftButton);
         EXPECT_TRUE(ran);
         EXPECT_FALSE(win.ui->Panel6->isHidden());
     }
@@ -655,7 +655,7 @@ TEST_F(CurveEditing, EditorsAndTheChartOpenOnTheScreen)
                 },
                 &ran);
             if (c.section == kV4)
-                QTest::mouseClick(qobject_cast<QPushButton *>(win.pages().showButton()), Qt::LeftButton);
+                QTest::mouseClick(page::ShowButton(win), Qt::LeftButton);
             else
                 chooseCustom(win, c.k);
             ASSERT_TRUE(ran);
@@ -678,8 +678,8 @@ TEST_F(CurveEditing, ChartEntryUnlocksShowOnlyForAControllerWithAChart)
         car.block2[5] = uint8_t(flag);
         TfrmInterface &win = demo(kV4, &car);
         ASSERT_EQ(win.session().deviceBlock()[5], flag);
-        win.pages().showButton()->setEnabled(false);
+        page::ShowButton(win)->setEnabled(false);
         chooseCustom(win, 5);
-        EXPECT_EQ(win.pages().showButton()->isEnabled(), flag == 1) << flag;
+        EXPECT_EQ(page::ShowButton(win)->isEnabled(), flag == 1) << flag;
     }
 }

@@ -1,5 +1,7 @@
 #include "pageswindow.h"
 #include "platform/inifile.h"
+#include "ui_calculatorpage.h"
+#include "ui_firmwarepage.h"
 #include "ui_frminterface.h"
 
 #include <QDir>
@@ -55,10 +57,9 @@ protected:
         w->ShowPage(ptParam1);
     }
     // The control takes the focus, as a click or Tab gives it.
-    void focus(const QString &name)
+    void focus(QWidget *box)
     {
-        QWidget *box = page::Control<QWidget>(*w, name);
-        ASSERT_TRUE(box) << name.toStdString();
+        ASSERT_TRUE(box);
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(box, &in);
     }
@@ -101,8 +102,8 @@ TEST_F(HelpPanelTest, HelpPartsByKind)
         SCOPED_TRACE(c.help);
         model("item2_ehelp", QString::fromUtf8(c.help));
         startAndRead();
-        focus("cbItem0"); // the first row's help, then the second's in its place
-        focus("cbItem1");
+        focus(w->pages().itemControls(0).combo); // the first row's help, then the second's in its place
+        focus(w->pages().itemControls(1).combo);
         ASSERT_TRUE(panel());
         EXPECT_EQ(labelTexts(), c.text ? QStringList{QString::fromUtf8(c.text)} : QStringList());
         EXPECT_EQ(pictures(), c.pictures);
@@ -130,20 +131,20 @@ TEST_F(HelpPanelTest, TopicsAndLanguages)
     ini.save();
     startAndRead();
 
-    focus("cbItem0");
+    focus(w->pages().itemControls(0).combo);
     EXPECT_EQ(labelTexts(), QStringList{"English"});
     w->ui->German1->trigger();
-    focus("cbItem0");
+    focus(w->pages().itemControls(0).combo);
     EXPECT_EQ(labelTexts(), QStringList{"Deutsch"});
     w->ui->English1->trigger();
-    focus("cbMode");
+    focus(control<QWidget>("cbMode"));
     EXPECT_EQ(labelTexts(), QStringList{"Profiles"});
-    focus("eController");
+    focus(w->firmware().form().eController);
     EXPECT_EQ(labelTexts(), QStringList{"The controller"});
     w->ui->LCDProgramCard1->trigger();
-    focus("eController");
+    focus(w->firmware().form().eController);
     EXPECT_EQ(labelTexts(), QStringList{"The program box"});
-    focus("calcTextBox1");
+    focus(w->calculator().form().calcTextBox1);
     EXPECT_EQ(labelTexts(), QStringList{"Calculator"});
 }
 

@@ -37,7 +37,9 @@ TEST_F(ModelThreadTest, TheGuiThreadTakesTheModelOver)
     EXPECT_NE(w->NavigationItem(1)->image()->pixmap().cacheKey(), before); // its icon, set on this thread
     EXPECT_TRUE(log().join('\n').contains("lang.ini [THREAD]: \"tab\" is 8"))
         << log().join('\n').toStdString();
-    EXPECT_TRUE(w->pages().pageThread()->isFinished());
+    const QList<MyThread *> workers = w->findChildren<MyThread *>();
+    ASSERT_EQ(workers.size(), 1);
+    EXPECT_TRUE(workers[0]->isFinished());
 }
 
 TEST_F(ModelThreadTest, ANewIdentificationReplacesARunningLoad)

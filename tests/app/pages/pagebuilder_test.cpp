@@ -175,24 +175,24 @@ TEST_F(PageBuilderTest, OutOfRangeKindsAreCombosAndTheChartRowHasAShowButton)
     showDemo("CHART");
     EXPECT_EQ(control<QComboBox>("cbItem0")->width(), 330);
     EXPECT_EQ(control<QComboBox>("cbItem1")->width(), 330);
-    ASSERT_TRUE(w->pages().showButton());
-    EXPECT_TRUE(w->pages().showButton()->isEnabled()); // demonstration mode
-    EXPECT_EQ(w->pages().showButton()->pos(), QPoint(225, 102));
-    EXPECT_EQ(qobject_cast<QPushButton *>(w->pages().showButton())->text(), "Show");
+    ASSERT_TRUE(page::ShowButton(*w));
+    EXPECT_TRUE(page::ShowButton(*w)->isEnabled()); // demonstration mode
+    EXPECT_EQ(page::ShowButton(*w)->pos(), QPoint(225, 102));
+    EXPECT_EQ(page::ShowButton(*w)->text(), "Show");
     EXPECT_EQ(control<QLineEdit>("eItem2")->text(), "");
 
     w->session().SetDemoMode(false);
     DeviceBlock chart{};
     ASSERT_TRUE(identify(car({}, chart)));
     showOverIdentified("CHART");
-    EXPECT_FALSE(w->pages().showButton()->isEnabled());
+    EXPECT_FALSE(page::ShowButton(*w)->isEnabled());
     chart[5] = 1;
     ASSERT_TRUE(identify(car({}, chart)));
     showOverIdentified("CHART");
-    EXPECT_TRUE(w->pages().showButton()->isEnabled());
+    EXPECT_TRUE(page::ShowButton(*w)->isEnabled());
 
     showDemo("LAYOUT");
-    EXPECT_FALSE(w->pages().showButton()); // only while the model asks for it
+    EXPECT_FALSE(page::ShowButton(*w)); // only while the model asks for it
 }
 
 TEST_F(PageBuilderTest, BuildingAgainLeavesOneControlOfEachName)

@@ -39,7 +39,7 @@ public:
     // missing, off or has no such entry.
     bool choose(int k, int option) const
     {
-        auto *combo = m_w.findChild<QComboBox *>(QStringLiteral("cbItem%1").arg(k));
+        QComboBox *combo = m_w.pages().itemControls(k).combo;
         if (!combo || !combo->isEnabled() || option < 0 || option >= combo->count())
             return false;
         QTimer leave;
@@ -58,14 +58,14 @@ public:
     // False when neither is there or the spin box is off (its custom entry is not chosen).
     bool setNumber(int k, double number) const
     {
-        const QString name = QStringLiteral("eItem%1").arg(k);
-        if (auto *spin = m_w.findChild<QDoubleSpinBox *>(name)) {
+        QWidget *companion = m_w.pages().itemControls(k).companion;
+        if (auto *spin = qobject_cast<QDoubleSpinBox *>(companion)) {
             if (!spin->isEnabled())
                 return false;
             spin->setValue(number);
             return true;
         }
-        auto *track = m_w.findChild<QSlider *>(name);
+        auto *track = qobject_cast<QSlider *>(companion);
         const PageValue *v = m_w.pages().pageValues().value(k);
         if (!track || !track->isEnabled() || !v || v->steps.isEmpty())
             return false;

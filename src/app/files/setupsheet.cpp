@@ -1,22 +1,23 @@
 // File > Print Settings: the settings as a PDF setup sheet on A4 pages, made of pictures of the
 // program's own windows (set-up header, every parameter page, the curve editors, the speed
 // calculator), placed by the layout keys of lang.ini [common].
-#include "app/window/frminterface.h"
-
-#include "app/yesno.h"
+#include "app/files/filescontroller.h"
 
 #include "app/dialogs/filedialogs.h"
 #include "app/dialogs/frminput.h"
+#include "app/featureframe.h"
+#include "app/navlist.h"
 #include "app/pages/pagescontroller.h"
 #include "app/updates/updatescontroller.h"
 #include "app/widgetcapture.h"
+#include "app/yesno.h"
+#include "link/devicesession.h"
 #include "platform/inifile.h"
 #include "platform/jpeg.h"
-#include "platform/modal.h"
 #include "platform/pdfdoc.h"
+#include "platform/texts.h"
 #include "tools/sheetlayout.h"
 #include "ui_frminput.h"
-#include "ui_frminterface.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,17 +40,6 @@ constexpr int kBottomMargin = 138;
 // Kept below the last control of a page picture.
 constexpr int kPageAreaMargin = 8;
 
-bool HasHeader(const QString &type)
-{
-    return type != QLatin1String("AIRPLANE_ESC") && type != QLatin1String("AIRPLANE_ESC_HV") &&
-           type != QLatin1String("BOAT_ESC") && !type.contains(QLatin1String("Veltrion"));
-}
-
-bool HasCalculator(const QString &type)
-{
-    return type == QLatin1String("AIRPLANE_ESC") || type == QLatin1String("AIRPLANE_ESC_HV");
-}
-
 PdfFont FontOf(TUiLanguage language)
 {
     switch (language) {
@@ -62,19 +52,20 @@ PdfFont FontOf(TUiLanguage language)
     }
 }
 
-class SheetWriter
-{
-public:
-    SheetWriter(TfrmInterface &window, PdfDocument &document) : w(window), pdf(document) {}
-
-    int key(const char *name, int def) const
+// The sheet being written and what it is written from.
+struct SheetWriter {
+    SheetWriter(FeatureFrame &featureFrame, PagesController &pagesController, QWidget *pageArea,
+                PdfDocument &document)
+        : frame(featureFrame), texts(featureFrame.texts()), pages(pagesController), area(pageArea),
+          pdf(document)
     {
-        return w.langIni() ? w.langIni()->readInteger(QStringLiteral("common"), QLatin1String(name), def)
-                           : def;
     }
+
+    int key(const char *name, int def) const { return key(QLatin1String(name), def); }
     int key(const QString &name, int def) const
     {
-        return w.langIni() ? w.langIni()->readInteger(QStringLiteral("common"), name, def) : def;
+        const IniFile *langIni = texts.ini();
+        return langIni ? langIni->readInteger(QStringLiteral("common"), name, def) : def;
     }
     SheetPlacement placement(const QString &stem, const SheetPlacement &def) const
     {
@@ -97,20 +88,18 @@ public:
         pdf.addJpeg(name, EncodeJpeg(image, 100));
         const int y = onPage(p.y);
         pdf.drawImage(name, left + p.x, top - y - p.h, p.w, p.h);
-        pdf.setFont(FontOf(w.texts().language()), captionSize);
+        pdf.setFont(FontOf(texts.language()), captionSize);
         pdf.textOut(left + p.x + 60, top - y, caption);
     }
-    void showPage(int n)
+    void showPage(int tag)
     {
-        w.ui->ListBox1->setSelectedIndex(n);
-        w.ShowPage(n); // navigation item n + 1
-        w.repaint();
+        frame.openPage(tag);
+        frame.mainWindow().repaint();
     }
     // The page area down to the last control of the page shown: the empty rest would only
     // take paper.
     QImage pageArea() const
     {
-        QWidget *area = w.ui->Panel3;
         int bottom = 0;
         for (QWidget *page : area->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (page->isHidden())
@@ -127,18 +116,22 @@ public:
         return SheetFlow(kSheetWidth - 2 * left, top - kBottomMargin, firstTop);
     }
 
-    TfrmInterface &w;
+    FeatureFrame &frame;
+    const Texts &texts;
+    PagesController &pages;
+    QWidget *area;
     PdfDocument &pdf;
     int left = 0, top = 0;
 };
 
-bool AskOpenSheet(TfrmInterface &w, const QString &file)
+bool AskOpenSheet(FeatureFrame &frame, const QString &file)
 {
+    const Texts &texts = frame.texts();
     return AskYesNo(
-        &w, w.texts(), w.windowTitle(),
-        w.texts().CommonText(QStringLiteral("printopen"), QStringLiteral("The setup sheet is written:")) +
+        &frame.mainWindow(), texts, frame.mainWindow().windowTitle(),
+        texts.CommonText(QStringLiteral("printopen"), QStringLiteral("The setup sheet is written:")) +
             QLatin1Char(' ') + QFileInfo(file).fileName() + QLatin1Char('\n') +
-            w.texts().CommonText(QStringLiteral("printopenask"), QStringLiteral("Open it now?")),
+            texts.CommonText(QStringLiteral("printopenask"), QStringLiteral("Open it now?")),
         QStringLiteral("PrintOpenQuestion"));
 }
 
@@ -149,11 +142,9 @@ double PageCaptionSize(TUiLanguage language)
 
 // The set-up sheet dialog's snapshot across the width between the margins. False when the
 // dialog was closed by its title bar: the user cancelled the sheet.
-bool WriteHeader(SheetWriter &sheet, const QString &file, int *height)
+bool WriteHeader(SheetWriter &sheet, const SetupSheetSource &source, const QString &file, int *height)
 {
-    TfrmInterface &w = sheet.w;
-    TfrmInput input(&w);
-    const SetupSheetSource source = w.SetupSheetInput();
+    TfrmInput input(&sheet.frame.mainWindow());
     input.Prepare(source, file);
     const int result = input.Execute(source);
     if (result == 0 || input.FSnapshot.isEmpty())
@@ -171,11 +162,10 @@ bool WriteHeader(SheetWriter &sheet, const QString &file, int *height)
 
 void WritePages(SheetWriter &sheet, SheetFlow &flow)
 {
-    TfrmInterface &w = sheet.w;
-    const TUiLanguage language = w.texts().language();
-    const int pages = std::min<int>(w.pages().version().tab, kMaxPages);
+    const TUiLanguage language = sheet.texts.language();
+    const int pages = std::min<int>(sheet.pages.version().tab, kMaxPages);
     for (int n = 1; n <= pages; ++n) {
-        const TTabPage &page = w.pages().version().tabs[size_t(n - 1)];
+        const TTabPage &page = sheet.pages.version().tabs[size_t(n - 1)];
         sheet.showPage(n);
         const QImage picture = sheet.pageArea();
         const SheetPlacement p =
@@ -189,23 +179,22 @@ void WritePages(SheetWriter &sheet, SheetFlow &flow)
 // The curve editor of every curve and table parameter, opened beside the window for its picture.
 void WriteCurveEditors(SheetWriter &sheet, SheetFlow &flow)
 {
-    TfrmInterface &w = sheet.w;
-    const TUiLanguage language = w.texts().language();
+    const TUiLanguage language = sheet.texts.language();
     const double captionSize = language == ulChinese ? 34 : 38;
-    const int pages = std::min<int>(w.pages().version().tab, kMaxPages);
+    const int pages = std::min<int>(sheet.pages.version().tab, kMaxPages);
     for (int n = 1; n <= pages; ++n) {
-        for (const GroupEntry &entry : ParseGroupList(w.pages().version().tabs[size_t(n - 1)]._group)) {
+        for (const GroupEntry &entry : ParseGroupList(sheet.pages.version().tabs[size_t(n - 1)]._group)) {
             const int k = entry.index;
-            if (entry.groupBox || k < 0 || k >= std::min<int>(w.pages().version().item, kMaxItems))
+            if (entry.groupBox || k < 0 || k >= std::min<int>(sheet.pages.version().item, kMaxItems))
                 continue;
-            const ITEM &item = w.pages().version().items[size_t(k)];
+            const ITEM &item = sheet.pages.version().items[size_t(k)];
             if ((item._mode != imTableGraph && item._mode != imCurveGraph) ||
-                !w.findChild<QWidget *>(QStringLiteral("eItem%1").arg(k)))
+                !sheet.pages.itemControls(k).companion)
                 continue;
             sheet.showPage(n);
-            PagesController::CaptureScope capture(w.pages());
-            w.pages().EditItemText(k);
-            QWidget *graph = w.pages().graphForm();
+            PagesController::CaptureScope capture(sheet.pages);
+            sheet.pages.EditItemText(k);
+            QWidget *graph = sheet.pages.graphForm();
             if (!graph)
                 continue;
             graph->repaint();
@@ -221,89 +210,72 @@ void WriteCurveEditors(SheetWriter &sheet, SheetFlow &flow)
 
 void WriteCalculator(SheetWriter &sheet, SheetFlow &flow)
 {
-    TfrmInterface &w = sheet.w;
-    w.ui->ListBox1->setSelectedIndex(w.pages().version().tab + 2);
-    w.ShowPage(ptCalculator);
-    w.repaint();
+    sheet.showPage(ptCalculator);
     const QImage picture = sheet.pageArea();
     const SheetPlacement p = sheet.placement(QStringLiteral("export_calc"), flow.next(ScreenSizeOf(picture)));
     sheet.place(QStringLiteral("ListBoxItem10"), picture, p,
-                w.texts().CommonText(QStringLiteral("TabCale"), QStringLiteral("Speed Calculator")),
-                PageCaptionSize(w.texts().language()));
+                sheet.texts.CommonText(QStringLiteral("TabCale"), QStringLiteral("Speed Calculator")),
+                PageCaptionSize(sheet.texts.language()));
 }
 
-void WriteTitleLines(SheetWriter &sheet)
+// A line of the first sheet page placed by the keys `stem`_size, _x and _y; nothing when empty.
+void WriteFirstPageLine(SheetWriter &sheet, const QString &stem, const QString &text, int size, int y)
 {
-    TfrmInterface &w = sheet.w;
-    const PdfFont font = FontOf(w.texts().language());
-    const QString title = w.texts().CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet"));
-    if (!title.isEmpty()) {
-        sheet.onPage(0);
-        sheet.pdf.setFont(font, sheet.key("export_title_size", kTitleSize));
-        sheet.pdf.textOut(sheet.left + sheet.key("export_title_x", 5),
-                          sheet.top - sheet.key("export_title_y", kTitleY), title);
-    }
+    if (text.isEmpty())
+        return;
+    sheet.onPage(0);
+    sheet.pdf.setFont(FontOf(sheet.texts.language()), sheet.key(stem + QLatin1String("_size"), size));
+    sheet.pdf.textOut(sheet.left + sheet.key(stem + QLatin1String("_x"), 5),
+                      sheet.top - sheet.key(stem + QLatin1String("_y"), y), text);
+}
+
+void WriteTitleLines(SheetWriter &sheet, const QString &programVersion)
+{
+    const Texts &texts = sheet.texts;
+    WriteFirstPageLine(sheet, QStringLiteral("export_title"),
+                       texts.CommonText(QStringLiteral("export_title"), QStringLiteral("Setup Sheet")),
+                       kTitleSize, kTitleY);
     QString version =
-        w.texts().CommonText(QStringLiteral("export_version"), QStringLiteral("Written by Quendral %1"));
+        texts.CommonText(QStringLiteral("export_version"), QStringLiteral("Written by Quendral %1"));
     if (version.contains(QLatin1String("%1")))
-        version = version.arg(w.updates().localProgramVersion()).trimmed();
-    if (!version.isEmpty()) {
-        sheet.onPage(0);
-        sheet.pdf.setFont(font, sheet.key("export_version_size", kVersionSize));
-        sheet.pdf.textOut(sheet.left + sheet.key("export_version_x", 5),
-                          sheet.top - sheet.key("export_version_y", kVersionY), version);
-    }
+        version = version.arg(programVersion).trimmed();
+    WriteFirstPageLine(sheet, QStringLiteral("export_version"), version, kVersionSize, kVersionY);
 }
 
 } // namespace
 
-void TfrmInterface::ConnectPrintMenu()
+void FilesController::Print1Click()
 {
-    connect(ui->Print1, &QAction::triggered, this, [this] { Print1Click(); });
-}
-
-SetupSheetSource TfrmInterface::SetupSheetInput()
-{
-    return SetupSheetSource{FTexts,
-                            *FLangIni,
-                            LangIniSavable(),
-                            FSession->firmwareVersion(),
-                            ui->ControlsScene->styleSheet(),
-                            [this](const QString &text, int mode) { ShowInfo(text, mode); }};
-}
-
-void TfrmInterface::Print1Click()
-{
-    if (FPages->version().tab < 1)
-        return;
-    const QString file = ChooseFile(this, TFileKind::SetupSheet);
+    const QString file = ChooseFileForPages(TFileKind::SetupSheet);
     if (file.isEmpty())
         return;
 
     PdfDocument pdf;
-    SheetWriter sheet(*this, pdf);
+    SheetWriter sheet(m_frame, m_pages, m_pageArea, pdf);
     sheet.left = sheet.key("export_left", 138);
     sheet.top = kSheetHeight - sheet.key("export_top", 54);
     sheet.onPage(0);
 
     int headerHeight = 0;
-    if (HasHeader(FSession->deviceType()) && !WriteHeader(sheet, file, &headerHeight))
+    if (HasSetupSheetHeader(m_session.deviceType()) &&
+        !WriteHeader(sheet, SetupSheetInput(), file, &headerHeight))
         return; // the user cancelled the sheet
     SheetFlow flow = sheet.flow(kHeaderTop + headerHeight + kSheetRowGap);
     WritePages(sheet, flow);
     WriteCurveEditors(sheet, flow);
-    if (HasCalculator(FSession->deviceType()))
+    if (HasCalculatorPage(m_session.deviceType()))
         WriteCalculator(sheet, flow);
-    WriteTitleLines(sheet);
+    WriteTitleLines(sheet, m_updates.localProgramVersion());
 
+    const Texts &texts = m_frame.texts();
     if (!pdf.save(file)) {
-        ShowInfo(
-            CommonText(QStringLiteral("printerror"), QStringLiteral("The setup sheet could not be saved:")) +
-                QLatin1Char(' ') + QFileInfo(file).fileName() + QStringLiteral(": ") +
-                FTexts.say(pdf.error()),
-            smLogAndDialog);
+        m_frame.message(texts.CommonText(QStringLiteral("printerror"),
+                                         QStringLiteral("The setup sheet could not be saved:")) +
+                            QLatin1Char(' ') + QFileInfo(file).fileName() + QStringLiteral(": ") +
+                            texts.say(pdf.error()),
+                        smLogAndDialog);
         return;
     }
-    if (AskOpenSheet(*this, file))
-        OpenDocument(QUrl::fromLocalFile(file));
+    if (AskOpenSheet(m_frame, file))
+        m_frame.openDocument(QUrl::fromLocalFile(file));
 }
