@@ -402,3 +402,9 @@ void ValuesToImage(ImageSpan img, const PageImageFormat &format, const VERSION &
         }
     }
 }
+
+PageImageFormat PageImageFormat::Of(const QString &deviceType, const QString &hardware)
+{
+    const TSettingsFamily family = SettingsFamilyOf(deviceType, hardware);
+    return {LayoutOfFamily(family), family, deviceType};
+}

@@ -22,6 +22,9 @@ struct PageImageFormat {
     TSettingsLayout layout;
     TSettingsFamily family = TSettingsFamily::Generic;
     QString deviceType; // chooses the airplane map
+
+    // The image of the controller of this type and hardware.
+    static PageImageFormat Of(const QString &deviceType, const QString &hardware);
 };
 
 // What a fill found besides the values.

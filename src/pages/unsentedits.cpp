@@ -22,7 +22,9 @@ UnsentEdits UnsentEdits::Of(ImageView held, const PageImageFormat &format, const
 
     UnsentEdits edits;
     edits.m_held.assign(held.begin(), held.end());
-    for (int i = 0; i < kImageSize; ++i)
+    const int start = std::clamp(format.layout.blockStart, 0, kImageSize);
+    const int end = std::clamp(format.layout.blockStart + format.layout.blockLength, start, kImageSize);
+    for (int i = start; i < end; ++i)
         if (asShown[size_t(i)] != asHeld[size_t(i)])
             edits.m_bytes.append({i, asShown[size_t(i)]});
     return edits;

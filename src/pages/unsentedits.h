@@ -1,8 +1,9 @@
 #pragma once
-// The user's edits that the controller has not taken, kept over the read that follows a failed
-// write. They are kept as the image bytes in which the pages differ from the controller's own
-// values, with the image they were made against, so that the new read can tell whether the
-// controller is still the one read before.
+// The user's edits that the controller has not taken, kept over the read that follows (after a
+// failed write, a link that faltered, a box plugged in again). They are kept as the bytes of
+// the write window in which the pages differ from the controller's own values, with the image
+// they were made against, so that the new read can tell whether the controller is still the
+// one read before.
 #include "pages/pagecodec.h"
 
 #include <QList>
@@ -15,7 +16,8 @@ class UnsentEdits
 public:
     UnsentEdits() = default;
     // The edits of `shown` (the values on the pages) against `held`, the image the controller
-    // holds: the bytes `shown` writes differently from the values filled from `held`.
+    // holds: the bytes of the write window (what Apply sends) that `shown` writes differently
+    // from the values filled from `held`.
     // `language` is a TUiLanguage value.
     static UnsentEdits Of(ImageView held, const PageImageFormat &format, const VERSION &model,
                           const PageValues &shown, int language);

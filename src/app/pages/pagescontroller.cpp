@@ -118,7 +118,7 @@ void PagesController::ForgetModel()
     FPageReady = false;
     FVersion = VERSION();
     FShownSettings.clear();
-    DropKeptEdits();
+    FUnsentEdits = UnsentEdits();
     BuildPages(nullptr);
 }
 
@@ -147,49 +147,28 @@ bool PagesController::WaitModelLoaded()
     return FPageReady;
 }
 
-void PagesController::KeepEditsForReread()
+UnsentEdits PagesController::PagesEdits() const
 {
-    const DeviceSession &session = FSession;
-    const ControllerIdentity controller = session.Identity();
-    DropKeptEdits();
-    if (!showsController(controller) || session.demoMode())
-        return;
-    FEditsAwaitRead = true;
-    FUnsentController = controller;
-    FUnsentHeld.assign(session.controllerImage().begin(), session.controllerImage().end());
-}
-
-void PagesController::SettingsStored()
-{
-    DropKeptEdits();
-}
-
-void PagesController::DropKeptEdits()
-{
-    FEditsAwaitRead = false;
-    FUnsentController = ControllerIdentity();
-    FUnsentHeld.clear();
-    FUnsentEdits = UnsentEdits();
+    // In the layout of the controller the pages show, which may no longer be the one identified.
+    return UnsentEdits::Of(FSession.controllerImage(),
+                           PageImageFormat::Of(FPagesController.deviceType, FPagesController.hardware),
+                           FVersion, FPageValues, FTexts.language());
 }
 
 void PagesController::ControllerIdentified()
 {
     FUnsentEdits = UnsentEdits();
-    // Only the controller they were made for can take them; its layout is the one identified.
-    if (!FEditsAwaitRead || FSession.Identity() != FUnsentController || !showsController(FUnsentController))
+    FUnsentController = ControllerIdentity();
+    // The image the session holds is still the one the pages were filled from: the read comes next.
+    if (!FPagesFilled || FSession.demoMode())
         return;
-    FUnsentEdits = UnsentEdits::Of(ImageView(FUnsentHeld.data(), FUnsentHeld.size()), PagesImageFormat(),
-                                   FVersion, FPageValues, FTexts.language());
+    FUnsentEdits = PagesEdits();
+    FUnsentController = FPagesController;
 }
 
 bool PagesController::HasUnsentEdits() const
 {
-    const DeviceSession &session = FSession;
-    if (session.demoMode() || !showsController(session.Identity()))
-        return false;
-    return !UnsentEdits::Of(session.controllerImage(), PagesImageFormat(), FVersion, FPageValues,
-                            FTexts.language())
-                .isEmpty();
+    return !FSession.demoMode() && showsController(FSession.Identity()) && !PagesEdits().isEmpty();
 }
 
 bool PagesController::MayReplaceUnsentEdits(const UserText &question)
@@ -201,8 +180,9 @@ bool PagesController::MayReplaceUnsentEdits(const UserText &question)
                   FTexts.CommonText(QStringLiteral("InfoTitle"), QStringLiteral("Information")),
                   FTexts.say(question), QString(), false))
         return false;
-    // The user chose the read: nothing brings the edits back over it.
-    DropKeptEdits();
+    // The user chose the read: until it comes the pages show what the controller holds, so
+    // nothing of the edits is kept over it.
+    ShowControllerValues();
     return true;
 }
 
@@ -243,7 +223,7 @@ void PagesController::BuildPages(const uint8_t *settings, bool read)
     if (identified && settings) {
         FPagesController = controller;
         const ImageView image(settings, kImageSize);
-        if (read && FEditsAwaitRead) {
+        if (read && !FUnsentEdits.isEmpty()) {
             QString note;
             const std::vector<uint8_t> shown = ApplyKeptEdits(image, &note);
             FillPagesFromImage(ImageView(shown.data(), kImageSize), sameController);
@@ -266,10 +246,9 @@ std::vector<uint8_t> PagesController::ApplyKeptEdits(ImageView read, QString *no
 {
     std::vector<uint8_t> image(read.begin(), read.end());
     const bool sameController = FUnsentController == FPagesController;
-    const UnsentEdits edits = FUnsentEdits;
-    DropKeptEdits();
-    if (sameController && edits.isEmpty())
-        return image; // the pages held no edit any more: nothing was kept
+    const UnsentEdits edits = std::exchange(FUnsentEdits, {});
+    if (edits.isEmpty())
+        return image; // the pages held no edit: nothing to keep or to tell
     switch (sameController ? edits.against(read) : UnsentEdits::Found::OtherSettings) {
     case UnsentEdits::Found::Written:
         // The controller took them, though its closing acknowledgement never came.

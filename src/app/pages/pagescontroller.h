@@ -90,16 +90,12 @@ public:
     void ShowPageValues();
     // A settings file's values, checked against the model, replace the shown ones.
     void ImportSettings(const SettingsImport &import);
-    // A write failed: the user's edits the controller has not taken are kept for the read
-    // that follows, and shown again over it when that read finds the controller holding
-    // what it held before everywhere else (the same controller, perhaps partly written).
-    // They are the edits the pages hold when that controller is next identified, so a value
-    // the user changed again meanwhile is the one kept.
-    void KeepEditsForReread();
-    // A write or restore reached the controller: no edit is kept for a later read.
-    void SettingsStored();
-    // A supported controller was identified and its read follows: edits kept for it are taken
-    // from the pages now, before the read rebuilds them.
+    // A supported controller was identified and its read follows. The edits the pages hold
+    // that their controller has not taken (after a failed write, or when the link faltered or
+    // the box was plugged in again) are kept for that read, and shown again over it when it
+    // finds the same controller holding what it held before everywhere else (perhaps partly
+    // written); otherwise the user is told they are gone. Taken as the pages hold them now,
+    // so a value the user changed again is the one kept.
     void ControllerIdentified();
     // The link is free after that read: the user is told whether the edits were kept.
     void TellNoteAfterRead();
@@ -168,7 +164,10 @@ private:
     // Kept edits over a new read: shown again when the read fits them, forgotten otherwise;
     // *note tells the user which. Returns the image to fill the pages from.
     std::vector<uint8_t> ApplyKeptEdits(ImageView read, QString *note);
-    void DropKeptEdits();
+    // The edits on the pages against what their controller holds.
+    UnsentEdits PagesEdits() const;
+    // The page values as the controller holds them, without the edits.
+    void ShowControllerValues();
     void applyModelNotes(const ModelLoadNotes &notes);
 
     FeatureFrame &FFrame;
@@ -188,13 +187,11 @@ private:
     QPointer<QWidget> FShowButton;
     PageControls FControls;         // what the latest build made
     QObject *FPageEvents = nullptr; // watches the focus of the page controls for the help
-    // The controller the pages were filled from. After a failed write to it: that controller,
-    // the image it held, and (once it is identified again) the edits the pages then held.
+    // The controller the pages were filled from; from its next identification to the read
+    // that follows, the edits its pages held and whose they are.
     ControllerIdentity FPagesController;
-    bool FEditsAwaitRead = false;
-    ControllerIdentity FUnsentController;
-    std::vector<uint8_t> FUnsentHeld;
     UnsentEdits FUnsentEdits;
+    ControllerIdentity FUnsentController;
     QString FNoteAfterRead;
     // The values the pages showed before a language change, for the rebuild that follows.
     std::vector<uint8_t> FShownSettings;

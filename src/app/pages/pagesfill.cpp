@@ -41,9 +41,9 @@ void PagesController::ImportSettings(const SettingsImport &import)
 
 void PagesController::SettingsToControls()
 {
-    // A restore or a profile read shows what the controller sent: edits kept from a failed
-    // write belong to the values it replaced.
-    DropKeptEdits();
+    // A restore or a profile read shows what the controller sent: edits kept for a read
+    // belong to the values it replaced.
+    FUnsentEdits = UnsentEdits();
     FillPagesFromImage(FSession.settingsImage());
 }
 
@@ -68,6 +68,14 @@ void PagesController::FillPagesFromImage(ImageView image, bool sameController)
                  Tag(FWidgets.shownPages->item(FWidgets.shownPages->selectedIndex())) == ptFirmware)) {
         FFrame.openPage(FSession.deviceKind() == TDeviceKind::dkEsc ? ptParam1 : ptFirmware);
     }
+}
+
+void PagesController::ShowControllerValues()
+{
+    ImageToValues(FSession.controllerImage(), PagesImageFormat(), FVersion, FPageValues);
+    LinkRuleRunner(FVersion, FPageValues).applyAll();
+    ShowPageValues();
+    FFrame.sharedControlsChanged();
 }
 
 void PagesController::ControlsToSettings(ImageSpan settings) const

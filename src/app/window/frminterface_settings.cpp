@@ -39,13 +39,8 @@ void TfrmInterface::RunSettingsCommand(DeviceSession::UserRequest request, bool 
         DeviceResult result;
         if (allowed)
             result = write ? FSession->UpdateSettings() : FSession->RestoreDefaults();
-        // What the controller now holds decides what becomes of the edits on the pages: a write
-        // or restore that reached it ends them; after a failure they wait for the read that
-        // follows.
-        if (result.ok())
-            FPages->SettingsStored();
-        else if (write)
-            FPages->KeepEditsForReread();
+        // Edits a failed write did not bring to the controller stay on the pages, and wait for
+        // its next read.
         if (!result.ok())
             keepOpenAfterFailure();
         ShowInfo(SettingsResultText(write, allowed, result), smDialog);

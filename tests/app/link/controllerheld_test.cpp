@@ -43,27 +43,48 @@ const QString kKept = QStringLiteral("The pages keep your changes that were not 
 const QString kDropped = QStringLiteral("holds other settings than before");
 const QString kWritten = QStringLiteral("It holds your changes: they were written to it after all.");
 
-// Edits the user did not write belong to the pages they were made on: another controller
-// plugged in, or the same one read again after Disconnect and Connect, shows what it holds.
-TEST(UnsentEdits, ALaterReadShowsWhatTheControllerHolds)
+// Edits the user did not write stay on the pages over a read that the user did not ask for
+// (the link faltered, the box was plugged in again), when it finds the controller as it was;
+// a controller with other settings shows what it holds, and the user is told either way. A
+// read the user asked for and chose to drop them for shows what the controller holds.
+TEST(UnsentEdits, ALaterReadKeepsThemOnlyOverTheControllerAsItWas)
 {
     const struct {
         const char *name;
         std::function<void(SettingsRig &, SimBox &fresh)> readAgain;
+        int shown0;
+        const QString *note; // null: none
     } cases[] = {
-        {"a fresh controller plugged in",
+        {"the link faltered for 1.5 s",
+         [](SettingsRig &r, SimBox &) {
+             r.box.faults.silent = true;
+             r.run(1500);
+             r.box.faults.silent = false;
+         },
+         2, &kKept},
+        {"the box plugged in again",
+         [](SettingsRig &r, SimBox &) {
+             r.transport.unplug(r.boxPath);
+             r.run(1000);
+             r.transport.replug(r.boxPath);
+         },
+         2, &kKept},
+        {"a controller with other settings plugged in",
          [](SettingsRig &r, SimBox &fresh) {
+             fresh.image = genericImage(r.folder.path(QStringLiteral("lang.ini")), 0);
              r.transport.unplug(r.boxPath);
              r.run(1000);
              r.transport.plug(&fresh);
-         }},
+         },
+         0, &kDropped},
         {"Disconnect, then Connect, dropping the changes when asked",
          [](SettingsRig &r, SimBox &) {
              user::click(r.window->ui->btnConnect);
              r.run(1000);
              r.folder.questionsYes = true;
              user::click(r.window->ui->btnConnect);
-         }},
+         },
+         1, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,8 +92,7 @@ TEST(UnsentEdits, ALaterReadShowsWhatTheControllerHolds)
         rig.identify();
         SimBox fresh;
         fresh.identity = rig.box.identity;
-        fresh.image = rig.box.image;
-        const int reads = rig.box.stats.readRequests + fresh.stats.readRequests;
+        const int reads = rig.box.stats.readRequests;
         ASSERT_EQ(rig.combo(0)->currentIndex(), 1);
         rig.combo(0)->setCurrentIndex(2); // not written
         rig.folder.dialogs.clear();
@@ -81,11 +101,12 @@ TEST(UnsentEdits, ALaterReadShowsWhatTheControllerHolds)
         ASSERT_TRUE(rig.time.pump.pumpUntil(
             [&] { return rig.box.stats.readRequests + fresh.stats.readRequests > reads && rig.settled(0); },
             rig.time.now() + 10000));
-        EXPECT_EQ(rig.combo(0)->currentIndex(), 1);
-        EXPECT_FALSE(anyContains(rig.folder.dialogs, kKept));
+        EXPECT_EQ(rig.combo(0)->currentIndex(), c.shown0);
+        EXPECT_EQ(anyContains(rig.folder.dialogs, kKept), c.note == &kKept);
+        EXPECT_EQ(anyContains(rig.folder.dialogs, kDropped), c.note == &kDropped);
         user::click(rig.window->ui->btnUpdate);
         const SimBox &held = fresh.stats.readRequests > 0 ? fresh : rig.box;
-        EXPECT_EQ(held.image[kValues + 0], 1); // Apply wrote what the pages showed
+        EXPECT_EQ(held.image[kValues + 0], c.shown0); // Apply wrote what the pages showed
     }
 }
 
