@@ -65,8 +65,6 @@ public:
     virtual void linkReset() = 0;
     // A poll pass ended without an identified controller: the device display goes blank.
     virtual void linkLost() = 0;
-    // The write, restore and upgrade buttons and the value controls go off.
-    virtual void deviceControlsOff() = 0;
     // A controller this program does not support was identified: nothing of the controller
     // shown before stays on screen.
     virtual void controllerUnsupported() = 0;

@@ -70,6 +70,18 @@ protected:
         folder.dialogs.clear();
     }
     QByteArray fileBytes(const QString &name) const { return folder.read(name); }
+    // The car sample's pages, read from the box, exported through File > Export to car.txt.
+    QByteArray exportCar()
+    {
+        start();
+        w->show();
+        const Sample &car = kSamples[3];
+        identify(car);
+        w->pages().BuildParameterPages(deviceImage(w->pages().version(), car, 2));
+        answer = folder.path("car.txt");
+        w->ui->Export1->trigger();
+        return fileBytes("car.txt");
+    }
     // The user changes the values the pages show at random, through their controls (curves
     // and tables from a settings file of other ones).
     void scramble(unsigned seed)
@@ -213,15 +225,8 @@ TEST_F(SettingsFilesTest, FileExportFromTheMenuBar)
 
 TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
 {
-    start();
-    w->show();
+    const QByteArray exported = exportCar();
     ASSERT_TRUE(w->ui->File1->actions().contains(w->ui->Import1));
-    const Sample &car = kSamples[3];
-    identify(car);
-    w->pages().BuildParameterPages(deviceImage(w->pages().version(), car, 2));
-    answer = folder.path("car.txt");
-    w->ui->Export1->trigger();
-    const QByteArray exported = fileBytes("car.txt");
     auto *brake = control<QComboBox>("cbItem11");
     const int brakeOption = brake->currentIndex();
     ASSERT_GE(brakeOption, 0);
@@ -262,14 +267,7 @@ TEST_F(SettingsFilesTest, FileImportFromTheMenuBar)
 // with the file and the encoding named, and the pages stay as they were.
 TEST_F(SettingsFilesTest, AnExportSavedAgainByATextEditorIsRead)
 {
-    start();
-    w->show();
-    const Sample &car = kSamples[3];
-    identify(car);
-    w->pages().BuildParameterPages(deviceImage(w->pages().version(), car, 2));
-    answer = folder.path("car.txt");
-    w->ui->Export1->trigger();
-    const QByteArray exported = fileBytes("car.txt");
+    const QByteArray exported = exportCar();
     ASSERT_TRUE(exported.contains("\r\n"));
     QByteArray crOnly = exported;
     crOnly.replace("\r\n", "\r");

@@ -57,7 +57,7 @@ TEST(Session, UnsupportedControllerIsToldOnceAndNotRead)
               QStringList{"Read ESC Settings Error!\nThis controller (AIRPLANE, QJ560_V1.00719KT, "
                           "firmware G1.20_OPTO) is not among the models this program knows. "
                           "Help > Database Update may bring it."});
-    EXPECT_EQ(rig.view.unsupported, 1);
+    EXPECT_EQ(rig.view.controlsOff, 1);
     EXPECT_TRUE(rig.s().connected());
     EXPECT_FALSE(rig.s().deviceLampOn());
     EXPECT_GE(rig.view.controlsOff, 1);

@@ -60,12 +60,8 @@ public:
         resetsWhileBusy += busy;
     }
     void linkLost() override { ++lost; }
-    void deviceControlsOff() override { ++controlsOff; }
-    void controllerUnsupported() override
-    {
-        ++controlsOff;
-        ++unsupported;
-    }
+    // Its pages and device controls go.
+    void controllerUnsupported() override { ++controlsOff; }
     void linkStatus(const QString &text) override { status = text; }
     void connectSwitched(bool on) override { connectCaptionOn = on; }
     void controllerSupported() override { ++supported; }
@@ -97,7 +93,7 @@ public:
     bool deviceLampOn = false, transferLampOn = false, readBlinking = false, transferBlinking = false;
     bool busy = false;
     int profile = -1;
-    int resets = 0, resetsWhileBusy = 0, lost = 0, controlsOff = 0, unsupported = 0;
+    int resets = 0, resetsWhileBusy = 0, lost = 0, controlsOff = 0;
     QString status; // the main window's line on what the link does
     bool connectCaptionOn = true;
     int supported = 0, reads = 0, notReads = 0, toPages = 0, fromPages = 0, disabled = 0;

@@ -203,11 +203,6 @@ void WindowDeviceView::linkLost()
     m_window.RefreshSharedControls();
 }
 
-void WindowDeviceView::deviceControlsOff()
-{
-    m_window.DarkenDeviceControls();
-}
-
 void WindowDeviceView::controllerUnsupported()
 {
     // Its pages and the identity of the controller before go; the firmware page shows the one

@@ -53,7 +53,6 @@ public:
     void boxesListed(const QStringList &names, int selected) override;
     void linkReset() override;
     void linkLost() override;
-    void deviceControlsOff() override;
     void controllerUnsupported() override;
     void linkStatus(const QString &text) override;
     void sharedStateChanged() override;
